@@ -1,0 +1,119 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+bool AtomicFile::Fail(const char* what)
+{
+    m_error = std::string(what) + ": " + std::strerror(errno);
+    Abandon();
+    return false;
+}
+
+bool AtomicFile::Open()
+{
+    Abandon();
+    std::filesystem::path folder = m_target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return Fail("cannot create a temporary file");
+    m_tempPath = pattern;
+    // mkstemp makes the file private; give it the target's mode, or the usual one for new files.
+    struct stat st {};
+    mode_t mode;
+    if (stat(m_target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    m_stream = fdopen(fd, "wb");
+    if (!m_stream) {
+        close(fd);
+        return Fail("cannot open the temporary file");
+    }
+    return true;
+}
+
+bool AtomicFile::Write(const void* data, std::size_t size)
+{
+    if (!m_stream)
+        return false;
+    if (size && std::fwrite(data, 1, size, m_stream) != size)
+        return Fail("write failed");
+    return true;
+}
+
+bool AtomicFile::Commit()
+{
+    if (!m_stream) {
+        if (m_error.empty())
+            m_error = "nothing to save";
+        return false;
+    }
+    if (std::fflush(m_stream) != 0 || std::ferror(m_stream))
+        return Fail("write failed");
+    if (fsync(fileno(m_stream)) != 0 && errno != EINVAL)
+        return Fail("sync failed");
+    std::FILE* f = m_stream;
+    m_stream = nullptr;
+    if (std::fclose(f) != 0)
+        return Fail("close failed");
+    if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+        return Fail("cannot replace the file");
+    m_tempPath.clear();
+    return true;
+}
+
+void AtomicFile::Abandon()
+{
+    if (m_stream) {
+        std::fclose(m_stream);
+        m_stream = nullptr;
+    }
+    if (!m_tempPath.empty()) {
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+}
+
+bool AtomicWrite(const std::filesystem::path& target, std::string_view bytes, std::string* error)
+{
+    AtomicFile file(target);
+    bool ok = file.Open() && file.Write(bytes) && file.Commit();
+    if (!ok && error)
+        *error = file.Error();
+    return ok;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0)
+        return false;
+    in.seekg(0);
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), size);
+    return static_cast<bool>(in) || in.gcount() == size;
+}
+
+}  // namespace platform

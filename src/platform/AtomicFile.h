@@ -1,0 +1,50 @@
+#pragma once
+// Saves that never destroy the previous file: the data goes to a temporary file in the target's
+// folder, is flushed to disk and then renamed over the target. A failed or abandoned save
+// removes the temporary file and leaves the target as it was.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class AtomicFile {
+public:
+    explicit AtomicFile(std::filesystem::path target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file; false (with Error()) when the folder cannot take it.
+    bool Open();
+    std::FILE* Stream() const { return m_stream; }
+    bool Write(const void* data, std::size_t size);
+    bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Flushes, syncs and renames over the target. False (with Error()) on any failure, in
+    // which case the target is untouched.
+    bool Commit();
+    // Drops the temporary file.
+    void Abandon();
+
+    const std::filesystem::path& Target() const { return m_target; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool Fail(const char* what);
+
+    std::filesystem::path m_target;
+    std::string m_tempPath;
+    std::FILE* m_stream = nullptr;
+    std::string m_error;
+};
+
+// Writes all bytes atomically; false with a reason in *error on failure.
+bool AtomicWrite(const std::filesystem::path& target, std::string_view bytes,
+                 std::string* error = nullptr);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+}  // namespace platform

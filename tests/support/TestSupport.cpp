@@ -1,0 +1,172 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+TempDir::TempDir()
+{
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::string pattern = (base / "zorvel-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+ToolResult RunTool(const std::vector<std::string>& args, std::string_view input)
+{
+    ToolResult result;
+    int inPipe[2], outPipe[2], errPipe[2];
+    if (pipe2(inPipe, O_CLOEXEC) || pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC))
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(inPipe[0]);
+    close(outPipe[1]);
+    close(errPipe[1]);
+    if (rc != 0) {
+        close(inPipe[1]);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        result.err = "cannot start " + args[0];
+        return result;
+    }
+    std::size_t written = 0;
+    if (input.empty()) {
+        close(inPipe[1]);
+        inPipe[1] = -1;
+    } else {
+        fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
+    }
+    bool outOpen = true, errOpen = true;
+    char buf[65536];
+    while (outOpen || errOpen || inPipe[1] >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        int outIdx = -1, errIdx = -1, inIdx = -1;
+        if (outOpen) { fds[n] = {outPipe[0], POLLIN, 0}; outIdx = n++; }
+        if (errOpen) { fds[n] = {errPipe[0], POLLIN, 0}; errIdx = n++; }
+        if (inPipe[1] >= 0) { fds[n] = {inPipe[1], POLLOUT, 0}; inIdx = n++; }
+        if (poll(fds, n, -1) < 0)
+            break;
+        auto drain = [&](int idx, int fd, bool& open, std::string& sink) {
+            if (idx >= 0 && fds[idx].revents) {
+                ssize_t r = read(fd, buf, sizeof buf);
+                if (r <= 0)
+                    open = false;
+                else
+                    sink.append(buf, static_cast<std::size_t>(r));
+            }
+        };
+        drain(outIdx, outPipe[0], outOpen, result.out);
+        drain(errIdx, errPipe[0], errOpen, result.err);
+        if (inIdx >= 0 && fds[inIdx].revents) {
+            ssize_t w = (fds[inIdx].revents & POLLOUT)
+                            ? write(inPipe[1], input.data() + written, input.size() - written)
+                            : -1;
+            if (w > 0)
+                written += static_cast<std::size_t>(w);
+            if (w < 0 || written == input.size()) {
+                close(inPipe[1]);
+                inPipe[1] = -1;
+            }
+        }
+    }
+    close(outPipe[0]);
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+bool HasTool(std::string_view name)
+{
+    static std::mutex mutex;
+    static std::map<std::string, bool, std::less<>> cache;
+    std::lock_guard lock(mutex);
+    auto it = cache.find(name);
+    if (it != cache.end())
+        return it->second;
+    bool found = false;
+    if (name.find('/') != std::string_view::npos) {
+        found = access(std::string(name).c_str(), X_OK) == 0;
+    } else if (const char* path = std::getenv("PATH")) {
+        std::stringstream ss(path);
+        std::string dir;
+        while (!found && std::getline(ss, dir, ':'))
+            found = !dir.empty() && access((dir + "/" + std::string(name)).c_str(), X_OK) == 0;
+    }
+    cache.emplace(std::string(name), found);
+    return found;
+}
+
+std::string Python() { return "/usr/bin/python3"; }
+
+ToolResult RunPython(std::string_view script, const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{Python(), "-c", std::string(script)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunTool(argv);
+}
+
+bool HasPythonModule(std::string_view module)
+{
+    if (!HasTool(Python()))
+        return false;
+    return RunTool({Python(), "-c", "import " + std::string(module)}).exitCode == 0;
+}
+
+bool ToolsRequired()
+{
+    const char* v = std::getenv("ZORVEL_REQUIRE_TOOLS");
+    return v && *v && std::string_view(v) != "0";
+}
+
+std::filesystem::path DataPath(std::string_view relative)
+{
+    return std::filesystem::path(ZORVEL_TEST_DATA_DIR) / relative;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace testsupport

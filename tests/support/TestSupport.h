@@ -1,0 +1,68 @@
+#pragma once
+// Shared helpers of the tests: temporary folders, running outside tools with an argument list,
+// and skipping checks whose tool is missing (only when run by hand: scripts/test sets
+// ZORVEL_REQUIRE_TOOLS, and then a missing tool fails the test).
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(std::string_view name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program found on PATH with the given arguments (no shell), feeding `input` to stdin.
+ToolResult RunTool(const std::vector<std::string>& args, std::string_view input = {});
+bool HasTool(std::string_view name);
+// Debian's python3 (with numpy and scipy from install-deps), not a user's own interpreter.
+std::string Python();
+// Runs a Python script with arguments; the script's stdout is returned in the result.
+ToolResult RunPython(std::string_view script, const std::vector<std::string>& args = {});
+bool HasPythonModule(std::string_view module);
+bool ToolsRequired();
+
+std::filesystem::path DataPath(std::string_view relative);
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace testsupport
+
+// Skips the test when a tool is missing, or fails it when tools are required.
+#define REQUIRE_TOOL(name)                                                                  \
+    do {                                                                                    \
+        if (!::testsupport::HasTool(name)) {                                                \
+            if (::testsupport::ToolsRequired())                                             \
+                FAIL() << "required tool missing: " << (name);                              \
+            GTEST_SKIP() << (name) << " is not installed (scripts/install-deps installs it)"; \
+        }                                                                                   \
+    } while (0)
+
+#define REQUIRE_PYTHON_MODULE(module)                                                         \
+    do {                                                                                      \
+        if (!::testsupport::HasPythonModule(module)) {                                        \
+            if (::testsupport::ToolsRequired())                                               \
+                FAIL() << "required python module missing: " << (module);                     \
+            GTEST_SKIP() << "python3-" << (module)                                            \
+                         << " is not installed (scripts/install-deps installs it)";           \
+        }                                                                                     \
+    } while (0)
