@@ -47,8 +47,9 @@ TEST(Numbers, ParseWholeTexts)
     for (const auto& c : cases) {
         auto v = ParseDouble(c.text);
         ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
-        if (v)
+        if (v) {
             EXPECT_DOUBLE_EQ(*v, *c.value) << c.text;
+        }
     }
     EXPECT_EQ(ParseInt("42"), 42);
     EXPECT_EQ(ParseInt("-7"), -7);
