@@ -152,7 +152,10 @@ void CDib::ComputeMetrics()
             m_header->biSizeImage = static_cast<std::uint32_t>(m_imageBytes);
         }
     }
-    m_colorTable = reinterpret_cast<RGBQUAD*>(m_headerBlock.get() + sizeof(BITMAPINFOHEADER));
+    // 16-bit bit-field images keep their three masks between header and table.
+    std::size_t masks = m_header->biCompression == BI_BITFIELDS ? 12 : 0;
+    m_colorTable =
+        reinterpret_cast<RGBQUAD*>(m_headerBlock.get() + sizeof(BITMAPINFOHEADER) + masks);
 }
 
 int CDib::DiffersInFormat(const BITMAPINFOHEADER& other) const

@@ -195,7 +195,12 @@ public:
     // Queries
     bool IsEmpty() const { return m_header == nullptr; }
     bool HasPixels() const { return m_bits != nullptr; }
-    bool IsCompressed() const { return m_header && m_header->biCompression != BI_RGB; }
+    // Run-length encoded: drawable after decoding, not addressable by pixel.
+    bool IsCompressed() const
+    {
+        return m_header &&
+               (m_header->biCompression == BI_RLE8 || m_header->biCompression == BI_RLE4);
+    }
     bool IsGrey() const { return m_pixelKind == 1 && m_colorFlag == 0; }
     bool IsColour() const { return m_pixelKind == 3 && m_colorFlag == 1; }
     // Grey or colour: what most pixel operations accept.
