@@ -1,0 +1,655 @@
+#include "image/MovieReader.h"
+
+#include "image/Dib.h"
+#include "image/FfmpegSupport.h"
+#include "platform/Ui.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <vector>
+
+double MovieFrameRate = 29.97;
+double MovieFrameDuration = 1e7 / 29.97;
+double SavedMovieFrameRate = 29.97;
+int AskMovieFrameRate = 1;
+int MovieFrameRateAsked = 0;
+std::int64_t MovieAvgTimePerFrame = 0;
+
+namespace {
+
+MovieFrameRateAsker& Asker()
+{
+    static MovieFrameRateAsker asker;
+    return asker;
+}
+
+void ShowMovieError(std::string_view what)
+{
+    platform::MessageBox(std::string("Movie Error: ") + std::string(what));
+}
+
+std::string UpperExtension(const std::string& fileName)
+{
+    std::string ext = std::filesystem::path(fileName).extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Frames larger than this are refused before the decoder allocates them.
+std::int64_t& FramePixelLimit()
+{
+    static std::int64_t limit = static_cast<std::int64_t>(CDib::kMaxImageBytes / 3);
+    return limit;
+}
+
+// More frames than this between the current frame and the asked one are reached by seeking
+// when the file has no index to tell where the key frames are.
+constexpr std::int64_t kDecodeOnWindow = 16;
+
+// Grey formats with more than 8 bits per sample keep them in the 16-bit plane.
+int HighBitGreyDepth(AVPixelFormat format)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (!desc || (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BAYER |
+                                 AV_PIX_FMT_FLAG_HWACCEL)))
+        return 0;
+    bool alpha = (desc->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
+    if (desc->nb_components != (alpha ? 2 : 1))
+        return 0;
+    int depth = desc->comp[0].depth;
+    return depth > 8 && depth <= 16 ? depth : 0;
+}
+
+}  // namespace
+
+void SetMovieFrameRateAsker(MovieFrameRateAsker asker)
+{
+    Asker() = std::move(asker);
+}
+
+bool IsStillMovieKind(std::string_view ext)
+{
+    for (std::string_view still : {".GIF", ".PNG", ".TIF", ".TIFF", ".PCT", ".PICT", ".BMP"})
+        if (ext == still)
+            return true;
+    return false;
+}
+
+std::optional<std::int64_t> MovieLastFrameIndex(MovieTimeFormat format,
+                                                std::optional<std::int64_t> duration,
+                                                bool stillKind, const std::string& fileName)
+{
+    if (!duration) {
+        if (!stillKind) {
+            ShowMovieError("Abnormal number of frames!");
+            return std::nullopt;
+        }
+        duration = 0;
+    }
+    if (*duration < 0) {
+        ShowMovieError("Abnormal number of frames!");
+        return std::nullopt;
+    }
+    std::int64_t last = 0;
+    if (format == MovieTimeFormat::Frame) {
+        last = *duration - 1;
+    } else if (MovieAvgTimePerFrame > 0) {
+        last = *duration / MovieAvgTimePerFrame - 1;
+    } else if (*duration == 0) {
+        last = 0;
+    } else {
+        if (AskMovieFrameRate != 0) {
+            MovieFrameRateAsked = 1;
+            if (Asker()) {
+                std::optional<double> fps = Asker()(fileName, *duration, MovieFrameDuration);
+                if (fps && std::isfinite(*fps) && *fps > 0) {
+                    MovieFrameDuration = 1e7 / *fps;
+                    MovieFrameRate = 1e7 / MovieFrameDuration;
+                }
+            }
+        }
+        // A rate of 0 (or a broken one) set anywhere must not divide the duration.
+        double frames = static_cast<double>(*duration) / MovieFrameDuration - 1.0;
+        if (!(MovieFrameDuration > 0) || !std::isfinite(frames) || frames > 9.0e18) {
+            ShowMovieError("Abnormal number of frames!");
+            return std::nullopt;
+        }
+        last = static_cast<std::int64_t>(std::trunc(frames));
+    }
+    if (last == -1)
+        last = 0;
+    return last;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct CMovieReader::Impl {
+    enum class Outcome { Match, Overshoot, Missing, End };
+
+    std::unique_ptr<movie::ByteSource> source;
+    // A second, independent view of the same bytes (for counting frames).
+    std::function<std::unique_ptr<movie::ByteSource>()> reopen;
+    movie::InputFormat input;
+    AVStream* stream = nullptr;
+    int streamIndex = -1;
+    movie::CodecContextPtr codec;
+    movie::PacketPtr packet;
+    movie::FramePtr current;
+    movie::FramePtr work;
+    movie::SwsPtr sws;
+
+    AVRational rate{0, 1};  // frames per second; 0 when the file gives none
+    std::int64_t firstTs = 0;
+    bool haveCurrent = false;
+    std::int64_t currentIndex = -1;
+    std::int64_t currentTs = 0;
+    // The decoder continues right after the current frame (no seek needed to go on).
+    bool positionValid = false;
+    bool flushSent = false;
+    std::int64_t lastTs = AV_NOPTS_VALUE;
+    std::vector<int> events;
+    std::int64_t fileSeeks = 0;
+    bool opened = false;
+
+    double TicksPer100ns() const { return 1e-7 / av_q2d(stream->time_base); }
+    int DecodeNext(AVFrame* frame);
+    std::int64_t FrameTs(const AVFrame* frame, double spacing);
+    Outcome DecodeTo(std::int64_t target, double spacing, bool afterSeek);
+    bool SeekFile(std::int64_t ts);
+    bool SeekAndDecodeTo(std::int64_t target, double spacing);
+    bool DecodeOnIsCheaper(std::int64_t frame, std::int64_t target) const;
+    std::optional<std::int64_t> CountFrames(const std::string& fileName);
+    SwsContext* Converter(const AVFrame* frame, AVPixelFormat to);
+};
+
+int CMovieReader::Impl::DecodeNext(AVFrame* frame)
+{
+    for (;;) {
+        int r = avcodec_receive_frame(codec.get(), frame);
+        if (r == 0)
+            return 0;
+        if (r == AVERROR_EOF)
+            return r;
+        if (flushSent)
+            return AVERROR_EOF;
+        // AVERROR(EAGAIN) asks for input; a damaged packet is skipped the same way.
+        r = av_read_frame(input.context, packet.get());
+        if (r < 0) {
+            // The end, or a file cut short: drain what the decoder holds.
+            flushSent = true;
+            avcodec_send_packet(codec.get(), nullptr);
+            continue;
+        }
+        if (packet->stream_index == streamIndex)
+            avcodec_send_packet(codec.get(), packet.get());
+        av_packet_unref(packet.get());
+    }
+}
+
+std::int64_t CMovieReader::Impl::FrameTs(const AVFrame* frame, double spacing)
+{
+    std::int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        ts = frame->pts;
+    if (ts == AV_NOPTS_VALUE)
+        ts = lastTs == AV_NOPTS_VALUE ? firstTs : lastTs + std::llround(spacing);
+    lastTs = ts;
+    return ts;
+}
+
+// Decodes until the frame at `target` (within half a frame spacing). Frames before it are
+// dropped; a frame past it means the target is not where the decoder now stands.
+CMovieReader::Impl::Outcome CMovieReader::Impl::DecodeTo(std::int64_t target, double spacing,
+                                                         bool afterSeek)
+{
+    const double half = spacing / 2;
+    bool dropped = false;
+    for (;;) {
+        if (DecodeNext(work.get()) < 0) {
+            positionValid = false;
+            return Outcome::End;
+        }
+        std::int64_t ts = FrameTs(work.get(), spacing);
+        double offset = static_cast<double>(ts) - static_cast<double>(target);
+        if (offset <= -half) {
+            dropped = true;
+            av_frame_unref(work.get());
+            continue;
+        }
+        if (offset < half || (half == 0 && offset == 0)) {
+            std::swap(current, work);
+            av_frame_unref(work.get());
+            haveCurrent = true;
+            currentTs = ts;
+            positionValid = true;
+            return Outcome::Match;
+        }
+        av_frame_unref(work.get());
+        positionValid = false;
+        return (afterSeek && !dropped) ? Outcome::Overshoot : Outcome::Missing;
+    }
+}
+
+bool CMovieReader::Impl::SeekFile(std::int64_t ts)
+{
+    ++fileSeeks;
+    avcodec_flush_buffers(codec.get());
+    flushSent = false;
+    haveCurrent = false;
+    positionValid = false;
+    lastTs = AV_NOPTS_VALUE;
+    // The last key frame at or before ts.
+    int r = avformat_seek_file(input.context, streamIndex, std::numeric_limits<std::int64_t>::min(),
+                               ts, ts, 0);
+    if (r < 0)
+        r = av_seek_frame(input.context, streamIndex, ts, AVSEEK_FLAG_BACKWARD);
+    return r >= 0;
+}
+
+bool CMovieReader::Impl::SeekAndDecodeTo(std::int64_t target, double spacing)
+{
+    // A key frame found by time may still come after the target in display order (frames
+    // reordered around it); then start a little earlier, and at last from the beginning.
+    const std::int64_t start =
+        std::min(firstTs, stream->start_time == AV_NOPTS_VALUE ? firstTs : stream->start_time);
+    const double oneSecond = 1.0 / av_q2d(stream->time_base);
+    std::int64_t seekTs = target;
+    double back = oneSecond;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        bool fromStart = seekTs <= start;
+        if (fromStart)
+            seekTs = start;
+        if (!SeekFile(seekTs)) {
+            if (fromStart)
+                return false;
+            seekTs = start;
+            continue;
+        }
+        Outcome outcome = DecodeTo(target, spacing, true);
+        if (outcome == Outcome::Match)
+            return true;
+        if (outcome != Outcome::Overshoot || fromStart)
+            return false;
+        seekTs = static_cast<std::int64_t>(static_cast<double>(target) - back);
+        back *= 4;
+        if (attempt == 4)
+            seekTs = start;
+    }
+    return false;
+}
+
+bool CMovieReader::Impl::DecodeOnIsCheaper(std::int64_t frame, std::int64_t target) const
+{
+    if (!positionValid || !haveCurrent || frame <= currentIndex)
+        return false;
+    if (frame == currentIndex + 1)
+        return true;
+    // Decoding on is cheaper when no key frame lies between the current frame and the target.
+    const AVIndexEntry* key =
+        avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+    if (key)
+        return key->timestamp <= currentTs;
+    return frame - currentIndex <= kDecodeOnWindow;
+}
+
+// Counts the frames of a file whose header does not: one pass over its packets with a second
+// demuxer on its own view of the bytes, so the reader's position stays on frame 0.
+std::optional<std::int64_t> CMovieReader::Impl::CountFrames(const std::string& fileName)
+{
+    std::unique_ptr<movie::ByteSource> bytes = reopen ? reopen() : nullptr;
+    if (!bytes)
+        return std::nullopt;
+    movie::InputFormat scan;
+    if (!scan.Open(bytes.get(), fileName) ||
+        streamIndex >= static_cast<int>(scan.context->nb_streams))
+        return std::nullopt;
+    for (unsigned i = 0; i < scan.context->nb_streams; ++i)
+        scan.context->streams[i]->discard =
+            static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    movie::PacketPtr p(av_packet_alloc());
+    if (!p)
+        return std::nullopt;
+    std::int64_t n = 0;
+    while (av_read_frame(scan.context, p.get()) >= 0) {
+        if (p->stream_index == streamIndex)
+            ++n;
+        av_packet_unref(p.get());
+    }
+    return n;
+}
+
+SwsContext* CMovieReader::Impl::Converter(const AVFrame* frame, AVPixelFormat to)
+{
+    auto from = static_cast<AVPixelFormat>(frame->format);
+    // The conversion of ffmpeg's own scaler: bicubic, matrix and range from the frame.
+    SwsContext* s =
+        sws_getCachedContext(sws.release(), frame->width, frame->height, from, frame->width,
+                             frame->height, to, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    sws.reset(s);
+    if (!s)
+        return nullptr;
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(s, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
+                                 &saturation) >= 0) {
+        if (frame->colorspace != AVCOL_SPC_UNSPECIFIED && frame->colorspace != AVCOL_SPC_RGB)
+            inverse = const_cast<int*>(sws_getCoefficients(frame->colorspace));
+        if (frame->color_range != AVCOL_RANGE_UNSPECIFIED)
+            srcRange = frame->color_range == AVCOL_RANGE_JPEG;
+        sws_setColorspaceDetails(s, inverse, srcRange, table, dstRange, brightness, contrast,
+                                 saturation);
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CMovieReader::CMovieReader() = default;
+CMovieReader::~CMovieReader() = default;
+
+int CMovieReader::Open(std::string path, int useNullRenderer, int withAudio)
+{
+    platform::WaitCursor wait;
+    platform::SetStatusText("ムービーを開いています...");
+    m_impl = std::make_unique<Impl>();
+    std::filesystem::path filePath(path);
+    m_impl->source = movie::OpenFileSource(filePath);
+    m_impl->reopen = [filePath] { return movie::OpenFileSource(filePath); };
+    std::string fileName = filePath.filename().string();
+    if (!m_impl->source) {
+        m_impl.reset();
+        return 0;
+    }
+    return OpenCommon(std::move(fileName));
+}
+
+int CMovieReader::OpenMemory(const std::uint8_t* data, std::size_t size, std::string name)
+{
+    m_impl = std::make_unique<Impl>();
+    m_impl->source = movie::MemorySource(data, size);
+    m_impl->reopen = [data, size] { return movie::MemorySource(data, size); };
+    return OpenCommon(std::move(name));
+}
+
+int CMovieReader::OpenCommon(std::string fileName)
+{
+    Impl& d = *m_impl;
+    const std::string ext = UpperExtension(fileName);
+    const bool still = IsStillMovieKind(ext);
+
+    if (ext == ".PCT" || ext == ".PICT") {
+        // No decoder for them exists here; say so rather than fail without a word.
+        ShowMovieError("PICT images cannot be decoded here!");
+        return 0;
+    }
+    if (!d.input.Open(d.source.get(), fileName))
+        return 0;
+    AVFormatContext* format = d.input.context;
+    const AVCodec* decoder = nullptr;
+    d.streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (d.streamIndex < 0 || !decoder)
+        return 0;
+    d.stream = format->streams[d.streamIndex];
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != d.streamIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+
+    d.codec.reset(avcodec_alloc_context3(decoder));
+    d.packet.reset(av_packet_alloc());
+    d.current.reset(av_frame_alloc());
+    d.work.reset(av_frame_alloc());
+    if (!d.codec || !d.packet || !d.current || !d.work)
+        return 0;
+    if (avcodec_parameters_to_context(d.codec.get(), d.stream->codecpar) < 0)
+        return 0;
+    d.codec->pkt_timebase = d.stream->time_base;
+    d.codec->thread_count = 0;
+    d.codec->max_pixels = FramePixelLimit();
+    if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
+        return 0;
+
+    // Frame 0: the frame a paused player shows after opening.
+    if (d.DecodeNext(d.current.get()) < 0) {
+        ShowMovieError("MediaControl->Pause!");
+        return 0;
+    }
+    AVFrame* first = d.current.get();
+    d.firstTs = first->best_effort_timestamp != AV_NOPTS_VALUE ? first->best_effort_timestamp
+                : first->pts != AV_NOPTS_VALUE                 ? first->pts
+                                                               : 0;
+    d.lastTs = d.firstTs;
+    d.currentTs = d.firstTs;
+    d.currentIndex = 0;
+    d.haveCurrent = true;
+    d.positionValid = true;
+
+    m_width = first->width;
+    m_height = first->height;
+    auto pixelFormat = static_cast<AVPixelFormat>(first->format);
+    m_sampleBits = HighBitGreyDepth(pixelFormat);
+    bool indexed =
+        m_keepIndexed && (pixelFormat == AV_PIX_FMT_PAL8 || pixelFormat == AV_PIX_FMT_GRAY8);
+    m_bitCount = (m_sampleBits || indexed) ? 8 : 24;
+    std::uint64_t stride = CDib::StrideFor(m_width, m_bitCount);
+    std::uint64_t bytes = stride * static_cast<std::uint64_t>(std::max(m_height, 0));
+    if (m_width <= 0 || m_height <= 0 || bytes == 0 || bytes > CDib::kMaxImageBytes) {
+        platform::MessageBox(kImageSizeMessage, kImageErrorCaption);
+        return 0;
+    }
+    m_bufferSize = static_cast<std::int32_t>(bytes);
+    if (!indexed && !d.Converter(first, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24)) {
+        ShowMovieError("MEDIASUBTYPE cannot be set RGB24!");
+        return 0;
+    }
+
+    // How many frames: counted in frames when the file gives a frame rate, else in media time.
+    AVRational rate = d.stream->avg_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = d.stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = {0, 1};
+    d.rate = rate;
+    MovieAvgTimePerFrame = rate.num > 0 ? av_rescale(10000000, rate.den, rate.num) : 0;
+
+    std::optional<std::int64_t> duration;
+    if (rate.num > 0) {
+        m_timeFormat = MovieTimeFormat::Frame;
+        if (!still) {
+            if (d.stream->nb_frames > 0)
+                duration = d.stream->nb_frames;
+            else if (auto counted = d.CountFrames(fileName); counted && *counted > 0)
+                duration = *counted;
+        }
+    } else {
+        m_timeFormat = MovieTimeFormat::MediaTime;
+        if (!still) {
+            if (d.stream->duration != AV_NOPTS_VALUE && d.stream->duration > 0)
+                duration = av_rescale_q(d.stream->duration, d.stream->time_base, {1, 10000000});
+            else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+                duration = format->duration * 10;
+        }
+    }
+    std::optional<std::int64_t> last = MovieLastFrameIndex(m_timeFormat, duration, still, fileName);
+    if (!last)
+        return 0;
+    m_lastFrame = *last;
+
+    d.opened = true;
+    d.events.push_back(kMovieEventPaused);
+    WaitGraphMessage(this, 1000);
+    return 1;
+}
+
+int CMovieReader::SeekFrame(std::int64_t frame)
+{
+    if (!m_impl || !m_impl->opened)
+        return kMovieSeekFailed;
+    Impl& d = *m_impl;
+    // Whatever was pending belongs to the previous position.
+    d.events.clear();
+    auto fail = [&] {
+        d.haveCurrent = false;
+        d.currentIndex = -1;
+        d.events.push_back(kMovieEventErrorAbort);
+        return kMovieSeekFailed;
+    };
+    if (frame < 0 || frame > m_lastFrame)
+        return fail();
+
+    // Position and frame spacing in the stream's ticks.
+    const double ticksPer100ns = d.TicksPer100ns();
+    std::int64_t target = 0;
+    double spacing = 0;
+    if (m_timeFormat == MovieTimeFormat::Frame) {
+        if (d.rate.num > 0) {
+            target = d.firstTs + av_rescale_q(frame, av_inv_q(d.rate), d.stream->time_base);
+            spacing = av_q2d(av_inv_q(d.rate)) / av_q2d(d.stream->time_base);
+        }
+    } else {
+        double step = MovieAvgTimePerFrame != 0 ? static_cast<double>(MovieAvgTimePerFrame)
+                                                : MovieFrameDuration;
+        double position = std::trunc(static_cast<double>(frame) * step);
+        if (std::isfinite(step) && step > 0 && std::isfinite(position)) {
+            target = d.firstTs + std::llround(position * ticksPer100ns);
+            spacing = step * ticksPer100ns;
+        }
+    }
+    if (!(spacing > 0))
+        return fail();
+
+    if (d.haveCurrent && d.currentIndex == frame) {
+        d.events.push_back(kMovieEventPaused);
+        return kMovieSeekOk;
+    }
+    bool ok = false;
+    if (d.DecodeOnIsCheaper(frame, target))
+        ok = d.DecodeTo(target, spacing, false) == Impl::Outcome::Match;
+    else
+        ok = d.SeekAndDecodeTo(target, spacing);
+    if (!ok)
+        return fail();
+    d.currentIndex = frame;
+    d.events.push_back(kMovieEventPaused);
+    return kMovieSeekOk;
+}
+
+bool CMovieReader::CopyCurrentBuffer(void* bits)
+{
+    if (!m_impl || !m_impl->opened || !m_impl->haveCurrent || !bits)
+        return false;
+    Impl& d = *m_impl;
+    const AVFrame* frame = d.current.get();
+    if (frame->width != m_width || frame->height != m_height)
+        return false;
+    const int stride = m_bufferSize / m_height;
+    auto* out = static_cast<std::uint8_t*>(bits);
+    auto format = static_cast<AVPixelFormat>(frame->format);
+    if (m_bitCount == 8 && !m_sampleBits) {
+        if (format != AV_PIX_FMT_PAL8 && format != AV_PIX_FMT_GRAY8)
+            return false;
+        for (int r = 0; r < m_height; ++r)
+            std::memcpy(out + static_cast<std::size_t>(r) * stride,
+                        frame->data[0] + static_cast<std::ptrdiff_t>(r) * frame->linesize[0],
+                        static_cast<std::size_t>(m_width));
+        return true;
+    }
+    SwsContext* s = d.Converter(frame, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24);
+    if (!s)
+        return false;
+    std::uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+    int strides[4] = {stride, 0, 0, 0};
+    return sws_scale(s, frame->data, frame->linesize, 0, m_height, planes, strides) == m_height;
+}
+
+bool CMovieReader::CopyCurrentFrame(CDib& image)
+{
+    if (!m_impl || !m_impl->opened || !m_impl->haveCurrent)
+        return false;
+    if (!image.Recreate(m_width, m_height, m_bitCount))
+        return false;
+    const AVFrame* frame = m_impl->current.get();
+    bool palette = m_bitCount == 8 && !m_sampleBits && frame->format == AV_PIX_FMT_PAL8;
+    if (m_bitCount == 8 && !palette) {
+        if (!image.MakeGreySection())
+            return false;
+    } else if (!image.CreateSection()) {
+        return false;
+    }
+    if (image.GetImageBytes() != static_cast<std::size_t>(m_bufferSize) ||
+        !CopyCurrentBuffer(image.GetBits())) {
+        image.Reset();
+        return false;
+    }
+    if (palette) {
+        // The palette travels with the frame as 0xAARRGGBB words.
+        const auto* words = reinterpret_cast<const std::uint32_t*>(frame->data[1]);
+        RGBQUAD* table = image.GetColorTable();
+        for (int i = 0; i < image.GetColorCount() && i < 256; ++i) {
+            table[i].rgbRed = static_cast<std::uint8_t>(words[i] >> 16);
+            table[i].rgbGreen = static_cast<std::uint8_t>(words[i] >> 8);
+            table[i].rgbBlue = static_cast<std::uint8_t>(words[i]);
+            table[i].rgbReserved = 0;
+        }
+        image.m_pixelKind = 1;
+        image.ApplyGreyTest();
+    }
+    if (m_sampleBits) {
+        if (!image.AllocateSamples16()) {
+            image.Reset();
+            return false;
+        }
+        const AVPixFmtDescriptor* desc =
+            av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+        for (int r = 0; r < m_height; ++r)
+            av_read_image_line2(image.Row16(r), const_cast<const std::uint8_t**>(frame->data),
+                                frame->linesize, desc, 0, r, 0, m_width, 0, 2);
+        // The 8-bit pixels show the samples by the display shift, as for 16-bit TIFF images;
+        // the scaled copy above stands until that rendering is available.
+        image.Render16To8();
+    }
+    return true;
+}
+
+bool CMovieReader::ReadFrame(std::int64_t frame, CDib& image)
+{
+    SeekFrame(frame);
+    return WaitGraphMessage(this, 10000) && CopyCurrentFrame(image);
+}
+
+bool CMovieReader::DrainEvents()
+{
+    if (!m_impl || !m_impl->opened)
+        return false;
+    bool paused = std::find(m_impl->events.begin(), m_impl->events.end(), kMovieEventPaused) !=
+                  m_impl->events.end();
+    m_impl->events.clear();
+    return paused;
+}
+
+bool CMovieReader::HasPendingError() const
+{
+    return m_impl && std::find(m_impl->events.begin(), m_impl->events.end(),
+                               kMovieEventErrorAbort) != m_impl->events.end();
+}
+
+std::int64_t CMovieReader::GetFileSeekCount() const
+{
+    return m_impl ? m_impl->fileSeeks : 0;
+}
+
+std::int64_t CMovieReader::GetCurrentFrame() const
+{
+    return m_impl && m_impl->haveCurrent ? m_impl->currentIndex : -1;
+}
+
+bool WaitGraphMessage(CMovieReader* reader, unsigned timeoutMs)
+{
+    return reader && reader->DrainEvents();
+}
