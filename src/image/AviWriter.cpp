@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 AviSettings theAviSettings;
 double AviPlaybackRate = 30.0;
@@ -114,6 +115,7 @@ struct CAviGraphWriter::Impl {
     int compressorChoice = 0;  // 0: none, frames go out uncompressed
     movie::CodecContextPtr encoder;
     bool raw = false;
+    movie::FramePtr source;
     movie::FramePtr converted;
     movie::FramePtr view;
     movie::PacketPtr packet;
@@ -181,7 +183,8 @@ bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& 
     d.packet.reset(av_packet_alloc());
     d.view.reset(av_frame_alloc());
     d.converted.reset(av_frame_alloc());
-    if (!d.packet || !d.view || !d.converted)
+    d.source.reset(av_frame_alloc());
+    if (!d.packet || !d.view || !d.converted || !d.source)
         return false;
     d.open = true;
     if (theAviSettings.codecChoice != kAviUncompressed)
@@ -373,13 +376,22 @@ int CAviGraphWriter::WriteFrame(const CDib* image)
             d.sws.reset(s);
             if (!s)
                 return fail();
-            const std::uint8_t* src[4] = {top, nullptr, nullptr, nullptr};
-            int srcStride[4] = {stride, 0, 0, 0};
-            if (d.bitCount == 8) {
-                src[1] = reinterpret_cast<const std::uint8_t*>(d.palette.data());
-                srcStride[1] = 4;
+            // The scaler's vector code reads past the ends of rows: it reads a padded copy.
+            AVFrame* in = d.source.get();
+            if (!in->buf[0]) {
+                in->format = d.SourceFormat();
+                in->width = d.width;
+                in->height = d.height;
+                if (av_frame_get_buffer(in, 0) < 0)
+                    return fail();
             }
-            sws_scale(s, src, srcStride, 0, d.height, c->data, c->linesize);
+            const std::size_t rowBytes = static_cast<std::size_t>(d.width) * (d.bitCount / 8);
+            for (int r = 0; r < d.height; ++r)
+                std::memcpy(in->data[0] + static_cast<std::ptrdiff_t>(r) * in->linesize[0],
+                            top + static_cast<std::ptrdiff_t>(r) * stride, rowBytes);
+            if (d.bitCount == 8)
+                std::memcpy(in->data[1], d.palette.data(), sizeof d.palette);
+            sws_scale(s, in->data, in->linesize, 0, d.height, c->data, c->linesize);
             frame = c;
             top = c->data[0];
             stride = c->linesize[0];

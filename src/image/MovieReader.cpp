@@ -5,12 +5,18 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 double MovieFrameRate = 29.97;
@@ -46,6 +52,12 @@ std::int64_t& FramePixelLimit()
 {
     static std::int64_t limit = static_cast<std::int64_t>(CDib::kMaxImageBytes / 3);
     return limit;
+}
+
+int& DecoderThreads()
+{
+    static int threads = 0;
+    return threads;
 }
 
 // More frames than this between the current frame and the asked one are reached by seeking
@@ -143,6 +155,8 @@ struct CMovieReader::Impl {
     movie::FramePtr current;
     movie::FramePtr work;
     movie::SwsPtr sws;
+    std::array<int, 6> swsKey{};  // size, formats, matrix and range it was made for
+    movie::FramePtr converted;
 
     AVRational rate{0, 1};  // frames per second; 0 when the file gives none
     std::int64_t firstTs = 0;
@@ -157,7 +171,30 @@ struct CMovieReader::Impl {
     std::int64_t fileSeeks = 0;
     bool opened = false;
 
+    // Decoding ahead: while the caller converts and uses a frame, a worker decodes the next
+    // ones into a short queue. The worker and the caller never use the demuxer and decoder at
+    // the same time: the caller pauses the worker before it seeks.
+    struct Ahead {
+        std::thread worker;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<movie::FramePtr> queue;
+        bool stop = false;
+        bool paused = false;
+        bool busy = false;
+        bool ended = false;  // the decoder has nothing more until the next seek
+    } ahead;
+    static constexpr std::size_t kAheadFrames = 2;
+
+    ~Impl() { StopWorker(); }
+    void StartWorker();
+    void StopWorker();
+    void WorkerLoop();
+    void PauseWorker();
+    void ResumeWorker();
+
     double TicksPer100ns() const { return 1e-7 / av_q2d(stream->time_base); }
+    int DecodeOne(AVFrame* frame);
     int DecodeNext(AVFrame* frame);
     std::int64_t FrameTs(const AVFrame* frame, double spacing);
     Outcome DecodeTo(std::int64_t target, double spacing, bool afterSeek);
@@ -166,9 +203,93 @@ struct CMovieReader::Impl {
     bool DecodeOnIsCheaper(std::int64_t frame, std::int64_t target) const;
     std::optional<std::int64_t> CountFrames(const std::string& fileName);
     SwsContext* Converter(const AVFrame* frame, AVPixelFormat to);
+    bool Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out, int stride, int height);
 };
 
 int CMovieReader::Impl::DecodeNext(AVFrame* frame)
+{
+    if (!ahead.worker.joinable())
+        return DecodeOne(frame);
+    std::unique_lock lock(ahead.mutex);
+    ahead.changed.wait(lock, [&] { return !ahead.queue.empty() || ahead.ended; });
+    if (ahead.queue.empty())
+        return AVERROR_EOF;
+    av_frame_unref(frame);
+    av_frame_move_ref(frame, ahead.queue.front().get());
+    ahead.queue.pop_front();
+    ahead.changed.notify_all();
+    return 0;
+}
+
+void CMovieReader::Impl::WorkerLoop()
+{
+    std::unique_lock lock(ahead.mutex);
+    for (;;) {
+        ahead.changed.wait(lock, [&] {
+            return ahead.stop ||
+                   (!ahead.paused && !ahead.ended && ahead.queue.size() < kAheadFrames);
+        });
+        if (ahead.stop)
+            return;
+        ahead.busy = true;
+        lock.unlock();
+        movie::FramePtr frame(av_frame_alloc());
+        int r = frame ? DecodeOne(frame.get()) : AVERROR(ENOMEM);
+        lock.lock();
+        ahead.busy = false;
+        if (r < 0)
+            ahead.ended = true;
+        else
+            ahead.queue.push_back(std::move(frame));
+        ahead.changed.notify_all();
+    }
+}
+
+void CMovieReader::Impl::StartWorker()
+{
+    try {
+        ahead.worker = std::thread([this] { WorkerLoop(); });
+    } catch (const std::system_error&) {
+        // Without a thread the frames are decoded when asked for.
+    }
+}
+
+void CMovieReader::Impl::StopWorker()
+{
+    if (!ahead.worker.joinable())
+        return;
+    {
+        std::lock_guard lock(ahead.mutex);
+        ahead.stop = true;
+    }
+    ahead.changed.notify_all();
+    ahead.worker.join();
+}
+
+void CMovieReader::Impl::PauseWorker()
+{
+    if (!ahead.worker.joinable())
+        return;
+    std::unique_lock lock(ahead.mutex);
+    ahead.paused = true;
+    ahead.changed.wait(lock, [&] { return !ahead.busy; });
+    ahead.queue.clear();
+    ahead.ended = false;
+}
+
+void CMovieReader::Impl::ResumeWorker()
+{
+    if (!ahead.worker.joinable())
+        return;
+    {
+        std::lock_guard lock(ahead.mutex);
+        ahead.paused = false;
+    }
+    ahead.changed.notify_all();
+}
+
+// One frame from the decoder, reading packets as it needs them.
+int CMovieReader::Impl::DecodeOne(AVFrame* frame)
 {
     for (;;) {
         int r = avcodec_receive_frame(codec.get(), frame);
@@ -239,6 +360,11 @@ CMovieReader::Impl::Outcome CMovieReader::Impl::DecodeTo(std::int64_t target, do
 bool CMovieReader::Impl::SeekFile(std::int64_t ts)
 {
     ++fileSeeks;
+    PauseWorker();
+    struct Resume {
+        Impl& impl;
+        ~Resume() { impl.ResumeWorker(); }
+    } resume{*this};
     avcodec_flush_buffers(codec.get());
     flushSent = false;
     haveCurrent = false;
@@ -326,27 +452,75 @@ std::optional<std::int64_t> CMovieReader::Impl::CountFrames(const std::string& f
 
 SwsContext* CMovieReader::Impl::Converter(const AVFrame* frame, AVPixelFormat to)
 {
-    auto from = static_cast<AVPixelFormat>(frame->format);
+    // Damaged streams carry values outside the enumerations: read them as plain numbers.
+    int colorspace = 0, range = 0;
+    static_assert(sizeof colorspace == sizeof frame->colorspace);
+    static_assert(sizeof range == sizeof frame->color_range);
+    std::memcpy(&colorspace, &frame->colorspace, sizeof colorspace);
+    std::memcpy(&range, &frame->color_range, sizeof range);
+    const std::array<int, 6> key = {frame->width, frame->height, frame->format,
+                                    to,           colorspace,    range};
+    if (sws && key == swsKey)
+        return sws.get();
+    sws.reset();
     // The conversion of ffmpeg's own scaler: bicubic, matrix and range from the frame.
-    SwsContext* s =
-        sws_getCachedContext(sws.release(), frame->width, frame->height, from, frame->width,
-                             frame->height, to, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    sws.reset(s);
+    SwsContext* s = sws_alloc_context();
     if (!s)
         return nullptr;
+    sws.reset(s);
+    av_opt_set_int(s, "srcw", frame->width, 0);
+    av_opt_set_int(s, "srch", frame->height, 0);
+    av_opt_set_int(s, "src_format", frame->format, 0);
+    av_opt_set_int(s, "dstw", frame->width, 0);
+    av_opt_set_int(s, "dsth", frame->height, 0);
+    av_opt_set_int(s, "dst_format", to, 0);
+    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+    if (sws_init_context(s, nullptr, nullptr) < 0) {
+        sws.reset();
+        return nullptr;
+    }
     int* inverse = nullptr;
     int* table = nullptr;
     int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
     if (sws_getColorspaceDetails(s, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
                                  &saturation) >= 0) {
-        if (frame->colorspace != AVCOL_SPC_UNSPECIFIED && frame->colorspace != AVCOL_SPC_RGB)
-            inverse = const_cast<int*>(sws_getCoefficients(frame->colorspace));
-        if (frame->color_range != AVCOL_RANGE_UNSPECIFIED)
-            srcRange = frame->color_range == AVCOL_RANGE_JPEG;
+        if (colorspace > AVCOL_SPC_RGB && colorspace < AVCOL_SPC_NB &&
+            colorspace != AVCOL_SPC_UNSPECIFIED)
+            inverse = const_cast<int*>(sws_getCoefficients(colorspace));
+        if (range == AVCOL_RANGE_MPEG || range == AVCOL_RANGE_JPEG)
+            srcRange = range == AVCOL_RANGE_JPEG;
         sws_setColorspaceDetails(s, inverse, srcRange, table, dstRange, brightness, contrast,
                                  saturation);
     }
+    swsKey = key;
     return s;
+}
+
+// Converts a frame into rows of `stride` bytes. The scaler works on a padded frame of its own
+// layout: its vector code writes past the ends of rows, and with tightly packed rows of some
+// widths it leaves the last pixels of each row unconverted. The rows are copied from there.
+bool CMovieReader::Impl::Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out,
+                                 int stride, int height)
+{
+    AVFrame* staged = converted.get();
+    if (staged->format != to || staged->width != frame->width || staged->height != height) {
+        av_frame_unref(staged);
+        staged->format = to;
+        staged->width = frame->width;
+        staged->height = height;
+        if (av_frame_get_buffer(staged, 0) < 0)
+            return false;
+    }
+    SwsContext* s = Converter(frame, to);
+    if (!s || sws_scale_frame(s, staged, frame) < 0)
+        return false;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(frame->width) * (to == AV_PIX_FMT_BGR24 ? 3 : 1);
+    for (int r = 0; r < height; ++r)
+        std::memcpy(out + static_cast<std::ptrdiff_t>(r) * stride,
+                    staged->data[0] + static_cast<std::ptrdiff_t>(r) * staged->linesize[0],
+                    rowBytes);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -405,18 +579,19 @@ int CMovieReader::OpenCommon(std::string fileName)
     d.packet.reset(av_packet_alloc());
     d.current.reset(av_frame_alloc());
     d.work.reset(av_frame_alloc());
-    if (!d.codec || !d.packet || !d.current || !d.work)
+    d.converted.reset(av_frame_alloc());
+    if (!d.codec || !d.packet || !d.current || !d.work || !d.converted)
         return 0;
     if (avcodec_parameters_to_context(d.codec.get(), d.stream->codecpar) < 0)
         return 0;
     d.codec->pkt_timebase = d.stream->time_base;
-    d.codec->thread_count = 0;
+    d.codec->thread_count = DecoderThreads();
     d.codec->max_pixels = FramePixelLimit();
     if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
         return 0;
 
     // Frame 0: the frame a paused player shows after opening.
-    if (d.DecodeNext(d.current.get()) < 0) {
+    if (d.DecodeOne(d.current.get()) < 0) {
         ShowMovieError("MediaControl->Pause!");
         return 0;
     }
@@ -482,6 +657,8 @@ int CMovieReader::OpenCommon(std::string fileName)
     m_lastFrame = *last;
 
     d.opened = true;
+    if (DecoderThreads() != 1)
+        d.StartWorker();
     d.events.push_back(kMovieEventPaused);
     WaitGraphMessage(this, 1000);
     return 1;
@@ -560,12 +737,8 @@ bool CMovieReader::CopyCurrentBuffer(void* bits)
                         static_cast<std::size_t>(m_width));
         return true;
     }
-    SwsContext* s = d.Converter(frame, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24);
-    if (!s)
-        return false;
-    std::uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-    int strides[4] = {stride, 0, 0, 0};
-    return sws_scale(s, frame->data, frame->linesize, 0, m_height, planes, strides) == m_height;
+    return d.Convert(frame, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24, out, stride,
+                     m_height);
 }
 
 bool CMovieReader::CopyCurrentFrame(CDib& image)
@@ -647,6 +820,15 @@ std::int64_t CMovieReader::GetFileSeekCount() const
 std::int64_t CMovieReader::GetCurrentFrame() const
 {
     return m_impl && m_impl->haveCurrent ? m_impl->currentIndex : -1;
+}
+
+void CMovieReader::SetFramePixelLimit(std::int64_t pixels)
+{
+    FramePixelLimit() = pixels;
+}
+void CMovieReader::SetDecoderThreads(int threads)
+{
+    DecoderThreads() = std::max(threads, 0);
 }
 
 bool WaitGraphMessage(CMovieReader* reader, unsigned timeoutMs)

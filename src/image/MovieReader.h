@@ -9,7 +9,9 @@
 // 8 bits are the exception: bit count 8, and CopyCurrentFrame keeps the full samples in the
 // image's 16-bit plane.
 //
-// Nothing holds more than the current frame: the file is read as the frames are asked for.
+// Memory stays flat in the length of the movie: the reader holds the current frame and decodes
+// at most two frames ahead of it (on a worker thread, so the next frame is ready while the caller
+// converts and uses this one).
 
 #include <cstddef>
 #include <cstdint>
@@ -99,6 +101,11 @@ public:
     std::int64_t GetFileSeekCount() const;
     // The index of the frame the reader holds, or -1.
     std::int64_t GetCurrentFrame() const;
+    // Frames with more pixels than this are refused before they are decoded (by default the
+    // largest 24-bit image a CDib may hold).
+    static void SetFramePixelLimit(std::int64_t pixels);
+    // Decoder threads of readers opened from now on; 0 lets the decoder choose.
+    static void SetDecoderThreads(int threads);
 
     // Read by callers after a successful Open.
     std::int64_t m_lastFrame = -1;  // the movie has m_lastFrame + 1 frames

@@ -196,6 +196,47 @@ TEST_F(ReaderTest, FailedSeekCopiesNoStaleFrame)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// Widths that are not a multiple of 8 or 16: the scaler's vector code writes past the rows it
+// makes and, on tightly packed rows, leaves the last pixels of a row unconverted. Nothing may land
+// outside the caller's buffer, and every pixel is the one ffmpeg shows.
+TEST_F(ReaderTest, ConversionStaysInsideTheBuffer)
+{
+    REQUIRE_TOOL("ffmpeg");
+    testsupport::TempDir dir;
+    struct Case {
+        const char* format;
+        int width, height;
+    };
+    for (const Case& c : {Case{"yuv420p", 30, 20}, Case{"yuv422p", 18, 6}, Case{"yuv420p", 2, 2},
+                          Case{"gray12le", 3, 9}, Case{"yuv420p", 854, 4}}) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.width));
+        auto path = dir / "odd.mkv";
+        auto r = RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc2=s=" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                              ":r=25,trim=end_frame=2",
+                          "-c:v", "ffv1", "-pix_fmt", c.format, path.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        CMovieReader reader;
+        ASSERT_EQ(reader.Open(path.string()), 1);
+        // ffmpeg may round the size to what the pixel format allows.
+        const int width = reader.m_width, height = reader.m_height;
+        ASSERT_LE(std::abs(width - c.width), 1);
+        std::vector<std::uint8_t> bits(reader.m_bufferSize + 256, 0xA7);
+        ASSERT_TRUE(reader.CopyCurrentBuffer(bits.data()));
+        for (std::size_t i = reader.m_bufferSize; i < bits.size(); ++i)
+            ASSERT_EQ(bits[i], 0xA7) << "written " << i - reader.m_bufferSize << " bytes past";
+        if (reader.m_bitCount == 24) {
+            std::string expected = DecodeAllFrames(path, width, height).at(0);
+            std::size_t stride = reader.m_bufferSize / height;
+            for (int row = 0; row < height; ++row)
+                ASSERT_EQ(std::memcmp(bits.data() + row * stride, expected.data() + row * width * 3,
+                                      width * 3),
+                          0)
+                    << row;
+        }
+    }
+}
+
 // Grey sources of 12 and 16 bits keep their samples in the 16-bit plane of an 8-bit image.
 TEST_F(ReaderTest, HighBitGreyKeepsSamples)
 {
