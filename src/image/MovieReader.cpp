@@ -167,6 +167,7 @@ struct CMovieReader::Impl {
     bool positionValid = false;
     bool flushSent = false;
     std::int64_t lastTs = AV_NOPTS_VALUE;
+    bool atStart = true;  // the decoder starts from the beginning of the stream
     std::vector<int> events;
     std::int64_t fileSeeks = 0;
     bool opened = false;
@@ -184,7 +185,7 @@ struct CMovieReader::Impl {
         bool busy = false;
         bool ended = false;  // the decoder has nothing more until the next seek
     } ahead;
-    static constexpr std::size_t kAheadFrames = 2;
+    static constexpr std::size_t kAheadFrames = 3;
 
     ~Impl() { StopWorker(); }
     void StartWorker();
@@ -196,7 +197,7 @@ struct CMovieReader::Impl {
     double TicksPer100ns() const { return 1e-7 / av_q2d(stream->time_base); }
     int DecodeOne(AVFrame* frame);
     int DecodeNext(AVFrame* frame);
-    std::int64_t FrameTs(const AVFrame* frame, double spacing);
+    std::optional<std::int64_t> FrameTs(const AVFrame* frame, double spacing);
     Outcome DecodeTo(std::int64_t target, double spacing, bool afterSeek);
     bool SeekFile(std::int64_t ts);
     bool SeekAndDecodeTo(std::int64_t target, double spacing);
@@ -206,11 +207,17 @@ struct CMovieReader::Impl {
     bool Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out, int stride, int height);
 };
 
+// The next frame of the stream: from the frames decoded ahead, else from the worker, or (when
+// there is none, or it is paused) decoded here.
 int CMovieReader::Impl::DecodeNext(AVFrame* frame)
 {
     if (!ahead.worker.joinable())
         return DecodeOne(frame);
     std::unique_lock lock(ahead.mutex);
+    if (ahead.paused && ahead.queue.empty()) {
+        lock.unlock();
+        return DecodeOne(frame);
+    }
     ahead.changed.wait(lock, [&] { return !ahead.queue.empty() || ahead.ended; });
     if (ahead.queue.empty())
         return AVERROR_EOF;
@@ -273,8 +280,6 @@ void CMovieReader::Impl::PauseWorker()
     std::unique_lock lock(ahead.mutex);
     ahead.paused = true;
     ahead.changed.wait(lock, [&] { return !ahead.busy; });
-    ahead.queue.clear();
-    ahead.ended = false;
 }
 
 void CMovieReader::Impl::ResumeWorker()
@@ -313,13 +318,21 @@ int CMovieReader::Impl::DecodeOne(AVFrame* frame)
     }
 }
 
-std::int64_t CMovieReader::Impl::FrameTs(const AVFrame* frame, double spacing)
+// A frame's time. Frames without one follow the previous frame; right after a seek there is
+// none to follow (except at the start), and the frame cannot be placed.
+std::optional<std::int64_t> CMovieReader::Impl::FrameTs(const AVFrame* frame, double spacing)
 {
     std::int64_t ts = frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE)
         ts = frame->pts;
-    if (ts == AV_NOPTS_VALUE)
-        ts = lastTs == AV_NOPTS_VALUE ? firstTs : lastTs + std::llround(spacing);
+    if (ts == AV_NOPTS_VALUE) {
+        if (lastTs != AV_NOPTS_VALUE)
+            ts = lastTs + std::llround(spacing);
+        else if (atStart)
+            ts = firstTs;
+        else
+            return std::nullopt;
+    }
     lastTs = ts;
     return ts;
 }
@@ -336,7 +349,14 @@ CMovieReader::Impl::Outcome CMovieReader::Impl::DecodeTo(std::int64_t target, do
             positionValid = false;
             return Outcome::End;
         }
-        std::int64_t ts = FrameTs(work.get(), spacing);
+        std::optional<std::int64_t> placed = FrameTs(work.get(), spacing);
+        if (!placed) {
+            // Where a seek landed without timestamps: start again from an earlier point.
+            av_frame_unref(work.get());
+            positionValid = false;
+            return Outcome::Overshoot;
+        }
+        const std::int64_t ts = *placed;
         double offset = static_cast<double>(ts) - static_cast<double>(target);
         if (offset <= -half) {
             dropped = true;
@@ -360,11 +380,13 @@ CMovieReader::Impl::Outcome CMovieReader::Impl::DecodeTo(std::int64_t target, do
 bool CMovieReader::Impl::SeekFile(std::int64_t ts)
 {
     ++fileSeeks;
+    // The frames decoded ahead belong to the old position.
     PauseWorker();
-    struct Resume {
-        Impl& impl;
-        ~Resume() { impl.ResumeWorker(); }
-    } resume{*this};
+    {
+        std::lock_guard lock(ahead.mutex);
+        ahead.queue.clear();
+        ahead.ended = false;
+    }
     avcodec_flush_buffers(codec.get());
     flushSent = false;
     haveCurrent = false;
@@ -391,6 +413,7 @@ bool CMovieReader::Impl::SeekAndDecodeTo(std::int64_t target, double spacing)
         bool fromStart = seekTs <= start;
         if (fromStart)
             seekTs = start;
+        atStart = fromStart;
         if (!SeekFile(seekTs)) {
             if (fromStart)
                 return false;
@@ -705,11 +728,17 @@ int CMovieReader::SeekFrame(std::int64_t frame)
         d.events.push_back(kMovieEventPaused);
         return kMovieSeekOk;
     }
+    // The next frame comes from the worker; anything further is decoded here without handing
+    // each frame over, and the worker goes on ahead of the new position afterwards.
+    const bool next = d.positionValid && d.haveCurrent && frame == d.currentIndex + 1;
+    if (!next)
+        d.PauseWorker();
     bool ok = false;
     if (d.DecodeOnIsCheaper(frame, target))
         ok = d.DecodeTo(target, spacing, false) == Impl::Outcome::Match;
     else
         ok = d.SeekAndDecodeTo(target, spacing);
+    d.ResumeWorker();
     if (!ok)
         return fail();
     d.currentIndex = frame;

@@ -10,7 +10,7 @@
 // image's 16-bit plane.
 //
 // Memory stays flat in the length of the movie: the reader holds the current frame and decodes
-// at most two frames ahead of it (on a worker thread, so the next frame is ready while the caller
+// at most three frames ahead of it (on a worker thread, so the next frame is ready while the caller
 // converts and uses this one).
 
 #include <cstddef>

@@ -131,6 +131,30 @@ TEST_F(ReaderTest, NextFrameDecodesOnWithoutSeeking)
     }
 }
 
+// In a program stream only some packets carry times; a seek may land on frames without one.
+// Those cannot be placed, so the reader starts again earlier instead of failing.
+TEST_F(ReaderTest, ProgramStreamSeekLandingWithoutTimes)
+{
+    REQUIRE_TOOL("ffmpeg");
+    testsupport::TempDir dir;
+    auto path = dir / "untimed.mpg";
+    auto r = RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                      "color=c=black:s=64x48:r=25:d=1.2,format=yuv420p,"
+                      "geq=lum='16+mod(N*11\\,200)+X/8':cb=128+Y/4:cr=128",
+                      "-c:v", "mpeg2video", "-bf", "2", "-g", "12", "-q:v", "2", "-f", "vob",
+                      path.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto expected = DecodeAllFrames(path, 64, 48);
+    ASSERT_EQ(expected.size(), 30u);
+    CMovieReader reader;
+    ASSERT_EQ(reader.Open(path.string()), 1);
+    for (int n : {0, 1, 2, 12, 29, 28, 15}) {
+        CDib image;
+        ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
+        EXPECT_EQ(Packed(image), expected[n]) << n;
+    }
+}
+
 // The literal ffmpeg selection of frame N matches, B-frames included.
 TEST_F(ReaderTest, FrameNIsWhatSelectExtracts)
 {
