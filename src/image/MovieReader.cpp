@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
@@ -63,6 +65,16 @@ int& DecoderThreads()
 // More frames than this between the current frame and the asked one are reached by seeking
 // when the file has no index to tell where the key frames are.
 constexpr std::int64_t kDecodeOnWindow = 16;
+
+// A short pause in a spin wait.
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // Grey formats with more than 8 bits per sample keep them in the 16-bit plane.
 int HighBitGreyDepth(AVPixelFormat format)
@@ -184,6 +196,8 @@ struct CMovieReader::Impl {
         bool paused = false;
         bool busy = false;
         bool ended = false;  // the decoder has nothing more until the next seek
+        // Mirrors of "a frame is queued or the decoder ended", for waiting without the lock.
+        std::atomic<bool> ready{false};
     } ahead;
     static constexpr std::size_t kAheadFrames = 3;
 
@@ -218,12 +232,25 @@ int CMovieReader::Impl::DecodeNext(AVFrame* frame)
         lock.unlock();
         return DecodeOne(frame);
     }
+    if (ahead.queue.empty() && !ahead.ended) {
+        // The next frame is usually a fraction of a frame time away: waiting for it awake
+        // spares the worker the cost of waking a sleeping thread for every frame.
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        for (int i = 0; !ahead.ready.load(std::memory_order_acquire); ++i) {
+            if ((i & 63) == 63 && std::chrono::steady_clock::now() > until)
+                break;
+            CpuRelax();
+        }
+        lock.lock();
+    }
     ahead.changed.wait(lock, [&] { return !ahead.queue.empty() || ahead.ended; });
     if (ahead.queue.empty())
         return AVERROR_EOF;
     av_frame_unref(frame);
     av_frame_move_ref(frame, ahead.queue.front().get());
     ahead.queue.pop_front();
+    ahead.ready.store(!ahead.queue.empty() || ahead.ended, std::memory_order_release);
     ahead.changed.notify_all();
     return 0;
 }
@@ -248,6 +275,7 @@ void CMovieReader::Impl::WorkerLoop()
             ahead.ended = true;
         else
             ahead.queue.push_back(std::move(frame));
+        ahead.ready.store(true, std::memory_order_release);
         ahead.changed.notify_all();
     }
 }
@@ -386,6 +414,7 @@ bool CMovieReader::Impl::SeekFile(std::int64_t ts)
         std::lock_guard lock(ahead.mutex);
         ahead.queue.clear();
         ahead.ended = false;
+        ahead.ready.store(false, std::memory_order_release);
     }
     avcodec_flush_buffers(codec.get());
     flushSent = false;
