@@ -352,6 +352,8 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
         RemoveTrailingSpecialRows();
 
     if (mode == 0 || mode == 2) {
+        // The file's image folder as it names it, so that reopening a file is no change.
+        temp.Image_file_path = ResolveImageFolder(temp.Image_file_path, FolderOf(path));
         int changed = m_params.CopyChangedValues(temp);
         changed |= m_params.CopyTrackingValues(temp);
         changed |= m_params.CopyLevelValues(temp);
@@ -372,7 +374,6 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
         }
         changed |= m_params.CopyReaderValues(temp);
         if (changed) {
-            m_params.Image_file_path = ResolveImageFolder(m_params.Image_file_path, FolderOf(path));
             m_strInputDir = m_params.Image_file_path;
             m_strInputFilter = "*." + Lower(m_params.Image_file_ext);
             SelectInputPattern(m_strInputFilter);

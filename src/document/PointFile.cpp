@@ -129,6 +129,9 @@ std::unique_ptr<CRowRecord> DataSetParser::Parse(std::string name, std::string c
             ++i;
             break;
         case 'E':
+            // E closes a chain only after its tip
+            if (chainOpen && !tipSeen)
+                return Refuse("ラベル E はあるなら、ラベル T の後でなければなりません。\n");
             end = static_cast<long>(i);
             chainOpen = false;
             ++i;
