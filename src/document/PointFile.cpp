@@ -545,6 +545,8 @@ std::string RowNameField(const CRowRecord& row)
     field.append(FieldLabel(row.m_field.Get()));
     if (row.m_bFieldRow)
         field.append("<AVI_sep>");
+    else if (row.m_strName.find('<') != std::string::npos)
+        field.push_back('<');  // the reader cuts at the last '<': keep the name's own
     if (row.m_nFrame != -1) {
         field.push_back('|');
         AppendInt(field, row.m_nFrame);

@@ -124,16 +124,18 @@ void CRowRecord::ParseName(bool keepField)
     if (StartsWith(name, "*") || name == kSelectImageName || name == kIntervalName)
         return;
 
-    std::size_t pos = name.find("|Rate=");
-    if (pos != std::string::npos && pos > 0) {
+    // Suffixes start after the first character; a name that begins with '|' is searched on
+    // from there, so that the suffixes written after it are found again.
+    std::size_t pos = name.find("|Rate=", 1);
+    if (pos != std::string::npos) {
         std::size_t used = 0;
         double rate = platform::ToDouble(std::string_view(name).substr(pos + 6), &used);
         if (used > 0)
             m_dRate = rate;
         name.erase(pos);
     }
-    pos = name.find('|');
-    if (pos != std::string::npos && pos > 0) {
+    pos = name.find('|', 1);
+    if (pos != std::string::npos) {
         int frame = 0;
         if (docscan::ScanInt(std::string_view(name).substr(pos + 1), frame))
             m_nFrame = frame;

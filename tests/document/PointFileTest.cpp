@@ -469,3 +469,17 @@ TEST_F(PointFileTest, OldFilesAreConvertedOnReading)
     EXPECT_EQ(ref[1], Vec2(1200000, 200000 * 1.25));
     EXPECT_EQ(theRGBquad.m_widthResampling, 2);
 }
+
+TEST_F(PointFileTest, NamesWithALessThanSignSurviveSaving)
+{
+    auto row = CRowRecord::FromFile(kRowKindImage, "a<b>.bmp fld1<x", 4, "");
+    ASSERT_EQ(row->m_strName, "a<b>.bmp");
+    ASSERT_EQ(row->m_field.Get(), 1);
+    std::string text = Write({row.get()}, m_record, m_doc);
+    for (int round = 0; round < 2; ++round) {
+        auto content = Parse(text);
+        ASSERT_TRUE(content);
+        EXPECT_EQ(content->rows[0]->m_strName, "a<b>.bmp");
+        text = Write({content->rows[0].get()}, m_record, m_doc);
+    }
+}
