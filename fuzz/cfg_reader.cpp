@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CHeldParamsSnapshot held = TakeHeldParams(doc);
     CParamRecord record;
     int lines = 0;
-    std::string text = platform::DecodeText(
-        std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string text =
+        platform::DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
     if (ParseParameterText(text, record, doc, ParamKeyTable, lines)) {
         int written = 0;
         std::string first = BuildParameterFileText(record, doc, written);

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CDocParams doc;
     const CHeldParamsSnapshot held = TakeHeldParams(doc);
     CParamRecord record;
-    std::string text = platform::DecodeText(
-        std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string text =
+        platform::DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
     if (auto content = Read(text, record, doc)) {
         std::string previous = WriteBack(content->rows, record, doc);
         std::string texts[2];

@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::string text = platform::DecodeText(
-        std::string_view(reinterpret_cast<const char*>(data), size));
+    std::string text =
+        platform::DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
     auto pairs = ParsePlacementText(text);
     if (!pairs)
         return 0;

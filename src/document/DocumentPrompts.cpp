@@ -17,7 +17,10 @@ CDocumentPrompts* g_prompts = nullptr;
 
 }  // namespace
 
-CDocumentPrompts& GetDocumentPrompts() { return g_prompts ? *g_prompts : g_cancelling; }
+CDocumentPrompts& GetDocumentPrompts()
+{
+    return g_prompts ? *g_prompts : g_cancelling;
+}
 
 CDocumentPrompts* SetDocumentPrompts(CDocumentPrompts* prompts)
 {

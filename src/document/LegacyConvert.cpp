@@ -36,19 +36,28 @@ double DigitizerCoord(double c)
     return (c + 1000) * 200;
 }
 
-void DigitizerPoint(Vec2& p) { p = Vec2(DigitizerCoord(p.real()), DigitizerCoord(p.imag())); }
+void DigitizerPoint(Vec2& p)
+{
+    p = Vec2(DigitizerCoord(p.real()), DigitizerCoord(p.imag()));
+}
 
 }  // namespace
 
 double AspectFactor(int widthResampling)
 {
     switch (widthResampling) {
-    case 1: return 8.0 / 9.0;
-    case 2: return 5.0 / 4.0;
-    case 3: return 4.0 / 3.0;
-    case 4: return 32.0 / 45.0;
-    case 5: return 10.0 / 11.0;
-    default: return 1.0;
+        case 1:
+            return 8.0 / 9.0;
+        case 2:
+            return 5.0 / 4.0;
+        case 3:
+            return 4.0 / 3.0;
+        case 4:
+            return 32.0 / 45.0;
+        case 5:
+            return 10.0 / 11.0;
+        default:
+            return 1.0;
     }
 }
 
@@ -64,7 +73,10 @@ void ScaleRunListY(PointRunList& runs, double factor)
         ScalePointsY(run.m_points, factor);
 }
 
-void ScaleDotListY(std::vector<Vec2>& dots, double factor) { ScalePointsY(dots, factor); }
+void ScaleDotListY(std::vector<Vec2>& dots, double factor)
+{
+    ScalePointsY(dots, factor);
+}
 
 void ConvertBoxRunsAspect(PointRunList& runs, double factor)
 {
@@ -108,8 +120,8 @@ void ConvertPointsDigitizer(std::vector<Vec2>& points, int marker, int count)
 {
     if (marker != 1)
         return;
-    std::size_t n = count < 0 ? points.size()
-                              : std::min(points.size(), static_cast<std::size_t>(count));
+    std::size_t n =
+        count < 0 ? points.size() : std::min(points.size(), static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < n; ++i)
         DigitizerPoint(points[i]);
 }

@@ -37,9 +37,8 @@ bool ParseParameterText(std::string_view text, CParamRecord& record, CDocParams&
     return true;
 }
 
-bool ReadParameterText(const std::filesystem::path& path, CParamRecord& record,
-                       CDocParams& doc, const ParamKey* table, int& lineCount,
-                       int* parameterLines)
+bool ReadParameterText(const std::filesystem::path& path, CParamRecord& record, CDocParams& doc,
+                       const ParamKey* table, int& lineCount, int* parameterLines)
 {
     lineCount = 0;
     std::string bytes;

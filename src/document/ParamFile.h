@@ -18,9 +18,8 @@ bool ParseParameterText(std::string_view text, CParamRecord& record, CDocParams&
 
 // Reads a file like ParseParameterText; a refused or unreadable file is reported and leaves
 // the record, the document-held and the process-wide values as they were.
-bool ReadParameterText(const std::filesystem::path& path, CParamRecord& record,
-                       CDocParams& doc, const ParamKey* table, int& lineCount,
-                       int* parameterLines = nullptr);
+bool ReadParameterText(const std::filesystem::path& path, CParamRecord& record, CDocParams& doc,
+                       const ParamKey* table, int& lineCount, int* parameterLines = nullptr);
 
 // Every parameter line of the record (CR LF each); lineCount gets their number.
 std::string BuildParameterFileText(CParamRecord& record, const CDocParams& doc, int& lineCount);

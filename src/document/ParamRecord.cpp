@@ -16,9 +16,18 @@ struct ValueRef {
     int* i = nullptr;
     double* d = nullptr;
 };
-ValueRef Ref(std::string& v) { return {&v, nullptr, nullptr}; }
-ValueRef Ref(int& v) { return {nullptr, &v, nullptr}; }
-ValueRef Ref(double& v) { return {nullptr, nullptr, &v}; }
+ValueRef Ref(std::string& v)
+{
+    return {&v, nullptr, nullptr};
+}
+ValueRef Ref(int& v)
+{
+    return {nullptr, &v, nullptr};
+}
+ValueRef Ref(double& v)
+{
+    return {nullptr, nullptr, &v};
+}
 
 using RefFn = ValueRef (*)(CParamRecord*, CDocParams*, CProcessParams*);
 
@@ -52,31 +61,36 @@ constexpr int CountTexts(const char* const* texts)
 }
 
 constexpr const char* kTerminateTexts[] = {"Tip ", "End ", nullptr};
-constexpr const char* kTrimmingTexts[] = {"3d 形式 第一列 x-軸", "3d 形式 マトリックス",
-                                          "最短に合わせる", "指定値(to)で切りつめ", "そのまま",
+constexpr const char* kTrimmingTexts[] = {"3d 形式 第一列 x-軸",
+                                          "3d 形式 マトリックス",
+                                          "最短に合わせる",
+                                          "指定値(to)で切りつめ",
+                                          "そのまま",
                                           nullptr};
 constexpr const char* kReferenceOptionTexts[] = {
-    "個別に設定",       "ﾘｽﾄ先頭行",       "選択範囲先頭行",   "絶対(上から下)",
+    "個別に設定",     "ﾘｽﾄ先頭行",      "選択範囲先頭行", "絶対(上から下)",
     "絶対(下から上)", "絶対(左から右)", "絶対(右から左)", nullptr};
 constexpr const char* kReferenceOriginTexts[] = {
     "個別鞭毛基部", "個別基準１", "個別基準２", "ﾘｽﾄ鞭毛基部", "ﾘｽﾄ基準１", "ﾘｽﾄ基準２",
-    "選択鞭毛基部", "選択基準１", "選択基準２", "絶対座標",   nullptr};
+    "選択鞭毛基部", "選択基準１", "選択基準２", "絶対座標",    nullptr};
 constexpr const char* kAngleUnitTexts[] = {"rad", "度", nullptr};
 constexpr const char* kOutputStackTexts[] = {"齣を縦に積み上げ", "全てを縦に積み上げ",
                                              "齣を横に展開", nullptr};
-constexpr const char* kImageTypeTexts[] = {"NX9000  ", "NX6000  ", "D98_frm ", "D98_frm2",
-                                           nullptr};
-constexpr const char* kImagePositionTexts[] = {"Original ", "Enhanced ", "Superimpd",
-                                               "Orig_reserved", "Trace", nullptr};
-constexpr const char* kModeOnLoadingTexts[] = {"OFF", "Frame_adj", "Field_1", "Field_2",
-                                               nullptr};
+constexpr const char* kImageTypeTexts[] = {"NX9000  ", "NX6000  ", "D98_frm ", "D98_frm2", nullptr};
+constexpr const char* kImagePositionTexts[] = {"Original ",     "Enhanced ", "Superimpd",
+                                               "Orig_reserved", "Trace",     nullptr};
+constexpr const char* kModeOnLoadingTexts[] = {"OFF", "Frame_adj", "Field_1", "Field_2", nullptr};
 constexpr const char* kNexusFilterTexts[] = {"OFF", "ON_3x3", "ON_5x5", nullptr};
 constexpr const char* kNexusDeviceTexts[] = {"Mouse", "Digitizer", nullptr};
 constexpr const char* kMegaplusTexts[] = {"OFF", "ON ", nullptr};
 constexpr const char* kEnhanceTexts[] = {"Uniform", "Natural", nullptr};
-constexpr const char* kWidthResamplingTexts[] = {
-    "画像巾刻み直しなし", "720 ⇒ 640 (DV対応)", "512 ⇒ 640 (DIG98対応)",
-    "1440 ⇒ 1920 (HDV対応)", "720 ⇒ 512", "352 ⇒ 320 (MPG対応)", nullptr};
+constexpr const char* kWidthResamplingTexts[] = {"画像巾刻み直しなし",
+                                                 "720 ⇒ 640 (DV対応)",
+                                                 "512 ⇒ 640 (DIG98対応)",
+                                                 "1440 ⇒ 1920 (HDV対応)",
+                                                 "720 ⇒ 512",
+                                                 "352 ⇒ 320 (MPG対応)",
+                                                 nullptr};
 
 constexpr double kBig = DBL_MAX;
 // The angle of the calculation panes may come up to just below 180 degrees.
@@ -91,18 +105,60 @@ using H = ParamHome;
 #define LIVE(expr) [](CParamRecord*, CDocParams*, CProcessParams*) { return Ref(expr); }
 
 // Text key held by the record.
-#define TEXT(key, id, def) {{#key, id, K::Text, H::Record, 0, def, 0, 0}, Rule::Free, REC(key), nullptr, false}
+#define TEXT(key, id, def)                                                                 \
+    {                                                                                      \
+        {#key, id, K::Text, H::Record, 0, def, 0, 0}, Rule::Free, REC(key), nullptr, false \
+    }
 // Numbers held by the record, the document or the process.
-#define RD(key, id, def, lo, hi, rule) {{#key, id, K::Double, H::Record, def, nullptr, lo, hi}, Rule::rule, REC(key), nullptr, false}
-#define RI(key, id, def, lo, hi, rule) {{#key, id, K::Integer, H::Record, def, nullptr, lo, hi}, Rule::rule, REC(key), nullptr, false}
-#define RC(key, id, texts) {{#key, id, K::Choice, H::Record, 0, nullptr, 0, CountTexts(texts)}, Rule::Clamp, REC(key), texts, false}
-#define DD(key, id, def, lo, hi) {{#key, id, K::Double, H::Document, def, nullptr, lo, hi}, Rule::Clamp, DOC(key), nullptr, false}
-#define DI(key, id, def, lo, hi) {{#key, id, K::Integer, H::Document, def, nullptr, lo, hi}, Rule::Clamp, DOC(key), nullptr, false}
-#define DS(key, id, def) {{#key, id, K::Switch, H::Document, def, nullptr, 0, 1}, Rule::Free, DOC(key), nullptr, false}
-#define PD(key, id, def, lo, hi, rule) {{#key, id, K::Double, H::Process, def, nullptr, lo, hi}, Rule::rule, PROC(key), nullptr, false}
-#define PI(key, id, def, lo, hi, rule) {{#key, id, K::Integer, H::Process, def, nullptr, lo, hi}, Rule::rule, PROC(key), nullptr, false}
-#define PS(key, id, def) {{#key, id, K::Switch, H::Process, def, nullptr, 0, 1}, Rule::Free, PROC(key), nullptr, false}
-#define RESERVED(key, id) {{key, id, K::Reserved, H::None, 0, nullptr, 0, 0}, Rule::Free, nullptr, nullptr, false}
+#define RD(key, id, def, lo, hi, rule)                                                         \
+    {                                                                                          \
+        {#key, id, K::Double, H::Record, def, nullptr, lo, hi}, Rule::rule, REC(key), nullptr, \
+            false                                                                              \
+    }
+#define RI(key, id, def, lo, hi, rule)                                                          \
+    {                                                                                           \
+        {#key, id, K::Integer, H::Record, def, nullptr, lo, hi}, Rule::rule, REC(key), nullptr, \
+            false                                                                               \
+    }
+#define RC(key, id, texts)                                                                         \
+    {                                                                                              \
+        {#key, id, K::Choice, H::Record, 0, nullptr, 0, CountTexts(texts)}, Rule::Clamp, REC(key), \
+            texts, false                                                                           \
+    }
+#define DD(key, id, def, lo, hi)                                                                  \
+    {                                                                                             \
+        {#key, id, K::Double, H::Document, def, nullptr, lo, hi}, Rule::Clamp, DOC(key), nullptr, \
+            false                                                                                 \
+    }
+#define DI(key, id, def, lo, hi)                                                                   \
+    {                                                                                              \
+        {#key, id, K::Integer, H::Document, def, nullptr, lo, hi}, Rule::Clamp, DOC(key), nullptr, \
+            false                                                                                  \
+    }
+#define DS(key, id, def)                                                                       \
+    {                                                                                          \
+        {#key, id, K::Switch, H::Document, def, nullptr, 0, 1}, Rule::Free, DOC(key), nullptr, \
+            false                                                                              \
+    }
+#define PD(key, id, def, lo, hi, rule)                                                           \
+    {                                                                                            \
+        {#key, id, K::Double, H::Process, def, nullptr, lo, hi}, Rule::rule, PROC(key), nullptr, \
+            false                                                                                \
+    }
+#define PI(key, id, def, lo, hi, rule)                                                            \
+    {                                                                                             \
+        {#key, id, K::Integer, H::Process, def, nullptr, lo, hi}, Rule::rule, PROC(key), nullptr, \
+            false                                                                                 \
+    }
+#define PS(key, id, def)                                                                       \
+    {                                                                                          \
+        {#key, id, K::Switch, H::Process, def, nullptr, 0, 1}, Rule::Free, PROC(key), nullptr, \
+            false                                                                              \
+    }
+#define RESERVED(key, id)                                                                      \
+    {                                                                                          \
+        {key, id, K::Reserved, H::None, 0, nullptr, 0, 0}, Rule::Free, nullptr, nullptr, false \
+    }
 
 // clang-format off
 const ParamDef kDefs[kParamKeyCount] = {
@@ -305,16 +361,16 @@ void ApplyDefaults(ParamHome home, CParamRecord* record, CDocParams* doc, CProce
 double ClampDouble(const ParamDef& def, double v)
 {
     switch (def.rule) {
-    case Rule::Clamp:
-        if (!(v >= def.info.lower))  // NaN takes the lower bound too
-            return def.info.lower;
-        return v > def.info.upper ? def.info.upper : v;
-    case Rule::ElseZero:
-        return v >= def.info.lower && v <= def.info.upper ? v : 0.0;
-    case Rule::AtLeast:
-        return !(v >= def.info.lower) ? def.info.lower : v;
-    default:
-        return v;
+        case Rule::Clamp:
+            if (!(v >= def.info.lower))  // NaN takes the lower bound too
+                return def.info.lower;
+            return v > def.info.upper ? def.info.upper : v;
+        case Rule::ElseZero:
+            return v >= def.info.lower && v <= def.info.upper ? v : 0.0;
+        case Rule::AtLeast:
+            return !(v >= def.info.lower) ? def.info.lower : v;
+        default:
+            return v;
     }
 }
 
@@ -325,18 +381,18 @@ int ClampInt(const ParamDef& def, int v)
     if (def.info.kind == ParamKind::Switch)
         return v != 0 ? 1 : 0;
     switch (def.rule) {
-    case Rule::Clamp:
-        if (v < lo)
-            v = lo;
-        if (v > hi)
-            v = hi;
-        return v;
-    case Rule::ElseZero:
-        return v >= lo && v <= hi ? v : 0;
-    case Rule::AtLeast:
-        return v < lo ? lo : v;
-    default:
-        return v;
+        case Rule::Clamp:
+            if (v < lo)
+                v = lo;
+            if (v > hi)
+                v = hi;
+            return v;
+        case Rule::ElseZero:
+            return v >= lo && v <= hi ? v : 0;
+        case Rule::AtLeast:
+            return v < lo ? lo : v;
+        default:
+            return v;
     }
 }
 
@@ -388,9 +444,15 @@ const ParamKey* const CfgFileKeyTable = kCfgTable.data();
 // ---------------------------------------------------------------------------------------------
 // Defaults
 
-CDocParams::CDocParams() { ApplyDefaults(ParamHome::Document, nullptr, this, nullptr); }
+CDocParams::CDocParams()
+{
+    ApplyDefaults(ParamHome::Document, nullptr, this, nullptr);
+}
 
-CProcessParams::CProcessParams() { ApplyDefaults(ParamHome::Process, nullptr, nullptr, this); }
+CProcessParams::CProcessParams()
+{
+    ApplyDefaults(ParamHome::Process, nullptr, nullptr, this);
+}
 
 CParamRecord::CParamRecord()
 {
@@ -470,22 +532,22 @@ int CParamRecord::SetByKey(std::string_view value, int id, CDocParams& doc)
         if (!used)
             return 0;
         switch (def->rule) {
-        case Rule::Digitizer:
-            v = v == 1 ? 1 : 0;
-            if (v)
-                doc.m_bDigitizerConvert = 1;
-            break;
-        case Rule::Width:
-            if (v < 0 && v >= -5) {
-                v = -v;
-                doc.m_bAspectConvert = 1;
-            } else if (v < 0 || v > 5) {
-                v = 0;
-            }
-            break;
-        default:
-            v = ClampInt(*def, v);
-            break;
+            case Rule::Digitizer:
+                v = v == 1 ? 1 : 0;
+                if (v)
+                    doc.m_bDigitizerConvert = 1;
+                break;
+            case Rule::Width:
+                if (v < 0 && v >= -5) {
+                    v = -v;
+                    doc.m_bAspectConvert = 1;
+                } else if (v < 0 || v > 5) {
+                    v = 0;
+                }
+                break;
+            default:
+                v = ClampInt(*def, v);
+                break;
         }
         *ref.i = v;
         return 1;
@@ -531,22 +593,31 @@ int CParamRecord::WriteLine(std::string& out, int position, const CDocParams& do
 int CParamRecord::CopyChangedValues(const CParamRecord& s)
 {
     bool changed = false;
-    for (auto [dst, src] : {std::pair{&scale, s.scale}, {&framing_rate, s.framing_rate},
-                            {&ds, s.ds}, {&dstime, s.dstime}, {&dstrace, s.dstrace},
-                            {&s_from_base, s.s_from_base}, {&s_from_base_base, s.s_from_base_base},
+    for (auto [dst, src] : {std::pair{&scale, s.scale},
+                            {&framing_rate, s.framing_rate},
+                            {&ds, s.ds},
+                            {&dstime, s.dstime},
+                            {&dstrace, s.dstrace},
+                            {&s_from_base, s.s_from_base},
+                            {&s_from_base_base, s.s_from_base_base},
                             {&s_from_base_end_trace, s.s_from_base_end_trace},
                             {&s_from_base_end, s.s_from_base_end},
                             {&s_from_base_base_ts, s.s_from_base_base_ts},
                             {&s_from_base_end_ts, s.s_from_base_end_ts},
                             {&angle_correction, s.angle_correction}})
         changed |= CopyIfDifferent(*dst, src);
-    for (auto [dst, src] :
-         {std::pair{&nspan, s.nspan}, {&nspanM, s.nspanM}, {&terminate, s.terminate},
-          {&trimming, s.trimming}, {&reference_option, s.reference_option},
-          {&reference_origin, s.reference_origin}, {&radian_or_degree, s.radian_or_degree},
-          {&trace_equidivision, s.trace_equidivision}, {&angel_minusdelta, s.angel_minusdelta},
-          {&ref_mirror, s.ref_mirror}, {&trace_cilium, s.trace_cilium},
-          {&output_stack, s.output_stack}})
+    for (auto [dst, src] : {std::pair{&nspan, s.nspan},
+                            {&nspanM, s.nspanM},
+                            {&terminate, s.terminate},
+                            {&trimming, s.trimming},
+                            {&reference_option, s.reference_option},
+                            {&reference_origin, s.reference_origin},
+                            {&radian_or_degree, s.radian_or_degree},
+                            {&trace_equidivision, s.trace_equidivision},
+                            {&angel_minusdelta, s.angel_minusdelta},
+                            {&ref_mirror, s.ref_mirror},
+                            {&trace_cilium, s.trace_cilium},
+                            {&output_stack, s.output_stack}})
         changed |= CopyIfDifferent(*dst, src);
     // selections that follow the pane without counting as a parameter change
     bending_time_course = s.bending_time_course;
@@ -562,22 +633,22 @@ int CParamRecord::CopyChangedValues(const CParamRecord& s)
 int CParamRecord::CopyTrackingValues(const CParamRecord& s)
 {
     bool changed = false;
-    for (auto [dst, src] :
-         {std::pair{&span_in_tracking, s.span_in_tracking},
-          {&failure_in_tracking, s.failure_in_tracking}, {&scan_length, s.scan_length},
-          {&scan_width, s.scan_width},
-          {&is_enhance_uiform_or_natural, s.is_enhance_uiform_or_natural},
-          {&terminate, s.terminate}})
+    for (auto [dst, src] : {std::pair{&span_in_tracking, s.span_in_tracking},
+                            {&failure_in_tracking, s.failure_in_tracking},
+                            {&scan_length, s.scan_length},
+                            {&scan_width, s.scan_width},
+                            {&is_enhance_uiform_or_natural, s.is_enhance_uiform_or_natural},
+                            {&terminate, s.terminate}})
         changed |= CopyIfDifferent(*dst, src);
-    for (auto [dst, src] :
-         {std::pair{&advance_in_tracking, s.advance_in_tracking},
-          {&flagellar_radius_u_limit, s.flagellar_radius_u_limit},
-          {&scan_drift_limit, s.scan_drift_limit}, {&scan_fig_x_limit, s.scan_fig_x_limit},
-          {&scan_fig_y_limit, s.scan_fig_y_limit},
-          {&prof_coefficient_for_pixels, s.prof_coefficient_for_pixels},
-          {&guide_coefficient_for_pixels, s.guide_coefficient_for_pixels},
-          {&scan_sigma_average_for_guide, s.scan_sigma_average_for_guide},
-          {&factor_for_scan_sigma_average, s.factor_for_scan_sigma_average}})
+    for (auto [dst, src] : {std::pair{&advance_in_tracking, s.advance_in_tracking},
+                            {&flagellar_radius_u_limit, s.flagellar_radius_u_limit},
+                            {&scan_drift_limit, s.scan_drift_limit},
+                            {&scan_fig_x_limit, s.scan_fig_x_limit},
+                            {&scan_fig_y_limit, s.scan_fig_y_limit},
+                            {&prof_coefficient_for_pixels, s.prof_coefficient_for_pixels},
+                            {&guide_coefficient_for_pixels, s.guide_coefficient_for_pixels},
+                            {&scan_sigma_average_for_guide, s.scan_sigma_average_for_guide},
+                            {&factor_for_scan_sigma_average, s.factor_for_scan_sigma_average}})
         changed |= CopyIfDifferent(*dst, src);
     return changed ? 1 : 0;
 }
@@ -585,11 +656,12 @@ int CParamRecord::CopyTrackingValues(const CParamRecord& s)
 int CParamRecord::CopyLevelValues(const CParamRecord& s)
 {
     bool changed = false;
-    for (auto [dst, src] :
-         {std::pair{&scan_fig_x_limit, s.scan_fig_x_limit}, {&scan_fig_y_limit, s.scan_fig_y_limit},
-          {&dark_level_input, s.dark_level_input}, {&light_level_input, s.light_level_input},
-          {&dark_level_output, s.dark_level_output},
-          {&light_level_output, s.light_level_output}})
+    for (auto [dst, src] : {std::pair{&scan_fig_x_limit, s.scan_fig_x_limit},
+                            {&scan_fig_y_limit, s.scan_fig_y_limit},
+                            {&dark_level_input, s.dark_level_input},
+                            {&light_level_input, s.light_level_input},
+                            {&dark_level_output, s.dark_level_output},
+                            {&light_level_output, s.light_level_output}})
         changed |= CopyIfDifferent(*dst, src);
     changed |= CopyIfDifferent(nexus_filter, s.nexus_filter);
     return changed ? 1 : 0;
@@ -598,8 +670,10 @@ int CParamRecord::CopyLevelValues(const CParamRecord& s)
 int CParamRecord::CopyToneValues(const CParamRecord& s)
 {
     bool changed = false;
-    for (auto [dst, src] : {std::pair{&tone_base_i, s.tone_base_i}, {&tone_base_o, s.tone_base_o},
-                            {&tone_noise_h, s.tone_noise_h}, {&tone_noise_l, s.tone_noise_l}})
+    for (auto [dst, src] : {std::pair{&tone_base_i, s.tone_base_i},
+                            {&tone_base_o, s.tone_base_o},
+                            {&tone_noise_h, s.tone_noise_h},
+                            {&tone_noise_l, s.tone_noise_l}})
         changed |= CopyIfDifferent(*dst, src);
     changed |= CopyIfDifferent(tone_gamma, s.tone_gamma);
     changed |= CopyIfDifferent(tone_amp, s.tone_amp);
@@ -609,10 +683,12 @@ int CParamRecord::CopyToneValues(const CParamRecord& s)
 int CParamRecord::CopyReaderValues(const CParamRecord& s)
 {
     bool changed = false;
-    for (auto [dst, src] :
-         {std::pair{&Nexus_device, s.Nexus_device}, {&Megaplus_autosave, s.Megaplus_autosave},
-          {&image_type_size, s.image_type_size}, {&image_position, s.image_position},
-          {&mode_on_loading, s.mode_on_loading}, {&m_nNumberStep, s.m_nNumberStep}})
+    for (auto [dst, src] : {std::pair{&Nexus_device, s.Nexus_device},
+                            {&Megaplus_autosave, s.Megaplus_autosave},
+                            {&image_type_size, s.image_type_size},
+                            {&image_position, s.image_position},
+                            {&mode_on_loading, s.mode_on_loading},
+                            {&m_nNumberStep, s.m_nNumberStep}})
         changed |= CopyIfDifferent(*dst, src);
     m_nRenumberBase = s.m_nRenumberBase;
     m_nNextNumber = s.m_nNextNumber;
@@ -648,9 +724,15 @@ int ChoiceTextCount(int id)
     return texts ? CountTexts(texts) : 0;
 }
 
-int OutputStackTextCount() { return CountTexts(kOutputStackTexts); }
+int OutputStackTextCount()
+{
+    return CountTexts(kOutputStackTexts);
+}
 
-const char* const* WidthResamplingTexts() { return kWidthResamplingTexts; }
+const char* const* WidthResamplingTexts()
+{
+    return kWidthResamplingTexts;
+}
 
 CHeldParamsSnapshot TakeHeldParams(const CDocParams& doc)
 {

@@ -45,7 +45,10 @@ std::string FolderOf(const std::string& path)
     return WithSlash(Absolute(path).parent_path().string());
 }
 
-std::string NameOf(const std::string& path) { return Absolute(path).filename().string(); }
+std::string NameOf(const std::string& path)
+{
+    return Absolute(path).filename().string();
+}
 
 bool Exists(const std::string& path)
 {
@@ -194,11 +197,10 @@ void CPointDocument::SetEditMark(int index, int value)
 
 void CPointDocument::UpdateRowListModified()
 {
-    bool equal = m_rowList.size() == m_savedRowList.size() &&
-                 std::equal(m_rowList.begin(), m_rowList.end(), m_savedRowList.begin(),
-                            [](const auto& row, const CRowRecord* saved) {
-                                return row.get() == saved;
-                            });
+    bool equal =
+        m_rowList.size() == m_savedRowList.size() &&
+        std::equal(m_rowList.begin(), m_rowList.end(), m_savedRowList.begin(),
+                   [](const auto& row, const CRowRecord* saved) { return row.get() == saved; });
     if (equal == (m_editMarks[3] == 0))
         return;
     m_editMarks[3] = equal ? 0 : 1;
@@ -213,7 +215,10 @@ void CPointDocument::ClearSaveMarks()
     m_bTitleDirty = 1;
 }
 
-void CPointDocument::DeleteContents() { m_rowList.clear(); }
+void CPointDocument::DeleteContents()
+{
+    m_rowList.clear();
+}
 
 bool CPointDocument::OnNewDocument()
 {
@@ -224,11 +229,10 @@ bool CPointDocument::OnNewDocument()
     m_params.m_nRenumberBase = 0;
     m_params.m_nNextNumber = 0;
     m_params.m_nNumberStep = 1;
-    m_rowList.push_back(std::make_unique<CRowRecord>(kRowKindSelect,
-                                                     std::string(kSelectImageName),
+    m_rowList.push_back(std::make_unique<CRowRecord>(kRowKindSelect, std::string(kSelectImageName),
                                                      m_params.m_nNextNumber, std::string()));
-    m_rowList.push_back(std::make_unique<CRowRecord>(
-        kRowKindInterval, std::string(kIntervalName), m_params.m_nNumberStep, std::string()));
+    m_rowList.push_back(std::make_unique<CRowRecord>(kRowKindInterval, std::string(kIntervalName),
+                                                     m_params.m_nNumberStep, std::string()));
     m_savedRowList.clear();
     for (const auto& row : m_rowList)
         m_savedRowList.push_back(row.get());
@@ -257,11 +261,10 @@ std::vector<CRowRecord*> CPointDocument::RowPointers() const
 void CPointDocument::AppendSpecialRows(int lastNumber)
 {
     m_params.m_nNextNumber = m_params.m_nNumberStep + lastNumber;
-    m_rowList.push_back(std::make_unique<CRowRecord>(kRowKindSelect,
-                                                     std::string(kSelectImageName),
+    m_rowList.push_back(std::make_unique<CRowRecord>(kRowKindSelect, std::string(kSelectImageName),
                                                      m_params.m_nNextNumber, std::string()));
-    m_rowList.push_back(std::make_unique<CRowRecord>(
-        kRowKindInterval, std::string(kIntervalName), m_params.m_nNumberStep, std::string()));
+    m_rowList.push_back(std::make_unique<CRowRecord>(kRowKindInterval, std::string(kIntervalName),
+                                                     m_params.m_nNumberStep, std::string()));
 }
 
 void CPointDocument::RemoveTrailingSpecialRows()
@@ -283,24 +286,24 @@ std::optional<PointFileContent> CPointDocument::ReadPointFileFor(const std::stri
     const std::string name = NameOf(path);
     const std::string dir = FolderOf(path);
     switch (m_nLoadMode) {
-    case 0:
-        m_strPointName = name;
-        m_strCfgTitle = name;
-        m_strPointPath = Absolute(path).string();
-        m_strPointDir = dir;
-        m_strRefDir = dir;
-        m_strCfgDir = dir;
-        PromoteRefFolder(dir);
-        break;
-    case 2:
-        m_strCfgTitle = name;
-        m_strCfgDir = dir;
-        break;
-    case 3:
-        m_strPointName = name;
-        break;
-    default:
-        break;
+        case 0:
+            m_strPointName = name;
+            m_strCfgTitle = name;
+            m_strPointPath = Absolute(path).string();
+            m_strPointDir = dir;
+            m_strRefDir = dir;
+            m_strCfgDir = dir;
+            PromoteRefFolder(dir);
+            break;
+        case 2:
+            m_strCfgTitle = name;
+            m_strCfgDir = dir;
+            break;
+        case 3:
+            m_strPointName = name;
+            break;
+        default:
+            break;
     }
     if (LoadReportOn())
         Inform(platform::Format(
@@ -361,8 +364,7 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
         for (auto member : {&CParamRecord::Data_file_name, &CParamRecord::Data_file_path,
                             &CParamRecord::Data_file_ext, &CParamRecord::Output_file_name,
                             &CParamRecord::Output_file_path, &CParamRecord::Output_file_ext,
-                            &CParamRecord::Processed_file_name,
-                            &CParamRecord::Processed_file_path,
+                            &CParamRecord::Processed_file_name, &CParamRecord::Processed_file_path,
                             &CParamRecord::Processed_file_ext, &CParamRecord::NEXUS_drive_1,
                             &CParamRecord::NEXUS_drive_2, &CParamRecord::NEXUS_drive_3,
                             &CParamRecord::Image_file_name, &CParamRecord::Image_file_path,
@@ -472,8 +474,9 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
                                    int report)
 {
     const std::vector<CRowRecord*> list = rows ? *rows : RowPointers();
-    const bool refFolderChanged =
-        m_strPointDir != m_strRefDir && !SameFile(m_strPointDir, m_strRefDir);
+    // Without a reference folder (a new document) there is nothing to move.
+    const bool refFolderChanged = !m_strRefDir.empty() && m_strPointDir != m_strRefDir &&
+                                  !SameFile(m_strPointDir, m_strRefDir);
 
     BeforePointFileWrite();
     platform::WaitCursor wait;
@@ -556,9 +559,9 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
         std::string names;
         for (const auto& name : missing)
             names += "  " + name + "\n";
-        platform::MessageBox("参照ファイルが見つかりません。\n" + names +
-                                 "これらの行はそのまま保存しました。\n",
-                             platform::kAppCaption, Icon::Warning);
+        platform::MessageBox(
+            "参照ファイルが見つかりません。\n" + names + "これらの行はそのまま保存しました。\n",
+            platform::kAppCaption, Icon::Warning);
     }
     if (!failures.empty())
         platform::MessageBox("参照ファイルを移動できませんでした。\n" + failures +
@@ -637,8 +640,9 @@ bool CPointDocument::SaveModified()
         return true;
     if (m_strPointName == kNewPointFileName && m_rowList.size() < 3)
         return true;
-    Answer answer = Ask(platform::Format("%s\nに加えた変更を保存しますか？\n", m_strPointPath.c_str()),
-                        Icon::Question, Buttons::YesNoCancel);
+    Answer answer =
+        Ask(platform::Format("%s\nに加えた変更を保存しますか？\n", m_strPointPath.c_str()),
+            Icon::Question, Buttons::YesNoCancel);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::No)
@@ -660,8 +664,9 @@ bool CPointDocument::SaveModifiedReference()
 {
     if (!HasReferenceEdits() || m_strRefTitle.empty())
         return true;
-    Answer answer = Ask(platform::Format("%s\nに加えた変更を保存しますか？\n", m_strRefPath.c_str()),
-                        Icon::Question, Buttons::YesNoCancel);
+    Answer answer =
+        Ask(platform::Format("%s\nに加えた変更を保存しますか？\n", m_strRefPath.c_str()),
+            Icon::Question, Buttons::YesNoCancel);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::No)
@@ -738,7 +743,8 @@ void CPointDocument::OnSplitSave()
     const int files = std::max(choice->fileCount, 1);
 
     if (files < 2) {
-        if (ConfirmOverwrite(fileName, m_strPointDir) || !WritePointFile(chosen.string(), nullptr, 1)) {
+        if (ConfirmOverwrite(fileName, m_strPointDir) ||
+            !WritePointFile(chosen.string(), nullptr, 1)) {
             m_strPointDir = kept;
             return;
         }
@@ -830,8 +836,8 @@ int CPointDocument::ReadParameterFile(const std::string& path)
     m_strCfgTitle = m_strCfgName;
     m_strCfgPath = Absolute(path).string();
     m_strCfgDir = FolderOf(path);
-    Inform(platform::Format("パラメーター読み込み正常終了\n%d lines in\n%s\n", lines,
-                            path.c_str()));
+    Inform(
+        platform::Format("パラメーター読み込み正常終了\n%d lines in\n%s\n", lines, path.c_str()));
 
     // The texts (image folder and file names) belong to the document, not to the file.
     int changed = m_params.CopyChangedValues(temp);
@@ -941,8 +947,9 @@ int CPointDocument::SaveParameterFileModified()
 {
     if (!m_bCfgModified || m_strCfgName == kDefaultCfgName)
         return 1;
-    Answer answer = Ask(platform::Format("%s\nに加えた変更を保存しますか？\n", m_strCfgPath.c_str()),
-                        Icon::Question, Buttons::YesNoCancel);
+    Answer answer =
+        Ask(platform::Format("%s\nに加えた変更を保存しますか？\n", m_strCfgPath.c_str()),
+            Icon::Question, Buttons::YesNoCancel);
     if (answer == Answer::Cancel)
         return 0;
     if (answer == Answer::No)

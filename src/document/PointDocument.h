@@ -192,8 +192,7 @@ private:
     void SetEditMark(int index, int value);
     void ClearSaveMarks();
     // The reader's part for the document: names by load mode and the success report.
-    std::optional<PointFileContent> ReadPointFileFor(const std::string& path,
-                                                     CParamRecord& record,
+    std::optional<PointFileContent> ReadPointFileFor(const std::string& path, CParamRecord& record,
                                                      const ParamKey* table);
     // Image_file_path relative to the folder of the file read.
     std::string ResolveImageFolder(const std::string& value, const std::string& fileDir) const;

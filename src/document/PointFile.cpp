@@ -10,13 +10,17 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <new>
 
 namespace {
 
-
-void Show(const std::string& text) { platform::MessageBox(text); }
+void Show(const std::string& text)
+{
+    platform::MessageBox(text);
+}
 
 std::string LineMessage(int lineCount, std::string_view line)
 {
@@ -75,7 +79,8 @@ private:
             return std::string::npos;
         }
         if (span > 0 && j - i + 1 != static_cast<std::size_t>(span)) {
-            Refuse(platform::Format("ラベル %c と %c で%d行になっていません。\n", open, close, span));
+            Refuse(
+                platform::Format("ラベル %c と %c で%d行になっていません。\n", open, close, span));
             return std::string::npos;
         }
         return j;
@@ -88,11 +93,23 @@ private:
 bool InRegionRule(int label)
 {
     switch (label) {
-    case 's': case 'S': case 'a': case 'A': case 't': case 'm': case 'd':
-    case 'g': case 'c': case 'l': case 'x': case 'p': case 'u': case 'h':
-        return true;
-    default:
-        return false;
+        case 's':
+        case 'S':
+        case 'a':
+        case 'A':
+        case 't':
+        case 'm':
+        case 'd':
+        case 'g':
+        case 'c':
+        case 'l':
+        case 'x':
+        case 'p':
+        case 'u':
+        case 'h':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -114,122 +131,122 @@ std::unique_ptr<CRowRecord> DataSetParser::Parse(std::string name, std::string c
             return Refuse(platform::Format("ラベル B とラベル T/E の間にラベル %c があります。\n",
                                            static_cast<char>(label)));
         switch (label) {
-        case 'B':
-            chainStart = static_cast<long>(i);
-            chainOpen = true;
-            ++i;
-            break;
-        case 'T':
-            if (!chainOpen) {
+            case 'B':
                 chainStart = static_cast<long>(i);
                 chainOpen = true;
-            }
-            tip = static_cast<long>(i);
-            tipSeen = true;
-            ++i;
-            break;
-        case 'E':
-            // E closes a chain only after its tip
-            if (chainOpen && !tipSeen)
-                return Refuse("ラベル E はあるなら、ラベル T の後でなければなりません。\n");
-            end = static_cast<long>(i);
-            chainOpen = false;
-            ++i;
-            break;
-        case 'R':
-            if (i + 1 >= n || Label(i + 1) != 'R')
-                return RefusePair('R', 'R');
-            ref = {At(i), At(i + 1)};
-            i += 2;
-            break;
-        case 'r':
-            if (ref.size() != 2)
-                return Refuse("ラベル R の対になしに、ラベル r の対が現れました。\n");
-            if (i + 1 >= n || Label(i + 1) != 'r')
-                return RefusePair('r', 'r');
-            ref.push_back(At(i));
-            ref.push_back(At(i + 1));
-            i += 2;
-            break;
-        case 's':
-        case 'a': {
-            bool& opened = label == 's' ? sOpened : aOpened;
-            if (opened)
-                return Refuse(platform::Format("ラベル %c がダブっています。\n",
-                                               static_cast<char>(label)));
-            std::size_t j = CloseRun(i, static_cast<char>(label), label == 's' ? 'S' : 'A', 0);
-            if (j == std::string::npos)
-                return nullptr;
-            (label == 's' ? sGroup : aGroup) = Span(i, j);
-            opened = true;
-            i = j + 1;
-            break;
-        }
-        case 'S':
-        case 'A':
-            if (label == 'S' ? sOpened : aOpened)
-                return label == 'S' ? RefusePair('s', 'S') : RefusePair('a', 'A');
-            (label == 'S' ? sGroup : aGroup) = {At(i)};
-            ++i;
-            break;
-        case 't':
-            if (tOpened)
-                return Refuse("ラベル t がダブっています。\n");
-            tOpened = true;
-            if (i + 1 < n && Label(i + 1) == 'e') {
-                tGroup = {At(i), At(i + 1)};
-                i += 2;
-            } else {
-                tGroup = {At(i)};
                 ++i;
+                break;
+            case 'T':
+                if (!chainOpen) {
+                    chainStart = static_cast<long>(i);
+                    chainOpen = true;
+                }
+                tip = static_cast<long>(i);
+                tipSeen = true;
+                ++i;
+                break;
+            case 'E':
+                // E closes a chain only after its tip
+                if (chainOpen && !tipSeen)
+                    return Refuse("ラベル E はあるなら、ラベル T の後でなければなりません。\n");
+                end = static_cast<long>(i);
+                chainOpen = false;
+                ++i;
+                break;
+            case 'R':
+                if (i + 1 >= n || Label(i + 1) != 'R')
+                    return RefusePair('R', 'R');
+                ref = {At(i), At(i + 1)};
+                i += 2;
+                break;
+            case 'r':
+                if (ref.size() != 2)
+                    return Refuse("ラベル R の対になしに、ラベル r の対が現れました。\n");
+                if (i + 1 >= n || Label(i + 1) != 'r')
+                    return RefusePair('r', 'r');
+                ref.push_back(At(i));
+                ref.push_back(At(i + 1));
+                i += 2;
+                break;
+            case 's':
+            case 'a': {
+                bool& opened = label == 's' ? sOpened : aOpened;
+                if (opened)
+                    return Refuse(platform::Format("ラベル %c がダブっています。\n",
+                                                   static_cast<char>(label)));
+                std::size_t j = CloseRun(i, static_cast<char>(label), label == 's' ? 'S' : 'A', 0);
+                if (j == std::string::npos)
+                    return nullptr;
+                (label == 's' ? sGroup : aGroup) = Span(i, j);
+                opened = true;
+                i = j + 1;
+                break;
             }
-            break;
-        case 'm': {
-            std::size_t j = CloseRun(i, 'm', 'M', 4);
-            if (j == std::string::npos)
-                return nullptr;
-            CPointRunEx run;
-            run.m_points = Span(i, i + 2);
-            run.m_nValue1 = m_p[j].x;
-            run.m_nValue2 = m_p[j].y;
-            runsM.push_back(std::move(run));
-            i = j + 1;
-            break;
-        }
-        case 'd':
-            dots.push_back(At(i));
-            ++i;
-            break;
-        case 'g':
-        case 'c': {
-            std::size_t j = CloseRun(i, static_cast<char>(label), label == 'g' ? 'G' : 'C', 0);
-            if (j == std::string::npos)
-                return nullptr;
-            (label == 'g' ? runsG : chains).push_back(CPointRun{Span(i, j)});
-            i = j + 1;
-            break;
-        }
-        case 'l':
-        case 'x':
-        case 'p':
-        case 'u':
-        case 'h': {
-            const char close = static_cast<char>(label - 'a' + 'A');
-            std::size_t j = CloseRun(i, static_cast<char>(label), close, label == 'l' ? 2 : 3);
-            if (j == std::string::npos)
-                return nullptr;
-            PointRunList& list = label == 'l'   ? lines
-                                 : label == 'x' ? boxes
-                                 : label == 'p' ? ellipses
-                                 : label == 'u' ? tshapes
-                                                : hshapes;
-            list.push_back(CPointRun{Span(i, j)});
-            i = j + 1;
-            break;
-        }
-        default:
-            ++i;
-            break;
+            case 'S':
+            case 'A':
+                if (label == 'S' ? sOpened : aOpened)
+                    return label == 'S' ? RefusePair('s', 'S') : RefusePair('a', 'A');
+                (label == 'S' ? sGroup : aGroup) = {At(i)};
+                ++i;
+                break;
+            case 't':
+                if (tOpened)
+                    return Refuse("ラベル t がダブっています。\n");
+                tOpened = true;
+                if (i + 1 < n && Label(i + 1) == 'e') {
+                    tGroup = {At(i), At(i + 1)};
+                    i += 2;
+                } else {
+                    tGroup = {At(i)};
+                    ++i;
+                }
+                break;
+            case 'm': {
+                std::size_t j = CloseRun(i, 'm', 'M', 4);
+                if (j == std::string::npos)
+                    return nullptr;
+                CPointRunEx run;
+                run.m_points = Span(i, i + 2);
+                run.m_nValue1 = m_p[j].x;
+                run.m_nValue2 = m_p[j].y;
+                runsM.push_back(std::move(run));
+                i = j + 1;
+                break;
+            }
+            case 'd':
+                dots.push_back(At(i));
+                ++i;
+                break;
+            case 'g':
+            case 'c': {
+                std::size_t j = CloseRun(i, static_cast<char>(label), label == 'g' ? 'G' : 'C', 0);
+                if (j == std::string::npos)
+                    return nullptr;
+                (label == 'g' ? runsG : chains).push_back(CPointRun{Span(i, j)});
+                i = j + 1;
+                break;
+            }
+            case 'l':
+            case 'x':
+            case 'p':
+            case 'u':
+            case 'h': {
+                const char close = static_cast<char>(label - 'a' + 'A');
+                std::size_t j = CloseRun(i, static_cast<char>(label), close, label == 'l' ? 2 : 3);
+                if (j == std::string::npos)
+                    return nullptr;
+                PointRunList& list = label == 'l'   ? lines
+                                     : label == 'x' ? boxes
+                                     : label == 'p' ? ellipses
+                                     : label == 'u' ? tshapes
+                                                    : hshapes;
+                list.push_back(CPointRun{Span(i, j)});
+                i = j + 1;
+                break;
+            }
+            default:
+                ++i;
+                break;
         }
     }
 
@@ -271,13 +288,35 @@ std::unique_ptr<CRowRecord> DataSetParser::Parse(std::string name, std::string c
     row->m_hshapes = std::move(hshapes);
     row->m_chains = std::move(chains);
     if (row->GroupTotal() > 0)
-        row->m_nKind = row->m_strName.rfind("*Samp", 0) == 0 ? kRowKindSelect
-                                                              : (kind | kRowKindHasPoints);
+        row->m_nKind =
+            row->m_strName.rfind("*Samp", 0) == 0 ? kRowKindSelect : (kind | kRowKindHasPoints);
     return row;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Reading lines
+
+// Lines of a text one at a time: LF or CR LF ends a line, a last line without one counts.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : m_text(text) {}
+    bool Next(std::string_view& line)
+    {
+        if (m_pos >= m_text.size())
+            return false;
+        std::size_t lf = m_text.find('\n', m_pos);
+        std::size_t end = lf == std::string_view::npos ? m_text.size() : lf;
+        line = m_text.substr(m_pos, end - m_pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        m_pos = lf == std::string_view::npos ? m_text.size() : lf + 1;
+        return true;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
 
 // "%d: %d %d %c"
 bool ScanPointLine(std::string_view line, PointRecord& rec)
@@ -370,7 +409,10 @@ std::string OneLine(std::string_view text)
 class PointWriter {
 public:
     explicit PointWriter(std::string& out) : m_out(out) {}
-    void Point(Vec2 p, char label = 0) { Line(TruncateCoordinate(p.real()), TruncateCoordinate(p.imag()), label); }
+    void Point(Vec2 p, char label = 0)
+    {
+        Line(TruncateCoordinate(p.real()), TruncateCoordinate(p.imag()), label);
+    }
     void Line(int x, int y, char label)
     {
         AppendInt(m_out, m_count++);
@@ -408,6 +450,22 @@ void WriteRunList(PointWriter& w, const PointRunList& runs, char open, char clos
     }
 }
 
+// Most point files are plain ASCII and are parsed in place; the others are decoded first.
+bool IsPlainAscii(std::string_view bytes)
+{
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    std::uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; n > 0; ++p, --n)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 }  // namespace
 
 std::unique_ptr<CRowRecord> ParseDataSets(const std::vector<PointRecord>& points, int number,
@@ -420,14 +478,13 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
                                                CDocParams& doc, const ParamKey* table)
 {
     PointFileContent content;
-    const std::vector<std::string_view> lines = platform::SplitLines(text);
-    std::size_t li = 0;
+    LineCursor lines(text);
+    std::string_view line;
     int& count = content.lineCount;
 
     // parameter section
     std::string_view ending;
-    while (li < lines.size()) {
-        std::string_view line = lines[li++];
+    while (lines.Next(line)) {
         ++count;
         std::size_t open = line.find('[');
         if (open == std::string_view::npos) {
@@ -457,8 +514,7 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
     std::vector<PointRecord> points;
     std::string name, comment;
     try {
-        while (li < lines.size()) {
-            std::string_view line = lines[li++];
+        while (lines.Next(line)) {
             ++count;
             int number = 0, announced = 0;
             RowLineResult r = ScanRowLine(line, number, announced, name, comment);
@@ -469,17 +525,17 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
             content.lastNumber = number;
             std::unique_ptr<CRowRecord> row;
             if (announced > 0) {
-                // Taken from the lines present, never from the announced count alone.
-                if (lines.size() - li < static_cast<std::size_t>(announced)) {
-                    count += static_cast<int>(lines.size() - li);
-                    Show(platform::Format(
-                        "不正なデータファイルです。\nat line%d  & set: %d with %d points \n %s",
-                        count, number, announced, ""));
-                    return std::nullopt;
-                }
-                points.assign(static_cast<std::size_t>(announced), PointRecord{});
-                for (PointRecord& rec : points) {
-                    std::string_view pl = lines[li++];
+                // Records grow with the lines present, never ahead of them.
+                points.clear();
+                std::string_view pl;
+                while (points.size() < static_cast<std::size_t>(announced)) {
+                    PointRecord rec;
+                    if (!lines.Next(pl)) {
+                        Show(platform::Format(
+                            "不正なデータファイルです。\nat line%d  & set: %d with %d points \n %s",
+                            count, number, announced, ""));
+                        return std::nullopt;
+                    }
                     ++count;
                     if (!ScanPointLine(pl, rec)) {
                         Show(platform::Format(
@@ -487,6 +543,7 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
                             count, number, announced, std::string(pl).c_str()));
                         return std::nullopt;
                     }
+                    points.push_back(rec);
                 }
                 row = ParseDataSets(points, number, name, comment);
                 if (!row)
@@ -518,7 +575,8 @@ std::optional<PointFileContent> ReadPointFile(const std::filesystem::path& path,
     doc.m_bDigitizerConvert = 0;
     doc.m_bAspectConvert = 0;
     std::optional<PointFileContent> content =
-        ParsePointText(platform::DecodeText(bytes), record, doc, table);
+        IsPlainAscii(bytes) ? ParsePointText(bytes, record, doc, table)
+                            : ParsePointText(platform::DecodeText(bytes), record, doc, table);
     if (!content) {
         RestoreHeldParams(held, doc);
         record = recordBefore;
@@ -537,8 +595,10 @@ std::string RowNameField(const CRowRecord& row)
 {
     std::string field = OneLine(row.m_strName);
     if (row.IsItemRow()) {
-        field.append("*").append(OneLine(row.m_strItemText2)).append("*").append(
-            OneLine(row.m_strItemText1));
+        field.append("*")
+            .append(OneLine(row.m_strItemText2))
+            .append("*")
+            .append(OneLine(row.m_strItemText1));
         return field;
     }
     field.push_back(' ');
@@ -602,8 +662,8 @@ int DumpPointList(const CRowRecord& row, std::string& out, const std::string* na
         for (std::size_t k = tip; k < chain.size(); ++k)
             w.Point(chain[k], k + 1 == chain.size() ? 'E' : 0);
     }
-    for (auto [group, open, close] : {std::tuple{&row.m_sPoints, 's', 'S'},
-                                      std::tuple{&row.m_aPoints, 'a', 'A'}}) {
+    for (auto [group, open, close] :
+         {std::tuple{&row.m_sPoints, 's', 'S'}, std::tuple{&row.m_aPoints, 'a', 'A'}}) {
         if (group->size() == 1)
             w.Point((*group)[0], close);
         else

@@ -60,7 +60,8 @@ std::string RowNameField(const CRowRecord& row);
 // Appends the row line and point lines of one row (CR LF each); returns the number of lines,
 // 0 for the two special rows. The row line's count is the number of point lines written.
 // `nameOverride`, when given, replaces the row's name (reference files moved to a new name).
-int DumpPointList(const CRowRecord& row, std::string& out, const std::string* nameOverride = nullptr);
+int DumpPointList(const CRowRecord& row, std::string& out,
+                  const std::string* nameOverride = nullptr);
 
 // The parameter lines of a record in table order (CR LF each); returns their number.
 int AppendParameterLines(std::string& out, CParamRecord& record, const CDocParams& doc);

@@ -94,10 +94,14 @@ CRowRecord::CRowRecord(int kind, std::string name, int number, std::string comme
 }
 
 CRowRecord::CRowRecord(FromFileTag, int kind, std::string name, int number, std::string comment)
-    : CRowRecord(kind, std::string(), number, std::move(comment), 0.0)
+    : m_strName(std::move(name)),
+      m_strComment(std::move(comment)),
+      m_nFrame(-1),
+      m_nNumber(number),
+      m_nSavedNumber(number),
+      m_nKind(kind)
 {
-    m_nFrame = -1;
-    m_strName = std::move(name);
+    m_strSavedComment = m_strComment;
     ParseName(false);
     m_strSavedName = m_strName;
     ApplyAviFrameRule();
@@ -201,7 +205,10 @@ int CRowRecord::SetNumber(int number)
     return Report(CompareNumber() != 0, m_bNumberModified);
 }
 
-int CRowRecord::AddToNumber(int delta) { return SetNumber(m_nNumber + delta); }
+int CRowRecord::AddToNumber(int delta)
+{
+    return SetNumber(m_nNumber + delta);
+}
 
 int CRowRecord::NextField()
 {
@@ -216,7 +223,10 @@ void CRowRecord::ResetName(std::string name)
     m_bNameModified = 0;
 }
 
-std::string CRowRecord::GetCycleLabel() const { return std::string(FieldLabel(m_field.Get())); }
+std::string CRowRecord::GetCycleLabel() const
+{
+    return std::string(FieldLabel(m_field.Get()));
+}
 
 int CRowRecord::GetReferenceKind() const
 {
@@ -286,14 +296,22 @@ int CRowRecord::GroupCount(int group) const
         return n;
     };
     switch (group) {
-    case kGroupDots: return static_cast<int>(m_dots.size());
-    case kGroupLines: return sum(m_lines);
-    case kGroupBoxes: return sum(m_boxes);
-    case kGroupEllipses: return sum(m_ellipses);
-    case kGroupTshapes: return sum(m_tshapes);
-    case kGroupHshapes: return sum(m_hshapes);
-    case kGroupChains: return sum(m_chains);
-    default: return 0;
+        case kGroupDots:
+            return static_cast<int>(m_dots.size());
+        case kGroupLines:
+            return sum(m_lines);
+        case kGroupBoxes:
+            return sum(m_boxes);
+        case kGroupEllipses:
+            return sum(m_ellipses);
+        case kGroupTshapes:
+            return sum(m_tshapes);
+        case kGroupHshapes:
+            return sum(m_hshapes);
+        case kGroupChains:
+            return sum(m_chains);
+        default:
+            return 0;
     }
 }
 

@@ -65,8 +65,16 @@ struct CPointRunEx {
 using PointRunList = std::vector<CPointRun>;
 
 // The seven figure groups of a row, in the order of the row list's group columns.
-enum RowGroup { kGroupDots, kGroupLines, kGroupBoxes, kGroupEllipses, kGroupTshapes,
-                kGroupHshapes, kGroupChains, kGroupCount };
+enum RowGroup {
+    kGroupDots,
+    kGroupLines,
+    kGroupBoxes,
+    kGroupEllipses,
+    kGroupTshapes,
+    kGroupHshapes,
+    kGroupChains,
+    kGroupCount
+};
 
 // Base kinds (bits 0-1), the points bit and the interval row.
 inline constexpr int kRowKindChain = 0;

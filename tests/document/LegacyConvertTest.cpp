@@ -46,8 +46,7 @@ TEST(LegacyConvert, AspectRules)
 
     PointRunList boxes = {CPointRun{{Vec2{0, 0}, Vec2{10, 0}, Vec2{10, 4}}},
                           CPointRun{{Vec2{0, 0}, Vec2{0, 10}, Vec2{10, 4}}},
-                          CPointRun{{Vec2{3, 3}, Vec2{3, 3}, Vec2{5, 5}}},
-                          CPointRun{{Vec2{1, 1}}}};
+                          CPointRun{{Vec2{3, 3}, Vec2{3, 3}, Vec2{5, 5}}}, CPointRun{{Vec2{1, 1}}}};
     ConvertBoxRunsAspect(boxes, f);
     ExpectNear(boxes[0].m_points[1], Vec2(10, 0));
     ExpectNear(boxes[0].m_points[2], Vec2(10, 5));

@@ -35,7 +35,8 @@ TEST_F(ParamRecordTest, LineFormsOfTheKey)
         EXPECT_EQ(r.ParseLine(line, m_doc, ParamKeyTable), 1) << line;
         EXPECT_EQ(r.scale, 2.0) << line;
     }
-    for (const char* line : {"scale", "scale =", "scale = ", "=2", "", "Scale = 2", "unknown = 1"}) {
+    for (const char* line :
+         {"scale", "scale =", "scale = ", "=2", "", "Scale = 2", "unknown = 1"}) {
         CParamRecord r;
         EXPECT_EQ(r.ParseLine(line, m_doc, ParamKeyTable), 0) << line;
         EXPECT_EQ(r.scale, 1.0) << line;
@@ -165,11 +166,22 @@ TEST_F(ParamRecordTest, EveryValueReadsBackAsWritten)
         const ParamInfo* info = FindParamInfo(ParamKeyTable[pos].id);
         std::string value;
         switch (info->kind) {
-        case ParamKind::Text: value = std::string("v") + std::to_string(pos); break;
-        case ParamKind::Switch: value = info->defaultValue ? "0" : "1"; break;
-        case ParamKind::Choice: value = "1"; break;
-        case ParamKind::Reserved: continue;
-        default: value = info->id == kParamTone720To640 ? "3" : info->id == kParamTypeOfDigitizer ? "0" : "2"; break;
+            case ParamKind::Text:
+                value = std::string("v") + std::to_string(pos);
+                break;
+            case ParamKind::Switch:
+                value = info->defaultValue ? "0" : "1";
+                break;
+            case ParamKind::Choice:
+                value = "1";
+                break;
+            case ParamKind::Reserved:
+                continue;
+            default:
+                value = info->id == kParamTone720To640      ? "3"
+                        : info->id == kParamTypeOfDigitizer ? "0"
+                                                            : "2";
+                break;
         }
         ASSERT_EQ(source.ParseLine(std::string(info->name) + " = " + value, doc, ParamKeyTable), 1)
             << info->name;
@@ -210,10 +222,9 @@ TEST_F(ParamRecordTest, TableDefaultsAreTheStartingValues)
         theProcessParams = saved;
         std::string value = line.substr(line.find(" = ") + 3);
         value.pop_back();
-        if (info->home == ParamHome::Process && (info->id == kParamFilterWeight ||
-                                                 info->id == kParamFilterOnOff ||
-                                                 info->id == kParamToneRgbToMono ||
-                                                 info->id == kParamTone720To640))
+        if (info->home == ParamHome::Process &&
+            (info->id == kParamFilterWeight || info->id == kParamFilterOnOff ||
+             info->id == kParamToneRgbToMono || info->id == kParamTone720To640))
             continue;  // owned by other objects, which tests of their own cover
         EXPECT_DOUBLE_EQ(std::stod(value), info->defaultValue) << info->name;
     }

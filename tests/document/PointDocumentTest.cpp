@@ -73,10 +73,7 @@ public:
     std::vector<std::string> refHistory;
 
 protected:
-    std::optional<PlacementReference> FindPlacementReference() const override
-    {
-        return reference;
-    }
+    std::optional<PlacementReference> FindPlacementReference() const override { return reference; }
     void OnRowsLoaded(std::size_t first) override { rowsLoaded.push_back(first); }
     void BeforePointFileWrite() override { ++topIndexRequests; }
     void CommitPaneParams() override { ++paneCommits; }
@@ -195,7 +192,8 @@ TEST_F(PointDocumentTest, OpenReplacesRowsAndNamesTheDocument)
     EXPECT_EQ(m_doc.m_bCfgModified, 1);
     EXPECT_FALSE(m_doc.IsModified());
     EXPECT_EQ(m_doc.m_savedRowList.size(), 4u);
-    EXPECT_TRUE(HasMessage(platform::Format("データ読み込み正常終了\n5 lines in\n<%s>\n\n2 lines into ListView\n", path.c_str())));
+    EXPECT_TRUE(HasMessage(platform::Format(
+        "データ読み込み正常終了\n5 lines in\n<%s>\n\n2 lines into ListView\n", path.c_str())));
 
     // the same parameters again: no parameter-file mark
     m_doc.SetCfgModified(0);
@@ -238,7 +236,8 @@ TEST_F(PointDocumentTest, RefusedReadsLeaveTheDocumentAsItWas)
         {"bracket.zvh", bad + "[nspan = 3\r\n" + kHeader},
         {"rowline.zvh", bad + kHeader + Row(1, "x ") + "junk\r\n"},
         {"points.zvh", bad + kHeader + Row(1, "x ") + "5 3 [y ]\r\n0: 1 1\r\n"},
-        {"label.zvh", bad + kHeader + Row(1, "x ") + Row(2, "y ", "0: 1 1 B\r\n1: 2 2 s\r\n2: 3 3 T\r\n")},
+        {"label.zvh",
+         bad + kHeader + Row(1, "x ") + Row(2, "y ", "0: 1 1 B\r\n1: 2 2 s\r\n2: 3 3 T\r\n")},
         {"empty-line.zvh", bad + kHeader + Row(1, "x ") + "\r\n"},
     };
     for (int mode : {0, 1, 2}) {
@@ -269,11 +268,11 @@ TEST_F(PointDocumentTest, AddingRowsKeepsOrTakesParameters)
     std::string more = Put("sub/more.zvh", "[scale = 7]\r\n[tone_720_to_640 = 4]\r\n" + kHeader +
                                                Row(5, "c.bmp ") + Row(6, "d.bmp "));
     ASSERT_TRUE(m_doc.OpenDocumentFile(more, 1));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "c.bmp", "d.bmp", "Select Image",
-                                                 "No. Intval"}));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"a.bmp", "c.bmp", "d.bmp", "Select Image", "No. Intval"}));
     EXPECT_EQ(m_doc.m_rowList[3]->m_nNumber, 7);
-    EXPECT_EQ(m_doc.m_params.scale, 1.0);            // record values are not taken
-    EXPECT_EQ(theRGBquad.m_widthResampling, 4);       // process-wide ones are
+    EXPECT_EQ(m_doc.m_params.scale, 1.0);        // record values are not taken
+    EXPECT_EQ(theRGBquad.m_widthResampling, 4);  // process-wide ones are
     EXPECT_EQ(m_doc.rowsLoaded, std::vector<std::size_t>{1});
     EXPECT_EQ(m_doc.m_bPointModified, 1);
     EXPECT_EQ(m_doc.m_strPointName, "base.zvh");
@@ -306,7 +305,8 @@ TEST_F(PointDocumentTest, NewDocumentSavesTheGoldenLines)
     ASSERT_EQ(m_doc.WritePointFile(path, nullptr, 1), 1);
     EXPECT_EQ(ReadFile(path), ReadFile(testsupport::DataPath("document/new_document.zvh")));
     EXPECT_EQ(m_doc.topIndexRequests, 1);
-    EXPECT_TRUE(HasMessage(platform::Format("データ書き込み正常終了\n130 lines in\n%s\n", path.c_str())));
+    EXPECT_TRUE(
+        HasMessage(platform::Format("データ書き込み正常終了\n130 lines in\n%s\n", path.c_str())));
     EXPECT_EQ(m_doc.m_strPointName, "new.zvh");
     EXPECT_EQ(m_doc.m_strPointDir, m_dir.Path().string() + "/");
 
@@ -433,9 +433,16 @@ TEST_F(PointDocumentTest, SplitSave)
     const std::string pointPath = m_doc.m_strPointPath;
     const std::string pointDir = m_doc.m_strPointDir;
 
+    // the reference file moves with the first part and stays reachable for the others
+    fs::create_directories(Path("refs"));
+    WriteFile(m_dir / "refs/fig.ref", "F");
+    m_doc.m_strRefDir = Path("refs") + "/";
     m_prompts.split = SplitDialogResult{Path("run.zvh"), 3, 3};
     m_doc.OnSplitSave();
     EXPECT_EQ(m_prompts.splitRows, 7);
+    EXPECT_EQ(ReadFile(m_dir / "fig.ref"), "F");
+    EXPECT_FALSE(HasMessage("参照ファイル"));
+    EXPECT_EQ(m_doc.m_strRefDir, m_dir.Path().string() + "/");
     auto rowsOf = [&](const std::string& name) {
         std::vector<std::string> names;
         CParamRecord record;
@@ -448,8 +455,10 @@ TEST_F(PointDocumentTest, SplitSave)
         return names;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(rowsOf("run-1.zvh"), (V{"f1.bmp", "f2.bmp", "f3.bmp", "*Cell_00001**", "*|fig.ref**"}));
-    EXPECT_EQ(rowsOf("run-2.zvh"), (V{"f4.bmp", "f5.bmp", "f6.bmp", "*Cell_00001**", "*|fig.ref**"}));
+    EXPECT_EQ(rowsOf("run-1.zvh"),
+              (V{"f1.bmp", "f2.bmp", "f3.bmp", "*Cell_00001**", "*|fig.ref**"}));
+    EXPECT_EQ(rowsOf("run-2.zvh"),
+              (V{"f4.bmp", "f5.bmp", "f6.bmp", "*Cell_00001**", "*|fig.ref**"}));
     EXPECT_EQ(rowsOf("run-3.zvh"), (V{"f7.bmp", "*Cell_00001**", "*|fig.ref**"}));
     EXPECT_TRUE(HasMessage(platform::Format("データ書き込み正常終了\n3 Files\n%s\n......\n%s\n",
                                             Path("run-1.zvh").c_str(), Path("run-3.zvh").c_str())));
@@ -501,9 +510,10 @@ TEST_F(PointDocumentTest, SplitOfOneImageRowIsSaveAs)
 TEST_F(PointDocumentTest, PlacementImport)
 {
     const std::pair<const char*, bool> lines[] = {
-        {"10,20\n", true},   {"10 20\n", true},    {"10\t20\n", true}, {"10 , 20\n", true},
-        {"  10  20 30\n", true}, {"10;20\n", false}, {"x y\n10 20\n", false},
-        {"10 20\n\n30 40\n", false}, {"", false},  {"nan 1\n", false},
+        {"10,20\n", true},       {"10 20\n", true},           {"10\t20\n", true},
+        {"10 , 20\n", true},     {"  10  20 30\n", true},     {"10;20\n", false},
+        {"x y\n10 20\n", false}, {"10 20\n\n30 40\n", false}, {"", false},
+        {"nan 1\n", false},
     };
     for (const auto& [text, ok] : lines) {
         m_doc.m_placements = {Vec2{-1, -1}};
@@ -563,9 +573,10 @@ TEST_F(PointDocumentTest, ParameterFileWriteAndRead)
     EXPECT_EQ(m_doc.m_strCfgDir, m_dir.Path().string() + "/");
     EXPECT_EQ(m_doc.m_params.Image_file_path, "/images/");  // texts are the document's
 
-    std::string other = Put("b.cfg", "junk [nspan = 9] trailing\r\n[#nspan = 3]\r\n"
-                                     "[Image_file_path = x]\r\n[type_of_digitizer = 1]\r\n"
-                                     "[scale = 2]\r\n[ds = 4]\r\nend\r\n[ds = 5]\r\n");
+    std::string other = Put("b.cfg",
+                            "junk [nspan = 9] trailing\r\n[#nspan = 3]\r\n"
+                            "[Image_file_path = x]\r\n[type_of_digitizer = 1]\r\n"
+                            "[scale = 2]\r\n[ds = 4]\r\nend\r\n[ds = 5]\r\n");
     m_ui.Clear();
     ASSERT_EQ(m_doc.ReadParameterFile(other), 1);
     EXPECT_EQ(m_doc.m_params.nspan, 9);
@@ -588,8 +599,9 @@ TEST_F(PointDocumentTest, RefusedParameterFileChangesNothing)
 {
     const std::string before = Snapshot(m_doc);
     const std::string cfgName = m_doc.m_strCfgName;
-    for (const std::string& text : {std::string("[movie_ellipse = 0]\r\n[tone_720_to_640 = 3]\r\n[nspan = 4\r\n"),
-                                   std::string("[#comment without end\r\n")}) {
+    for (const std::string& text :
+         {std::string("[movie_ellipse = 0]\r\n[tone_720_to_640 = 3]\r\n[nspan = 4\r\n"),
+          std::string("[#comment without end\r\n")}) {
         m_ui.Clear();
         EXPECT_EQ(m_doc.ReadParameterFile(Put("bad.cfg", text)), 0);
         ASSERT_EQ(m_ui.messages.size(), 1u);
@@ -656,4 +668,39 @@ TEST_F(PointDocumentTest, ParameterFileSaveAndCloseQuestion)
     EXPECT_EQ(m_doc.SaveParameterFileModified(), 1);
     EXPECT_EQ(m_doc.m_bCfgModified, 0);
     EXPECT_EQ(m_prompts.confirmed.back(), m_doc.m_strCfgPath);
+}
+
+namespace {
+class RefDoc : public TestDoc {
+public:
+    bool edits = true;
+    std::vector<std::string> written;
+
+protected:
+    bool HasReferenceEdits() const override { return edits; }
+    bool WriteReferenceDrawings(const std::string& path) override
+    {
+        written.push_back(path);
+        return true;
+    }
+    void ClearReferenceUndo() override { edits = false; }
+};
+}  // namespace
+
+TEST_F(PointDocumentTest, ReferenceDrawingQuestion)
+{
+    RefDoc doc;
+    EXPECT_TRUE(doc.SaveModifiedReference());  // no reference file: nothing to ask
+    doc.m_strRefTitle = "Figures.ref";
+    doc.m_strRefDir = m_dir.Path().string() + "/";
+    doc.m_strRefPath = Path("Figures.ref");
+    m_ui.QueueAnswer(Answer::Yes);
+    EXPECT_FALSE(doc.SaveModifiedReference());
+    EXPECT_TRUE(HasMessage("はまだ存在しません。"));
+    WriteFile(m_dir / "Figures.ref", "x");
+    m_ui.QueueAnswer(Answer::Yes);
+    EXPECT_TRUE(doc.SaveModifiedReference());
+    EXPECT_EQ(doc.written, std::vector<std::string>{Path("Figures.ref")});
+    EXPECT_TRUE(doc.SaveModifiedReference());  // saved: no more question
+    EXPECT_EQ(m_ui.beeps.size(), 2u);
 }

@@ -161,8 +161,8 @@ TEST_F(PointFileTest, LabelRefusals)
     for (const auto& [labels, message] : cases) {
         EXPECT_FALSE(ParseRow(labels)) << labels;
         ASSERT_EQ(m_ui.messages.size(), 1u) << labels;
-        EXPECT_EQ(LastMessage(), std::string("n_set: 1\nデータファイル異常！　読み込み中止\n") +
-                                     message + "\n")
+        EXPECT_EQ(LastMessage(),
+                  std::string("n_set: 1\nデータファイル異常！　読み込み中止\n") + message + "\n")
             << labels;
     }
 }
@@ -197,10 +197,10 @@ TEST_F(PointFileTest, FileRefusals)
 
 TEST_F(PointFileTest, RowLines)
 {
-    auto content = Parse(
-        "[scale = 2]\n[#scale = 5]\n" + kHeader +
-        "  3 0 [A_005.bmp ]\n3 0 [A_005.bmp fld1]<a<b>c\n4 0 [x]<open\n5 0\n"
-        "7 0 [clip.avi |12||Rate=29.97|]\n7 0 [clip.avi ]\n8 -2 [*Cell_00001*s*e]<k>\n");
+    auto content =
+        Parse("[scale = 2]\n[#scale = 5]\n" + kHeader +
+              "  3 0 [A_005.bmp ]\n3 0 [A_005.bmp fld1]<a<b>c\n4 0 [x]<open\n5 0\n"
+              "7 0 [clip.avi |12||Rate=29.97|]\n7 0 [clip.avi ]\n8 -2 [*Cell_00001*s*e]<k>\n");
     ASSERT_TRUE(content) << LastMessage();
     ASSERT_EQ(content->rows.size(), 7u);
     const auto& r = content->rows;
@@ -244,7 +244,8 @@ TEST_F(PointFileTest, LineCountAndLongLines)
 
 TEST_F(PointFileTest, DigitizerScaleAppliesOncePerFile)
 {
-    for (const char* text : {"[type_of_digitizer = 1]\n[scale = 2]\n", "[scale = 2]\n[type_of_digitizer = 1]\n"}) {
+    for (const char* text :
+         {"[type_of_digitizer = 1]\n[scale = 2]\n", "[scale = 2]\n[type_of_digitizer = 1]\n"}) {
         CParamRecord record;
         CDocParams doc;
         ASSERT_TRUE(ParsePointText(std::string(text) + kHeader, record, doc, PointFileKeyTable));
@@ -256,11 +257,11 @@ TEST_F(PointFileTest, WriterKeepsCountsAndLabelsReadable)
 {
     CRowRecord row(kRowKindImage, "a.bmp", 4, "");
     row.m_refPoints = {Vec2{1, 2}, Vec2{3, 4}, Vec2{5, 6}};  // three points: (0, 0) as the fourth
-    row.m_tePoints = {Vec2{7, 8}};                          // one point: t alone
+    row.m_tePoints = {Vec2{7, 8}};                           // one point: t alone
     row.m_chainPoints = {Vec2{10.7, -3.5}, Vec2{1, 1}, Vec2{2, 2}};
-    row.m_nChainTip = 0;                                     // no tip: the chain reaches its end
+    row.m_nChainTip = 0;  // no tip: the chain reaches its end
     row.m_boxes = {CPointRun{{Vec2{}, Vec2{}}}, CPointRun{{Vec2{1, 1}, Vec2{2, 2}, Vec2{3, 3}}}};
-    row.m_runsG = {CPointRun{{Vec2{5, 5}}}};                 // one point cannot be a g run
+    row.m_runsG = {CPointRun{{Vec2{5, 5}}}};  // one point cannot be a g run
     row.m_dots = {Vec2{NAN, 1e300}};
     std::string out;
     int lines = DumpPointList(row, out);
@@ -363,7 +364,8 @@ std::vector<const CRowRecord*> Pointers(const std::vector<std::unique_ptr<CRowRe
 
 TEST_F(PointFileTest, EveryLabelAndJapaneseTextSurviveWriteReadWrite)
 {
-    for (const std::string& extra : {std::string(), std::string("−")}) {  // U+2212 has no CP932 form: the file is UTF-8
+    for (const std::string& extra :
+         {std::string(), std::string("−")}) {  // U+2212 has no CP932 form: the file is UTF-8
         auto rows = EveryLabelRows(extra);
         CParamRecord record;
         record.Image_file_path = "C:\\画像ソ\\";
@@ -378,8 +380,7 @@ TEST_F(PointFileTest, EveryLabelAndJapaneseTextSurviveWriteReadWrite)
         EXPECT_EQ(m_record.Image_file_path, "C:\\画像ソ\\");
         EXPECT_EQ(content->rows[0]->m_strComment, "コメント[ー]‐ソ\\ポ|" + extra);
         EXPECT_EQ(content->rows[1]->m_strItemText2, "開始ソ.avi<1>");
-        std::string second =
-            platform::EncodeText(Write(Pointers(content->rows), m_record, m_doc));
+        std::string second = platform::EncodeText(Write(Pointers(content->rows), m_record, m_doc));
         EXPECT_EQ(second, first);
     }
 }
@@ -395,7 +396,8 @@ TEST_F(PointFileTest, IconvReadsTheCp932File)
     ASSERT_EQ(used, platform::TextEncoding::Cp932);
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "p.zvh", bytes);
-    auto result = testsupport::RunTool({"iconv", "-f", "CP932", "-t", "UTF-8", (dir / "p.zvh").string()});
+    auto result =
+        testsupport::RunTool({"iconv", "-f", "CP932", "-t", "UTF-8", (dir / "p.zvh").string()});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, utf8);
 }
