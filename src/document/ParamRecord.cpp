@@ -569,7 +569,7 @@ int CParamRecord::WriteLine(std::string& out, int position, const CDocParams& do
     }
     ValueRef ref = Resolve(def, this, const_cast<CDocParams*>(&doc));
     if (ref.s) {
-        out.assign("[").append(name).append(" = ").append(*ref.s).append("]");
+        out = std::string("[") + name + " = " + *ref.s + "]";
     } else if (ref.d) {
         out = platform::Format("[%s = %lg]", name, *ref.d);
     } else if (ref.i) {
