@@ -6,11 +6,11 @@
 // treats them as: a mismatch is refused instead of reading or writing past a row.
 
 #include "image/Dib.h"
+#include "image/VectorClones.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -113,7 +113,7 @@ int Paste(CDib& target, const CDib* source, int sourceRow, int sourceColumn, int
             if (kind == PasteKind::GreyToRgb) {
                 for (int j = 0; j < columns; ++j)
                     PastePixel(to + std::size_t(j) * tpx, from + j, kind);
-            } else if (spx == tpx) {
+            } else {
                 std::memmove(to, from, std::size_t(columns) * tpx);
             }
         }
@@ -134,57 +134,57 @@ int Paste(CDib& target, const CDib* source, int sourceRow, int sourceColumn, int
 // ---- grey conversion ----
 
 template <int Px, typename Weigh>
-void ConvertRows(CDib& target, const CDib& source, Weigh weigh)
+inline void WeighRow(const Byte* s, Byte* d, int width, Weigh weigh)
 {
-    const int width = target.GetWidth();
-    for (int r = 0; r < target.GetHeight(); ++r) {
-        const Byte* s = source.RowPtr(r);
-        Byte* d = target.RowPtr(r);
-        for (int c = 0; c < width; ++c, s += Px)
-            d[c] = static_cast<Byte>(weigh(unsigned(s[0]), unsigned(s[1]), unsigned(s[2])));
-    }
+    for (int c = 0; c < width; ++c)
+        d[c] = static_cast<Byte>(weigh(std::uint16_t(s[Px * c]), std::uint16_t(s[Px * c + 1]),
+                                       std::uint16_t(s[Px * c + 2])));
 }
 
+// One row of grey samples from blue, green, red pixels by the mono mode. Every weighted sum
+// stays below 65536, so the vectors can work in 16 bits.
 template <int Px>
-void ConvertByMode(CDib& target, const CDib& source, int mode)
+ZORVEL_VECTOR_CLONES void GreyRow(const Byte* s, Byte* d, int width, int mode)
 {
+    using U = std::uint16_t;
     switch (mode) {
         case 0:
-            ConvertRows<Px>(target, source, [](unsigned, unsigned, unsigned r) { return r; });
+            WeighRow<Px>(s, d, width, [](U, U, U r) { return r; });
             break;
         case 1:
-            ConvertRows<Px>(target, source, [](unsigned, unsigned g, unsigned) { return g; });
+            WeighRow<Px>(s, d, width, [](U, U g, U) { return g; });
             break;
         case 2:
-            ConvertRows<Px>(target, source, [](unsigned b, unsigned, unsigned) { return b; });
+            WeighRow<Px>(s, d, width, [](U b, U, U) { return b; });
             break;
         case 3:
-            ConvertRows<Px>(target, source,
-                            [](unsigned b, unsigned g, unsigned r) { return (r + g + b) / 3; });
+            WeighRow<Px>(s, d, width, [](U b, U g, U r) { return U(r + g + b) / 3; });
             break;
         case 4:
-            ConvertRows<Px>(target, source, [](unsigned b, unsigned g, unsigned r) {
-                return (30 * r + 59 * g + 11 * b) / 100;
-            });
+            WeighRow<Px>(s, d, width,
+                         [](U b, U g, U r) { return U(30 * r + 59 * g + 11 * b) / 100; });
             break;
         case 5:
-            ConvertRows<Px>(target, source, [](unsigned, unsigned g, unsigned r) {
-                return (30 * r + 70 * g) / 100;
-            });
+            WeighRow<Px>(s, d, width, [](U, U g, U r) { return U(30 * r + 70 * g) / 100; });
             break;
         case 6:
-            // The 24-bit weights favour red; 32-bit sources have always been weighed evenly.
+            // The 24-bit weights favour red; 32-bit sources are weighed evenly.
             if constexpr (Px == 3)
-                ConvertRows<Px>(target, source, [](unsigned b, unsigned g, unsigned r) {
-                    return (20 * r + 4 * g + b) / 25;
-                });
+                WeighRow<Px>(s, d, width, [](U b, U g, U r) { return U(20 * r + 4 * g + b) / 25; });
             else
-                ConvertRows<Px>(target, source, [](unsigned b, unsigned g, unsigned r) {
-                    return (33 * r + 34 * g + 33 * b) / 100;
-                });
+                WeighRow<Px>(s, d, width,
+                             [](U b, U g, U r) { return U(33 * r + 34 * g + 33 * b) / 100; });
             break;
         default:
             break;  // the fresh section already holds 0 everywhere
+    }
+}
+
+ZORVEL_VECTOR_CLONES void RenderRow(const std::uint16_t* s, Byte* d, int width, int shift)
+{
+    for (int c = 0; c < width; ++c) {
+        const unsigned v = unsigned(s[c]) >> shift;
+        d[c] = static_cast<Byte>(v < 255 ? v : 255);
     }
 }
 
@@ -615,12 +615,15 @@ int CDib::ConvertToGrey(const CDib* source)
     if (!source || !SameSize(*this, *source) || !source->IsAddressable())
         return 0;
     const int bits = source->GetBitCount();
-    if (bits == 24)
-        ConvertByMode<3>(*this, *source, theRGBquad.m_monoMode);
-    else if (bits == 32)
-        ConvertByMode<4>(*this, *source, theRGBquad.m_monoMode);
-    else
+    if (bits != 24 && bits != 32)
         return 0;
+    const int mode = theRGBquad.m_monoMode;
+    for (int r = 0; r < GetHeight(); ++r) {
+        if (bits == 24)
+            GreyRow<3>(source->RowPtr(r), RowPtr(r), GetWidth(), mode);
+        else
+            GreyRow<4>(source->RowPtr(r), RowPtr(r), GetWidth(), mode);
+    }
     return 1;
 }
 
@@ -900,13 +903,11 @@ int CDib::Render16To8()
 {
     if (!m_samples16 || !Is8Bit())
         return 0;
-    const std::uint8_t* table = theRGBquad.ShiftTable(theDisplaySettings.displayShift);
-    const int width = GetWidth();
-    for (int r = 0; r < GetHeight(); ++r) {
-        const std::uint16_t* s = Row16(r);
-        Byte* d = RowPtr(r);
-        for (int c = 0; c < width; ++c)
-            d[c] = table[s[c]];
-    }
+    // The tables are built (and the display told) on first use; the rows are then computed as
+    // the tables are defined, min(v >> shift, 255), which vectorizes where a lookup cannot.
+    const int shift = std::clamp(theDisplaySettings.displayShift, 0, 8);
+    theRGBquad.ShiftTable(shift);
+    for (int r = 0; r < GetHeight(); ++r)
+        RenderRow(Row16(r), RowPtr(r), GetWidth(), shift);
     return 1;
 }

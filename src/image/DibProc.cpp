@@ -1,5 +1,7 @@
 #include "image/DibProc.h"
 
+#include "image/VectorClones.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -42,7 +44,8 @@ std::unique_ptr<T[]> TryAllocate(std::size_t count)
 
 // Adds one row of samples to its sums; both rows then hold the mean.
 template <typename T>
-void AccumulateRow(std::uint32_t* sums, T* frame, T* mean, std::size_t n, const FrameDivider& div)
+ZORVEL_VECTOR_CLONES void AccumulateRow(std::uint32_t* sums, T* frame, T* mean, std::size_t n,
+                                        const FrameDivider& div)
 {
     if (div.Fast()) {
         for (std::size_t i = 0; i < n; ++i) {

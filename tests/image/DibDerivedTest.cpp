@@ -240,6 +240,22 @@ TEST(Render16To8, ShiftTableOfTheDisplayShift)
     EXPECT_EQ(CDib().Render16To8(), 0);
 }
 
+TEST(Render16To8, AgreesWithTheShiftTablesForEverySampleAndShift)
+{
+    SettingsGuard guard;
+    auto image = MakeGrey(256, 256);
+    ASSERT_TRUE(image->AllocateSamples16());
+    for (int v = 0; v < 65536; ++v)
+        image->Row16(v / 256)[v % 256] = static_cast<std::uint16_t>(v);
+    for (int shift = -1; shift <= 9; ++shift) {
+        theDisplaySettings.displayShift = shift;
+        ASSERT_EQ(image->Render16To8(), 1);
+        const std::uint8_t* table = theRGBquad.ShiftTable(shift);
+        for (int v = 0; v < 65536; ++v)
+            ASSERT_EQ(image->RowPtr(v / 256)[v % 256], table[v]) << "shift " << shift << " v " << v;
+    }
+}
+
 TEST(Dib16bit, ReadsAndWritesThePlane)
 {
     auto source = MakeGrey(2, 2, {1, 2, 3, 4});
