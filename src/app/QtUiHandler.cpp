@@ -1,0 +1,81 @@
+#include "app/QtUiHandler.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+
+QMessageBox::Icon QtUiHandler::ToQtIcon(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons QtUiHandler::ToQtButtons(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok: return QMessageBox::Ok;
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore:
+        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+Answer QtUiHandler::FromQtButton(int button)
+{
+    switch (button) {
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Abort: return Answer::Abort;
+    case QMessageBox::Ignore: return Answer::Ignore;
+    default: return Answer::Ok;
+    }
+}
+
+Answer QtUiHandler::MessageBox(std::string_view text, std::string_view caption, Icon icon,
+                               Buttons buttons)
+{
+    QString body = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // Texts from the old program end in "\n" for its console-like boxes; a box needs none.
+    while (body.endsWith(QLatin1Char('\n')))
+        body.chop(1);
+    QMessageBox box(ToQtIcon(icon),
+                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                    body, ToQtButtons(buttons), QApplication::activeWindow());
+    return FromQtButton(box.exec());
+}
+
+void QtUiHandler::Beep(int) { QApplication::beep(); }
+
+void QtUiHandler::SetStatusText(int pane, std::string_view text)
+{
+    if (m_statusSink)
+        m_statusSink(pane, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void QtUiHandler::SetWaitCursor(bool on)
+{
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtUiHandler::Post(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}

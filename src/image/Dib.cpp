@@ -1,0 +1,355 @@
+#include "image/Dib.h"
+
+#include "platform/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+const char* const kWidthResamplingLabels[6] = {
+    "画像巾刻み直しなし", "720 ⇒ 640 (DV対応)",   "512 ⇒ 640 (DIG98対応)",
+    "1440 ⇒ 1920 (HDV対応)", "720 ⇒ 512", "352 ⇒ 320 (MPG対応)",
+};
+
+namespace {
+
+// Allocation that reports failure instead of throwing; images can be large.
+template <typename T>
+std::unique_ptr<T[]> TryAllocate(std::size_t count, bool zero)
+{
+    T* p = zero ? new (std::nothrow) T[count]() : new (std::nothrow) T[count];
+    return std::unique_ptr<T[]>(p);
+}
+
+void ShowSizeMessage()
+{
+    platform::MessageBox(kImageSizeMessage, kImageErrorCaption, platform::Icon::Warning);
+}
+
+}  // namespace
+
+std::uint64_t CDib::StrideFor(std::int64_t width, int bitCount)
+{
+    if (width < 0 || bitCount <= 0 || bitCount > 32 || width > (std::int64_t(1) << 31))
+        return 0;
+    return (static_cast<std::uint64_t>(bitCount) * static_cast<std::uint64_t>(width) + 31) / 32 * 4;
+}
+
+CDib::CDib(int width, int height, int bitCount) { Recreate(width, height, bitCount); }
+
+CDib::~CDib() = default;
+
+int CDib::Recreate(int width, int height, int bitCount)
+{
+    Reset();
+    std::uint64_t stride = StrideFor(std::abs(std::int64_t(width)), bitCount);
+    std::uint64_t bytes = stride * static_cast<std::uint64_t>(std::abs(std::int64_t(height)));
+    if (bytes > kMaxImageBytes) {
+        ShowSizeMessage();
+        return 0;
+    }
+    if (!NewHeader(width, height, bitCount, 0))
+        return 0;
+    return 1;
+}
+
+bool CDib::NewHeader(int width, int height, int bitCount, int colorsUsed)
+{
+    // The table length follows the bit count unless colours-used says otherwise.
+    m_header = nullptr;
+    SetColorCount(bitCount, colorsUsed);
+    if (m_colorCount < 0 || m_colorCount > 256)
+        m_colorCount = 256;
+    std::size_t blockSize = sizeof(BITMAPINFOHEADER) + 4 * static_cast<std::size_t>(m_colorCount);
+    m_headerBlock = TryAllocate<std::uint8_t>(blockSize, true);
+    if (!m_headerBlock) {
+        m_colorCount = 0;
+        return false;
+    }
+    m_header = reinterpret_cast<BITMAPINFOHEADER*>(m_headerBlock.get());
+    *m_header = BITMAPINFOHEADER{};
+    m_header->biWidth = width;
+    m_header->biHeight = height;
+    m_header->biBitCount = static_cast<std::uint16_t>(bitCount);
+    m_header->biClrUsed = m_header->biClrImportant = static_cast<std::uint32_t>(m_colorCount);
+    ComputeMetrics();
+    return true;
+}
+
+int CDib::Init()
+{
+    m_headerBlock.reset();
+    m_header = nullptr;
+    m_colorTable = nullptr;
+    m_colorCount = 0;
+    m_pixels.reset();
+    m_bits = nullptr;
+    m_imageBytes = 0;
+    m_stride = 0;
+    m_samples16.reset();
+    m_pixelKind = 3;
+    m_colorFlag = 1;
+    return 0;
+}
+
+void CDib::Free()
+{
+    m_pixels.reset();
+    m_bits = nullptr;
+    m_samples16.reset();
+    m_headerBlock.reset();
+    m_header = nullptr;
+    m_colorTable = nullptr;
+}
+
+void CDib::Reset()
+{
+    Free();
+    Init();
+}
+
+void CDib::SetColorCount(int bitCount, int colorsUsed)
+{
+    if (colorsUsed != 0) {
+        m_colorCount = colorsUsed;
+    } else if (m_header && m_header->biClrUsed != 0) {
+        m_colorCount = static_cast<int>(std::min<std::uint32_t>(m_header->biClrUsed, 256));
+    } else {
+        switch (bitCount) {
+        case 1: m_colorCount = 2; break;
+        case 4: m_colorCount = 16; break;
+        case 8: m_colorCount = 256; break;
+        case 16:
+        case 24:
+        case 32: m_colorCount = 0; break;
+        default: break;
+        }
+    }
+    m_pixelKind = m_colorCount != 0 ? 1 : 3;
+}
+
+void CDib::ComputeMetrics()
+{
+    if (!m_header)
+        return;
+    if (m_header->biWidth < 0)
+        m_header->biWidth = m_header->biWidth == INT32_MIN ? INT32_MAX : -m_header->biWidth;
+    if (m_header->biHeight < 0)
+        m_header->biHeight = m_header->biHeight == INT32_MIN ? INT32_MAX : -m_header->biHeight;
+    m_imageBytes = m_header->biSizeImage;
+    if (m_header->biSizeImage == 0) {
+        std::uint64_t stride = StrideFor(m_header->biWidth, m_header->biBitCount);
+        std::uint64_t bytes = stride * static_cast<std::uint64_t>(m_header->biHeight);
+        if (bytes > kMaxImageBytes) {
+            // Never addressable; creating pixels for it is refused.
+            m_stride = 0;
+            m_imageBytes = 0;
+        } else {
+            m_stride = static_cast<std::size_t>(stride);
+            m_imageBytes = static_cast<std::size_t>(bytes);
+            m_header->biSizeImage = static_cast<std::uint32_t>(m_imageBytes);
+        }
+    }
+    // 16-bit bit-field images keep their three masks between header and table.
+    std::size_t masks = m_header->biCompression == BI_BITFIELDS ? 12 : 0;
+    m_colorTable =
+        reinterpret_cast<RGBQUAD*>(m_headerBlock.get() + sizeof(BITMAPINFOHEADER) + masks);
+}
+
+int CDib::DiffersInFormat(const BITMAPINFOHEADER& other) const
+{
+    if (!m_header)
+        return 1;
+    return other.biWidth != m_header->biWidth || other.biHeight != m_header->biHeight ||
+           other.biBitCount != m_header->biBitCount;
+}
+
+void CDib::AdoptPixels(std::unique_ptr<std::uint8_t[]> pixels)
+{
+    m_pixels = std::move(pixels);
+    m_bits = m_pixels.get();
+}
+
+int CDib::CreateSection()
+{
+    if (!m_header || m_bits || IsCompressed())
+        return 0;
+    if (m_imageBytes == 0 && (m_header->biWidth != 0 && m_header->biHeight != 0))
+        return 0;  // refused size
+    auto pixels = TryAllocate<std::uint8_t>(std::max<std::size_t>(m_imageBytes, 1), true);
+    if (!pixels) {
+        ShowSizeMessage();
+        return 0;
+    }
+    AdoptPixels(std::move(pixels));
+    return 1;
+}
+
+int CDib::MakeGreySection()
+{
+    if (m_colorCount != 256)
+        return 0;
+    SetColorTable(nullptr, 0);
+    return CreateSection();
+}
+
+int CDib::FillColorTable(const RGBQUAD* ramp)
+{
+    if (!m_colorTable || !ramp)
+        return 0;
+    if (m_colorCount == 2) {
+        m_colorTable[0] = ramp[0];
+        m_colorTable[1] = ramp[255];
+    } else if (m_colorCount == 16) {
+        for (int i = 0; i < 16; ++i)
+            m_colorTable[i] = ramp[17 * i];
+    } else {
+        for (int i = 0; i < m_colorCount; ++i)
+            m_colorTable[i] = ramp[i];
+    }
+    return m_colorCount;
+}
+
+int CDib::SetColorTable(const CDib* source, int useDisplayRamp)
+{
+    m_pixelKind = 1;
+    if (source) {
+        m_colorSource = source->m_colorTable;
+        m_colorFlag = 1;
+    } else if (useDisplayRamp) {
+        m_colorSource = theRGBquad.GetColorTable();
+        m_colorFlag = 0;
+    } else {
+        m_colorSource = theRGBquad.m_greyRamp.data();
+        m_colorFlag = 0;
+    }
+    if (source && source->m_colorCount < 256) {
+        // A shorter source table is copied entry by entry as far as it goes.
+        int n = std::min(m_colorCount, source->m_colorCount);
+        if (m_colorTable && source->m_colorTable)
+            std::copy_n(source->m_colorTable, n, m_colorTable);
+        return n;
+    }
+    return FillColorTable(m_colorSource);
+}
+
+void CDib::ApplyGreyTest()
+{
+    if (m_pixelKind != 1 || !m_colorTable || m_colorCount == 0)
+        return;
+    bool grey = true;
+    for (int i = 0; i < m_colorCount && grey; ++i)
+        grey = m_colorTable[i].rgbRed == m_colorTable[i].rgbGreen &&
+               m_colorTable[i].rgbGreen == m_colorTable[i].rgbBlue;
+    m_colorFlag = grey ? 0 : 1;
+}
+
+int CDib::CreateFromPackedDib(const void* packedDib, std::size_t size)
+{
+    if (!packedDib || size < sizeof(BITMAPINFOHEADER))
+        return 0;
+    BITMAPINFOHEADER in;
+    std::memcpy(&in, packedDib, sizeof in);
+    if (in.biCompression != BI_RGB)
+        return 0;
+    if (in.biSize < sizeof(BITMAPINFOHEADER) || in.biSize > size || in.biClrUsed > 256 ||
+        in.biWidth <= 0 || in.biHeight == 0 || in.biHeight == INT32_MIN)
+        return 0;
+    std::uint64_t stride = StrideFor(in.biWidth, in.biBitCount);
+    std::uint64_t height = static_cast<std::uint64_t>(std::abs(std::int64_t(in.biHeight)));
+    if (stride == 0 || stride * height > kMaxImageBytes)
+        return 0;
+    // Table length by the same rule as SetColorCount, checked against the data before any change.
+    int colours = in.biClrUsed ? static_cast<int>(in.biClrUsed)
+                  : in.biBitCount == 1 ? 2
+                  : in.biBitCount == 4 ? 16
+                  : in.biBitCount == 8 ? 256
+                                       : 0;
+    std::size_t tableBytes = 4 * static_cast<std::size_t>(colours);
+    std::uint64_t pixelBytes = stride * height;
+    if (in.biSize + tableBytes + pixelBytes > size)
+        return 0;
+
+    Reset();
+    if (!NewHeader(in.biWidth, static_cast<int>(height), in.biBitCount, colours))
+        return 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(packedDib);
+    const std::uint8_t* table = bytes + in.biSize;
+    if (m_colorCount) {
+        std::memcpy(m_colorTable, table, tableBytes);
+        ApplyGreyTest();
+    }
+    if (in.biBitCount == 16)
+        m_pixelKind = 1;
+    if (!CreateSection())
+        return 0;
+    const std::uint8_t* src = table + tableBytes;
+    bool bottomUp = in.biHeight > 0;
+    for (std::uint64_t r = 0; r < height; ++r) {
+        std::uint64_t fileRow = bottomUp ? height - 1 - r : r;
+        std::memcpy(RowPtr(static_cast<int>(r)), src + fileRow * stride, m_stride);
+    }
+    return 1;
+}
+
+int CDib::AttachMemory(const void* packedDib, std::size_t size)
+{
+    if (CreateFromPackedDib(packedDib, size))
+        return 1;
+    platform::MessageBox("AttachMemory error");
+    return 0;
+}
+
+void CDib::GetRGB(int row, int column, double& blue, double& green, double& red) const
+{
+    if (!m_bits || !Contains(row, column)) {
+        blue = green = red = 0;
+        return;
+    }
+    const std::uint8_t* p = RowPtr(row) + 3 * static_cast<std::size_t>(column);
+    blue = p[0];
+    green = p[1];
+    red = p[2];
+}
+
+double CDib::GetValueChecked(int row, int column, int& outside) const
+{
+    if (!m_bits || !Contains(row, column)) {
+        outside = 1;
+        return 0;
+    }
+    return RowPtr(row)[column];
+}
+
+double CDib::GetValue(int row, int column) const { return RowPtr(row)[column]; }
+
+int CDib::TruncateValue(double value)
+{
+    // Out-of-range doubles are limited and NaN taken as 0, so the conversion stays defined.
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::trunc(std::clamp(value, -2147483648.0, 2147483647.0)));
+}
+
+int CDib::SetValue(int row, int column, double value)
+{
+    // Truncation toward zero, low 8 bits stored.
+    int v = TruncateValue(value);
+    RowPtr(row)[column] = static_cast<std::uint8_t>(v);
+    return v;
+}
+
+int CDib::AllocateSamples16()
+{
+    if (!m_bits || m_imageBytes == 0)
+        return 0;
+    auto plane = TryAllocate<std::uint16_t>(m_imageBytes, true);
+    if (!plane) {
+        ShowSizeMessage();
+        return 0;
+    }
+    m_samples16 = std::move(plane);
+    return 1;
+}
