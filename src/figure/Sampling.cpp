@@ -4,6 +4,8 @@
 #include "image/Dib.h"
 
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 namespace {
 
@@ -26,6 +28,81 @@ bool Locate(Vec2 q, Cell& cell)
     cell = {static_cast<int>(rx), static_cast<int>(ry), x - rx, y - ry};
     return true;
 }
+
+// Reads grey samples the way CDib::GetValueChecked does. A plain 8-bit CDib is read straight
+// from its rows; any other image (a 16-bit one overrides the read) through the virtual call.
+class GreyReader {
+public:
+    explicit GreyReader(const CDib& image)
+        : m_image(image),
+          m_direct(typeid(image) == typeid(CDib) && image.GetBitCount() == 8 &&
+                   image.HasPixels() && !image.IsCompressed()),
+          m_bits(image.GetBits()),
+          m_stride(image.GetStride()),
+          m_width(image.GetWidth()),
+          m_height(image.GetHeight())
+    {
+    }
+
+    double Read(int row, int column, int& outside) const
+    {
+        if (!m_direct)
+            return m_image.GetValueChecked(row, column, outside);
+        if (row >= 0 && column >= 0 && row < m_height && column < m_width)
+            return m_bits[static_cast<std::size_t>(row) * m_stride + column];
+        outside = 1;
+        return 0.0;
+    }
+
+    double Bilinear(Vec2 q, int& outside) const
+    {
+        Cell c;
+        if (!Locate(q, c)) {
+            outside = 1;
+            return 0.0;
+        }
+        if (c.fx == 0.0 && c.fy == 0.0)
+            return Read(c.row, c.column, outside);
+        double p00, p10, p01, p11;
+        if (m_direct && c.row >= 0 && c.column >= 0 && c.row + 1 < m_height &&
+            c.column + 1 < m_width) {
+            const std::uint8_t* top = m_bits + static_cast<std::size_t>(c.row) * m_stride + c.column;
+            p00 = top[0];
+            p01 = top[1];
+            p10 = top[m_stride];
+            p11 = top[m_stride + 1];
+        } else {
+            p00 = Read(c.row, c.column, outside);
+            p10 = Read(c.row + 1, c.column, outside);
+            p01 = Read(c.row, c.column + 1, outside);
+            p11 = Read(c.row + 1, c.column + 1, outside);
+        }
+        return (1 - c.fx) * (1 - c.fy) * p00 + c.fx * (1 - c.fy) * p10 + (1 - c.fx) * c.fy * p01 +
+               c.fx * c.fy * p11;
+    }
+
+    double Sample(Vec2 q, bool useKernel, int& outside) const
+    {
+        double v = Bilinear(q, outside);
+        if (!useKernel)
+            return v;
+        const int taps = theFilter.TapCount();
+        Vec2 points[CFilter::kMaxTaps];
+        theFilter.Place(q.real(), q.imag(), points);
+        int ignored = 0;
+        for (int i = 0; i < taps; ++i)
+            v += theFilter.TapWeight(i) * Bilinear(points[i], ignored);
+        return v / theFilter.WeightSum();
+    }
+
+private:
+    const CDib& m_image;
+    bool m_direct;
+    const std::uint8_t* m_bits;
+    std::size_t m_stride;
+    int m_width;
+    int m_height;
+};
 
 void ColorBilinear(const CDib& image, Vec2 q, double bgr[3])
 {
@@ -54,32 +131,14 @@ void ColorBilinear(const CDib& image, Vec2 q, double bgr[3])
 
 double SampleBilinear(const CDib& image, Vec2 q, int& outside)
 {
-    Cell c;
-    if (!Locate(q, c)) {
-        outside = 1;
-        return 0.0;
-    }
-    if (c.fx == 0.0 && c.fy == 0.0)
-        return image.GetValueChecked(c.row, c.column, outside);
-    return (1 - c.fx) * (1 - c.fy) * image.GetValueChecked(c.row, c.column, outside) +
-           c.fx * (1 - c.fy) * image.GetValueChecked(c.row + 1, c.column, outside) +
-           (1 - c.fx) * c.fy * image.GetValueChecked(c.row, c.column + 1, outside) +
-           c.fx * c.fy * image.GetValueChecked(c.row + 1, c.column + 1, outside);
+    return GreyReader(image).Bilinear(q, outside);
 }
 
 bool KernelApplies(int useFilter) { return useFilter && theFilter.m_enabled; }
 
 double SampleGreyAt(const CDib& image, Vec2 q, bool useKernel, int& outside)
 {
-    double v = SampleBilinear(image, q, outside);
-    if (!useKernel)
-        return v;
-    Vec2 taps[CFilter::kMaxTaps];
-    theFilter.Place(q.real(), q.imag(), taps);
-    int ignored = 0;
-    for (int i = 0; i < theFilter.TapCount(); ++i)
-        v += theFilter.TapWeight(i) * SampleBilinear(image, taps[i], ignored);
-    return v / theFilter.WeightSum();
+    return GreyReader(image).Sample(q, useKernel, outside);
 }
 
 void SampleColorAt(const CDib& image, Vec2 q, bool useKernel, double bgr[3])
@@ -102,10 +161,11 @@ void SampleColorAt(const CDib& image, Vec2 q, bool useKernel, double bgr[3])
 int SampleGreyPoints(const CDib& image, const Vec2* points, int count, Vec2 origin, Vec2 direction,
                      bool useKernel, double* out)
 {
+    const GreyReader reader(image);
     int outsideCount = 0;
     for (int i = 0; i < count; ++i) {
         int outside = 0;
-        out[i] = SampleGreyAt(image, origin + VecRotate(points[i], direction), useKernel, outside);
+        out[i] = reader.Sample(origin + VecRotate(points[i], direction), useKernel, outside);
         outsideCount += outside;
     }
     return outsideCount;
