@@ -85,10 +85,22 @@ void LineSampling(benchmark::State& state, bool kernel)
     state.SetItemsProcessed(state.iterations() * line->GetSampleCount());
 }
 
-void BM_BareBilinear(benchmark::State& state) { BareLoop(state, false); }
-void BM_LineSampleGrey(benchmark::State& state) { LineSampling(state, false); }
-void BM_BareBilinearKernel(benchmark::State& state) { BareLoop(state, true); }
-void BM_LineSampleGreyKernel(benchmark::State& state) { LineSampling(state, true); }
+void BM_BareBilinear(benchmark::State& state)
+{
+    BareLoop(state, false);
+}
+void BM_LineSampleGrey(benchmark::State& state)
+{
+    LineSampling(state, false);
+}
+void BM_BareBilinearKernel(benchmark::State& state)
+{
+    BareLoop(state, true);
+}
+void BM_LineSampleGreyKernel(benchmark::State& state)
+{
+    LineSampling(state, true);
+}
 
 BENCHMARK(BM_BareBilinear);
 BENCHMARK(BM_LineSampleGrey);
@@ -102,8 +114,8 @@ std::vector<std::unique_ptr<CChain>> TestChain()
     std::vector<std::unique_ptr<CChain>> chain;
     CChain* previous = nullptr;
     for (int i = 0; i < kChainPoints; ++i) {
-        chain.push_back(std::make_unique<CChain>(100 + 50 * std::sin(i * 0.01), i * 0.1,
-                                                 0x00FF0000, 1, previous));
+        chain.push_back(std::make_unique<CChain>(100 + 50 * std::sin(i * 0.01), i * 0.1, 0x00FF0000,
+                                                 1, previous));
         previous = chain.back().get();
     }
     return chain;

@@ -3,13 +3,18 @@
 #include "figure/Sampling.h"
 #include "image/Dib.h"
 
-CDot::CDot(double x, double y, COLORREF penColor, int penWidth)
-    : CElement(x, y, penColor, penWidth)
+CDot::CDot(double x, double y, COLORREF penColor, int penWidth) : CElement(x, y, penColor, penWidth)
 {
 }
 
-const CFigureClass* CDot::GetRuntimeClass() const { return &GetFigureClass(FigureClassId::Dot); }
-int CDot::IsDot() const { return 1; }
+const CFigureClass* CDot::GetRuntimeClass() const
+{
+    return &GetFigureClass(FigureClassId::Dot);
+}
+int CDot::IsDot() const
+{
+    return 1;
+}
 
 double CDot::GetMeanBrightness(const CDib* image)
 {
@@ -24,8 +29,7 @@ const CFigureClass* CDotEnd::GetRuntimeClass() const
     return &GetFigureClass(FigureClassId::DotEnd);
 }
 
-CChain::CChain(double x, double y, COLORREF penColor, int penWidth, CElement* prev,
-               CElement* next)
+CChain::CChain(double x, double y, COLORREF penColor, int penWidth, CElement* prev, CElement* next)
     : CDot(x, y, penColor, penWidth)
 {
     m_prev = prev;
@@ -34,7 +38,10 @@ CChain::CChain(double x, double y, COLORREF penColor, int penWidth, CElement* pr
         prev->SetNext(this);
 }
 
-CChain::~CChain() { UnlinkFromNeighbours(); }
+CChain::~CChain()
+{
+    UnlinkFromNeighbours();
+}
 
 const CFigureClass* CChain::GetRuntimeClass() const
 {
@@ -71,8 +78,14 @@ ViewRect CChain::GetInvalidRect(double zoom, int) const
     return InvalidRectAround(low, high, 10.0, zoom);
 }
 
-int CChain::IsDot() const { return 0; }
-int CChain::IsChain() const { return 1; }
+int CChain::IsDot() const
+{
+    return 0;
+}
+int CChain::IsChain() const
+{
+    return 1;
+}
 
 void CChain::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
 {

@@ -123,7 +123,10 @@ void CElement::UnlinkFromNeighbours()
     }
 }
 
-void CElement::Unlink() { UnlinkFromNeighbours(); }
+void CElement::Unlink()
+{
+    UnlinkFromNeighbours();
+}
 
 int CElement::ClearLinks()
 {
@@ -142,29 +145,47 @@ std::unique_ptr<CElement> CElement::Clone() const
     return copy;
 }
 
-std::unique_ptr<CElement> CElement::CloneAfter() { return Clone(); }
+std::unique_ptr<CElement> CElement::CloneAfter()
+{
+    return Clone();
+}
 
-int CElement::GetKind() const { return GetRuntimeClass()->kind; }
+int CElement::GetKind() const
+{
+    return GetRuntimeClass()->kind;
+}
 
-GridSize CElement::GetGridSize(int) const { return {0, 0}; }
+GridSize CElement::GetGridSize(int) const
+{
+    return {0, 0};
+}
 
-void CElement::SetPosition(double x, double y) { m_position = Vec2(x, y); }
-Vec2 CElement::GetPosition() const { return m_position; }
-Vec2 CElement::GetEndPoint() const { return m_position; }
+void CElement::SetPosition(double x, double y)
+{
+    m_position = Vec2(x, y);
+}
+Vec2 CElement::GetPosition() const
+{
+    return m_position;
+}
+Vec2 CElement::GetEndPoint() const
+{
+    return m_position;
+}
 
 ViewPoint CElement::ActiveHandle(double zoom) const
 {
     switch (m_editMode) {
-    case EDIT_EXPAND:
-        return GetExpandHandle(zoom);
-    case EDIT_ROTATE:
-        return GetRotateHandle(zoom);
-    case EDIT_H_EXPAND:
-        return GetHExpandHandle(zoom);
-    case EDIT_V_EXPAND:
-        return GetVExpandHandle(zoom);
-    default:
-        return GetMoveHandle(zoom);
+        case EDIT_EXPAND:
+            return GetExpandHandle(zoom);
+        case EDIT_ROTATE:
+            return GetRotateHandle(zoom);
+        case EDIT_H_EXPAND:
+            return GetHExpandHandle(zoom);
+        case EDIT_V_EXPAND:
+            return GetVExpandHandle(zoom);
+        default:
+            return GetMoveHandle(zoom);
     }
 }
 
@@ -206,10 +227,22 @@ ViewPoint CElement::Draw(CDrawSurface& dc, double zoom, const CElement* selected
     return dc.LogicalToDevice(handle);
 }
 
-ViewPoint CElement::GetExpandHandle(double zoom) const { return ImageToView(m_position, zoom); }
-ViewPoint CElement::GetMoveHandle(double zoom) const { return ImageToView(m_position, zoom); }
-ViewPoint CElement::GetHExpandHandle(double zoom) const { return GetExpandHandle(zoom); }
-ViewPoint CElement::GetVExpandHandle(double zoom) const { return GetExpandHandle(zoom); }
+ViewPoint CElement::GetExpandHandle(double zoom) const
+{
+    return ImageToView(m_position, zoom);
+}
+ViewPoint CElement::GetMoveHandle(double zoom) const
+{
+    return ImageToView(m_position, zoom);
+}
+ViewPoint CElement::GetHExpandHandle(double zoom) const
+{
+    return GetExpandHandle(zoom);
+}
+ViewPoint CElement::GetVExpandHandle(double zoom) const
+{
+    return GetExpandHandle(zoom);
+}
 
 ViewPoint CElement::GetRotateHandle(double zoom) const
 {
@@ -241,19 +274,31 @@ ViewPoint CElement::GetRotateHandleDP(const CDrawSurface& dc, double zoom) const
     return dc.LogicalToDevice(GetVExpandHandle(zoom));
 }
 
-void CElement::RotateTo(double, double) {}
-double CElement::NormalizeAngle(double) { return 0.0; }
+void CElement::RotateTo(double, double)
+{
+}
+double CElement::NormalizeAngle(double)
+{
+    return 0.0;
+}
 
 void CElement::SetEditMode(int mode)
 {
     m_editMode = (mode == 6 || mode == 9 || mode == 10) ? EDIT_MOVE : mode;
 }
 
-void CElement::BeginRotate() {}
+void CElement::BeginRotate()
+{
+}
 
-void CElement::MoveBy(double dx, double dy) { m_position += Vec2(dx, dy); }
+void CElement::MoveBy(double dx, double dy)
+{
+    m_position += Vec2(dx, dy);
+}
 
-void CElement::DragHandleTo(double, double) {}
+void CElement::DragHandleTo(double, double)
+{
+}
 
 ViewRect CElement::GetInvalidRect(double zoom, int dragging) const
 {
@@ -265,21 +310,21 @@ ViewRect CElement::GetHandleRect(const CDrawSurface& dc, double zoom, ViewPoint&
 {
     ViewPoint d;
     switch (m_editMode) {
-    case EDIT_EXPAND:
-        d = GetExpandHandleDP(dc, zoom);
-        break;
-    case EDIT_ROTATE:
-        d = GetRotateHandleDP(dc, zoom);
-        break;
-    case EDIT_H_EXPAND:
-        d = GetHExpandHandleDP(dc, zoom);
-        break;
-    case EDIT_V_EXPAND:
-        d = GetVExpandHandleDP(dc, zoom);
-        break;
-    default:
-        d = GetMoveHandleDP(dc, zoom);
-        break;
+        case EDIT_EXPAND:
+            d = GetExpandHandleDP(dc, zoom);
+            break;
+        case EDIT_ROTATE:
+            d = GetRotateHandleDP(dc, zoom);
+            break;
+        case EDIT_H_EXPAND:
+            d = GetHExpandHandleDP(dc, zoom);
+            break;
+        case EDIT_V_EXPAND:
+            d = GetVExpandHandleDP(dc, zoom);
+            break;
+        default:
+            d = GetMoveHandleDP(dc, zoom);
+            break;
     }
     handle = d;
     m_handleOffset = ViewToImage(dc.DeviceToLogical(d), zoom) - m_position;
@@ -304,12 +349,30 @@ ViewPoint CElement::DrawHandle(CDrawSurface& dc, double zoom, const CElement* se
     return handle;
 }
 
-int CElement::IsFilled() const { return m_filled; }
-int CElement::IsPaint() const { return 0; }
-int CElement::IsDot() const { return 0; }
-int CElement::IsChain() const { return 0; }
-int CElement::IsLine() const { return 0; }
-int CElement::IsBox() const { return 0; }
+int CElement::IsFilled() const
+{
+    return m_filled;
+}
+int CElement::IsPaint() const
+{
+    return 0;
+}
+int CElement::IsDot() const
+{
+    return 0;
+}
+int CElement::IsChain() const
+{
+    return 0;
+}
+int CElement::IsLine() const
+{
+    return 0;
+}
+int CElement::IsBox() const
+{
+    return 0;
+}
 
 void CElement::FillRegion(CDrawSurface& dc, double originX, double originY, int selector)
 {
@@ -320,8 +383,14 @@ void CElement::FillRegion(CDrawSurface& dc, double originX, double originY, int 
     DrawOutlineAt(dc, m_position.real() - originX, m_position.imag() - originY, 1.0);
 }
 
-void CElement::SetPenColor(COLORREF color) { m_penColor = color; }
-void CElement::SetFillColor(COLORREF color) { m_fillColor = color; }
+void CElement::SetPenColor(COLORREF color)
+{
+    m_penColor = color;
+}
+void CElement::SetFillColor(COLORREF color)
+{
+    m_fillColor = color;
+}
 
 void CElement::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
 {
@@ -331,10 +400,18 @@ void CElement::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
     dc.Ellipse({v.x - 1, v.y - 1, v.x + 2, v.y + 2});
 }
 
-ViewPoint CElement::GetPivotPoint(double zoom) const { return ImageToView(m_position, zoom); }
-ViewPoint CElement::GetFarEndPoint(double zoom) const { return ImageToView(m_position, zoom); }
+ViewPoint CElement::GetPivotPoint(double zoom) const
+{
+    return ImageToView(m_position, zoom);
+}
+ViewPoint CElement::GetFarEndPoint(double zoom) const
+{
+    return ImageToView(m_position, zoom);
+}
 
-void CElement::DrawOutlineAt(CDrawSurface&, double, double, double) {}
+void CElement::DrawOutlineAt(CDrawSurface&, double, double, double)
+{
+}
 
 void CElement::DrawGuideLine(CDrawSurface& dc, ViewPoint from, ViewPoint to, double)
 {
@@ -348,55 +425,180 @@ void CElement::DrawLine(CDrawSurface& dc, ViewPoint from, ViewPoint to)
     dc.LineTo(to);
 }
 
-void CElement::SetPrev(CElement* prev) { m_prev = prev; }
-void CElement::SetNext(CElement* next) { m_next = next; }
-CElement* CElement::GetPrev() const { return m_prev; }
-CElement* CElement::GetNext() const { return m_next; }
-void CElement::HideLink() { m_showLink = 0; }
-void CElement::ShowLink() { m_showLink = 1; }
+void CElement::SetPrev(CElement* prev)
+{
+    m_prev = prev;
+}
+void CElement::SetNext(CElement* next)
+{
+    m_next = next;
+}
+CElement* CElement::GetPrev() const
+{
+    return m_prev;
+}
+CElement* CElement::GetNext() const
+{
+    return m_next;
+}
+void CElement::HideLink()
+{
+    m_showLink = 0;
+}
+void CElement::ShowLink()
+{
+    m_showLink = 1;
+}
 
-void CElement::SampleFillColor(const CDib*) {}
-void CElement::DrawOutline(CDrawSurface&, double) {}
+void CElement::SampleFillColor(const CDib*)
+{
+}
+void CElement::DrawOutline(CDrawSurface&, double)
+{
+}
 
-double CElement::GetWidth() const { return 0.0; }
-int CElement::GetColumns() const { return 1; }
-double CElement::GetHeight() const { return 0.0; }
-int CElement::GetSampleCount() const { return m_sampleCount; }
-int CElement::GetRows() const { return 1; }
-void CElement::SetAngle(double) {}
-double CElement::GetAngle() const { return 0.0; }
-double CElement::GetAngleDegrees() const { return 0.0; }
-double CElement::GetLength() const { return 0.0; }
-void CElement::SetLength(double) {}
-ViewRect CElement::GetImageRect(const CDib*, double) const { return {0, 0, 1, 1}; }
-Vec2 CElement::GetImageOrigin() const { return {0.0, 0.0}; }
-int CElement::GetPointCount() const { return 0; }
-Vec2 CElement::GetPoint(int, int) const { return m_position; }
+double CElement::GetWidth() const
+{
+    return 0.0;
+}
+int CElement::GetColumns() const
+{
+    return 1;
+}
+double CElement::GetHeight() const
+{
+    return 0.0;
+}
+int CElement::GetSampleCount() const
+{
+    return m_sampleCount;
+}
+int CElement::GetRows() const
+{
+    return 1;
+}
+void CElement::SetAngle(double)
+{
+}
+double CElement::GetAngle() const
+{
+    return 0.0;
+}
+double CElement::GetAngleDegrees() const
+{
+    return 0.0;
+}
+double CElement::GetLength() const
+{
+    return 0.0;
+}
+void CElement::SetLength(double)
+{
+}
+ViewRect CElement::GetImageRect(const CDib*, double) const
+{
+    return {0, 0, 1, 1};
+}
+Vec2 CElement::GetImageOrigin() const
+{
+    return {0.0, 0.0};
+}
+int CElement::GetPointCount() const
+{
+    return 0;
+}
+Vec2 CElement::GetPoint(int, int) const
+{
+    return m_position;
+}
 
-const double* CElement::SampleAreaLimited(const CDib*, int&, int&) { return nullptr; }
-const double* CElement::SampleArea(const CDib*, int&) { return nullptr; }
-int CElement::SampleAreaColor(const CDib*, int) { return 0; }
-int CElement::SampleGrey(const CDib*) { return 0; }
-const double* CElement::SampleColor(const CDib*) { return nullptr; }
-double* CElement::AllocAreaBuffer() { return nullptr; }
-double* CElement::AllocSampleBuffer() { return nullptr; }
-double* CElement::AllocColorBuffer() { return nullptr; }
-int CElement::GetOutsideCount() const { return 0; }
-int CElement::AverageRows() { return 0; }
-const double* CElement::GetProfile() const { return nullptr; }
+const double* CElement::SampleAreaLimited(const CDib*, int&, int&)
+{
+    return nullptr;
+}
+const double* CElement::SampleArea(const CDib*, int&)
+{
+    return nullptr;
+}
+int CElement::SampleAreaColor(const CDib*, int)
+{
+    return 0;
+}
+int CElement::SampleGrey(const CDib*)
+{
+    return 0;
+}
+const double* CElement::SampleColor(const CDib*)
+{
+    return nullptr;
+}
+double* CElement::AllocAreaBuffer()
+{
+    return nullptr;
+}
+double* CElement::AllocSampleBuffer()
+{
+    return nullptr;
+}
+double* CElement::AllocColorBuffer()
+{
+    return nullptr;
+}
+int CElement::GetOutsideCount() const
+{
+    return 0;
+}
+int CElement::AverageRows()
+{
+    return 0;
+}
+const double* CElement::GetProfile() const
+{
+    return nullptr;
+}
 
-COLORREF CElement::GetPenColor() const { return m_penColor; }
-COLORREF CElement::GetFillColor() const { return m_fillColor; }
-COLORREF CElement::GetBrushColor(int) const { return m_fillColor & 0x00FFFFFF; }
+COLORREF CElement::GetPenColor() const
+{
+    return m_penColor;
+}
+COLORREF CElement::GetFillColor() const
+{
+    return m_fillColor;
+}
+COLORREF CElement::GetBrushColor(int) const
+{
+    return m_fillColor & 0x00FFFFFF;
+}
 
-int CElement::BuildLineSamples(int) { return m_sampleCount; }
-int CElement::BuildAreaSamples() { return m_sampleCount; }
-int CElement::BuildRowSamples(int) { return m_sampleCount; }
+int CElement::BuildLineSamples(int)
+{
+    return m_sampleCount;
+}
+int CElement::BuildAreaSamples()
+{
+    return m_sampleCount;
+}
+int CElement::BuildRowSamples(int)
+{
+    return m_sampleCount;
+}
 
-double CElement::MeanBrightness(const CDib*, double&) { return 0.0; }
-double CElement::GetMeanBrightness(const CDib*) { return 0.0; }
-double CElement::GetTotalBrightness(const CDib*) { return 0.0; }
-void CElement::ForgetImage() { m_lastImage = nullptr; }
+double CElement::MeanBrightness(const CDib*, double&)
+{
+    return 0.0;
+}
+double CElement::GetMeanBrightness(const CDib*)
+{
+    return 0.0;
+}
+double CElement::GetTotalBrightness(const CDib*)
+{
+    return 0.0;
+}
+void CElement::ForgetImage()
+{
+    m_lastImage = nullptr;
+}
 
 std::string CElement::FormatCoordinate(double value, int scaled, double scale)
 {
@@ -448,5 +650,11 @@ int CElement::ParseFields(CFigureFields& fields, int scaled, double scale)
     return 1;
 }
 
-CDib* CElement::GetProfileImage() const { return m_profileImage.get(); }
-CFigureAttachment* CElement::GetAttachment() const { return m_attachment.get(); }
+CDib* CElement::GetProfileImage() const
+{
+    return m_profileImage.get();
+}
+CFigureAttachment* CElement::GetAttachment() const
+{
+    return m_attachment.get();
+}

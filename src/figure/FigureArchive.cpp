@@ -67,3 +67,11 @@ int ReadFigurePenWidth(platform::CArchive& ar)
         throw ArchiveException(ArchiveException::Cause::BadValue, "pen width out of range");
     return width;
 }
+
+int ReadFigurePointCount(platform::CArchive& ar)
+{
+    const int count = ar.ReadInt32();
+    if (count < 0 || static_cast<std::size_t>(count) > ar.Remaining() / 16)
+        throw ArchiveException(ArchiveException::Cause::BadValue, "point count out of range");
+    return count;
+}

@@ -29,3 +29,6 @@ void ReadFigureList(platform::CArchive& ar, std::vector<std::unique_ptr<CElement
 // kMaxFigureCoordinate, a pen width within kMaxFigurePenWidth.
 double ReadFigureValue(platform::CArchive& ar);
 int ReadFigurePenWidth(platform::CArchive& ar);
+// The count of a list of points stored after it (two doubles each): never negative and never
+// more points than the bytes left can hold.
+int ReadFigurePointCount(platform::CArchive& ar);

@@ -63,7 +63,10 @@ const std::array<CFigureClass, kFigureClassCount> kClasses = {{
 
 }  // namespace
 
-const CFigureClass& GetFigureClass(FigureClassId id) { return kClasses[static_cast<int>(id)]; }
+const CFigureClass& GetFigureClass(FigureClassId id)
+{
+    return kClasses[static_cast<int>(id)];
+}
 
 const CFigureClass* FindFigureClass(std::string_view name)
 {
@@ -75,8 +78,7 @@ const CFigureClass* FindFigureClass(std::string_view name)
 
 bool CFigureClass::IsDerivedFrom(FigureClassId other) const
 {
-    for (FigureClassId id = this->id; id != FigureClassId::None;
-         id = GetFigureClass(id).base)
+    for (FigureClassId id = this->id; id != FigureClassId::None; id = GetFigureClass(id).base)
         if (id == other)
             return true;
     return false;

@@ -11,5 +11,11 @@ const CKeyState* SetKeyState(const CKeyState* state)
     return previous;
 }
 
-bool IsShiftDown() { return g_keyState && g_keyState->IsShiftDown(); }
-bool IsCapsLockOn() { return g_keyState && g_keyState->IsCapsLockOn(); }
+bool IsShiftDown()
+{
+    return g_keyState && g_keyState->IsShiftDown();
+}
+bool IsCapsLockOn()
+{
+    return g_keyState && g_keyState->IsCapsLockOn();
+}

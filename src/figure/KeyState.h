@@ -14,4 +14,7 @@ const CKeyState* SetKeyState(const CKeyState* state);
 bool IsShiftDown();
 bool IsCapsLockOn();
 // Shift held down or Caps Lock on: how drags are constrained to squares and axes.
-inline bool IsConstrainedDrag() { return IsShiftDown() || IsCapsLockOn(); }
+inline bool IsConstrainedDrag()
+{
+    return IsShiftDown() || IsCapsLockOn();
+}

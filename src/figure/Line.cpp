@@ -12,9 +12,15 @@ CLine::CLine(double x1, double y1, double x2, double y2, COLORREF penColor, int 
 {
 }
 
-const CFigureClass* CLine::GetRuntimeClass() const { return &GetFigureClass(FigureClassId::Line); }
+const CFigureClass* CLine::GetRuntimeClass() const
+{
+    return &GetFigureClass(FigureClassId::Line);
+}
 
-ViewPoint CLine::GetExpandHandle(double zoom) const { return ImageToView(GetEndPoint(), zoom); }
+ViewPoint CLine::GetExpandHandle(double zoom) const
+{
+    return ImageToView(GetEndPoint(), zoom);
+}
 
 void CLine::DragHandleTo(double x, double y)
 {
@@ -38,7 +44,10 @@ ViewRect CLine::GetInvalidRect(double zoom, int dragging) const
     return InvalidRectAround(low, high, margin, zoom);
 }
 
-int CLine::IsLine() const { return 1; }
+int CLine::IsLine() const
+{
+    return 1;
+}
 
 void CLine::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
 {
@@ -49,7 +58,10 @@ void CLine::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
         dc.Ellipse({start.x - 1, start.y - 1, start.x + 2, start.y + 2});
 }
 
-ViewPoint CLine::GetPivotPoint(double zoom) const { return ImageToView(GetEndPoint(), zoom); }
+ViewPoint CLine::GetPivotPoint(double zoom) const
+{
+    return ImageToView(GetEndPoint(), zoom);
+}
 
 void CLine::DrawOutlineAt(CDrawSurface& dc, double x, double y, double zoom)
 {
@@ -66,7 +78,10 @@ void CLine::DrawGuideLine(CDrawSurface& dc, ViewPoint from, ViewPoint to, double
     }
 }
 
-int CLine::GetPointCount() const { return 2; }
+int CLine::GetPointCount() const
+{
+    return 2;
+}
 
 Vec2 CLine::GetPoint(int selector, int) const
 {

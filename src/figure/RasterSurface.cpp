@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-CRasterSurface::CRasterSurface(CDib& image) : m_image(image) {}
+CRasterSurface::CRasterSurface(CDib& image) : m_image(image)
+{
+}
 
 bool CRasterSurface::SelectPen(const DrawPen& pen, DrawPen& previous)
 {
@@ -40,7 +42,10 @@ int CRasterSurface::IndexFor(COLORREF color) const
     return best;
 }
 
-void CRasterSurface::Put(int x, int y, COLORREF color) { Span(y, x, x + 1, color); }
+void CRasterSurface::Put(int x, int y, COLORREF color)
+{
+    Span(y, x, x + 1, color);
+}
 
 void CRasterSurface::Span(int y, int x0, int x1, COLORREF color)
 {
@@ -52,22 +57,22 @@ void CRasterSurface::Span(int y, int x0, int x1, COLORREF color)
         return;
     std::uint8_t* row = m_image.RowPtr(y);
     switch (m_image.GetBitCount()) {
-    case 8:
-        std::fill(row + x0, row + x1, static_cast<std::uint8_t>(IndexFor(color)));
-        break;
-    case 24:
-    case 32: {
-        int step = m_image.GetBitCount() / 8;
-        for (int x = x0; x < x1; ++x) {
-            std::uint8_t* p = row + static_cast<std::size_t>(x) * step;
-            p[0] = static_cast<std::uint8_t>(GetBValue(color));
-            p[1] = static_cast<std::uint8_t>(GetGValue(color));
-            p[2] = static_cast<std::uint8_t>(GetRValue(color));
+        case 8:
+            std::fill(row + x0, row + x1, static_cast<std::uint8_t>(IndexFor(color)));
+            break;
+        case 24:
+        case 32: {
+            int step = m_image.GetBitCount() / 8;
+            for (int x = x0; x < x1; ++x) {
+                std::uint8_t* p = row + static_cast<std::size_t>(x) * step;
+                p[0] = static_cast<std::uint8_t>(GetBValue(color));
+                p[1] = static_cast<std::uint8_t>(GetGValue(color));
+                p[2] = static_cast<std::uint8_t>(GetRValue(color));
+            }
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -99,7 +104,8 @@ void CRasterSurface::Stroke(ViewPoint from, ViewPoint to)
         }
         if (t0 > t1)
             return;
-        to = {static_cast<int>(std::lround(fx + t1 * dxd)), static_cast<int>(std::lround(fy + t1 * dyd))};
+        to = {static_cast<int>(std::lround(fx + t1 * dxd)),
+              static_cast<int>(std::lround(fy + t1 * dyd))};
         from = {static_cast<int>(std::lround(fx + t0 * dxd)),
                 static_cast<int>(std::lround(fy + t0 * dyd))};
     }

@@ -35,8 +35,14 @@ void CRecordingSurface::SetTransparentBackground(bool value)
     Record(Op::Background);
 }
 
-void CRecordingSurface::MoveTo(ViewPoint p) { Record(Op::MoveTo, p); }
-void CRecordingSurface::LineTo(ViewPoint p) { Record(Op::LineTo, p); }
+void CRecordingSurface::MoveTo(ViewPoint p)
+{
+    Record(Op::MoveTo, p);
+}
+void CRecordingSurface::LineTo(ViewPoint p)
+{
+    Record(Op::LineTo, p);
+}
 
 void CRecordingSurface::Polygon(const ViewPoint* points, int count)
 {
@@ -46,9 +52,18 @@ void CRecordingSurface::Polygon(const ViewPoint* points, int count)
     polygonPoints.insert(polygonPoints.end(), points, points + count);
 }
 
-void CRecordingSurface::Ellipse(const ViewRect& bounds) { Record(Op::Ellipse, {}, bounds); }
-void CRecordingSurface::Rectangle(const ViewRect& bounds) { Record(Op::Rectangle, {}, bounds); }
-void CRecordingSurface::SetPixel(ViewPoint p, COLORREF color) { Record(Op::SetPixel, p, {}, color); }
+void CRecordingSurface::Ellipse(const ViewRect& bounds)
+{
+    Record(Op::Ellipse, {}, bounds);
+}
+void CRecordingSurface::Rectangle(const ViewRect& bounds)
+{
+    Record(Op::Rectangle, {}, bounds);
+}
+void CRecordingSurface::SetPixel(ViewPoint p, COLORREF color)
+{
+    Record(Op::SetPixel, p, {}, color);
+}
 
 ViewPoint CRecordingSurface::LogicalToDevice(ViewPoint p) const
 {

@@ -22,13 +22,13 @@ public:
 
     struct Call {
         Op op;
-        bool transparent;       // Background
-        DrawPen pen;            // the current pen (for SelectPen: the one selected)
-        DrawBrush brush;        // the current brush (for SelectBrush: the one selected)
-        ViewPoint point;        // MoveTo, LineTo, SetPixel
-        ViewRect rect;          // Ellipse, Rectangle
-        COLORREF color;         // SetPixel
-        int first;              // Polygon: its points are polygonPoints[first, first + count)
+        bool transparent;  // Background
+        DrawPen pen;       // the current pen (for SelectPen: the one selected)
+        DrawBrush brush;   // the current brush (for SelectBrush: the one selected)
+        ViewPoint point;   // MoveTo, LineTo, SetPixel
+        ViewRect rect;     // Ellipse, Rectangle
+        COLORREF color;    // SetPixel
+        int first;         // Polygon: its points are polygonPoints[first, first + count)
         int count;
     };
 

@@ -35,8 +35,8 @@ class GreyReader {
 public:
     explicit GreyReader(const CDib& image)
         : m_image(image),
-          m_direct(typeid(image) == typeid(CDib) && image.GetBitCount() == 8 &&
-                   image.HasPixels() && !image.IsCompressed()),
+          m_direct(typeid(image) == typeid(CDib) && image.GetBitCount() == 8 && image.HasPixels() &&
+                   !image.IsCompressed()),
           m_bits(image.GetBits()),
           m_stride(image.GetStride()),
           m_width(image.GetWidth()),
@@ -66,7 +66,8 @@ public:
         double p00, p10, p01, p11;
         if (m_direct && c.row >= 0 && c.column >= 0 && c.row + 1 < m_height &&
             c.column + 1 < m_width) {
-            const std::uint8_t* top = m_bits + static_cast<std::size_t>(c.row) * m_stride + c.column;
+            const std::uint8_t* top =
+                m_bits + static_cast<std::size_t>(c.row) * m_stride + c.column;
             p00 = top[0];
             p01 = top[1];
             p10 = top[m_stride];
@@ -134,7 +135,10 @@ double SampleBilinear(const CDib& image, Vec2 q, int& outside)
     return GreyReader(image).Bilinear(q, outside);
 }
 
-bool KernelApplies(int useFilter) { return useFilter && theFilter.m_enabled; }
+bool KernelApplies(int useFilter)
+{
+    return useFilter && theFilter.m_enabled;
+}
 
 double SampleGreyAt(const CDib& image, Vec2 q, bool useKernel, int& outside)
 {

@@ -82,7 +82,10 @@ void CSegment::CopyFrom(const CElement& other)
     m_profile.clear();
 }
 
-Vec2 CSegment::GetEndPoint() const { return m_position + m_length * m_direction; }
+Vec2 CSegment::GetEndPoint() const
+{
+    return m_position + m_length * m_direction;
+}
 
 void CSegment::RotateTo(double x, double y)
 {
@@ -94,24 +97,24 @@ double CSegment::NormalizeAngle(double angle)
 {
     constexpr double pi = std::numbers::pi;
     switch (m_editMode) {
-    case EDIT_EXPAND:
-        if (angle < -pi / 2)
-            m_angle -= pi;
-        else if (angle < 0)
-            m_angle -= pi / 2;
-        else if (angle > pi / 2)
-            m_angle += pi / 2;
-        break;
-    case EDIT_H_EXPAND:
-        if (angle < 0.00001)
-            m_angle += pi;
-        break;
-    case EDIT_V_EXPAND:
-        if (angle < -pi / 2 || angle > pi / 2)
-            m_angle += pi;
-        break;
-    default:
-        break;
+        case EDIT_EXPAND:
+            if (angle < -pi / 2)
+                m_angle -= pi;
+            else if (angle < 0)
+                m_angle -= pi / 2;
+            else if (angle > pi / 2)
+                m_angle += pi / 2;
+            break;
+        case EDIT_H_EXPAND:
+            if (angle < 0.00001)
+                m_angle += pi;
+            break;
+        case EDIT_V_EXPAND:
+            if (angle < -pi / 2 || angle > pi / 2)
+                m_angle += pi;
+            break;
+        default:
+            break;
     }
     m_direction = Vec2(std::cos(m_angle), std::sin(m_angle));
     m_angle = std::atan2(m_direction.imag(), m_direction.real());
@@ -119,15 +122,39 @@ double CSegment::NormalizeAngle(double angle)
     return std::atan2(m_handleOffset.imag(), m_handleOffset.real()) - m_angle;
 }
 
-void CSegment::BeginRotate() { m_handleOffset = m_length * m_direction; }
+void CSegment::BeginRotate()
+{
+    m_handleOffset = m_length * m_direction;
+}
 
-double CSegment::GetWidth() const { return m_width; }
-double CSegment::GetHeight() const { return m_height; }
-void CSegment::SetAngle(double radians) { SetAngleFields(radians); }
-double CSegment::GetAngle() const { return m_angle; }
-double CSegment::GetAngleDegrees() const { return m_angleDegrees; }
-double CSegment::GetLength() const { return m_length; }
-void CSegment::SetLength(double length) { m_length = length; }
+double CSegment::GetWidth() const
+{
+    return m_width;
+}
+double CSegment::GetHeight() const
+{
+    return m_height;
+}
+void CSegment::SetAngle(double radians)
+{
+    SetAngleFields(radians);
+}
+double CSegment::GetAngle() const
+{
+    return m_angle;
+}
+double CSegment::GetAngleDegrees() const
+{
+    return m_angleDegrees;
+}
+double CSegment::GetLength() const
+{
+    return m_length;
+}
+void CSegment::SetLength(double length)
+{
+    m_length = length;
+}
 
 double* CSegment::AllocSampleBuffer()
 {
@@ -156,14 +183,13 @@ int CSegment::SampleGrey(const CDib* image)
         return 0;
     if (m_greyBuffer.empty())
         return 0;
-    const int count = static_cast<int>(
-        std::min(m_greyBuffer.size(), m_samplePoints.size()));
+    const int count = static_cast<int>(std::min(m_greyBuffer.size(), m_samplePoints.size()));
     const bool kernel = KernelApplies(m_useFilter);
     std::optional<platform::WaitCursor> wait;
     if (kernel)
         wait.emplace();
-    m_outsideCount = SampleGreyPoints(*image, m_samplePoints.data(), count, m_position,
-                                      m_direction, kernel, m_greyBuffer.data());
+    m_outsideCount = SampleGreyPoints(*image, m_samplePoints.data(), count, m_position, m_direction,
+                                      kernel, m_greyBuffer.data());
     return m_outsideCount;
 }
 
@@ -176,8 +202,7 @@ const double* CSegment::SampleColor(const CDib* image)
         return nullptr;
     if (m_colorBuffer.empty())
         return nullptr;
-    const int count = static_cast<int>(
-        std::min(m_colorBuffer.size() / 3, m_samplePoints.size()));
+    const int count = static_cast<int>(std::min(m_colorBuffer.size() / 3, m_samplePoints.size()));
     SampleColorPoints(*image, m_samplePoints.data(), count, m_position, m_direction,
                       KernelApplies(m_useFilter), m_colorBuffer.data());
     return m_colorBuffer.data();
@@ -198,7 +223,10 @@ int CSegment::AverageRows()
     return m_columns;
 }
 
-const double* CSegment::GetProfile() const { return m_profile.empty() ? nullptr : m_profile.data(); }
+const double* CSegment::GetProfile() const
+{
+    return m_profile.empty() ? nullptr : m_profile.data();
+}
 
 double CSegment::GetMeanBrightness(const CDib* image)
 {

@@ -20,8 +20,14 @@ int ClampToInt(double v)
 
 }  // namespace
 
-int FloorToInt(double v) { return ClampToInt(std::floor(v)); }
-int TruncToInt(double v) { return ClampToInt(std::trunc(v)); }
+int FloorToInt(double v)
+{
+    return ClampToInt(std::floor(v));
+}
+int TruncToInt(double v)
+{
+    return ClampToInt(std::trunc(v));
+}
 
 ViewPoint ImageToView(Vec2 p, double zoom)
 {

@@ -17,9 +17,13 @@ constexpr std::uint32_t kMaxMapCount = 0x3FFFFFFE;
 
 }  // namespace
 
-CArchive::CArchive() : m_storing(true) {}
+CArchive::CArchive() : m_storing(true)
+{
+}
 
-CArchive::CArchive(std::span<const std::uint8_t> bytes) : m_storing(false), m_input(bytes) {}
+CArchive::CArchive(std::span<const std::uint8_t> bytes) : m_storing(false), m_input(bytes)
+{
+}
 
 void CArchive::WriteBytes(const void* data, std::size_t size)
 {
@@ -53,8 +57,7 @@ void CArchive::WriteDouble(double value)
 void CArchive::Need(std::size_t size) const
 {
     if (Remaining() < size)
-        throw ArchiveException(ArchiveException::Cause::EndOfFile,
-                               "unexpected end of archive");
+        throw ArchiveException(ArchiveException::Cause::EndOfFile, "unexpected end of archive");
 }
 
 std::uint16_t CArchive::ReadUInt16()
@@ -141,9 +144,9 @@ CArchive::ClassInfo CArchive::ReadObjectClass()
         objectTag = (static_cast<std::uint32_t>(tag & kClassTag) << 16) | (tag & ~kClassTag);
 
     if (!(objectTag & kBigClassTag)) {
-        throw ArchiveException(ArchiveException::Cause::BadIndex,
-                               tag == kNullTag ? "null object in archive"
-                                               : "object back-reference in archive");
+        throw ArchiveException(
+            ArchiveException::Cause::BadIndex,
+            tag == kNullTag ? "null object in archive" : "object back-reference in archive");
     }
     if (m_mapCount >= kMaxMapCount)
         throw ArchiveException(ArchiveException::Cause::BadIndex, "too many objects in archive");

@@ -35,7 +35,8 @@ public:
         BadValue,   // a value no figure can hold (not finite, absurdly large, impossible count)
     };
 
-    ArchiveException(Cause cause, const std::string& what) : std::runtime_error(what), m_cause(cause)
+    ArchiveException(Cause cause, const std::string& what)
+        : std::runtime_error(what), m_cause(cause)
     {
     }
     Cause GetCause() const { return m_cause; }

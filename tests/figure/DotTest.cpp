@@ -225,8 +225,7 @@ TEST(Dots, BrightnessIsTheValueAtThePoint)
     const Case cases[] = {
         {3, 4, 34},        // whole coordinates read one pixel
         {2.0, 1.5, 21.5},  // halfway between columns 1 and 2
-        {2.25, 3.0, 25.5},
-        {7, 7, 77},
+        {2.25, 3.0, 25.5}, {7, 7, 77},
         {-0.5, 2, 1},  // (0.5 of row -1, which reads 0) + 0.5 of row 0
     };
     for (const auto& c : cases) {

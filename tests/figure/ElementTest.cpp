@@ -82,7 +82,8 @@ TEST(Element, ConstructorAndArchiveDefaults)
 TEST(Element, EditModeStoresDragStatesAsMove)
 {
     CElement e(0, 0, 0, 1);
-    const int cases[][2] = {{6, 2}, {9, 2}, {10, 2}, {1, 1}, {3, 3}, {5, 5}, {7, 7}, {11, 11}, {0, 0}};
+    const int cases[][2] = {{6, 2}, {9, 2}, {10, 2},  {1, 1}, {3, 3},
+                            {5, 5}, {7, 7}, {11, 11}, {0, 0}};
     for (const auto& c : cases) {
         e.SetEditMode(c[0]);
         EXPECT_EQ(e.GetEditMode(), c[1]) << c[0];

@@ -122,10 +122,10 @@ TEST_F(ReferenceFixture, ListReadsIntoTheExpectedFiguresAndWritesBack)
     ASSERT_EQ(figures.size(), 19u);
     EXPECT_EQ(LastChainPoint, nullptr);
 
-    const char* classes[] = {"CDot",        "CChain",      "CChain",        "CChain",
-                             "CDot",        "CLine",       "CLineRef",      "CLineFFT",
-                             "CLinePeak",   "CSegment",    "CElement",      "CDotEnd",
-                             "CChainBase",  "CChainBase",  "CChainGuide",   "CChainOscon",
+    const char* classes[] = {"CDot",          "CChain",      "CChain",      "CChain",
+                             "CDot",          "CLine",       "CLineRef",    "CLineFFT",
+                             "CLinePeak",     "CSegment",    "CElement",    "CDotEnd",
+                             "CChainBase",    "CChainBase",  "CChainGuide", "CChainOscon",
                              "CChainRestart", "CChainTrace", "CChain"};
     for (std::size_t i = 0; i < figures.size(); ++i)
         EXPECT_STREQ(figures[i]->GetRuntimeClass()->name, classes[i]) << i;
@@ -311,6 +311,36 @@ TEST(FigureArchive, ClassesNotBuiltAreRefused)
             EXPECT_EQ(figures.size(), 1u) << cls.name;
         } else {
             EXPECT_THROW(ReadFigureList(in, figures), ArchiveException) << cls.name;
+        }
+    }
+}
+
+TEST(FigureArchive, PointCountsMustFitTheBytesLeft)
+{
+    struct Case {
+        std::int32_t count;
+        std::size_t pointBytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, 0, true},   {2, 32, true},   {2, 40, true},
+        {3, 32, false}, {-1, 64, false}, {0x7FFFFFFF, 64, false},
+    };
+    for (const auto& c : cases) {
+        CArchive out;
+        out.WriteInt32(c.count);
+        Bytes bytes = out.TakeBytes();
+        bytes.resize(bytes.size() + c.pointBytes);
+        CArchive in(bytes);
+        if (c.accepted) {
+            EXPECT_EQ(ReadFigurePointCount(in), c.count);
+        } else {
+            try {
+                ReadFigurePointCount(in);
+                ADD_FAILURE() << c.count;
+            } catch (const ArchiveException& e) {
+                EXPECT_EQ(e.GetCause(), ArchiveException::Cause::BadValue);
+            }
         }
     }
 }

@@ -69,7 +69,8 @@ TEST(UnitCircle, TableAndTransforms)
     const auto& circle = theUnitCircle.Circle();
     EXPECT_EQ(theUnitCircle.Count(), 360);
     EXPECT_EQ(circle[0], Vec2(1.0, 0.0));
-    EXPECT_EQ(circle[90], Vec2(std::cos(90 * 0.017453292519943295), std::sin(90 * 0.017453292519943295)));
+    EXPECT_EQ(circle[90],
+              Vec2(std::cos(90 * 0.017453292519943295), std::sin(90 * 0.017453292519943295)));
 
     CUnitCircle::ImagePoints image;
     EXPECT_EQ(theUnitCircle.ToImagePoints(10, 20, 0, 1, 4, 2, image), 360);

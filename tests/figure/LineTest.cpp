@@ -25,8 +25,14 @@ std::unique_ptr<CDib> Grey(int width, int height, int (*value)(int r, int c))
     return image;
 }
 
-int RampValue(int r, int c) { return 10 * r + c; }
-int Uniform100(int, int) { return 100; }
+int RampValue(int r, int c)
+{
+    return 10 * r + c;
+}
+int Uniform100(int, int)
+{
+    return 100;
+}
 
 class KernelOn {
 public:
@@ -123,9 +129,9 @@ TEST(LineSamples, GridFollowsLengthAndWidth)
         double firstStrip;
     };
     const Case cases[] = {
-        {9.99, 1, 10, 1, 0.0}, {10.0, 1, 11, 1, 0.0},   {4.2, 0, 5, 1, 0.0},
-        {4.2, -3, 5, 1, 0.0},  {4.2, 2, 5, 2, -0.5},    {4.2, 3, 5, 3, -1.0},
-        {4.2, 4, 5, 4, -1.5},  {-0.5, 1, 0, 1, 0.0},    {-3.0, 2, 0, 2, 0.0},
+        {9.99, 1, 10, 1, 0.0}, {10.0, 1, 11, 1, 0.0}, {4.2, 0, 5, 1, 0.0},
+        {4.2, -3, 5, 1, 0.0},  {4.2, 2, 5, 2, -0.5},  {4.2, 3, 5, 3, -1.0},
+        {4.2, 4, 5, 4, -1.5},  {-0.5, 1, 0, 1, 0.0},  {-3.0, 2, 0, 2, 0.0},
     };
     for (const auto& c : cases) {
         CLine line(0, 0, 0, 1, 0, 1);
@@ -339,7 +345,7 @@ TEST(LineEditing, DragTurnAndGuide)
     line.BeginRotate();
     line.DrawGuideLine(dc, {0, 0}, {5, 5}, 1.0);
     EXPECT_TRUE(dc.Lines().empty());  // the grabbed point is on the end
-    line.RotateTo(16, 10);           // twice as far as the end, straight down
+    line.RotateTo(16, 10);            // twice as far as the end, straight down
     EXPECT_EQ(line.GetLength(), 3.0);
     EXPECT_EQ(line.GetAngle(), 0.0);
     line.DrawGuideLine(dc, {0, 0}, {5, 5}, 1.0);
@@ -398,8 +404,8 @@ TEST(LineFields, FormatAndParse)
         const char* typed;
         double stored;
     };
-    const Angle angles[] = {{"190", 10}, {"-190", -10}, {"180", 0}, {"540", 0},
-                            {"359", 179}, {"90.5", 90.5}};
+    const Angle angles[] = {{"190", 10}, {"-190", -10}, {"180", 0},
+                            {"540", 0},  {"359", 179},  {"90.5", 90.5}};
     for (const auto& a : angles) {
         f = {};
         f.hy = "1";

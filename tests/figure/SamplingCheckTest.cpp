@@ -94,9 +94,9 @@ TEST(SamplingCheck, AgreesWithScipyMapCoordinates)
     ASSERT_GT(s.points.size(), 200u);
 
     testsupport::TempDir dir;
-    testsupport::WriteFile(dir / "image.raw",
-                           std::string_view(reinterpret_cast<const char*>(pixels.data()),
-                                            pixels.size()));
+    testsupport::WriteFile(
+        dir / "image.raw",
+        std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
     std::vector<double> coordinates;
     for (const Vec2& p : s.points) {
         coordinates.push_back(p.real());

@@ -42,11 +42,16 @@ TEST(ToolTable, RowsKeepTheirKindsNamesAndColours)
         int selectOnAdd;
     };
     const Row rows[] = {
-        {0, 32898, 0, "Dot", 0x008000, 1},          {1, 32907, 0, "L-Chain", 0x008000, 0},
-        {10, 32909, 0, "Scale", 0xff0000, 1},       {12, 32917, 0, "Links along", 0x00a5ff, 1},
-        {24, 32923, 0, "ElHist", 0x400080, 1},      {26, 32925, 0, "L-Peak", 0x800080, 0},
-        {28, 32930, 0, "Ellipse-moving", 0x008080, 1}, {39, 32926, 1, "Links moving", 0x008000, 1},
-        {40, 32928, 1, "Box-Select", 0x5c5ccd, 0},  {41, 32933, 1, "Sampling", 0x0045ff, 1},
+        {0, 32898, 0, "Dot", 0x008000, 1},
+        {1, 32907, 0, "L-Chain", 0x008000, 0},
+        {10, 32909, 0, "Scale", 0xff0000, 1},
+        {12, 32917, 0, "Links along", 0x00a5ff, 1},
+        {24, 32923, 0, "ElHist", 0x400080, 1},
+        {26, 32925, 0, "L-Peak", 0x800080, 0},
+        {28, 32930, 0, "Ellipse-moving", 0x008080, 1},
+        {39, 32926, 1, "Links moving", 0x008000, 1},
+        {40, 32928, 1, "Box-Select", 0x5c5ccd, 0},
+        {41, 32933, 1, "Sampling", 0x0045ff, 1},
         {42, 32927, 1, "T-RefRef", 0x00ffff, 1},
     };
     for (const auto& r : rows) {

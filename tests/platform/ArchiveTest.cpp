@@ -11,7 +11,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-Bytes Le16(std::uint16_t v) { return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}; }
+Bytes Le16(std::uint16_t v)
+{
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+}
 
 Bytes NewClass(const char* name)
 {
@@ -51,7 +54,8 @@ TEST(Archive, ValuesAreLittleEndianWithoutPadding)
     ar.WriteUInt16(0x1234);
     ar.WriteInt32(-2);
     ar.WriteDouble(1.5);
-    EXPECT_EQ(ar.Bytes(), (Bytes{0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}));
+    EXPECT_EQ(ar.Bytes(),
+              (Bytes{0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}));
 
     Bytes bytes = ar.Bytes();
     CArchive in(bytes);
@@ -153,7 +157,9 @@ TEST(Archive, LoaderRefusesWhatNoWriterProduces)
         {"empty class name", {0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00}, 1, Cause::BadClass},
         {"class name too long", Cat({{0xFF, 0xFF, 0x01, 0x00}, Le16(64), Bytes(64, 'A')}), 1,
          Cause::BadClass},
-        {"class name cut short", {0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00, 'C', 'D'}, 1,
+        {"class name cut short",
+         {0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00, 'C', 'D'},
+         1,
          Cause::EndOfFile},
         {"tag cut short", {0xFF}, 1, Cause::EndOfFile},
     };
