@@ -7,18 +7,58 @@
 #include "platform/Numbers.h"
 
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// Every figure alive. A copy of a chain point keeps links to figures that may have gone before
+// it (an undo copy outliving its chain); it must not touch them when it goes itself.
+struct LiveFigures {
+    std::mutex mutex;
+    std::unordered_set<const CElement*> figures;
+};
+
+LiveFigures& Live()
+{
+    static LiveFigures live;
+    return live;
+}
+
+void Register(const CElement* figure)
+{
+    LiveFigures& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.figures.insert(figure);
+}
+
+bool IsLive(const CElement* figure)
+{
+    LiveFigures& live = Live();
+    std::lock_guard lock(live.mutex);
+    return live.figures.count(figure) != 0;
+}
+
+}  // namespace
 
 CElement::CElement(double x, double y, COLORREF penColor, int penWidth)
     : m_penColor(penColor), m_penWidth(penWidth), m_position(x, y), m_handleOffset(x, y)
 {
+    Register(this);
 }
 
-CElement::CElement() = default;
+CElement::CElement()
+{
+    Register(this);
+}
 
 CElement::~CElement()
 {
     if (LastChainPoint == this)
         LastChainPoint = nullptr;
+    LiveFigures& live = Live();
+    std::lock_guard lock(live.mutex);
+    live.figures.erase(this);
 }
 
 const CFigureClass* CElement::GetRuntimeClass() const
@@ -105,9 +145,9 @@ void CElement::SetColor(COLORREF color)
 
 void CElement::Relink()
 {
-    if (m_prev)
+    if (m_prev && IsLive(m_prev))
         m_prev->SetNext(this);
-    if (m_next) {
+    if (m_next && IsLive(m_next)) {
         m_next->SetPrev(this);
         ShowLink();
     }
@@ -115,10 +155,12 @@ void CElement::Relink()
 
 void CElement::UnlinkFromNeighbours()
 {
-    if (m_prev && m_prev->GetNext() == this)
-        m_prev->SetNext(m_next);
-    if (m_next && m_next->GetPrev() == this) {
-        m_next->SetPrev(m_prev);
+    // Only neighbours that still exist and point back at this point are joined: a copy's
+    // links name the original's neighbours, which must keep the original.
+    if (m_prev && IsLive(m_prev) && m_prev->GetNext() == this)
+        m_prev->SetNext(m_next && IsLive(m_next) ? m_next : nullptr);
+    if (m_next && IsLive(m_next) && m_next->GetPrev() == this) {
+        m_next->SetPrev(m_prev && IsLive(m_prev) ? m_prev : nullptr);
         m_next->ShowLink();
     }
 }

@@ -245,3 +245,29 @@ TEST(Dots, BrightnessIsTheValueAtThePoint)
     // Taps outside the image read 0: (0 + 1 + 10 + 11) / 9.
     EXPECT_DOUBLE_EQ(corner.GetMeanBrightness(image.get()), 22.0 / 9.0);
 }
+
+TEST(Chains, CopyOutlivingItsChainTouchesNothingGone)
+{
+    // An undo copy that is deleted after the chain it was taken from.
+    auto a = std::make_unique<CChain>(0, 0, 0, 1);
+    auto b = std::make_unique<CChain>(1, 0, 0, 1, a.get());
+    auto c = std::make_unique<CChain>(2, 0, 0, 1, b.get());
+    std::unique_ptr<CElement> copy = b->Clone();
+    a.reset();
+    b.reset();
+    c.reset();
+    copy->Relink();
+    copy->Unlink();
+    copy.reset();
+
+    // A copy whose previous point went while its next point still names the original.
+    auto p = std::make_unique<CChain>(0, 0, 0, 1);
+    auto q = std::make_unique<CChain>(1, 0, 0, 1, p.get());
+    auto r = std::make_unique<CChain>(2, 0, 0, 1, q.get());
+    std::unique_ptr<CElement> twin = q->Clone();
+    p.reset();
+    twin.reset();
+    EXPECT_EQ(r->GetPrev(), q.get());
+    q.reset();
+    EXPECT_EQ(r->GetPrev(), nullptr);
+}
