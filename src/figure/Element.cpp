@@ -246,7 +246,7 @@ ViewPoint CElement::Draw(CDrawSurface& dc, double zoom, const CElement* selected
         // A pen or brush the surface cannot make leaves out what it would draw.
         ScopedBrush brush(dc, painted ? DrawBrush::Solid(GetBrushColor(1)) : DrawBrush::Null());
         if (brush) {
-            if (GetKind() == ID_FIG_DOT && m_penWidth == 0) {
+            if (m_penWidth == 0 && GetKind() == ID_FIG_DOT) {
                 dc.SetPixel(ImageToView(m_position, zoom), m_penColor);
             } else {
                 ScopedPen pen(dc, painted ? DrawPen::Null() : DrawPen::Solid(m_penWidth, color));
