@@ -84,7 +84,7 @@ bool PayloadFits(int hint, const HintPayload& payload)
     case K::Int: return std::holds_alternative<int*>(payload);
     case K::Figure: return std::holds_alternative<CElement*>(payload);
     case K::FigureList: return std::holds_alternative<const FigureList*>(payload);
-    case K::Rows: return std::holds_alternative<RowList*>(payload);
+    case K::Rows: return std::holds_alternative<RowPtrList*>(payload);
     case K::WorkRows: return std::holds_alternative<WorkRowRequest*>(payload);
     case K::TextPair: return std::holds_alternative<const TextPair*>(payload);
     case K::Text: return std::holds_alternative<const std::string*>(payload);

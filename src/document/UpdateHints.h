@@ -143,7 +143,7 @@ enum Hint : int {
 // Payloads. A hint carries at most one of these; what it carries is fixed per code (see
 // HintPayloadKind). Pointers are the sender's and live for the broadcast only.
 using FigureList = std::vector<CElement*>;
-using RowList = std::vector<CRowRecord*>;
+using RowPtrList = std::vector<CRowRecord*>;
 
 // The work-row request of the calculation and tracking panes: pane kind and selector.
 struct WorkRowRequest {
@@ -174,7 +174,7 @@ using HintPayload = std::variant<std::monostate,       // none
                                  const void*,          // "any pointer": only null or not
                                  CElement*,            // one figure
                                  const FigureList*,    // a figure list
-                                 RowList*,             // rows
+                                 RowPtrList*,          // rows
                                  WorkRowRequest*,      // work-row request
                                  const TextPair*,      // two texts
                                  const std::string*,   // one text
