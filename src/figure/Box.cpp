@@ -2,6 +2,7 @@
 
 #include "figure/FigureArchive.h"
 #include "figure/KeyState.h"
+#include "figure/Sampling.h"
 #include "platform/Archive.h"
 #include "platform/Numbers.h"
 
@@ -10,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
-#include <numeric>
 
 namespace {
 
@@ -18,6 +18,19 @@ namespace {
 double WithSignOf(double magnitude, double sign)
 {
     return sign < 0 ? -std::fabs(magnitude) : std::fabs(magnitude);
+}
+
+// The total in four running sums, which the processor adds side by side.
+double SumOf(const std::vector<double>& values)
+{
+    double s[4] = {0, 0, 0, 0};
+    const std::size_t n = values.size(), whole = n - n % 4;
+    for (std::size_t i = 0; i < whole; i += 4)
+        for (int k = 0; k < 4; ++k)
+            s[k] += values[i + static_cast<std::size_t>(k)];
+    for (std::size_t i = whole; i < n; ++i)
+        s[0] += values[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
 }
 
 int AbsInt(int v)
@@ -292,9 +305,10 @@ bool CBox::GridIsCurrent() const
            m_gridRows == m_rows;
 }
 
-void CBox::RememberGrid()
+void CBox::RememberGrid(bool fullGrid)
 {
     m_gridBuilt = true;
+    m_fullGrid = fullGrid;
     m_gridCorners = m_corners;
     m_gridColumns = m_columns;
     m_gridRows = m_rows;
@@ -319,7 +333,7 @@ int CBox::BuildAreaSamples()
             for (int j = 0; j < m_columns; ++j)
                 m_samplePoints.emplace_back(origin.real() + i, origin.imag() + j);
     }
-    RememberGrid();
+    RememberGrid(true);
     return m_sampleCount;
 }
 
@@ -348,6 +362,28 @@ int CBox::BuildRowSamples(int n)
     return m_sampleCount;
 }
 
+int CBox::SampleGrey(const CDib* image)
+{
+    if (image && m_fullGrid && GridIsCurrent() && m_direction == Vec2(1.0, 0.0) &&
+        !KernelApplies(m_useFilter) &&
+        m_samplePoints.size() == static_cast<std::size_t>(m_rows) * m_columns) {
+        const Vec2 first = m_position + GridOrigin();
+        const double row0 = first.real(), column0 = first.imag();
+        if (row0 == std::floor(row0) && column0 == std::floor(column0) && std::fabs(row0) < 1e9 &&
+            std::fabs(column0) < 1e9) {
+            if (m_greyBuffer.size() != m_samplePoints.size())
+                m_greyBuffer.assign(m_samplePoints.size(), 0.0);
+            int outside = 0;
+            if (SampleGreyBlock(*image, static_cast<int>(row0), static_cast<int>(column0), m_rows,
+                                m_columns, m_greyBuffer.data(), outside)) {
+                m_outsideCount = outside;
+                return outside;
+            }
+        }
+    }
+    return CSegment::SampleGrey(image);
+}
+
 double CBox::MeanBrightness(const CDib* image, double& sum)
 {
     m_lastImage = image;
@@ -361,7 +397,7 @@ double CBox::MeanBrightness(const CDib* image, double& sum)
     }
     if (outside > 0)
         ReportOutsideSampling();
-    sum = std::accumulate(m_greyBuffer.begin(), m_greyBuffer.end(), 0.0);
+    sum = SumOf(m_greyBuffer);
     return sum / m_sampleCount;
 }
 
@@ -369,10 +405,16 @@ void CBox::FormatFields(CFigureFields& fields, int scaled, double scale) const
 {
     CElement::FormatFields(fields, scaled, scale);
     fields.angle = platform::Format(" %.2f", m_angleDegrees);
-    fields.label1 = "W";
-    fields.label2 = "H";
+    SetLabels(fields, "W", "H");
     fields.value1 = FormatCoordinate(m_width, scaled, scale);
     fields.value2 = FormatCoordinate(m_height, scaled, scale);
+}
+
+void CBox::SetLabels(CFigureFields& fields, const char* first, const char* second)
+{
+    // Built and moved in: assigning the literals trips a false -Wrestrict of GCC 12 at -O3.
+    fields.label1 = std::string(first);
+    fields.label2 = std::string(second);
 }
 
 bool CBox::ReadSize(std::string& field, int scaled, double scale, double& pixels)

@@ -43,6 +43,8 @@ public:
     // are offsets in the figure's own frame.
     int BuildAreaSamples() override;
     int BuildRowSamples(int n) override;
+    // An unturned full grid on whole pixels is read row by row; anything else point by point.
+    int SampleGrey(const CDib* image) override;
     // The mean over the grid; 0 (and a sum of 0) when there is nothing to sample.
     double MeanBrightness(const CDib* image, double& sum) override;
     void FormatFields(CFigureFields& fields, int scaled, double scale) const override;
@@ -66,6 +68,8 @@ protected:
     void LayOutBox(Vec2 extent, bool setCount);
     // The smallest corner offsets, where the grid starts.
     Vec2 GridOrigin() const;
+    // The labels beside the two size fields.
+    static void SetLabels(CFigureFields& fields, const char* first, const char* second);
     // Reads a typed size into pixels, marking the field "????" when it does not read.
     static bool ReadSize(std::string& field, int scaled, double scale, double& pixels);
     // False, with "????" in the width or height field (the larger grid side), when a grid of
@@ -73,7 +77,8 @@ protected:
     static bool GridFits(CFigureFields& fields, int columns, int rows);
     // The points were built for the present grid, as far as the grid's inputs tell.
     bool GridIsCurrent() const;
-    void RememberGrid();
+    // `fullGrid`: the points are every point of the grid, row after row.
+    void RememberGrid(bool fullGrid);
     void ForgetGrid() { m_gridBuilt = false; }
 
 private:
@@ -81,6 +86,7 @@ private:
 
     // What the sample points were last built from.
     bool m_gridBuilt = false;
+    bool m_fullGrid = false;
     std::array<Vec2, 4> m_gridCorners{};
     int m_gridColumns = 0;
     int m_gridRows = 0;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-CBoxSelect::CBoxSelect(double x1, double y1, double x2, double y2, COLORREF penColor,
-                       int penWidth)
+CBoxSelect::CBoxSelect(double x1, double y1, double x2, double y2, COLORREF penColor, int penWidth)
     : CBox(x1, y1, x2, y2, penColor, penWidth)
 {
     LayOutSelection(Vec2(x2 - x1, y2 - y1));

@@ -23,9 +23,9 @@ void CEllipse::DrawOutlineAround(CDrawSurface& dc, Vec2 origin, double zoom) con
 {
     // The view points are this call's own: drawing and sampling may run side by side.
     CUnitCircle::ViewPoints points;
-    theUnitCircle.ToViewPoints(origin.real(), origin.imag(), m_direction.real(),
-                               m_direction.imag(), std::fabs(GetExtent().real()),
-                               std::fabs(GetExtent().imag()), zoom, points);
+    theUnitCircle.ToViewPoints(origin.real(), origin.imag(), m_direction.real(), m_direction.imag(),
+                               std::fabs(GetExtent().real()), std::fabs(GetExtent().imag()), zoom,
+                               points);
     dc.Polygon(points.data(), theUnitCircle.Count());
 }
 
@@ -72,15 +72,14 @@ int CEllipse::BuildAreaSamples()
         }
         m_sampleCount = static_cast<int>(m_samplePoints.size());
     }
-    RememberGrid();
+    RememberGrid(false);
     return m_sampleCount;
 }
 
 void CEllipse::FormatFields(CFigureFields& fields, int scaled, double scale) const
 {
     CBox::FormatFields(fields, scaled, scale);
-    fields.label1 = "D1";
-    fields.label2 = "D2";
+    SetLabels(fields, "D1", "D2");
 }
 
 const CFigureClass* CEllipseTrace::GetRuntimeClass() const

@@ -165,8 +165,7 @@ Vec2 CHshape::GetPoint(int selector, int flag) const
 void CHshape::FormatFields(CFigureFields& fields, int scaled, double scale) const
 {
     CBox::FormatFields(fields, scaled, scale);
-    fields.label1 = "L";
-    fields.label2 = "h";
+    SetLabels(fields, "L", "h");
     fields.value1 = FormatCoordinate(m_width, scaled, scale);
     fields.value2 = FormatCoordinate(2 * m_height, scaled, scale);
 }

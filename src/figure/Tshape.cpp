@@ -66,8 +66,7 @@ int CTshape::GetPointCount() const
 void CTshape::FormatFields(CFigureFields& fields, int scaled, double scale) const
 {
     CBox::FormatFields(fields, scaled, scale);
-    fields.label1 = "W";
-    fields.label2 = "L";
+    SetLabels(fields, "W", "L");
     fields.value1 = FormatCoordinate(m_width, scaled, scale);
     fields.value2 = FormatCoordinate(m_height / 2, scaled, scale);
 }

@@ -121,17 +121,23 @@ TEST(AreaSamplingCheck, BoxesAndEllipsesAgreeWithNumpy)
         s.outside = f->GetOutsideCount();
         theFilter.m_enabled = 0;
         const Vec2 p = f->GetPosition(), x = f->GetExtent(), d = f->GetDirection();
-        const double record[8] = {p.real(), p.imag(), x.real(), x.imag(), d.real(), d.imag(),
-                                  ellipse ? 1.0 : 0.0, kernel ? 1.0 : 0.0};
+        const double record[8] = {p.real(),
+                                  p.imag(),
+                                  x.real(),
+                                  x.imag(),
+                                  d.real(),
+                                  d.imag(),
+                                  ellipse ? 1.0 : 0.0,
+                                  kernel ? 1.0 : 0.0};
         std::memcpy(s.record, record, sizeof record);
         EXPECT_EQ(ui.beeps.size(), s.outside > 0 ? 1u : 0u);
         figures.push_back(s);
     }
 
     testsupport::TempDir dir;
-    testsupport::WriteFile(dir / "image.raw", std::string_view(
-                                                  reinterpret_cast<const char*>(pixels.data()),
-                                                  pixels.size()));
+    testsupport::WriteFile(
+        dir / "image.raw",
+        std::string_view(reinterpret_cast<const char*>(pixels.data()), pixels.size()));
     std::vector<double> records;
     for (const Figure& f : figures)
         records.insert(records.end(), f.record, f.record + 8);

@@ -446,3 +446,36 @@ TEST(Box, KernelSamplingShowsTheWaitCursor)
     EXPECT_GT(box.MeanBrightness(edgeImage.get(), sum), 0.0);
     EXPECT_EQ(ui.waitCursorDepth, 0);
 }
+
+TEST(Box, WholePixelGridsReadTheSameAsPointByPoint)
+{
+    // An unturned grid on whole pixels is read row by row; with the kernel on at weight 0 the
+    // same box goes point by point and must give the same values and outside count.
+    auto image = GreyImage(30, 20, [](int r, int c) { return (r * 31 + c * 17) % 256; });
+    struct Case {
+        Vec2 centre, corner;
+    };
+    const Case cases[] = {
+        {{10, 15}, {13, 19}},  // inside
+        {{1, 2}, {4, 6}},      // past the top and left
+        {{18, 28}, {21, 33}},  // past the bottom and right
+        {{-10, 5}, {-8, 7}},   // wholly above
+        {{5.5, 7.5}, {7, 9}},  // half pixels: point by point either way
+    };
+    for (const Case& c : cases) {
+        CBox block(c.centre.real(), c.centre.imag(), c.corner.real(), c.corner.imag(), 0, 1);
+        CBox points(c.centre.real(), c.centre.imag(), c.corner.real(), c.corner.imag(), 0, 1);
+        block.SetUseFilter(0);
+        block.BuildAreaSamples();
+        points.BuildAreaSamples();
+        const int outside = block.SampleGrey(image.get());
+        {
+            KernelOn kernel;
+            theFilter.SetWeight(0.0);
+            EXPECT_EQ(points.SampleGrey(image.get()), outside);
+            theFilter.SetWeight(1.0);
+        }
+        EXPECT_EQ(block.GetGreyBuffer(), points.GetGreyBuffer()) << c.centre;
+        EXPECT_EQ(block.GetOutsideCount(), outside);
+    }
+}

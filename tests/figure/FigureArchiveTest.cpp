@@ -244,14 +244,32 @@ TEST_F(ReferenceFixture, ShapesReadWithTheirDerivedFieldsAndWriteBack)
     const Bytes bytes = Load("shapes.ref");
     FigureList figures = Read(bytes);
     ASSERT_EQ(figures.size(), 26u);
-    const char* classes[] = {
-        "CBox",           "CBoxPaint",       "CBoxPaintSmpl",   "CBoxPaintVal",
-        "CEllipse",       "CEllipsePaint",   "CEllipsePaintSmpl", "CEllipsePaintVal",
-        "CTshape",        "CTshapeRef",      "CTshapeRefRef",   "CHshape",
-        "CHshapeScale",   "CBoxTrace",       "CBoxTraceFilter", "CBoxSampling",
-        "CEllipseSampling", "CBoxProfile",   "CBoxSelect",      "CEllipseHist",
-        "CEllipseTrace",  "CEllipseTraceFilter", "CChainStereo", "CChainStereo",
-        "CLineWithChain", "CLineWithChain"};
+    const char* classes[] = {"CBox",
+                             "CBoxPaint",
+                             "CBoxPaintSmpl",
+                             "CBoxPaintVal",
+                             "CEllipse",
+                             "CEllipsePaint",
+                             "CEllipsePaintSmpl",
+                             "CEllipsePaintVal",
+                             "CTshape",
+                             "CTshapeRef",
+                             "CTshapeRefRef",
+                             "CHshape",
+                             "CHshapeScale",
+                             "CBoxTrace",
+                             "CBoxTraceFilter",
+                             "CBoxSampling",
+                             "CEllipseSampling",
+                             "CBoxProfile",
+                             "CBoxSelect",
+                             "CEllipseHist",
+                             "CEllipseTrace",
+                             "CEllipseTraceFilter",
+                             "CChainStereo",
+                             "CChainStereo",
+                             "CLineWithChain",
+                             "CLineWithChain"};
     for (std::size_t i = 0; i < figures.size(); ++i)
         EXPECT_STREQ(figures[i]->GetRuntimeClass()->name, classes[i]) << i;
 

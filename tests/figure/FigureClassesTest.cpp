@@ -222,9 +222,10 @@ TEST(FigureClasses, ArchiveRoundTripIsByteExact)
         EXPECT_EQ(ArchiveOf({read[0].get()}), bytes) << figure->GetRuntimeClass()->name;
         // An H's grid follows the operation that sized it last (a drag counts without the + 1
         // that loading adds), so only the other figures keep theirs.
-        if (!figure->GetRuntimeClass()->IsDerivedFrom(Id::Hshape))
+        if (!figure->GetRuntimeClass()->IsDerivedFrom(Id::Hshape)) {
             EXPECT_EQ(read[0]->GetGridSize(0), figure->GetGridSize(0))
                 << figure->GetRuntimeClass()->name;
+        }
     }
 }
 
@@ -244,8 +245,9 @@ TEST(FigureClasses, CloneEqualsTheOriginal)
         EXPECT_EQ(copy->GetColumns(), figure->GetColumns()) << name;
         EXPECT_EQ(copy->GetRows(), figure->GetRows()) << name;
         EXPECT_EQ(copy->GetProfile(), nullptr) << name;
-        if (auto* curve = dynamic_cast<CLineWithChain*>(figure.get()))
+        if (auto* curve = dynamic_cast<CLineWithChain*>(figure.get())) {
             EXPECT_EQ(dynamic_cast<CLineWithChain&>(*copy).GetCurve(), curve->GetCurve());
+        }
     }
 }
 

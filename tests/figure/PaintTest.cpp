@@ -153,7 +153,7 @@ TEST(FillValue, DisplayLevelsComeBackAfterConversion)
         double k;
     };
     const Curve curves[] = {
-        {128, 128, 0.7, 0, 0, 1.0}, {100, 140, 0.5, 60, 50, 1.0}, {90, 120, 1.5, 100, 60, 1.0},
+        {128, 128, 0.7, 0, 0, 1.0},   {100, 140, 0.5, 60, 50, 1.0}, {90, 120, 1.5, 100, 60, 1.0},
         {160, 100, 1.0, 50, 90, 1.0}, {128, 128, 0.8, 40, 40, 1.5},
     };
     for (const Curve& k : curves) {
@@ -172,8 +172,8 @@ TEST(FillValue, DisplayLevelsComeBackAfterConversion)
                     std::min(255, k.cout + static_cast<int>(std::lround(k.us * k.k)));
                 if (reachable < lowest || reachable > highest)
                     continue;
-                EXPECT_NEAR(level, v, 1) << "curve " << k.cin << "/" << k.cout << " v " << v
-                                         << " inverted " << inverted;
+                EXPECT_NEAR(level, v, 1)
+                    << "curve " << k.cin << "/" << k.cout << " v " << v << " inverted " << inverted;
             }
         }
     }
@@ -194,7 +194,8 @@ TEST(FillValue, DisplayLevelIsClampedBeforeItIsSpread)
     // Every fill value of such curves shows as a grey with the top byte clear.
     for (COLORREF f = 0; f < 256; f += 17)
         for (int g = 0; g < 256; g += 5) {
-            const COLORREF shown = DisplayOfFillValue(FillValue(g, static_cast<int>(f)), high.table);
+            const COLORREF shown =
+                DisplayOfFillValue(FillValue(g, static_cast<int>(f)), high.table);
             EXPECT_EQ(shown, Grey(static_cast<int>(shown & 0xFF)));
         }
 }

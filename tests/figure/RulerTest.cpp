@@ -90,9 +90,9 @@ TEST(Tshape, DragsTable)
     struct Case {
         int mode;
         bool shift, caps;
-        Vec2 mouse;     // the T starts at the origin with corner 2 (10, 4), unturned
-        Vec2 corner2;   // afterwards
-        double angle;   // stored radians
+        Vec2 mouse;    // the T starts at the origin with corner 2 (10, 4), unturned
+        Vec2 corner2;  // afterwards
+        double angle;  // stored radians
     };
     const Case cases[] = {
         {EDIT_EXPAND, false, false, {6, 3}, {6, 3}, 0},
@@ -150,8 +150,10 @@ TEST(Tshape, RotationHandlesAndPivots)
     CRecordingSurface dc;
     dc.deviceOffset = {4, 9};
     EXPECT_EQ(u.GetRotateHandleDP(dc, 1.0), dc.LogicalToDevice(stemEnd));
-    const std::pair<int, ViewPoint> pivots[] = {{EDIT_EXPAND, V(0)},       {EDIT_MOVE, V(0)},
-                                                {EDIT_ROTATE, stemEnd},    {EDIT_H_EXPAND, barEnd},
+    const std::pair<int, ViewPoint> pivots[] = {{EDIT_EXPAND, V(0)},
+                                                {EDIT_MOVE, V(0)},
+                                                {EDIT_ROTATE, stemEnd},
+                                                {EDIT_H_EXPAND, barEnd},
                                                 {EDIT_V_EXPAND, stemEnd}};
     for (const auto& [mode, pivot] : pivots) {
         u.SetEditMode(mode);
@@ -178,10 +180,8 @@ TEST(Tshape, MeasuringPoints)
         Vec2 point;
     };
     const Case cases[] = {
-        {0, 0, {10, 20}},        {1, 0, Vec2(10, 20) + 8.0 * dir},
-        {2, 0, {18, 23}},        {3, 0, {0, 0}},
-        {3, 1, {1, 0}},          {4, 0, Vec2(10, 20) - 8.0 * dir},
-        {5, 0, -8.0 * dir},      {6, 0, {10, 20}},
+        {0, 0, {10, 20}}, {1, 0, Vec2(10, 20) + 8.0 * dir}, {2, 0, {18, 23}},   {3, 0, {0, 0}},
+        {3, 1, {1, 0}},   {4, 0, Vec2(10, 20) - 8.0 * dir}, {5, 0, -8.0 * dir}, {6, 0, {10, 20}},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(Near(t.GetPoint(c.selector, c.flag), c.point)) << c.selector;
@@ -282,9 +282,9 @@ TEST(Hshape, DragsTable)
         int mode;
         bool shift;
         Vec2 mouse;
-        double w, h;          // afterwards
-        double angle;         // radians
-        Vec2 secondBarMiddle; // image point
+        double w, h;           // afterwards
+        double angle;          // radians
+        Vec2 secondBarMiddle;  // image point
     };
     const Case cases[] = {
         {EDIT_H_EXPAND, false, {-15, 10}, 15, 10, kPi / 2, {-15, 10}},
@@ -346,9 +346,9 @@ TEST(Hshape, RotationHandlesPointsAndGuide)
         int selector, flag;
         Vec2 point;
     };
-    const Case cases[] = {{0, 0, p},          {1, 0, p + Vec2(0, 6)}, {2, 0, p + Vec2(10, 6)},
-                          {3, 1, {1, 0}},     {3, 0, {0, 0}},         {4, 0, p - Vec2(10, 0)},
-                          {5, 0, {-10, 0}},   {-1, 0, p}};
+    const Case cases[] = {
+        {0, 0, p},      {1, 0, p + Vec2(0, 6)},  {2, 0, p + Vec2(10, 6)}, {3, 1, {1, 0}},
+        {3, 0, {0, 0}}, {4, 0, p - Vec2(10, 0)}, {5, 0, {-10, 0}},        {-1, 0, p}};
     for (const Case& c : cases)
         EXPECT_TRUE(Near(h.GetPoint(c.selector, c.flag), c.point)) << c.selector;
 
