@@ -398,9 +398,10 @@ TEST(FigureArchive, RoundTripKeepsLinksAndResetsWhatIsNotStored)
     a.ClearLinks();
 }
 
-TEST(FigureArchive, ClassesNotBuiltAreRefused)
+TEST(FigureArchive, EveryRegisteredClassReadsAZeroRecord)
 {
-    // Every registered class either reads or is refused by name; none crashes.
+    // Every registered class reads an all-zero record of its own (a class without a creation
+    // function would be refused by name); none crashes.
     for (int i = 0; i < kFigureClassCount; ++i) {
         const CFigureClass& cls = GetFigureClass(static_cast<FigureClassId>(i));
         CArchive ar;
