@@ -16,6 +16,8 @@
 #include <memory>
 #include <string_view>
 
+class CTiffWriter;
+
 #pragma pack(push, 1)
 struct BITMAPINFOHEADER {
     std::uint32_t biSize = 40;
@@ -191,6 +193,16 @@ public:
     // type 1 BMP, 2 JPEG, 3 TIFF (byte order 1 = "II"); other types: 0.
     int SaveByType(const std::filesystem::path& path, int components, int type,
                    int tiffByteOrder);
+
+    // TIFF files (image/Tiff.h). The readers reset the image first; a page they cannot read
+    // right is refused with a message. ReadTiff(path) reads the first page; the stream form
+    // reads the page whose directory is at `directoryOffset` of a stream the caller keeps.
+    int ReadTiff(const std::filesystem::path& path);
+    int ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryOffset);
+    // A single-page file (byte order 1 = "II", else "MM"), saved through a temporary file.
+    int WriteTiff(const std::filesystem::path& path, int byteOrder) const;
+    // Appends this image as one page to the file the writer holds.
+    int WriteTiffBody(CTiffWriter& writer) const;
 
     // Queries
     bool IsEmpty() const { return m_header == nullptr; }
