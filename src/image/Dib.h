@@ -16,6 +16,7 @@
 #include <memory>
 #include <string_view>
 
+class CJpegImage;
 class CTiffWriter;
 
 #pragma pack(push, 1)
@@ -204,6 +205,21 @@ public:
     // Appends this image as one page to the file the writer holds.
     int WriteTiffBody(CTiffWriter& writer) const;
 
+    // JPEG files (image/JpegImage.h): grey files read as 8-bit grey images, colour and CMYK
+    // files as 24-bit images. No message of their own.
+    int ReadJpeg(const std::filesystem::path& path);
+    int ReadJpeg(std::FILE* stream);
+    int SetGreyFromJpeg(const CJpegImage& jpeg);
+    int SetRgbFromJpeg(const CJpegImage& jpeg);
+    int SetRgbFromCmyk(const CJpegImage& jpeg);
+    // The buffer of a grey file: 8-bit samples as they are, 1- and 4-bit through the table.
+    void GreyToJpegBuffer(CJpegImage& jpeg) const;
+    // The buffer of an RGB file from any pixel format (palettes through their table).
+    void RgbToJpegBuffer(CJpegImage& jpeg) const;
+    // Quality 100, saved through a temporary file. Images with a grey table give grey files
+    // unless `components` is 3; all others RGB files.
+    int WriteJpeg(const std::filesystem::path& path, int components) const;
+
     // Queries
     bool IsEmpty() const { return m_header == nullptr; }
     bool HasPixels() const { return m_bits != nullptr; }
@@ -274,5 +290,6 @@ protected:
     std::unique_ptr<std::uint16_t[]> m_samples16;
 
 private:
+    int SetFromJpeg(const CJpegImage& jpeg);
     int ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& shortHeader);
 };

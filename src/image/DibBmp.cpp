@@ -481,6 +481,8 @@ int CDib::Compress(int compress)
 int CDib::SaveByType(const std::filesystem::path& path, int components, int type,
                      int tiffByteOrder)
 {
+    if (type == 2)
+        return WriteJpeg(path, components);
     if (type == 3)
         return WriteTiff(path, tiffByteOrder);
     if (type != 1)
