@@ -89,6 +89,8 @@ public:
     // Pixel memory (zeroed) for an image that has a header and no pixels. 0 when there is no
     // header, the pixels exist already, or the image is compressed.
     int CreateSection();
+    // The same for readers that fill every row: only the padding at the row ends is zeroed.
+    int CreateUnclearedSection();
     // A 256-entry image gets the grey ramp and its pixels.
     virtual int MakeGreySection();
     // Fills the colour table from a source image's table or a ramp of theRGBquad; returns the
@@ -290,6 +292,6 @@ protected:
     std::unique_ptr<std::uint16_t[]> m_samples16;
 
 private:
-    int SetFromJpeg(const CJpegImage& jpeg);
+    class JpegSink;
     int ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& shortHeader);
 };

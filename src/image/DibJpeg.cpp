@@ -2,10 +2,13 @@
 
 #include "image/Dib.h"
 #include "image/JpegImage.h"
+#include "platform/Ui.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,35 +53,156 @@ bool GreyTable(const CDib& dib)
     return true;
 }
 
+// One row of a grey file: 8-bit samples as they are, 1- and 4-bit through the table.
+void GreyRow(const CDib& dib, int r, std::uint8_t* out)
+{
+    const int bits = dib.GetBitCount(), width = dib.GetWidth();
+    const std::uint8_t* in = dib.RowPtr(r);
+    if (bits == 8) {
+        std::memcpy(out, in, static_cast<std::size_t>(width));
+        return;
+    }
+    const RGBQUAD* table = dib.GetColorTable();
+    for (int c = 0; c < width; ++c)
+        out[c] = table[IndexAt(in, c, bits)].rgbRed;
+}
+
+// One row of an RGB file (R, G, B) from any pixel format.
+void RgbRow(const CDib& dib, int r, std::uint8_t* out)
+{
+    const int bits = dib.GetBitCount(), width = dib.GetWidth();
+    const std::uint8_t* in = dib.RowPtr(r);
+    std::uint32_t masks[3] = {};
+    if (bits == 16)
+        SixteenBitMasks(dib, masks);
+    for (int c = 0; c < width; ++c, out += 3) {
+        if (bits <= 8) {
+            const RGBQUAD& q = dib.GetColorTable()[IndexAt(in, c, bits)];
+            out[0] = q.rgbRed;
+            out[1] = q.rgbGreen;
+            out[2] = q.rgbBlue;
+        } else if (bits == 16) {
+            const std::uint32_t v = in[2 * c] | in[2 * c + 1] << 8;
+            out[0] = Channel(v, masks[0]);
+            out[1] = Channel(v, masks[1]);
+            out[2] = Channel(v, masks[2]);
+        } else {
+            const std::uint8_t* p = in + static_cast<std::size_t>(c) * (bits / 8);
+            out[0] = p[2];
+            out[1] = p[1];
+            out[2] = p[0];
+        }
+    }
+}
+
+// Rows of the image to write: its own rows where libjpeg takes them as they are, else one
+// converted row at a time.
+class DibSource : public JpegRowSource {
+public:
+    DibSource(const CDib& dib, bool grey) : m_dib(dib), m_grey(grey)
+    {
+        const int bits = dib.GetBitCount();
+        m_direct = (grey && bits == 8) || (!grey && (bits == 24 || bits == 32));
+        if (!m_direct)
+            m_row.resize(static_cast<std::size_t>(dib.GetWidth()) * (grey ? 1 : 3));
+    }
+    CJpegImage::Rows Layout() const
+    {
+        if (m_grey)
+            return CJpegImage::Rows::Grey;
+        if (!m_direct)
+            return CJpegImage::Rows::Rgb;
+        return m_dib.GetBitCount() == 32 ? CJpegImage::Rows::Bgrx : CJpegImage::Rows::Bgr;
+    }
+    const std::uint8_t* Row(int row) override
+    {
+        if (m_direct)
+            return m_dib.RowPtr(row);
+        if (m_grey)
+            GreyRow(m_dib, row, m_row.data());
+        else
+            RgbRow(m_dib, row, m_row.data());
+        return m_row.data();
+    }
+
+private:
+    const CDib& m_dib;
+    bool m_grey;
+    bool m_direct = false;
+    std::vector<std::uint8_t> m_row;
+};
+
 }  // namespace
+
+// Decoded rows straight into the image: grey rows into an 8-bit image with the grey ramp,
+// colour rows (delivered as B, G, R) into a 24-bit image, CMYK rows through one row buffer.
+class CDib::JpegSink : public JpegRowSink {
+public:
+    explicit JpegSink(CDib& dib) : m_dib(dib) {}
+    bool Begin(int width, int height, int components, int colorSpace) override
+    {
+        m_cmyk = colorSpace == CJpegImage::kCmyk && components == 4;
+        const bool grey = colorSpace == CJpegImage::kGrayscale && components == 1;
+        const bool rgb = colorSpace == CJpegImage::kRgb && components == 3;
+        if (!grey && !rgb && !m_cmyk)
+            return false;
+        if (!m_dib.Recreate(width, height, grey ? 8 : 24))
+            return false;
+        if (grey)
+            m_dib.SetColorTable(nullptr, 0);
+        if (!m_dib.CreateUnclearedSection())
+            return false;
+        if (m_cmyk)
+            m_row.resize(static_cast<std::size_t>(width) * 4);
+        return true;
+    }
+    std::uint8_t* Row(int row) override { return m_cmyk ? m_row.data() : m_dib.RowPtr(row); }
+    void RowDone(int row) override
+    {
+        if (m_cmyk)
+            CmykRow(m_row.data(), m_dib.RowPtr(row), m_dib.GetWidth());
+    }
+
+    // b = 255 - K; each colour max(0, C - b)
+    static void CmykRow(const std::uint8_t* in, std::uint8_t* out, int width)
+    {
+        for (int c = 0; c < width; ++c, in += 4, out += 3) {
+            const int b = 255 - in[3];
+            out[2] = static_cast<std::uint8_t>(std::max(0, in[0] - b));
+            out[1] = static_cast<std::uint8_t>(std::max(0, in[1] - b));
+            out[0] = static_cast<std::uint8_t>(std::max(0, in[2] - b));
+        }
+    }
+
+private:
+    CDib& m_dib;
+    bool m_cmyk = false;
+    std::vector<std::uint8_t> m_row;
+};
 
 int CDib::ReadJpeg(const std::filesystem::path& path)
 {
     Reset();
-    CJpegImage jpeg;
-    if (!jpeg.Read(path))
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (!stream) {
+        std::string text(kJpegOpenMessage);
+        text.replace(text.find("%s"), 2, path.string());
+        platform::MessageBox(text, kImageErrorCaption, platform::Icon::Warning);
         return 0;
-    return SetFromJpeg(jpeg);
+    }
+    JpegSink sink(*this);
+    const int ok = CJpegImage::Decode(stream, sink, true, path);
+    std::fclose(stream);
+    if (!ok)
+        Reset();
+    return ok;
 }
 
 int CDib::ReadJpeg(std::FILE* stream)
 {
     Reset();
-    CJpegImage jpeg;
-    if (!jpeg.Read(stream))
-        return 0;
-    return SetFromJpeg(jpeg);
-}
-
-int CDib::SetFromJpeg(const CJpegImage& jpeg)
-{
-    int ok = 0;
-    if (jpeg.m_colorSpace == CJpegImage::kGrayscale && jpeg.m_components == 1)
-        ok = SetGreyFromJpeg(jpeg);
-    else if (jpeg.m_colorSpace == CJpegImage::kRgb && jpeg.m_components == 3)
-        ok = SetRgbFromJpeg(jpeg);
-    else if (jpeg.m_colorSpace == CJpegImage::kCmyk && jpeg.m_components == 4)
-        ok = SetRgbFromCmyk(jpeg);
+    JpegSink sink(*this);
+    const int ok = CJpegImage::Decode(stream, sink, true, {});
     if (!ok)
         Reset();
     return ok;
@@ -116,62 +240,21 @@ int CDib::SetRgbFromCmyk(const CJpegImage& jpeg)
 {
     if (!Recreate(jpeg.m_width, jpeg.m_height, 24) || !CreateSection())
         return 0;
-    for (int r = 0; r < jpeg.m_height; ++r) {
-        const std::uint8_t* in = jpeg.Row(r);
-        std::uint8_t* out = RowPtr(r);
-        for (int c = 0; c < jpeg.m_width; ++c, in += 4, out += 3) {
-            const int b = 255 - in[3];
-            out[2] = static_cast<std::uint8_t>(std::max(0, in[0] - b));
-            out[1] = static_cast<std::uint8_t>(std::max(0, in[1] - b));
-            out[0] = static_cast<std::uint8_t>(std::max(0, in[2] - b));
-        }
-    }
+    for (int r = 0; r < jpeg.m_height; ++r)
+        JpegSink::CmykRow(jpeg.Row(r), RowPtr(r), jpeg.m_width);
     return 1;
 }
 
 void CDib::GreyToJpegBuffer(CJpegImage& jpeg) const
 {
-    const int bits = GetBitCount();
-    for (int r = 0; r < jpeg.m_height; ++r) {
-        const std::uint8_t* in = RowPtr(r);
-        std::uint8_t* out = jpeg.Row(r);
-        if (bits == 8) {
-            std::memcpy(out, in, static_cast<std::size_t>(jpeg.m_width));  // the samples
-        } else {
-            for (int c = 0; c < jpeg.m_width; ++c)
-                out[c] = m_colorTable[IndexAt(in, c, bits)].rgbRed;
-        }
-    }
+    for (int r = 0; r < jpeg.m_height; ++r)
+        GreyRow(*this, r, jpeg.Row(r));
 }
 
 void CDib::RgbToJpegBuffer(CJpegImage& jpeg) const
 {
-    const int bits = GetBitCount();
-    std::uint32_t masks[3] = {};
-    if (bits == 16)
-        SixteenBitMasks(*this, masks);
-    for (int r = 0; r < jpeg.m_height; ++r) {
-        const std::uint8_t* in = RowPtr(r);
-        std::uint8_t* out = jpeg.Row(r);
-        for (int c = 0; c < jpeg.m_width; ++c, out += 3) {
-            if (bits <= 8) {
-                const RGBQUAD& q = m_colorTable[IndexAt(in, c, bits)];
-                out[0] = q.rgbRed;
-                out[1] = q.rgbGreen;
-                out[2] = q.rgbBlue;
-            } else if (bits == 16) {
-                const std::uint32_t v = in[2 * c] | in[2 * c + 1] << 8;
-                out[0] = Channel(v, masks[0]);
-                out[1] = Channel(v, masks[1]);
-                out[2] = Channel(v, masks[2]);
-            } else {
-                const std::uint8_t* p = in + static_cast<std::size_t>(c) * (bits / 8);
-                out[0] = p[2];
-                out[1] = p[1];
-                out[2] = p[0];
-            }
-        }
-    }
+    for (int r = 0; r < jpeg.m_height; ++r)
+        RgbRow(*this, r, jpeg.Row(r));
 }
 
 int CDib::WriteJpeg(const std::filesystem::path& path, int components) const
@@ -185,12 +268,6 @@ int CDib::WriteJpeg(const std::filesystem::path& path, int components) const
         return 0;
     // Grey tables give grey files unless colour was asked for; every other image is RGB.
     const bool grey = indexed && components != 3 && GreyTable(*this);
-    CJpegImage jpeg(GetWidth(), GetHeight(), grey ? 1 : 3);
-    if (!jpeg.GetBuffer())
-        return 0;
-    if (grey)
-        GreyToJpegBuffer(jpeg);
-    else
-        RgbToJpegBuffer(jpeg);
-    return jpeg.Write(path);
+    DibSource source(*this, grey);
+    return CJpegImage::EncodeFile(path, GetWidth(), GetHeight(), source.Layout(), source);
 }

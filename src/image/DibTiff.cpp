@@ -526,7 +526,7 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
         }
         ApplyGreyTest();
     }
-    if (!CreateSection()) {
+    if (!CreateUnclearedSection()) {
         Reset();
         return 0;
     }

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <new>
 #include <string>
@@ -28,25 +29,31 @@ struct ErrorManager {
 
 void OnWarning(j_common_ptr info, int level)
 {
+    jpeg_error_mgr* err = info->err;
     if (level < 0) {
-        auto* err = reinterpret_cast<ErrorManager*>(info->err);
-        switch (info->err->msg_code) {
+        switch (err->msg_code) {
         case JWRN_JPEG_EOF:
         case JWRN_HIT_MARKER:
         case JWRN_HUFF_BAD_CODE:
         case JWRN_ARITH_BAD_CODE:
-        case JWRN_MUST_RESYNC: err->damaged = 1; break;
+        case JWRN_MUST_RESYNC: reinterpret_cast<ErrorManager*>(err)->damaged = 1; break;
         default: break;
         }
+        // as the standard manager: the first warning to standard error
+        if (err->num_warnings == 0 || err->trace_level >= 3)
+            err->output_message(info);
+        err->num_warnings++;
+    } else if (err->trace_level >= level) {
+        err->output_message(info);
     }
-    // the standard behaviour: the first warning (and traces when asked) to standard error
-    if (level < 0) {
-        if (info->err->num_warnings == 0 || info->err->trace_level >= 3)
-            info->err->output_message(info);
-        info->err->num_warnings++;
-    } else if (info->err->trace_level >= level) {
-        info->err->output_message(info);
-    }
+}
+
+void InstallErrorManager(ErrorManager& err)
+{
+    jpeg_std_error(&err.base);
+    err.base.error_exit = CJpegImage::OnJpegError;
+    err.base.emit_message = OnWarning;
+    err.damaged = 0;
 }
 
 void ShowWithPath(std::string_view format, const std::filesystem::path& path)
@@ -65,12 +72,12 @@ struct Decoder {
     int created;
 };
 
-// Step one: header and start of decompression. 1 when the output can be taken.
-int StartDecoder(Decoder* d, std::FILE* stream, std::uint64_t limitBytes)
+// Step one: header and start of decompression. 1 when the output can be taken, -1 when the
+// picture is too large, 0 otherwise.
+int StartDecoder(Decoder* d, std::FILE* stream, bool bgr)
 {
-    if (setjmp(d->err.jump)) {
+    if (setjmp(d->err.jump))
         return 0;
-    }
     jpeg_create_decompress(&d->info);
     d->created = 1;
     jpeg_stdio_src(&d->info, stream);
@@ -79,26 +86,29 @@ int StartDecoder(Decoder* d, std::FILE* stream, std::uint64_t limitBytes)
     // library allocates anything for it.
     const std::uint64_t samples = static_cast<std::uint64_t>(d->info.image_width) *
                                   d->info.image_height * std::max(d->info.num_components, 1);
-    if (samples > limitBytes)
+    if (samples > CDib::kMaxImageBytes)
         return -1;
     const J_COLOR_SPACE space = d->info.out_color_space;
     if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK)
         return 0;
-    d->info.mem->max_memory_to_use = static_cast<long>(limitBytes) * 2;
+    if (space == JCS_RGB && bgr)
+        d->info.out_color_space = JCS_EXT_BGR;
+    d->info.mem->max_memory_to_use = static_cast<long>(CDib::kMaxImageBytes) * 2;
     jpeg_start_decompress(&d->info);
     return 1;
 }
 
-// Step two: every scanline into the rows, one per call. 1 when all arrived undamaged.
-int ReadLines(Decoder* d, std::uint8_t* buffer, std::size_t rowBytes)
+// Step two: every scanline into the sink's rows, one per call. 1 when all arrived undamaged.
+int ReadLines(Decoder* d, JpegRowSink* sink)
 {
-    if (setjmp(d->err.jump)) {
+    if (setjmp(d->err.jump))
         return 0;
-    }
     while (d->info.output_scanline < d->info.output_height) {
-        JSAMPROW row = buffer + static_cast<std::size_t>(d->info.output_scanline) * rowBytes;
-        if (jpeg_read_scanlines(&d->info, &row, 1) != 1)
+        const int r = static_cast<int>(d->info.output_scanline);
+        JSAMPROW row = sink->Row(r);
+        if (!row || jpeg_read_scanlines(&d->info, &row, 1) != 1)
             return 0;
+        sink->RowDone(r);
     }
     jpeg_finish_decompress(&d->info);
     return d->err.damaged ? 0 : 1;
@@ -107,33 +117,75 @@ int ReadLines(Decoder* d, std::uint8_t* buffer, std::size_t rowBytes)
 struct Encoder {
     jpeg_compress_struct info;
     ErrorManager err;
+    int created;
 };
 
-int Encode(Encoder* e, std::FILE* stream, const std::uint8_t* buffer, int width, int height,
-           int components)
+int Encode(Encoder* e, std::FILE* stream, int width, int height, J_COLOR_SPACE space,
+           int components, JpegRowSource* source)
 {
-    if (setjmp(e->err.jump)) {
-        jpeg_destroy_compress(&e->info);
+    if (setjmp(e->err.jump))
         return 0;
-    }
     jpeg_create_compress(&e->info);
+    e->created = 1;
     jpeg_stdio_dest(&e->info, stream);
     e->info.image_width = static_cast<JDIMENSION>(width);
     e->info.image_height = static_cast<JDIMENSION>(height);
     e->info.input_components = components;
-    e->info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    e->info.in_color_space = space;
     jpeg_set_defaults(&e->info);
     jpeg_set_quality(&e->info, 100, TRUE);
     jpeg_start_compress(&e->info, TRUE);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * components;
     while (e->info.next_scanline < e->info.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(buffer) + e->info.next_scanline * rowBytes;
+        JSAMPROW row = const_cast<std::uint8_t*>(source->Row(static_cast<int>(e->info.next_scanline)));
+        if (!row)
+            return 0;
         jpeg_write_scanlines(&e->info, &row, 1);
     }
     jpeg_finish_compress(&e->info);
-    jpeg_destroy_compress(&e->info);
     return 1;
 }
+
+// The whole picture into one buffer (the adapter's own reading).
+class BufferSink : public JpegRowSink {
+public:
+    explicit BufferSink(const std::filesystem::path& name) : m_name(name) {}
+    bool Begin(int width, int height, int components, int colorSpace) override
+    {
+        m_rowBytes = static_cast<std::size_t>(width) * components;
+        const std::uint64_t size = static_cast<std::uint64_t>(m_rowBytes) * height;
+        if (size == 0 || size > CDib::kMaxImageBytes)
+            return false;
+        buffer.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!buffer) {
+            ShowWithPath(kJpegBufferMessage, m_name);
+            return false;
+        }
+        this->width = width;
+        this->height = height;
+        this->components = components;
+        this->colorSpace = colorSpace;
+        this->size = static_cast<std::size_t>(size);
+        return true;
+    }
+    std::uint8_t* Row(int row) override { return buffer.get() + row * m_rowBytes; }
+
+    std::unique_ptr<std::uint8_t[]> buffer;
+    int width = 0, height = 0, components = 0, colorSpace = 0;
+    std::size_t size = 0;
+
+private:
+    const std::filesystem::path& m_name;
+    std::size_t m_rowBytes = 0;
+};
+
+class BufferSource : public JpegRowSource {
+public:
+    explicit BufferSource(const CJpegImage& image) : m_image(image) {}
+    const std::uint8_t* Row(int row) override { return m_image.Row(row); }
+
+private:
+    const CJpegImage& m_image;
+};
 
 }  // namespace
 
@@ -141,6 +193,68 @@ void CJpegImage::OnJpegError(jpeg_common_struct* info)
 {
     info->err->output_message(info);
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+int CJpegImage::Decode(std::FILE* stream, JpegRowSink& sink, bool bgr,
+                       const std::filesystem::path& nameForMessages)
+{
+    if (!stream)
+        return 0;
+    auto decoder = std::make_unique<Decoder>();
+    decoder->info.err = &decoder->err.base;
+    InstallErrorManager(decoder->err);
+    decoder->created = 0;
+    int ok = 0;
+    const int started = StartDecoder(decoder.get(), stream, bgr);
+    if (started == 1) {
+        const jpeg_decompress_struct& info = decoder->info;
+        // libjpeg's own colour-space numbers, with B, G, R rows reported as RGB
+        const int space = info.out_color_space == JCS_EXT_BGR ? int(kRgb) : int(info.out_color_space);
+        if (sink.Begin(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                       info.output_components, space))
+            ok = ReadLines(decoder.get(), &sink);
+    } else if (started < 0) {
+        ShowWithPath(kJpegBufferMessage, nameForMessages);
+    }
+    if (decoder->created)
+        jpeg_destroy_decompress(&decoder->info);
+    return ok;
+}
+
+int CJpegImage::Encode(std::FILE* stream, int width, int height, Rows rows,
+                       JpegRowSource& source)
+{
+    if (!stream || width <= 0 || height <= 0)
+        return 0;
+    J_COLOR_SPACE space = JCS_GRAYSCALE;
+    int components = 1;
+    switch (rows) {
+    case Rows::Grey: break;
+    case Rows::Rgb: space = JCS_RGB, components = 3; break;
+    case Rows::Bgr: space = JCS_EXT_BGR, components = 3; break;
+    case Rows::Bgrx: space = JCS_EXT_BGRX, components = 4; break;
+    }
+    auto encoder = std::make_unique<Encoder>();
+    encoder->info.err = &encoder->err.base;
+    InstallErrorManager(encoder->err);
+    encoder->created = 0;
+    const int ok = ::Encode(encoder.get(), stream, width, height, space, components, &source);
+    if (encoder->created)
+        jpeg_destroy_compress(&encoder->info);
+    return ok && !std::ferror(stream) ? 1 : 0;
+}
+
+int CJpegImage::EncodeFile(const std::filesystem::path& path, int width, int height, Rows rows,
+                           JpegRowSource& source)
+{
+    platform::AtomicFile out(path);
+    if (!out.Open()) {
+        ShowWithPath(kJpegOpenMessage, path);
+        return 0;
+    }
+    if (!Encode(out.Stream(), width, height, rows, source))
+        return 0;  // the target stays as it was
+    return out.Commit() ? 1 : 0;
 }
 
 CJpegImage::CJpegImage(int width, int height, int components)
@@ -186,71 +300,31 @@ int CJpegImage::Read(const std::filesystem::path& path)
 int CJpegImage::Read(std::FILE* stream, const std::filesystem::path& nameForMessages)
 {
     Free();
-    if (!stream)
+    BufferSink sink(nameForMessages);
+    if (!Decode(stream, sink, false, nameForMessages))
         return 0;
-    auto decoder = std::make_unique<Decoder>();
-    decoder->info.err = jpeg_std_error(&decoder->err.base);
-    decoder->err.base.error_exit = OnJpegError;
-    decoder->err.base.emit_message = OnWarning;
-    decoder->err.damaged = 0;
-    decoder->created = 0;
-
-    const int started = StartDecoder(decoder.get(), stream, CDib::kMaxImageBytes);
-    int ok = 0;
-    if (started == 1) {
-        const jpeg_decompress_struct& info = decoder->info;
-        const std::uint64_t size = static_cast<std::uint64_t>(info.output_width) *
-                                   info.output_height * info.output_components;
-        std::unique_ptr<std::uint8_t[]> buffer;
-        if (size > 0 && size <= CDib::kMaxImageBytes)
-            buffer.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!buffer) {
-            ShowWithPath(kJpegBufferMessage, nameForMessages);
-        } else if (ReadLines(decoder.get(), buffer.get(),
-                             static_cast<std::size_t>(info.output_width) *
-                                 info.output_components)) {
-            m_buffer = std::move(buffer);
-            m_width = static_cast<int>(info.output_width);
-            m_height = static_cast<int>(info.output_height);
-            m_components = info.output_components;
-            m_size = static_cast<std::size_t>(size);
-            m_colorSpace = info.out_color_space;
-            ok = 1;
-        }
-    } else if (started < 0) {
-        ShowWithPath(kJpegBufferMessage, nameForMessages);
-    }
-    if (decoder->created)
-        jpeg_destroy_decompress(&decoder->info);
-    return ok;
+    m_buffer = std::move(sink.buffer);
+    m_width = sink.width;
+    m_height = sink.height;
+    m_components = sink.components;
+    m_size = sink.size;
+    m_colorSpace = sink.colorSpace;
+    return 1;
 }
 
 int CJpegImage::Write(std::FILE* stream) const
 {
-    if (!m_buffer || m_size == 0 || !stream)
+    if (!m_buffer || m_size == 0 || (m_components != 1 && m_components != 3))
         return 0;
-    if (m_components != 1 && m_components != 3)
-        return 0;
-    auto encoder = std::make_unique<Encoder>();
-    encoder->info.err = jpeg_std_error(&encoder->err.base);
-    encoder->err.base.error_exit = OnJpegError;
-    encoder->err.damaged = 0;
-    return Encode(encoder.get(), stream, m_buffer.get(), m_width, m_height, m_components) &&
-                   !std::ferror(stream)
-               ? 1
-               : 0;
+    BufferSource source(*this);
+    return Encode(stream, m_width, m_height, m_components == 3 ? Rows::Rgb : Rows::Grey, source);
 }
 
 int CJpegImage::Write(const std::filesystem::path& path) const
 {
-    if (!m_buffer || m_size == 0)
+    if (!m_buffer || m_size == 0 || (m_components != 1 && m_components != 3))
         return 0;
-    platform::AtomicFile out(path);
-    if (!out.Open()) {
-        ShowWithPath(kJpegOpenMessage, path);
-        return 0;
-    }
-    if (!Write(out.Stream()))
-        return 0;  // the target stays as it was
-    return out.Commit() ? 1 : 0;
+    BufferSource source(*this);
+    return EncodeFile(path, m_width, m_height, m_components == 3 ? Rows::Rgb : Rows::Grey,
+                      source);
 }
