@@ -16,6 +16,7 @@
 #include <memory>
 #include <string_view>
 
+class CImgcb;
 class CJpegImage;
 class CTiffWriter;
 
@@ -221,6 +222,14 @@ public:
     // Quality 100, saved through a temporary file. Images with a grey table give grey files
     // unless `components` is 3; all others RGB files.
     int WriteJpeg(const std::filesystem::path& path, int components) const;
+
+    // Raw files (image/KVRBayer.h, image/Imgcb.h). A Bayer frame (512 x 384 samples and a
+    // signature) becomes an 8-bit grey image of its green plane.
+    int ReadBayer(const std::filesystem::path& path);
+    int ReadBayer(std::FILE* stream);
+    // Reads a raw 8-bit file into this image, made beforehand as the format's width x height x
+    // 8 bits; "ReadPlaneSection error" when the file is too short.
+    int ReadRawPlane(std::FILE* file, const CImgcb& format);
 
     // Queries
     bool IsEmpty() const { return m_header == nullptr; }
