@@ -319,9 +319,16 @@ int ReadTiffDirectory(std::FILE* stream, std::uint32_t offset, int littleEndian,
     if (d.tiled)
         return kTiffDirectoryLayout;
 
+    // Rows per strip: as given; without the tag, one strip unless several offsets say how the
+    // rows are shared out.
+    std::uint32_t rowsPerStrip = d.rowsPerStrip;
+    if (rowsPerStrip == 0 && offsetsEntry.present && offsetsEntry.count > 1)
+        rowsPerStrip = static_cast<std::uint32_t>(
+            (static_cast<std::uint64_t>(d.height) + offsetsEntry.count - 1) / offsetsEntry.count);
+    if (rowsPerStrip == 0 || rowsPerStrip > d.height)
+        rowsPerStrip = d.height;
+    d.rowsPerStrip = rowsPerStrip;
     // The strip arrays, as far as the page's rows need them.
-    const std::uint32_t rowsPerStrip =
-        d.rowsPerStrip == 0 || d.rowsPerStrip > d.height ? d.height : d.rowsPerStrip;
     const std::size_t needed =
         rowsPerStrip ? (static_cast<std::size_t>(d.height) + rowsPerStrip - 1) / rowsPerStrip : 0;
     if (offsetsEntry.present && offsetsEntry.count >= 1) {
@@ -446,8 +453,7 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
     // Where the rows are: one strip per RowsPerStrip rows at its own offset, or one run.
     const std::uint64_t rowBytes = RowBytes(width, bits);
     std::uint64_t fileStride = rowBytes;
-    const std::uint32_t rowsPerStrip =
-        d.rowsPerStrip == 0 || d.rowsPerStrip > height ? height : d.rowsPerStrip;
+    const std::uint32_t rowsPerStrip = d.rowsPerStrip;
     const std::size_t needed = (static_cast<std::size_t>(height) + rowsPerStrip - 1) / rowsPerStrip;
     std::vector<Strip> strips;
     if (d.stripOffsets.size() == 1) {

@@ -61,7 +61,7 @@ struct TiffDirectory {
     int samplesPerPixel = 0;    // 0 when absent
     int sampleBits[8] = {};     // BitsPerSample of each sample (the first 8)
     int sampleCount = 0;        // BitsPerSample values given
-    std::uint32_t rowsPerStrip = 0;  // 0 when absent: one strip
+    std::uint32_t rowsPerStrip = 0;  // rows of each strip (the last may have fewer)
     int planar = 1;
     int fillOrder = 1;
     int orientation = 1;

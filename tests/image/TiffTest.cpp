@@ -600,6 +600,17 @@ TEST(TiffRead, StripsAreReadAtTheirOwnOffsets)
         EXPECT_EQ(Grey8Of(dib), rows[0] + rows[1] + rows[2] + rows[3]);
         EXPECT_TRUE(dib.IsGrey());
     }
+    // without RowsPerStrip, four offsets for four rows still mean a row each
+    const std::string bytes = BuildTiff(true, {rows[3], rows[2], rows[1], rows[0]}, [](const auto& o) {
+        auto f = GreyFields(3, 4, 8, {o[3], o[2], o[1], o[0]}, 1);
+        f.pop_back();
+        return f;
+    });
+    TempDir dir;
+    WriteFile(dir / "s.tif", bytes);
+    CDib dib;
+    ASSERT_EQ(dib.ReadTiff(dir / "s.tif"), 1);
+    EXPECT_EQ(Grey8Of(dib), rows[0] + rows[1] + rows[2] + rows[3]);
 }
 
 TEST(TiffRead, SampleLayouts)
