@@ -20,8 +20,7 @@ void SixteenBitMasks(const CDib& dib, std::uint32_t masks[3])
     masks[2] = 0x001F;
     const BITMAPINFOHEADER* h = dib.GetHeader();
     if (h && h->biCompression == BI_BITFIELDS) {
-        std::memcpy(masks, reinterpret_cast<const std::uint8_t*>(h) + sizeof(BITMAPINFOHEADER),
-                    12);
+        std::memcpy(masks, reinterpret_cast<const std::uint8_t*>(h) + sizeof(BITMAPINFOHEADER), 12);
     }
 }
 
@@ -38,9 +37,12 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask)
 int IndexAt(const std::uint8_t* row, int column, int bits)
 {
     switch (bits) {
-    case 1: return (row[column / 8] >> (7 - column % 8)) & 1;
-    case 4: return column & 1 ? row[column / 2] & 0x0F : row[column / 2] >> 4;
-    default: return row[column];
+        case 1:
+            return (row[column / 8] >> (7 - column % 8)) & 1;
+        case 4:
+            return column & 1 ? row[column / 2] & 0x0F : row[column / 2] >> 4;
+        default:
+            return row[column];
     }
 }
 

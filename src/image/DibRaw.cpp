@@ -90,13 +90,13 @@ int CDib::ReadRawPlane(std::FILE* file, const CImgcb& format)
     const int height = format.m_height;
     const bool topDown = format.m_direction == 0;
     const std::size_t width = static_cast<std::size_t>(format.m_width);
-    const bool ok = file &&
-                    imageio::ReadRowsAt(file, static_cast<std::uint64_t>(format.m_headerSize),
-                                        static_cast<std::size_t>(height), width, width,
-                                        [&](std::size_t fileRow) {
-                                            const int r = static_cast<int>(fileRow);
-                                            return RowPtr(topDown ? r : height - 1 - r);
-                                        });
+    const bool ok =
+        file && imageio::ReadRowsAt(file, static_cast<std::uint64_t>(format.m_headerSize),
+                                    static_cast<std::size_t>(height), width, width,
+                                    [&](std::size_t fileRow) {
+                                        const int r = static_cast<int>(fileRow);
+                                        return RowPtr(topDown ? r : height - 1 - r);
+                                    });
     if (!ok) {
         Reset();
         platform::MessageBox(kRawReadMessage);

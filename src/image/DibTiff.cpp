@@ -54,12 +54,11 @@ std::uint16_t Word(const std::uint8_t* p, bool little)
 
 std::uint32_t Dword(const std::uint8_t* p, bool little)
 {
-    return little ? static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                        static_cast<std::uint32_t>(p[2]) << 16 |
-                        static_cast<std::uint32_t>(p[3]) << 24
-                  : static_cast<std::uint32_t>(p[0]) << 24 |
-                        static_cast<std::uint32_t>(p[1]) << 16 |
-                        static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+    return little
+               ? static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                     static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24
+               : static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+                     static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
 }
 
 // One 12-byte directory entry.
@@ -109,7 +108,8 @@ bool ReadArray(std::FILE* stream, const Entry& e, bool little, std::size_t wante
     if (!imageio::ReadAt(stream, Dword(e.value, little), bytes.data(), bytes.size()))
         return false;
     for (std::size_t i = 0; i < wanted; ++i)
-        out[i] = size == 2 ? Word(bytes.data() + 2 * i, little) : Dword(bytes.data() + 4 * i, little);
+        out[i] =
+            size == 2 ? Word(bytes.data() + 2 * i, little) : Dword(bytes.data() + 4 * i, little);
     return true;
 }
 
@@ -167,14 +167,29 @@ struct Strip {
 
 }  // namespace
 
-void SetTiffSingleSaveHook(TiffSingleSaveHook hook) { g_singleSaveHook = hook; }
+void SetTiffSingleSaveHook(TiffSingleSaveHook hook)
+{
+    g_singleSaveHook = hook;
+}
 
 // ----- reading -------------------------------------------------------------------------------
 
-std::uint16_t ReadWordLE(std::FILE* stream) { return ReadWord(stream, true); }
-std::uint32_t ReadDwordLE(std::FILE* stream) { return ReadDword(stream, true); }
-std::uint16_t ReadWordBE(std::FILE* stream) { return ReadWord(stream, false); }
-std::uint32_t ReadDwordBE(std::FILE* stream) { return ReadDword(stream, false); }
+std::uint16_t ReadWordLE(std::FILE* stream)
+{
+    return ReadWord(stream, true);
+}
+std::uint32_t ReadDwordLE(std::FILE* stream)
+{
+    return ReadDword(stream, true);
+}
+std::uint16_t ReadWordBE(std::FILE* stream)
+{
+    return ReadWord(stream, false);
+}
+std::uint32_t ReadDwordBE(std::FILE* stream)
+{
+    return ReadDword(stream, false);
+}
 
 std::uint32_t ReadTiffHeader(std::FILE* stream, int& littleEndian)
 {
@@ -196,8 +211,7 @@ std::uint32_t ReadTiffHeader(std::FILE* stream, int& littleEndian)
     return std::ferror(stream) || std::feof(stream) ? 0 : offset;
 }
 
-int ReadTiffDirectory(std::FILE* stream, std::uint32_t offset, int littleEndian,
-                      TiffDirectory& d)
+int ReadTiffDirectory(std::FILE* stream, std::uint32_t offset, int littleEndian, TiffDirectory& d)
 {
     d = TiffDirectory{};
     const bool little = littleEndian != 0;
@@ -209,7 +223,8 @@ int ReadTiffDirectory(std::FILE* stream, std::uint32_t offset, int littleEndian,
         !imageio::ReadAt(stream, offset, countBytes, 2))
         return kTiffDirectoryUnreadable;
     const std::uint32_t count = Word(countBytes, little);
-    if (count > kMaxEntries || offset + 2ull + 12ull * count > static_cast<unsigned long long>(fileSize))
+    if (count > kMaxEntries ||
+        offset + 2ull + 12ull * count > static_cast<unsigned long long>(fileSize))
         return kTiffDirectoryUnreadable;
     std::vector<std::uint8_t> bytes(12 * static_cast<std::size_t>(count));
     if (!imageio::ReadAt(stream, offset + 2ull, bytes.data(), bytes.size()))
@@ -227,60 +242,73 @@ int ReadTiffDirectory(std::FILE* stream, std::uint32_t offset, int littleEndian,
         e.present = true;
         std::uint32_t v = 0;
         switch (e.tag) {
-        case 256:
-            if (Scalar(e, little, v))
-                d.width = v;
-            break;
-        case 257:
-            if (Scalar(e, little, v))
-                d.height = v;
-            break;
-        case 258: bitsEntry = e; break;
-        case 259:
-            if (Scalar(e, little, v)) {
-                sawCompression = true;
-                d.fileCompression = static_cast<int>(v);
-            }
-            break;
-        case 262:
-            if (Scalar(e, little, v))
-                d.photometric = static_cast<int>(v);
-            break;
-        case 266:
-            if (Scalar(e, little, v))
-                d.fillOrder = static_cast<int>(v);
-            break;
-        case 273: offsetsEntry = e; break;
-        case 274:
-            if (Scalar(e, little, v))
-                d.orientation = static_cast<int>(v);
-            break;
-        case 277:
-            if (Scalar(e, little, v))
-                d.samplesPerPixel = static_cast<int>(std::min<std::uint32_t>(v, 65535));
-            break;
-        case 278:
-            if (Scalar(e, little, v))
-                d.rowsPerStrip = v;
-            break;
-        case 279: countsEntry = e; break;
-        case 284:
-            if (Scalar(e, little, v))
-                d.planar = static_cast<int>(v);
-            break;
-        case 320:
-            if (e.type == kShort) {
-                d.colorMapOffset = Dword(e.value, little);
-                d.colorMapCount = e.count;
-            }
-            break;
-        case 322:
-        case 323:
-        case 324:
-        case 325: d.tiled = true; break;
-        case 338: d.extraSamples = static_cast<int>(std::min<std::uint32_t>(e.count, 65535)); break;
-        case 339: formatEntry = e; break;
-        default: break;
+            case 256:
+                if (Scalar(e, little, v))
+                    d.width = v;
+                break;
+            case 257:
+                if (Scalar(e, little, v))
+                    d.height = v;
+                break;
+            case 258:
+                bitsEntry = e;
+                break;
+            case 259:
+                if (Scalar(e, little, v)) {
+                    sawCompression = true;
+                    d.fileCompression = static_cast<int>(v);
+                }
+                break;
+            case 262:
+                if (Scalar(e, little, v))
+                    d.photometric = static_cast<int>(v);
+                break;
+            case 266:
+                if (Scalar(e, little, v))
+                    d.fillOrder = static_cast<int>(v);
+                break;
+            case 273:
+                offsetsEntry = e;
+                break;
+            case 274:
+                if (Scalar(e, little, v))
+                    d.orientation = static_cast<int>(v);
+                break;
+            case 277:
+                if (Scalar(e, little, v))
+                    d.samplesPerPixel = static_cast<int>(std::min<std::uint32_t>(v, 65535));
+                break;
+            case 278:
+                if (Scalar(e, little, v))
+                    d.rowsPerStrip = v;
+                break;
+            case 279:
+                countsEntry = e;
+                break;
+            case 284:
+                if (Scalar(e, little, v))
+                    d.planar = static_cast<int>(v);
+                break;
+            case 320:
+                if (e.type == kShort) {
+                    d.colorMapOffset = Dword(e.value, little);
+                    d.colorMapCount = e.count;
+                }
+                break;
+            case 322:
+            case 323:
+            case 324:
+            case 325:
+                d.tiled = true;
+                break;
+            case 338:
+                d.extraSamples = static_cast<int>(std::min<std::uint32_t>(e.count, 65535));
+                break;
+            case 339:
+                formatEntry = e;
+                break;
+            default:
+                break;
         }
     }
     if (!sawCompression)
@@ -350,10 +378,14 @@ int ReadTiffDirectory(std::FILE* stream, std::uint32_t offset, int littleEndian,
     if (!ValidReadBits(d.bits))
         return kTiffDirectoryBadBits;
     switch (d.photometric) {
-    case 5: return kTiffDirectoryCmyk;
-    case 6: return kTiffDirectoryYCbCr;
-    case 8: return kTiffDirectoryLab;
-    default: return kTiffDirectoryOk;
+        case 5:
+            return kTiffDirectoryCmyk;
+        case 6:
+            return kTiffDirectoryYCbCr;
+        case 8:
+            return kTiffDirectoryLab;
+        default:
+            return kTiffDirectoryOk;
     }
 }
 
@@ -407,14 +439,29 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
     TiffDirectory d;
     const int code = ReadTiffDirectory(stream, directoryOffset, littleEndian, d);
     switch (code) {
-    case kTiffDirectoryOk: break;
-    case kTiffDirectoryUnreadable: ShowError(kTiffReadMessage); return 0;
-    case kTiffDirectoryBadSize: ShowError(kImageSizeMessage); return 0;
-    case kTiffDirectoryBadBits: ShowError(kTiffColorCountMessage); return 0;
-    case kTiffDirectoryCmyk: ShowError(kTiffCmykMessage); return 0;
-    case kTiffDirectoryYCbCr: ShowError(kTiffYCbCrMessage); return 0;
-    case kTiffDirectoryLab: ShowError(kTiffLabMessage); return 0;
-    default: ShowError(kTiffLayoutMessage); return 0;
+        case kTiffDirectoryOk:
+            break;
+        case kTiffDirectoryUnreadable:
+            ShowError(kTiffReadMessage);
+            return 0;
+        case kTiffDirectoryBadSize:
+            ShowError(kImageSizeMessage);
+            return 0;
+        case kTiffDirectoryBadBits:
+            ShowError(kTiffColorCountMessage);
+            return 0;
+        case kTiffDirectoryCmyk:
+            ShowError(kTiffCmykMessage);
+            return 0;
+        case kTiffDirectoryYCbCr:
+            ShowError(kTiffYCbCrMessage);
+            return 0;
+        case kTiffDirectoryLab:
+            ShowError(kTiffLabMessage);
+            return 0;
+        default:
+            ShowError(kTiffLayoutMessage);
+            return 0;
     }
     const bool little = littleEndian != 0;
     const int bits = d.bits;
@@ -517,14 +564,15 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
             const std::uint64_t tableBytes = 2ull << bits;
             std::vector<std::uint8_t> values(2 * static_cast<std::size_t>(m_colorCount));
             for (int channel = 0; channel < 3; ++channel) {
-                if (!imageio::ReadAt(stream, d.colorMapOffset + channel * tableBytes,
-                                     values.data(), values.size())) {
+                if (!imageio::ReadAt(stream, d.colorMapOffset + channel * tableBytes, values.data(),
+                                     values.size())) {
                     Reset();
                     ShowError(kTiffReadMessage);
                     return 0;
                 }
                 for (int i = 0; i < m_colorCount; ++i) {
-                    const std::uint8_t high = static_cast<std::uint8_t>(Word(&values[2 * i], little) >> 8);
+                    const std::uint8_t high =
+                        static_cast<std::uint8_t>(Word(&values[2 * i], little) >> 8);
                     RGBQUAD& q = m_colorTable[i];
                     (channel == 0 ? q.rgbRed : channel == 1 ? q.rgbGreen : q.rgbBlue) = high;
                 }
@@ -552,12 +600,12 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
     if (bits <= 8 || (bits == 16 && !hasMap)) {
         // Straight into the rows: the packed pixels, or the 16-bit samples into the plane.
         for (const Strip& run : runs) {
-            ok = imageio::ReadRowsAt(stream, run.offset, run.rows, rowBytes, fileStride,
-                                     [&](std::size_t i) -> void* {
-                                         const int r = imageRow(run.firstRow + static_cast<std::uint32_t>(i));
-                                         return bits == 16 ? static_cast<void*>(Row16(r))
-                                                           : static_cast<void*>(RowPtr(r));
-                                     });
+            ok = imageio::ReadRowsAt(
+                stream, run.offset, run.rows, rowBytes, fileStride, [&](std::size_t i) -> void* {
+                    const int r = imageRow(run.firstRow + static_cast<std::uint32_t>(i));
+                    return bits == 16 ? static_cast<void*>(Row16(r))
+                                      : static_cast<void*>(RowPtr(r));
+                });
             if (!ok)
                 break;
         }
@@ -581,8 +629,8 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
         }
     } else {
         // Through a buffer of whole rows, converted row by row.
-        const std::size_t chunkRows =
-            std::max<std::size_t>(1, (std::size_t(1) << 18) / std::max<std::uint64_t>(fileStride, 1));
+        const std::size_t chunkRows = std::max<std::size_t>(
+            1, (std::size_t(1) << 18) / std::max<std::uint64_t>(fileStride, 1));
         std::vector<std::uint8_t> buffer;
         for (const Strip& run : runs) {
             for (std::uint32_t done = 0; ok && done < run.rows;) {
@@ -672,7 +720,10 @@ void WriteDwordBE(std::FILE* stream, std::uint32_t value)
 
 CTiffWriter::CTiffWriter() = default;
 
-CTiffWriter::~CTiffWriter() { Close(); }
+CTiffWriter::~CTiffWriter()
+{
+    Close();
+}
 
 int CTiffWriter::Open(const std::filesystem::path& path, int byteOrder)
 {
@@ -872,9 +923,14 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
     }
     switch (writer.WriteTiffDirectory(width, height, bits, 1, static_cast<std::uint32_t>(firstRow),
                                       indexed ? static_cast<std::uint32_t>(colorMapOffset) : 0)) {
-    case 0: break;
-    case 6: ShowError(kImageSizeMessage); return 0;
-    default: ShowError(kTiffHeaderWriteMessage); return 0;
+        case 0:
+            break;
+        case 6:
+            ShowError(kImageSizeMessage);
+            return 0;
+        default:
+            ShowError(kTiffHeaderWriteMessage);
+            return 0;
     }
 
     const bool little = writer.m_littleEndian != 0;

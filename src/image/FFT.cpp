@@ -143,8 +143,8 @@ __attribute__((target("avx2,fma"))) inline __m256d MulAvx(__m256d a, __m256d w)
 
 // Two values of m per step; q is even.
 __attribute__((target("avx2,fma"))) void Radix4PassAvx(Complex* xc, int n, int q,
-                                                        const Complex* w1c, const Complex* w2c,
-                                                        const Complex* w3c, bool inverse)
+                                                       const Complex* w1c, const Complex* w2c,
+                                                       const Complex* w3c, bool inverse)
 {
     double* x = reinterpret_cast<double*>(xc);
     const double* w1 = reinterpret_cast<const double*>(w1c);
@@ -196,7 +196,10 @@ bool HasAvx2()
 
 }  // namespace
 
-void SetFftWideKernels(bool allowed) { g_wideKernels = allowed; }
+void SetFftWideKernels(bool allowed)
+{
+    g_wideKernels = allowed;
+}
 
 struct CFFT1d::Plan {
     struct Pass {
@@ -286,10 +289,17 @@ bool CFFT1d::FillWindow(int kind)
         const double t = step * i;
         double w = 1.0;
         switch (kind) {
-        case kHanning: w = 0.5 - 0.5 * std::cos(t); break;
-        case kHamming: w = 0.5 - 0.46 * std::cos(t); break;
-        case kBlackman: w = 0.42 - 0.5 * std::cos(t) + 0.08 * std::cos(2 * t); break;
-        default: break;
+            case kHanning:
+                w = 0.5 - 0.5 * std::cos(t);
+                break;
+            case kHamming:
+                w = 0.5 - 0.46 * std::cos(t);
+                break;
+            case kBlackman:
+                w = 0.42 - 0.5 * std::cos(t) + 0.08 * std::cos(2 * t);
+                break;
+            default:
+                break;
         }
         m_windowValues[i] = w;
     }

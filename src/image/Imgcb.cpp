@@ -15,10 +15,18 @@ std::string EscapeKeyPart(std::string_view text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '%': out += "%25"; break;
-        case '/': out += "%2F"; break;
-        case '\\': out += "%5C"; break;
-        default: out += c; break;
+            case '%':
+                out += "%25";
+                break;
+            case '/':
+                out += "%2F";
+                break;
+            case '\\':
+                out += "%5C";
+                break;
+            default:
+                out += c;
+                break;
         }
     }
     return out;
@@ -66,8 +74,8 @@ ImageFormatList& UserImageFormats()
 const std::vector<CImgcb>& BuiltInRawFormats()
 {
     static const std::vector<CImgcb> table = {
-        {4194304, 2048, 2048, 0, 0, ".G"},   {245760, 512, 480, 0, 0, ""},
-        {262144, 512, 512, 0, 0, ".I1G"},    {327684, 640, 512, 0, 4, ".I2G"},
+        {4194304, 2048, 2048, 0, 0, ".G"}, {245760, 512, 480, 0, 0, ""},
+        {262144, 512, 512, 0, 0, ".I1G"},  {327684, 640, 512, 0, 4, ".I2G"},
         {196608, 512, 384, 0, 0, ".PLN"},
     };
     return table;

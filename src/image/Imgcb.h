@@ -33,14 +33,14 @@ public:
     void GetRegistryKeyName(std::string& name) const;
     bool IsMovieExtension() const { return m_fileSize == 0; }
 
-    std::int32_t m_fileSize = 0;   // bytes; 0 marks a movie-reader extension
-    std::int32_t m_width = 0;      // the image is read with this pair
+    std::int32_t m_fileSize = 0;  // bytes; 0 marks a movie-reader extension
+    std::int32_t m_width = 0;     // the image is read with this pair
     std::int32_t m_height = 0;
     std::int32_t m_direction = 0;  // 0 the first file row is the top row, else the bottom row
     std::int32_t m_headerSize = 0;
     std::int32_t m_createWidth = 0;  // and created with this one (always the same)
     std::int32_t m_createHeight = 0;
-    std::string m_extension;       // with its dot, upper case as the loader made it (".RAW")
+    std::string m_extension;  // with its dot, upper case as the loader made it (".RAW")
 };
 
 using ImageFormatList = std::vector<std::unique_ptr<CImgcb>>;

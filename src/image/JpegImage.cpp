@@ -32,12 +32,15 @@ void OnWarning(j_common_ptr info, int level)
     jpeg_error_mgr* err = info->err;
     if (level < 0) {
         switch (err->msg_code) {
-        case JWRN_JPEG_EOF:
-        case JWRN_HIT_MARKER:
-        case JWRN_HUFF_BAD_CODE:
-        case JWRN_ARITH_BAD_CODE:
-        case JWRN_MUST_RESYNC: reinterpret_cast<ErrorManager*>(err)->damaged = 1; break;
-        default: break;
+            case JWRN_JPEG_EOF:
+            case JWRN_HIT_MARKER:
+            case JWRN_HUFF_BAD_CODE:
+            case JWRN_ARITH_BAD_CODE:
+            case JWRN_MUST_RESYNC:
+                reinterpret_cast<ErrorManager*>(err)->damaged = 1;
+                break;
+            default:
+                break;
         }
         // as the standard manager: the first warning to standard error
         if (err->num_warnings == 0 || err->trace_level >= 3)
@@ -136,7 +139,8 @@ int Encode(Encoder* e, std::FILE* stream, int width, int height, J_COLOR_SPACE s
     jpeg_set_quality(&e->info, 100, TRUE);
     jpeg_start_compress(&e->info, TRUE);
     while (e->info.next_scanline < e->info.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(source->Row(static_cast<int>(e->info.next_scanline)));
+        JSAMPROW row =
+            const_cast<std::uint8_t*>(source->Row(static_cast<int>(e->info.next_scanline)));
         if (!row)
             return 0;
         jpeg_write_scanlines(&e->info, &row, 1);
@@ -209,7 +213,8 @@ int CJpegImage::Decode(std::FILE* stream, JpegRowSink& sink, bool bgr,
     if (started == 1) {
         const jpeg_decompress_struct& info = decoder->info;
         // libjpeg's own colour-space numbers, with B, G, R rows reported as RGB
-        const int space = info.out_color_space == JCS_EXT_BGR ? int(kRgb) : int(info.out_color_space);
+        const int space =
+            info.out_color_space == JCS_EXT_BGR ? int(kRgb) : int(info.out_color_space);
         if (sink.Begin(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                        info.output_components, space))
             ok = ReadLines(decoder.get(), &sink);
@@ -221,18 +226,24 @@ int CJpegImage::Decode(std::FILE* stream, JpegRowSink& sink, bool bgr,
     return ok;
 }
 
-int CJpegImage::Encode(std::FILE* stream, int width, int height, Rows rows,
-                       JpegRowSource& source)
+int CJpegImage::Encode(std::FILE* stream, int width, int height, Rows rows, JpegRowSource& source)
 {
     if (!stream || width <= 0 || height <= 0)
         return 0;
     J_COLOR_SPACE space = JCS_GRAYSCALE;
     int components = 1;
     switch (rows) {
-    case Rows::Grey: break;
-    case Rows::Rgb: space = JCS_RGB, components = 3; break;
-    case Rows::Bgr: space = JCS_EXT_BGR, components = 3; break;
-    case Rows::Bgrx: space = JCS_EXT_BGRX, components = 4; break;
+        case Rows::Grey:
+            break;
+        case Rows::Rgb:
+            space = JCS_RGB, components = 3;
+            break;
+        case Rows::Bgr:
+            space = JCS_EXT_BGR, components = 3;
+            break;
+        case Rows::Bgrx:
+            space = JCS_EXT_BGRX, components = 4;
+            break;
     }
     auto encoder = std::make_unique<Encoder>();
     encoder->info.err = &encoder->err.base;
@@ -325,6 +336,5 @@ int CJpegImage::Write(const std::filesystem::path& path) const
     if (!m_buffer || m_size == 0 || (m_components != 1 && m_components != 3))
         return 0;
     BufferSource source(*this);
-    return EncodeFile(path, m_width, m_height, m_components == 3 ? Rows::Rgb : Rows::Grey,
-                      source);
+    return EncodeFile(path, m_width, m_height, m_components == 3 ? Rows::Rgb : Rows::Grey, source);
 }

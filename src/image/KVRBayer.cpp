@@ -81,9 +81,9 @@ int KVRBayer::Value(float fx0, float fy0, float fx1, float fy1) const
                 const double p00 = Sample(g, i), p10 = Sample(g, i + 1);
                 const double p01 = Sample(g + 1, i), p11 = Sample(g + 1, i + 1);
                 const double u = a + b, v = r + s;
-                sum += (b - a) * (s - r) *
-                       ((2 - u) * (2 - v) * p00 + u * (2 - v) * p10 + (2 - u) * v * p01 +
-                        u * v * p11);
+                sum +=
+                    (b - a) * (s - r) *
+                    ((2 - u) * (2 - v) * p00 + u * (2 - v) * p10 + (2 - u) * v * p01 + u * v * p11);
             }
         }
     }
@@ -107,8 +107,7 @@ void KVRBayer::SampleRow(std::int16_t* out, float x0, float y0, float x1, float 
     }
 }
 
-KVRBayer_Green::KVRBayer_Green(const std::uint8_t* samples, int width, int height,
-                               float tolerance)
+KVRBayer_Green::KVRBayer_Green(const std::uint8_t* samples, int width, int height, float tolerance)
     : KVRBayer(width, height, tolerance)
 {
     if (!IsValid() || !samples)
@@ -121,13 +120,16 @@ KVRBayer_Green::KVRBayer_Green(const std::uint8_t* samples, int width, int heigh
     m_samples = raw;
     std::int16_t* plane = m_samples.data();
     auto R = [&](int j, int k) -> std::int32_t { return raw[static_cast<std::size_t>(j) * W + k]; };
-    auto P = [&](int j, int k) -> std::int16_t& { return plane[static_cast<std::size_t>(j) * W + k]; };
+    auto P = [&](int j, int k) -> std::int16_t& {
+        return plane[static_cast<std::size_t>(j) * W + k];
+    };
 
     const double t = m_tolerance;
     const double product = std::trunc(static_cast<double>(H) * W * t * t * 8192.0);
-    const std::int32_t threshold = product >= 2147483647.0 * 16
-                                       ? INT32_MAX
-                                       : static_cast<std::int32_t>(static_cast<std::int64_t>(product) >> 4);
+    const std::int32_t threshold =
+        product >= 2147483647.0 * 16
+            ? INT32_MAX
+            : static_cast<std::int32_t>(static_cast<std::int64_t>(product) >> 4);
     std::int32_t misfit = INT32_MAX;
     const bool twoPasses = tolerance == -1.0f;
 
@@ -223,11 +225,10 @@ KVRBayer_Green::KVRBayer_Green(const std::uint8_t* samples, int width, int heigh
             P(j, W - 1) = Clamp16((8 * R(j, W - 1) - P(j + 1, W - 1) - P(j - 1, W - 1)) / 6);
         for (int j = 1; j <= H - 2; ++j)
             for (int k = (j & 1) ? 1 : 2; k <= W - 2; k += 2)
-                P(j, k) = Clamp16((64 * R(j, k) -
-                                   6 * (P(j, k - 1) + P(j, k + 1) + P(j - 1, k) + P(j + 1, k)) -
-                                   P(j - 1, k - 1) - P(j - 1, k + 1) - P(j + 1, k - 1) -
-                                   P(j + 1, k + 1)) /
-                                  36);
+                P(j, k) = Clamp16(
+                    (64 * R(j, k) - 6 * (P(j, k - 1) + P(j, k + 1) + P(j - 1, k) + P(j + 1, k)) -
+                     P(j - 1, k - 1) - P(j - 1, k + 1) - P(j + 1, k - 1) - P(j + 1, k + 1)) /
+                    36);
 
         // d.
         m_passes = pass;

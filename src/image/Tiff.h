@@ -24,7 +24,8 @@ extern int Tiff16BitOption;
 
 // The texts the TIFF code shows (caption "error!").
 inline constexpr std::string_view kTiffOpenMessage = "エラー: %s が開きません。\n";
-inline constexpr std::string_view kTiffBadDirectoryMessage = "Invalid Image File Directory in %s \n";
+inline constexpr std::string_view kTiffBadDirectoryMessage =
+    "Invalid Image File Directory in %s \n";
 inline constexpr std::string_view kTiffReadMessage = "読込に失敗しました。\n";
 inline constexpr std::string_view kTiffColorCountMessage = "色数が異常です。\n";
 inline constexpr std::string_view kTiffCmykMessage = "未対応カラーモード[CMYK]です。\n";
@@ -51,24 +52,24 @@ std::uint32_t ReadTiffHeader(std::FILE* stream, int& littleEndian);
 struct TiffDirectory {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    int bits = 0;               // BitsPerSample, summed over the samples
-    int compression = 0;        // 0 uncompressed (1 or 32771 in the file), else the file's value
-    int photometric = 3;        // 3 when absent
+    int bits = 0;         // BitsPerSample, summed over the samples
+    int compression = 0;  // 0 uncompressed (1 or 32771 in the file), else the file's value
+    int photometric = 3;  // 3 when absent
     std::uint32_t stripOffset = 0;  // the first strip
     std::uint32_t colorMapOffset = 0;
     std::uint32_t colorMapCount = 0;
     // Layout details the reader checks so it never reads a page wrongly.
-    int samplesPerPixel = 0;    // 0 when absent
-    int sampleBits[8] = {};     // BitsPerSample of each sample (the first 8)
-    int sampleCount = 0;        // BitsPerSample values given
+    int samplesPerPixel = 0;         // 0 when absent
+    int sampleBits[8] = {};          // BitsPerSample of each sample (the first 8)
+    int sampleCount = 0;             // BitsPerSample values given
     std::uint32_t rowsPerStrip = 0;  // rows of each strip (the last may have fewer)
     int planar = 1;
     int fillOrder = 1;
     int orientation = 1;
     int sampleFormat = 1;
-    int extraSamples = 0;       // count of ExtraSamples values
+    int extraSamples = 0;  // count of ExtraSamples values
     bool tiled = false;
-    int fileCompression = 1;    // as stored
+    int fileCompression = 1;  // as stored
     std::vector<std::uint32_t> stripOffsets;
     std::vector<std::uint32_t> stripByteCounts;  // empty when absent
 };

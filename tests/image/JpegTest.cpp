@@ -67,8 +67,8 @@ int MaxDifference(const std::string& a, const std::string& b)
         return 1000;
     int most = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
-        most = std::max(most, std::abs(static_cast<unsigned char>(a[i]) -
-                                       static_cast<unsigned char>(b[i])));
+        most = std::max(
+            most, std::abs(static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i])));
     return most;
 }
 
@@ -216,7 +216,7 @@ TEST(Jpeg, FewBitAndPaletteImagesGoThroughTheirTable)
     ASSERT_EQ(sixteen.CreateSection(), 1);
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
-            sixteen.RowPtr(r)[2 * c] = 0xE0;      // green 31 of 0x03E0
+            sixteen.RowPtr(r)[2 * c] = 0xE0;  // green 31 of 0x03E0
             sixteen.RowPtr(r)[2 * c + 1] = 0x03;
         }
     ASSERT_EQ(sixteen.WriteJpeg(dir / "16.jpg", 3), 1);
@@ -251,10 +251,11 @@ TEST(Jpeg, CmykPixels)
     REQUIRE_TOOL("convert");
     TempDir dir;
     WriteFile(dir / "in.rgb", Picture(12, 10, 2));
-    ASSERT_EQ(RunTool({"convert", "-size", "12x10", "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
-                       "-colorspace", "CMYK", (dir / "cmyk.jpg").string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunTool({"convert", "-size", "12x10", "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
+                 "-colorspace", "CMYK", (dir / "cmyk.jpg").string()})
+            .exitCode,
+        0);
     CDib read;
     ASSERT_EQ(read.ReadJpeg(dir / "cmyk.jpg"), 1);
     EXPECT_EQ(read.GetBitCount(), 24);

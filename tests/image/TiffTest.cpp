@@ -37,9 +37,10 @@ void Put(std::string& out, std::size_t at, std::uint32_t v, int size, bool littl
 
 // Header, then the blobs (their offsets go to `fields`), then one directory whose long value
 // arrays follow it. `next` is written as the next-directory offset.
-std::string BuildTiff(bool little, const std::vector<std::string>& blobs,
-                      const std::function<std::vector<Field>(const std::vector<std::uint32_t>&)>& fields,
-                      std::uint32_t next = 0, std::uint32_t* directoryAt = nullptr)
+std::string BuildTiff(
+    bool little, const std::vector<std::string>& blobs,
+    const std::function<std::vector<Field>(const std::vector<std::uint32_t>&)>& fields,
+    std::uint32_t next = 0, std::uint32_t* directoryAt = nullptr)
 {
     std::string out = little ? "II" : "MM";
     Put(out, 2, 42, 2, little);
@@ -83,8 +84,12 @@ std::vector<Field> GreyFields(std::uint32_t w, std::uint32_t h, std::uint32_t bi
                               std::vector<std::uint32_t> strips, std::uint32_t rowsPerStrip,
                               int photometric = 1)
 {
-    return {{256, 4, {w}},     {257, 4, {h}}, {258, 3, {bits}}, {259, 3, {1}},
-            {262, 3, {static_cast<std::uint32_t>(photometric)}}, {273, 4, strips},
+    return {{256, 4, {w}},
+            {257, 4, {h}},
+            {258, 3, {bits}},
+            {259, 3, {1}},
+            {262, 3, {static_cast<std::uint32_t>(photometric)}},
+            {273, 4, strips},
             {278, 4, {rowsPerStrip}}};
 }
 
@@ -157,10 +162,10 @@ TEST(TiffWrite, PageLayoutOfAnEightBitImage)
     EXPECT_EQ(Le16(b, 2), 42);
     const std::uint32_t ifd = Le32(b, 4);
     EXPECT_EQ(ifd, 8u + 3840);
-    EXPECT_EQ(Le16(b, ifd), 12);  // entries
+    EXPECT_EQ(Le16(b, ifd), 12);   // entries
     EXPECT_EQ(Le32(b, 8), 5534u);  // first strip offset
     EXPECT_EQ(Le32(b, 8 + 4 * 479), 5534u + 479 * 640);
-    EXPECT_EQ(Le32(b, 8 + 4 * 480), 640u);  // first byte count
+    EXPECT_EQ(Le32(b, 8 + 4 * 480), 640u);      // first byte count
     EXPECT_EQ(Le32(b, ifd + 2 + 12 * 12), 0u);  // no next page
     // colour map: component x 257, so grey 255 is 65535
     const std::size_t map = ifd + 2 + 144 + 4;
@@ -184,9 +189,9 @@ TEST(TiffWrite, EveryKindPassesLibtiffAndImageMagickWithItsPixels)
                 MakeImage(dib, 37, 23, bits, static_cast<unsigned>(bits));
             if (bits == 8) {  // a colour palette, not only the grey ramp
                 for (int i = 0; i < 256; ++i)
-                    dib.GetColorTable()[i] = RGBQUAD{static_cast<std::uint8_t>(i),
-                                                     static_cast<std::uint8_t>(255 - i),
-                                                     static_cast<std::uint8_t>(i * 7), 0};
+                    dib.GetColorTable()[i] =
+                        RGBQUAD{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                                static_cast<std::uint8_t>(i * 7), 0};
             }
             const auto file = dir / ("w" + std::to_string(bits) + std::to_string(order) + ".tif");
             ASSERT_EQ(dib.SaveByType(file, dib.m_pixelKind, 3, order), 1);
@@ -329,13 +334,16 @@ TEST(TiffWrite, RefusedImagesLeaveTheOldFile)
     platform::ScopedRecordingUi ui;
     EXPECT_EQ(dib.WriteTiff(dir / "no" / "such" / "folder.tif", 1), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "エラー: " + (dir / "no" / "such" / "folder.tif").string() +
-                                       " が開きません。\n");
+    EXPECT_EQ(ui.messages[0].text,
+              "エラー: " + (dir / "no" / "such" / "folder.tif").string() + " が開きません。\n");
 }
 
 namespace {
 int g_singleSaves = 0;
-void CountSingleSave() { ++g_singleSaves; }
+void CountSingleSave()
+{
+    ++g_singleSaves;
+}
 }  // namespace
 
 TEST(TiffWrite, SingleSaveClosesMultiPageOutput)
@@ -384,8 +392,8 @@ TEST(TiffRead, FilesFromTiffcpReadWithTheirPixels)
             for (const auto& source : {grey, rgb, deep}) {
                 SCOPED_TRACE(std::string(order) + " -r " + rows + " " + source.filename().string());
                 const auto file = dir / "cp.tif";
-                auto r = RunTool({"tiffcp", "-c", "none", order, "-r", rows, source.string(),
-                                  file.string()});
+                auto r = RunTool(
+                    {"tiffcp", "-c", "none", order, "-r", rows, source.string(), file.string()});
                 ASSERT_EQ(r.exitCode, 0) << r.err;
                 CDib dib;
                 auto read = ReadFileTiff(dib, file);
@@ -444,17 +452,38 @@ TEST(TiffRead, FilesFromImageMagickReadWithTheirPixels)
         bool plane;
     };
     const Case cases[] = {
-        {"twelve", {"-size", size, "-depth", "16", "-endian", "LSB", grey16, "-depth", "12"}, 8, true},
+        {"twelve",
+         {"-size", size, "-depth", "16", "-endian", "LSB", grey16, "-depth", "12"},
+         8,
+         true},
         {"sixteen", {"-size", size, "-depth", "16", "-endian", "LSB", grey16}, 8, true},
-        {"sixteen-mm", {"-size", size, "-depth", "16", "-endian", "LSB", grey16, "-endian", "MSB"}, 8, true},
-        {"palette", {"-size", size, "-depth", "8", rgb, "-colors", "100", "-type", "palette"}, 8, false},
-        {"min-is-white", {"-size", size, "-depth", "8", rgb, "-colorspace", "Gray", "-define",
-                          "quantum:polarity=min-is-white"}, 8, false},
-        {"one-bit", {"-size", size, "-depth", "8", rgb, "-colorspace", "Gray", "-depth", "1",
-                     "-type", "bilevel"}, 1, false},
-        {"one-bit-white", {"-size", size, "-depth", "8", rgb, "-colorspace", "Gray", "-depth", "1",
-                           "-type", "bilevel", "-define", "quantum:polarity=min-is-white"}, 1, false},
-        {"four-bit", {"-size", size, "-depth", "8", rgb, "-colorspace", "Gray", "-depth", "4"}, 4, false},
+        {"sixteen-mm",
+         {"-size", size, "-depth", "16", "-endian", "LSB", grey16, "-endian", "MSB"},
+         8,
+         true},
+        {"palette",
+         {"-size", size, "-depth", "8", rgb, "-colors", "100", "-type", "palette"},
+         8,
+         false},
+        {"min-is-white",
+         {"-size", size, "-depth", "8", rgb, "-colorspace", "Gray", "-define",
+          "quantum:polarity=min-is-white"},
+         8,
+         false},
+        {"one-bit",
+         {"-size", size, "-depth", "8", rgb, "-colorspace", "Gray", "-depth", "1", "-type",
+          "bilevel"},
+         1,
+         false},
+        {"one-bit-white",
+         {"-size", size, "-depth", "8", rgb, "-colorspace", "Gray", "-depth", "1", "-type",
+          "bilevel", "-define", "quantum:polarity=min-is-white"},
+         1,
+         false},
+        {"four-bit",
+         {"-size", size, "-depth", "8", rgb, "-colorspace", "Gray", "-depth", "4"},
+         4,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -586,13 +615,15 @@ TEST(TiffRead, MalformedFilesGiveTheirMessageAndAnEmptyImage)
 TEST(TiffRead, StripsAreReadAtTheirOwnOffsets)
 {
     // Four one-row strips stored in reverse order, each with its byte count.
-    std::vector<std::string> rows = {"\x01\x02\x03", "\x11\x12\x13", "\x21\x22\x23", "\x31\x32\x33"};
+    std::vector<std::string> rows = {"\x01\x02\x03", "\x11\x12\x13", "\x21\x22\x23",
+                                     "\x31\x32\x33"};
     for (bool little : {true, false}) {
-        const std::string bytes = BuildTiff(little, {rows[3], rows[2], rows[1], rows[0]}, [](const auto& o) {
-            auto f = GreyFields(3, 4, 8, {o[3], o[2], o[1], o[0]}, 1);
-            f.push_back({279, 4, {3, 3, 3, 3}});
-            return f;
-        });
+        const std::string bytes =
+            BuildTiff(little, {rows[3], rows[2], rows[1], rows[0]}, [](const auto& o) {
+                auto f = GreyFields(3, 4, 8, {o[3], o[2], o[1], o[0]}, 1);
+                f.push_back({279, 4, {3, 3, 3, 3}});
+                return f;
+            });
         TempDir dir;
         WriteFile(dir / "s.tif", bytes);
         CDib dib;
@@ -601,11 +632,12 @@ TEST(TiffRead, StripsAreReadAtTheirOwnOffsets)
         EXPECT_TRUE(dib.IsGrey());
     }
     // without RowsPerStrip, four offsets for four rows still mean a row each
-    const std::string bytes = BuildTiff(true, {rows[3], rows[2], rows[1], rows[0]}, [](const auto& o) {
-        auto f = GreyFields(3, 4, 8, {o[3], o[2], o[1], o[0]}, 1);
-        f.pop_back();
-        return f;
-    });
+    const std::string bytes =
+        BuildTiff(true, {rows[3], rows[2], rows[1], rows[0]}, [](const auto& o) {
+            auto f = GreyFields(3, 4, 8, {o[3], o[2], o[1], o[0]}, 1);
+            f.pop_back();
+            return f;
+        });
     TempDir dir;
     WriteFile(dir / "s.tif", bytes);
     CDib dib;
@@ -617,8 +649,8 @@ TEST(TiffRead, SampleLayouts)
 {
     TempDir dir;
     // 12 bits, width 5: rows of 8 bytes; samples 0x123 0x456 0x789 0xABC 0xDEF, then 0x001 ...
-    const std::string twelve =
-        std::string("\x12\x34\x56\x78\x9A\xBC\xDE\xF0", 8) + std::string("\x00\x10\x02\x00\x30\x04\x00\x00", 8);
+    const std::string twelve = std::string("\x12\x34\x56\x78\x9A\xBC\xDE\xF0", 8) +
+                               std::string("\x00\x10\x02\x00\x30\x04\x00\x00", 8);
     WriteFile(dir / "12.tif", BuildTiff(false, {twelve}, [](const auto& o) {
                   return GreyFields(5, 2, 12, {o[0]}, 2);
               }));
@@ -653,9 +685,9 @@ TEST(TiffRead, SampleLayouts)
         SCOPED_TRACE(bits);
         const std::uint32_t entries = 1u << bits;
         std::vector<std::uint32_t> map(3 * entries, 0);
-        map[5] = 0xFF00;               // red of entry 5
-        map[entries + 7] = 0x8000;     // green of entry 7
-        map[2 * entries + 5] = 0x1200;  // blue of entry 5
+        map[5] = 0xFF00;                                                      // red of entry 5
+        map[entries + 7] = 0x8000;                                            // green of entry 7
+        map[2 * entries + 5] = 0x1200;                                        // blue of entry 5
         const std::string data = bits == 12 ? std::string("\x00\x50\x07", 3)  // 0x005, 0x007
                                             : std::string("\x05\x01\x07\x00", 4);  // 0x0105, 0x0007
         WriteFile(dir / "pal.tif", BuildTiff(true, {data}, [&](const auto& o) {
@@ -678,8 +710,9 @@ TEST(TiffRead, SampleLayouts)
     const std::string rgb("\x10\x20\x30\x40\x50\x60", 6);
     auto rgbFields = [](std::vector<std::uint32_t> bits) {
         return [bits](const auto& o) {
-            return std::vector<Field>{{256, 4, {2}}, {257, 4, {1}}, {258, 3, bits}, {259, 3, {1}},
-                                      {262, 3, {2}}, {273, 4, {o[0]}}, {277, 3, {3}}};
+            return std::vector<Field>{{256, 4, {2}}, {257, 4, {1}}, {258, 3, bits},
+                                      {259, 3, {1}}, {262, 3, {2}}, {273, 4, {o[0]}},
+                                      {277, 3, {3}}};
         };
     };
     WriteFile(dir / "rgb1.tif", BuildTiff(false, {rgb}, rgbFields({8})));
@@ -696,7 +729,8 @@ TEST(TiffRead, SampleLayouts)
 
     // samples that are no unsigned integers
     for (std::uint32_t format : {2u, 3u}) {
-        WriteFile(dir / "fmt.tif", BuildTiff(true, {std::string(8, '\x01')}, [format](const auto& o) {
+        WriteFile(dir / "fmt.tif",
+                  BuildTiff(true, {std::string(8, '\x01')}, [format](const auto& o) {
                       auto f = GreyFields(2, 1, format == 3 ? 32 : 16, {o[0]}, 1);
                       f.push_back({339, 3, {format}});
                       return f;
@@ -708,7 +742,8 @@ TEST(TiffRead, SampleLayouts)
     }
 
     // bottom-up orientation reads the right way up
-    WriteFile(dir / "up.tif", BuildTiff(true, {std::string("\x01\x02\x03\x04", 4)}, [](const auto& o) {
+    WriteFile(dir / "up.tif",
+              BuildTiff(true, {std::string("\x01\x02\x03\x04", 4)}, [](const auto& o) {
                   auto f = GreyFields(2, 2, 8, {o[0]}, 2);
                   f.push_back({274, 3, {4}});
                   return f;
@@ -723,10 +758,11 @@ TEST(TiffRead, RgbByteOrdersRoundTrip)
     TempDir dir;
     WriteFile(dir / "in.rgb", imagetest::Picture(11, 7, 8));
     const auto mm = dir / "mm.tif";
-    ASSERT_EQ(RunTool({"convert", "-size", "11x7", "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
-                       "-endian", "MSB", "-compress", "none", mm.string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunTool({"convert", "-size", "11x7", "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
+                 "-endian", "MSB", "-compress", "none", mm.string()})
+            .exitCode,
+        0);
     CDib dib;
     ASSERT_EQ(dib.ReadTiff(mm), 1);
     EXPECT_EQ(ToRgb(dib), ReadFile(dir / "in.rgb"));
@@ -742,14 +778,12 @@ TEST(TiffRead, PageWalksAreBounded)
     const std::string pixels(4, '\x10');
     std::uint32_t first = 0;
     // the first directory's next offset points back at itself
-    std::string cyclic = BuildTiff(true, {pixels}, [](const auto& o) {
-        return GreyFields(2, 2, 8, {o[0]}, 2);
-    }, 0, &first);
+    std::string cyclic = BuildTiff(
+        true, {pixels}, [](const auto& o) { return GreyFields(2, 2, 8, {o[0]}, 2); }, 0, &first);
     Put(cyclic, first + 2 + 12 * 7, first, 4, true);
     // the next directory lies beyond the end of the file
-    std::string beyond = BuildTiff(true, {pixels}, [](const auto& o) {
-        return GreyFields(2, 2, 8, {o[0]}, 2);
-    }, 1 << 20);
+    std::string beyond = BuildTiff(
+        true, {pixels}, [](const auto& o) { return GreyFields(2, 2, 8, {o[0]}, 2); }, 1 << 20);
     // a next directory whose entries run past the end
     std::string cut = beyond;
     Put(cut, first + 2 + 12 * 7, static_cast<std::uint32_t>(cut.size() - 4), 4, true);

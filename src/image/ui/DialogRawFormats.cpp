@@ -18,19 +18,22 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"File ext", 40, Qt::AlignLeft},   {"File size", 90, Qt::AlignRight},
-    {"Width", 60, Qt::AlignRight},     {"Height", 60, Qt::AlignRight},
-    {"Header", 60, Qt::AlignRight},    {"Stream", 110, Qt::AlignLeft},
+    {"File ext", 40, Qt::AlignLeft}, {"File size", 90, Qt::AlignRight},
+    {"Width", 60, Qt::AlignRight},   {"Height", 60, Qt::AlignRight},
+    {"Header", 60, Qt::AlignRight},  {"Stream", 110, Qt::AlignLeft},
 };
 
 QStringList RowTexts(const CImgcb& r)
 {
-    const QString stream = r.m_fileSize <= 0       ? "MediaPlayer file"
+    const QString stream = r.m_fileSize <= 0    ? "MediaPlayer file"
                            : r.m_direction == 0 ? "Top to bottom"
                                                 : "Bottom to top";
-    return {QString::fromStdString(r.m_extension), QString::number(r.m_fileSize),
-            QString::number(r.m_width),           QString::number(r.m_height),
-            QString::number(r.m_headerSize),      stream};
+    return {QString::fromStdString(r.m_extension),
+            QString::number(r.m_fileSize),
+            QString::number(r.m_width),
+            QString::number(r.m_height),
+            QString::number(r.m_headerSize),
+            stream};
 }
 
 }  // namespace
@@ -55,8 +58,8 @@ CDialogRawFormats::CDialogRawFormats(ImageFormatList& list, QWidget* parent)
         m_list->headerItem()->setTextAlignment(i, kColumns[i].alignment | Qt::AlignVCenter);
     }
 
-    auto* hint = new QLabel(
-        "定義の追加：　定義希望のイメージファイルを含む行をダブルクリックする", this);
+    auto* hint =
+        new QLabel("定義の追加：　定義希望のイメージファイルを含む行をダブルクリックする", this);
     auto* fix = new QPushButton("Close (Fix)", this);
     fix->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);

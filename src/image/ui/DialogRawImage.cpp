@@ -51,8 +51,8 @@ CDialogRawImage::CDialogRawImage(QWidget* parent) : QDialog(parent)
     directionLayout->addWidget(m_topToBottom);
     directionLayout->addWidget(m_bottomToTop);
 
-    auto* hint =
-        new QLabel("Width, Height, Header size を入力後 \n[OK] クリックで読み込みを試みます。", this);
+    auto* hint = new QLabel(
+        "Width, Height, Header size を入力後 \n[OK] クリックで読み込みを試みます。", this);
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
     buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);

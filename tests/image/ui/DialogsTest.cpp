@@ -41,7 +41,8 @@ TEST(DialogTiffOptions, MultiPageOnlyWhenAllowed)
         dialog.SetMultiPageAllowed(allowed);
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "TIFF File options");
-        EXPECT_EQ(dialog.SixteenBitBox()->text(), "１６ビットモノクロ TIFF として保存（可能であれば）");
+        EXPECT_EQ(dialog.SixteenBitBox()->text(),
+                  "１６ビットモノクロ TIFF として保存（可能であれば）");
         EXPECT_EQ(dialog.MultiPageBox()->text(), "マルチ TIFF として保存");
         EXPECT_TRUE(dialog.SixteenBitBox()->isChecked());
         EXPECT_EQ(dialog.MultiPageBox()->isEnabled(), allowed);
@@ -117,7 +118,8 @@ TEST(DialogRawFormats, ListCutPasteUndoAndFix)
 {
     ImageFormatList list;
     for (int i = 0; i < 4; ++i)
-        list.push_back(std::make_unique<CImgcb>(1000 + i, 10 + i, 20, i % 2, 4, ".R" + std::to_string(i)));
+        list.push_back(
+            std::make_unique<CImgcb>(1000 + i, 10 + i, 20, i % 2, 4, ".R" + std::to_string(i)));
     list.push_back(std::make_unique<CImgcb>(0, 0, 0, 0, 0, ".MTS"));
     const CImgcb* first = list[0].get();
     {
