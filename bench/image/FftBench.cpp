@@ -28,6 +28,7 @@ std::vector<Complex> RandomValues(std::size_t count)
 void Fft1dOurs(benchmark::State& state)
 {
     const int k = static_cast<int>(state.range(0));
+    SetFftWideKernels(static_cast<int>(state.range(1)));
     CFFT1d fft(k);
     const auto input = RandomValues(std::size_t(1) << k);
     std::vector<Complex> data = input;
@@ -36,6 +37,7 @@ void Fft1dOurs(benchmark::State& state)
         benchmark::DoNotOptimize(data.data());
         benchmark::ClobberMemory();
     }
+    SetFftWideKernels(2);
 }
 
 void Fft1dFftw(benchmark::State& state)
@@ -96,7 +98,9 @@ void Fft2dFftw(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(Fft1dOurs)->Arg(12);
+// Second argument: the widest vector kernels allowed (2: 512-bit, 1: 256-bit, 0: baseline),
+// where the processor has them.
+BENCHMARK(Fft1dOurs)->Args({12, 2})->Args({12, 1})->Args({12, 0});
 BENCHMARK(Fft1dFftw)->Arg(12);
 BENCHMARK(Fft2dOurs)->Arg(10)->Arg(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fft2dFftw)->Arg(10)->Arg(11)->Unit(benchmark::kMillisecond);

@@ -1,3 +1,5 @@
+
+
 #include "image/FFT.h"
 
 #include "image/Dib.h"
@@ -30,7 +32,7 @@ std::unique_ptr<T[]> TryAllocate(std::size_t count)
     return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
 }
 
-bool g_wideKernels = true;
+int g_widestKernels = 2;
 
 // ----- portable kernels ----------------------------------------------------------------------
 #if !ZORVEL_FFT_X86
@@ -175,30 +177,118 @@ __attribute__((target("avx2,fma"))) void Radix4PassAvx(Complex* xc, int n, int q
     }
 }
 
+// (v0, v1) -> (v0 + v1, v0 - v1)
+__attribute__((target("avx2,fma"))) inline __m256d PairButterflyAvx(__m256d v)
+{
+    const __m256d negHigh = _mm256_set_pd(-0.0, -0.0, 0.0, 0.0);
+    const __m256d lo = _mm256_permute2f128_pd(v, v, 0x00);
+    const __m256d hi = _mm256_permute2f128_pd(v, v, 0x11);
+    return _mm256_add_pd(lo, _mm256_xor_pd(hi, negHigh));
+}
+
+// The pass of blocks of four (q = 1): no twiddles; two values per register.
+__attribute__((target("avx2,fma"))) void Radix4FirstAvx(Complex* xc, int n, bool inverse)
+{
+    double* x = reinterpret_cast<double*>(xc);
+    // rotates the upper value by -i (forward) or +i (inverse), the lower stays
+    const __m256d rotSign =
+        inverse ? _mm256_set_pd(0.0, -0.0, 0.0, 0.0) : _mm256_set_pd(-0.0, 0.0, 0.0, 0.0);
+    for (int i = 0; i < n; i += 4) {
+        const __m256d a = _mm256_loadu_pd(x + 2 * i);      // a0 a1
+        const __m256d b = _mm256_loadu_pd(x + 2 * i + 4);  // a2 a3
+        const __m256d c = _mm256_add_pd(a, b);             // c0 c1
+        __m256d d = _mm256_sub_pd(a, b);                   // d0 (a1 - a3)
+        // d1 = (a1 - a3) rotated: swap re/im in the upper lane, then the sign
+        d = _mm256_blend_pd(d, _mm256_permute_pd(d, 0x5), 0xC);
+        d = _mm256_xor_pd(d, rotSign);                         // d0 d1
+        _mm256_storeu_pd(x + 2 * i, PairButterflyAvx(c));      // c0 + c1, c0 - c1
+        _mm256_storeu_pd(x + 2 * i + 4, PairButterflyAvx(d));  // d0 + d1, d0 - d1
+    }
+}
+
 __attribute__((target("avx2,fma"))) void LastRadix2Avx(Complex* xc, int n)
 {
     double* x = reinterpret_cast<double*>(xc);
-    const __m256d negHigh = _mm256_set_pd(-0.0, -0.0, 0.0, 0.0);
-    for (int i = 0; i < n; i += 2) {
-        __m256d v = _mm256_loadu_pd(x + 2 * i);
-        __m256d lo = _mm256_permute2f128_pd(v, v, 0x00);
-        __m256d hi = _mm256_permute2f128_pd(v, v, 0x11);
-        _mm256_storeu_pd(x + 2 * i, _mm256_add_pd(lo, _mm256_xor_pd(hi, negHigh)));
+    for (int i = 0; i < n; i += 2)
+        _mm256_storeu_pd(x + 2 * i, PairButterflyAvx(_mm256_loadu_pd(x + 2 * i)));
+}
+
+// ----- AVX-512, four values per register ------------------------------------------------------
+
+// GCC 12 warns about its own AVX-512 intrinsics when they are inlined into a function with a
+// target attribute.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+__attribute__((target("avx512f"))) inline __m512d MulAvx512(__m512d a, __m512d w)
+{
+    const __m512d wr = _mm512_movedup_pd(w);
+    const __m512d wi = _mm512_permute_pd(w, 0xFF);
+    const __m512d as = _mm512_permute_pd(a, 0x55);
+    return _mm512_fmaddsub_pd(a, wr, _mm512_mul_pd(as, wi));
+}
+
+// Four values of m per step; q is a multiple of four.
+__attribute__((target("avx512f"))) void Radix4PassAvx512(Complex* xc, int n, int q,
+                                                         const Complex* w1c, const Complex* w2c,
+                                                         const Complex* w3c, bool inverse)
+{
+    double* x = reinterpret_cast<double*>(xc);
+    const double* w1 = reinterpret_cast<const double*>(w1c);
+    const double* w2 = reinterpret_cast<const double*>(w2c);
+    const double* w3 = reinterpret_cast<const double*>(w3c);
+    const __m512i rotSign =
+        _mm512_castpd_si512(inverse ? _mm512_set_pd(0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0)
+                                    : _mm512_set_pd(-0.0, 0.0, -0.0, 0.0, -0.0, 0.0, -0.0, 0.0));
+    const int block = 4 * q;
+    const std::ptrdiff_t q2 = 2 * static_cast<std::ptrdiff_t>(q);
+    for (int s = 0; s < n; s += block) {
+        double* p = x + 2 * static_cast<std::ptrdiff_t>(s);
+        for (int m = 0; m < q; m += 4) {
+            double* p0 = p + 2 * m;
+            const __m512d a0 = _mm512_loadu_pd(p0);
+            const __m512d a1 = _mm512_loadu_pd(p0 + q2);
+            const __m512d a2 = _mm512_loadu_pd(p0 + 2 * q2);
+            const __m512d a3 = _mm512_loadu_pd(p0 + 3 * q2);
+            const __m512d c0 = _mm512_add_pd(a0, a2), d0 = _mm512_sub_pd(a0, a2);
+            const __m512d c1 = _mm512_add_pd(a1, a3), e1 = _mm512_sub_pd(a1, a3);
+            const __m512d d1 = _mm512_castsi512_pd(
+                _mm512_xor_si512(_mm512_castpd_si512(_mm512_permute_pd(e1, 0x55)), rotSign));
+            _mm512_storeu_pd(p0, _mm512_add_pd(c0, c1));
+            _mm512_storeu_pd(p0 + q2,
+                             MulAvx512(_mm512_sub_pd(c0, c1), _mm512_loadu_pd(w2 + 2 * m)));
+            _mm512_storeu_pd(p0 + 2 * q2,
+                             MulAvx512(_mm512_add_pd(d0, d1), _mm512_loadu_pd(w1 + 2 * m)));
+            _mm512_storeu_pd(p0 + 3 * q2,
+                             MulAvx512(_mm512_sub_pd(d0, d1), _mm512_loadu_pd(w3 + 2 * m)));
+        }
     }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool HasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f");
+    return has && g_widestKernels >= 2;
 }
 
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return has && g_wideKernels;
+    return has && g_widestKernels >= 1;
 }
 #endif
 
 }  // namespace
 
-void SetFftWideKernels(bool allowed)
+void SetFftWideKernels(int widest)
 {
-    g_wideKernels = allowed;
+    g_widestKernels = widest;
 }
 
 struct CFFT1d::Plan {
@@ -330,32 +420,58 @@ void CFFT1d::Transform(Complex* x) const
     const Complex* table = inverse ? m_plan->inverse.get() : m_plan->forward.get();
 #if ZORVEL_FFT_X86
     const bool avx = HasAvx2();
+    const bool avx512 = avx && HasAvx512();
 #endif
-    for (const Plan::Pass& pass : m_plan->passes) {
+    auto run = [&](Complex* values, int length, const Plan::Pass& pass) {
         const Complex* w1 = table + pass.offset;
         const Complex* w2 = w1 + pass.q;
         const Complex* w3 = w2 + pass.q;
 #if ZORVEL_FFT_X86
-        if (avx && pass.q >= 2)
-            Radix4PassAvx(x, n, pass.q, w1, w2, w3, inverse);
+        if (avx512 && pass.q >= 4)
+            Radix4PassAvx512(values, length, pass.q, w1, w2, w3, inverse);
+        else if (avx && pass.q >= 2)
+            Radix4PassAvx(values, length, pass.q, w1, w2, w3, inverse);
+        else if (avx)
+            Radix4FirstAvx(values, length, inverse);
         else
-            Radix4PassSse(x, n, pass.q, w1, w2, w3, inverse);
+            Radix4PassSse(values, length, pass.q, w1, w2, w3, inverse);
 #else
-        Radix4PassScalar(x, n, pass.q, w1, w2, w3, inverse);
+        Radix4PassScalar(values, length, pass.q, w1, w2, w3, inverse);
 #endif
-    }
-    if (m_plan->lastRadix2) {
+    };
+    // Passes over blocks larger than a chunk run over the whole array; the others chunk by
+    // chunk, so that a chunk stays in the first-level cache through all of them.
+    constexpr int kChunk = 1024;  // values, 16 KB
+    const auto& passes = m_plan->passes;
+    std::size_t p = 0;
+    for (; p < passes.size() && 4 * passes[p].q > kChunk; ++p)
+        run(x, n, passes[p]);
+    const int chunk = std::min(n, kChunk);
+    for (int s = 0; s < n; s += chunk) {
+        for (std::size_t k = p; k < passes.size(); ++k)
+            run(x + s, chunk, passes[k]);
+        if (m_plan->lastRadix2) {
 #if ZORVEL_FFT_X86
-        if (avx)
-            LastRadix2Avx(x, n);
-        else
-            LastRadix2Sse(x, n);
+            if (avx)
+                LastRadix2Avx(x + s, chunk);
+            else
+                LastRadix2Sse(x + s, chunk);
 #else
-        LastRadix2Scalar(x, n);
+            LastRadix2Scalar(x + s, chunk);
 #endif
+        }
     }
+#if ZORVEL_FFT_X86
+    double* d = reinterpret_cast<double*>(x);
+    for (const auto& [i, j] : m_swapPairs) {
+        const __m128d a = _mm_loadu_pd(d + 2 * i), b = _mm_loadu_pd(d + 2 * j);
+        _mm_storeu_pd(d + 2 * i, b);
+        _mm_storeu_pd(d + 2 * j, a);
+    }
+#else
     for (const auto& [i, j] : m_swapPairs)
         std::swap(x[i], x[j]);
+#endif
 }
 
 // ----- CFFT2d --------------------------------------------------------------------------------

@@ -108,9 +108,9 @@ private:
     bool AllocateWork();
 };
 
-// Lets the transforms use the processor's wide vector kernels when it has them (the default);
-// off, they run the baseline kernels. For tests and benchmarks.
-void SetFftWideKernels(bool allowed);
+// The widest vector kernels the transforms may use where the processor has them: 0 the
+// baseline, 1 up to 256-bit, 2 up to 512-bit (the default). For tests and benchmarks.
+void SetFftWideKernels(int widest);
 
 // Message shown when a transform's buffers cannot be had.
 inline constexpr const char* kFftMemoryMessage = "Out of memory!\n";

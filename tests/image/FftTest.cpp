@@ -30,11 +30,11 @@ void WriteDoubles(const std::filesystem::path& path, const void* data, std::size
     out.write(static_cast<const char*>(data), static_cast<std::streamsize>(doubles * 8));
 }
 
-// Runs the transforms with and without the wide vector kernels.
-class FftKernels : public ::testing::TestWithParam<bool> {
+// Runs the transforms with each width of vector kernels (those the processor has).
+class FftKernels : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { SetFftWideKernels(GetParam()); }
-    void TearDown() override { SetFftWideKernels(true); }
+    void TearDown() override { SetFftWideKernels(2); }
 };
 
 }  // namespace
@@ -168,8 +168,9 @@ print(np.max(np.abs(s - e)) / np.max(np.abs(e)))
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, FftKernels, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Wide" : "Baseline"; });
+INSTANTIATE_TEST_SUITE_P(Kernels, FftKernels, ::testing::Values(2, 1, 0), [](const auto& info) {
+    return info.param == 2 ? "Widest" : info.param == 1 ? "Wide256" : "Baseline";
+});
 
 TEST(Fft, WindowValues)
 {
