@@ -114,6 +114,14 @@ TEST(Jpeg, FilesFromCjpegReadWithDjpegsPixels)
         } else {
             EXPECT_EQ(ToRgb(dib), expect.pixels);
         }
+        // the adapter's whole-picture buffer gives the same image
+        CJpegImage jpeg;
+        ASSERT_EQ(jpeg.Read(file), 1);
+        EXPECT_EQ(jpeg.m_size, static_cast<std::size_t>(w * h * (c.bits / 8)));
+        CDib viaBuffer;
+        ASSERT_EQ(c.bits == 8 ? viaBuffer.SetGreyFromJpeg(jpeg) : viaBuffer.SetRgbFromJpeg(jpeg),
+                  1);
+        EXPECT_EQ(ToRgb(viaBuffer), ToRgb(dib));
     }
 }
 
