@@ -2,6 +2,7 @@
 // on the same file with the same settings (one scanline per call, quality 100 when writing).
 
 #include "image/Dib.h"
+#include "image/JpegImage.h"
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
@@ -97,6 +98,24 @@ void JpegWriteOurs(benchmark::State& state)
     std::filesystem::remove(path);
 }
 
+// Our coder on the image's rows into a plain stream: the save without its temporary file, flush
+// to disk and rename.
+void JpegEncodeOurs(benchmark::State& state)
+{
+    const auto path = TempFile("zorvel-bench-encode.jpg");
+    class Rows : public JpegRowSource {
+    public:
+        const std::uint8_t* Row(int row) override { return Source().RowPtr(row); }
+    } rows;
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        if (!CJpegImage::Encode(f, kSide, kSide, CJpegImage::Rows::Bgr, rows))
+            state.SkipWithError("write failed");
+        std::fclose(f);
+    }
+    std::filesystem::remove(path);
+}
+
 void JpegWriteDirect(benchmark::State& state)
 {
     const auto path = TempFile("zorvel-bench-direct.jpg");
@@ -140,4 +159,5 @@ void JpegWriteDirect(benchmark::State& state)
 BENCHMARK(JpegReadOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegReadDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegWriteOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegEncodeOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegWriteDirect)->Unit(benchmark::kMillisecond);
