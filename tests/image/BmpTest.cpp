@@ -1,4 +1,4 @@
-#include "ImageTestUtil.h"
+#include "ImageFileUtil.h"
 #include "image/Dib.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
@@ -10,13 +10,13 @@ using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-using imagetest::FillPattern;
-using imagetest::Picture;
-using imagetest::ToRgb;
+using imagefile::FillPattern;
+using imagefile::Picture;
+using imagefile::ToRgb;
 
 namespace {
 
-std::string MagickRgb(const std::filesystem::path& file) { return imagetest::MagickDump(file); }
+std::string MagickRgb(const std::filesystem::path& file) { return imagefile::MagickDump(file); }
 
 std::unique_ptr<CDib> ReadBmpOrFail(const std::filesystem::path& file)
 {

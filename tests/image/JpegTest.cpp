@@ -1,4 +1,4 @@
-#include "ImageTestUtil.h"
+#include "ImageFileUtil.h"
 #include "image/Dib.h"
 #include "image/JpegImage.h"
 #include "platform/Ui.h"
@@ -8,9 +8,9 @@
 #include <cstring>
 #include <sstream>
 
-using imagetest::MakeImage;
-using imagetest::Picture;
-using imagetest::ToRgb;
+using imagefile::MakeImage;
+using imagefile::Picture;
+using imagefile::ToRgb;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::TempDir;

@@ -1,4 +1,4 @@
-#include "ImageTestUtil.h"
+#include "ImageFileUtil.h"
 #include "image/Dib.h"
 #include "image/Tiff.h"
 #include "platform/Ui.h"
@@ -8,10 +8,10 @@
 #include <functional>
 #include <random>
 
-using imagetest::MagickDump;
-using imagetest::MakeImage;
-using imagetest::Plane16;
-using imagetest::ToRgb;
+using imagefile::MagickDump;
+using imagefile::MakeImage;
+using imagefile::Plane16;
+using imagefile::ToRgb;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
@@ -372,7 +372,7 @@ TEST(TiffRead, FilesFromTiffcpReadWithTheirPixels)
     REQUIRE_TOOL("convert");
     TempDir dir;
     const int w = 37, h = 23;
-    WriteFile(dir / "in.rgb", imagetest::Picture(w, h, 4));
+    WriteFile(dir / "in.rgb", imagefile::Picture(w, h, 4));
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     const auto grey = dir / "grey.tif", rgb = dir / "rgb.tif", deep = dir / "deep.tif";
     ASSERT_EQ(RunTool({"convert", "-size", size, "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
@@ -442,7 +442,7 @@ TEST(TiffRead, FilesFromImageMagickReadWithTheirPixels)
         wide += static_cast<char>(s >> 8);
     }
     WriteFile(dir / "in.gray16", wide);
-    WriteFile(dir / "in.rgb", imagetest::Picture(w, h, 6));
+    WriteFile(dir / "in.rgb", imagefile::Picture(w, h, 6));
     const std::string grey16 = "gray:" + (dir / "in.gray16").string();
     const std::string rgb = "rgb:" + (dir / "in.rgb").string();
     struct Case {
@@ -529,7 +529,7 @@ TEST(TiffRead, LayoutsWeCannotReadAreRefusedWithAMessage)
     REQUIRE_TOOL("tiffcp");
     REQUIRE_TOOL("convert");
     TempDir dir;
-    WriteFile(dir / "in.rgb", imagetest::Picture(20, 10, 7));
+    WriteFile(dir / "in.rgb", imagefile::Picture(20, 10, 7));
     const auto rgb = dir / "rgb.tif";
     ASSERT_EQ(RunTool({"convert", "-size", "20x10", "-depth", "8",
                        "rgb:" + (dir / "in.rgb").string(), "-compress", "none", rgb.string()})
@@ -756,7 +756,7 @@ TEST(TiffRead, RgbByteOrdersRoundTrip)
 {
     REQUIRE_TOOL("convert");
     TempDir dir;
-    WriteFile(dir / "in.rgb", imagetest::Picture(11, 7, 8));
+    WriteFile(dir / "in.rgb", imagefile::Picture(11, 7, 8));
     const auto mm = dir / "mm.tif";
     ASSERT_EQ(
         RunTool({"convert", "-size", "11x7", "-depth", "8", "rgb:" + (dir / "in.rgb").string(),

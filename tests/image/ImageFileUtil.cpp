@@ -1,11 +1,11 @@
-#include "ImageTestUtil.h"
+#include "ImageFileUtil.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <random>
 
-namespace imagetest {
+namespace imagefile {
 
 std::string ToRgb(const CDib& dib)
 {
@@ -85,4 +85,4 @@ CDib* MakeImage(CDib& dib, int width, int height, int bits, unsigned seed)
     return &dib;
 }
 
-}  // namespace imagetest
+}  // namespace imagefile

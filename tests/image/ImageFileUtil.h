@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the image tests: pixels as plain bytes to compare with what outside tools dump.
+// Helpers of the image file tests: pixels as plain bytes to compare with what outside tools dump.
 
 #include "image/Dib.h"
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace imagetest {
+namespace imagefile {
 
 // The image's pixels as RGB bytes, top row first, through its colour table when it has one.
 std::string ToRgb(const CDib& dib);
@@ -23,4 +23,4 @@ void FillPattern(CDib& dib, unsigned seed);
 // An image of the bit count with the grey table (up to 8 bits) and random pixels.
 CDib* MakeImage(CDib& dib, int width, int height, int bits, unsigned seed);
 
-}  // namespace imagetest
+}  // namespace imagefile
