@@ -345,12 +345,18 @@ double CDib::GetValueChecked(int row, int column, int& outside) const
 
 double CDib::GetValue(int row, int column) const { return RowPtr(row)[column]; }
 
+int CDib::TruncateValue(double value)
+{
+    // Out-of-range doubles are limited and NaN taken as 0, so the conversion stays defined.
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::trunc(std::clamp(value, -2147483648.0, 2147483647.0)));
+}
+
 int CDib::SetValue(int row, int column, double value)
 {
-    // Truncation toward zero, low 8 bits stored; out-of-range doubles are limited first so the
-    // conversion itself stays defined.
-    double t = std::trunc(std::clamp(value, -2147483648.0, 2147483647.0));
-    int v = static_cast<int>(t);
+    // Truncation toward zero, low 8 bits stored.
+    int v = TruncateValue(value);
     RowPtr(row)[column] = static_cast<std::uint8_t>(v);
     return v;
 }

@@ -115,6 +115,8 @@ public:
     virtual double GetValueChecked(int row, int column, int& outside) const;
     virtual double GetValue(int row, int column) const;
     virtual int SetValue(int row, int column, double value);
+    // A double as a stored sample: truncated toward zero (NaN as 0), limited to the int range.
+    static int TruncateValue(double value);
 
     // Accumulation hooks, overridden by CDibProc.
     virtual int IsAccumulator() const { return 0; }
@@ -123,7 +125,8 @@ public:
     virtual int BeginAccumulate() { return 0; }
     virtual void Accumulate(CDib* image) {}
 
-    // Pixel operations
+    // Pixel operations. They refuse (0, or nothing done) images of a format they cannot treat
+    // (see PixelBytes and Is8Bit), and pairs of images whose sizes or formats differ.
     virtual int FillGreenBlue(int green, int blue);
     virtual int FillRedBlue(int red, int blue);
     virtual int FillRedGreen(int red, int green);
@@ -140,14 +143,18 @@ public:
                                int column);
     virtual int PasteGreyToRgbRotated(const CDib* source, int sourceRow, int sourceColumn, int row,
                                       int column);
+    // Enlarges source rows firstRow .. endRow - 1 and columns firstColumn .. endColumn - 1 by
+    // whole pixels into this colour image from its top-left corner; what falls outside either
+    // image is left out.
     int MagnifyRegion(const CDib* source, int firstColumn, int firstRow, int endColumn,
                       int endRow, int zoom);
     int GetMeanLevel() const;
     void MarkBelowThreshold(int threshold, int threshold16, int colorIndex);
     void MarkAboveThreshold(int threshold, int threshold16, int colorIndex);
     void OverlayFrom(const CDib* source);
-    // Interlaced fields: `firstRow` is a row index from the top, the field's rows follow every
-    // second row downwards.
+    // Interlaced fields of an 8-bit image: `firstRow` is a row index from the top, the field's
+    // rows follow every second row downwards. A rebuilt top or bottom row copies its only
+    // neighbour.
     void AddToField(int firstRow, int value);
     void InterpolateField(int firstRow);
     int ConvertToGrey(const CDib* source);
@@ -167,6 +174,7 @@ public:
     void MaxMerge(const CDib* source);
     void MinMerge(const CDib* source);
     void MaxMergeChannel(const CDib* source, int channel);
+    // A grey image takes the rounded luminance (30 R + 59 G + 11 B) / 100 of the colour.
     int FillColor(COLORREF color);
     int SetGreyFromDoubles(const double* values);
     int SetRgbFromDoubles(const double* values);
@@ -244,6 +252,17 @@ public:
     bool IsColour() const { return m_pixelKind == 3 && m_colorFlag == 1; }
     // Grey or colour: what most pixel operations accept.
     bool IsGreyOrColour() const { return IsGrey() || IsColour(); }
+    // Header and pixels present, uncompressed, and every row of the stride lies in the pixels.
+    bool IsAddressable() const;
+    // Bytes per pixel as the pixel operations treat the image: 1 for an 8-bit grey image, 3 or
+    // 4 for a 24- or 32-bit colour image (blue, green, red first), 0 for anything else, which
+    // those operations refuse.
+    int PixelBytes() const;
+    // An addressable 8-bit image (grey or indexed): one byte per sample.
+    bool Is8Bit() const { return GetBitCount() == 8 && IsAddressable(); }
+    // Whether an operation also works on the 16-bit plane: the use-original-intensity switch is
+    // on and this is a grey image that has one.
+    bool Uses16() const;
     std::size_t GetStride() const { return m_stride; }
     std::size_t GetImageBytes() const { return m_imageBytes; }
     int GetColorCount() const { return m_colorCount; }
@@ -284,8 +303,10 @@ public:
 protected:
     // Replaces header and table with a fresh owned block of 40 + 4 * colours bytes.
     bool NewHeader(int width, int height, int bitCount, int colorsUsed);
-    // Grey and colour targets of the creating operations.
-    int PrepareGreyTarget();
+    // Grey and colour targets of the creating operations: an 8-bit image with a 256-entry
+    // table (given the grey ramp, or the current display ramp) or a 24-bit image without one,
+    // both still without pixels, which are then created.
+    int PrepareGreyTarget(int useDisplayRamp = 0);
     int PrepareColourTarget();
     // Takes over pixel memory of m_imageBytes bytes.
     void AdoptPixels(std::unique_ptr<std::uint8_t[]> pixels);

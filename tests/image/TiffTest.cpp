@@ -499,6 +499,10 @@ TEST(TiffRead, FilesFromImageMagickReadWithTheirPixels)
         EXPECT_EQ(dib.GetBitCount(), c.bits);
         if (c.plane) {
             ASSERT_NE(dib.GetSamples16(), nullptr);
+            // the 8-bit image is the samples rendered at the display shift
+            const std::uint8_t* shown = theRGBquad.ShiftTable(theDisplaySettings.displayShift);
+            for (int i = 0; i < w * h; ++i)
+                ASSERT_EQ(dib.RowPtr(i / w)[i % w], shown[dib.Row16(i / w)[i % w]]) << i;
             if (std::string(c.name) == "twelve") {
                 // ImageMagick shows a 12-bit sample v as v * 65535 / 4095 at 16 bits
                 const std::string shown = MagickDump(file, "gray", 16);
