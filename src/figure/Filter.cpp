@@ -10,7 +10,7 @@ const std::array<Vec2, 8> kNeighbourRing = {
 CFilter theFilter(8);
 
 CFilter::CFilter(int tapCount)
-    : m_tapCount(std::clamp(tapCount, 0, 8)),
+    : m_tapCount(std::clamp(tapCount, 0, kMaxTaps)),
       m_tapWeights(static_cast<std::size_t>(m_tapCount), 1.0),
       m_weightSum(m_tapCount * 1.0 + 1.0),
       m_offsets(kNeighbourRing.data())

@@ -13,13 +13,18 @@ extern const std::array<Vec2, 8> kNeighbourRing;
 
 class CFilter {
 public:
+    static constexpr int kMaxTaps = 8;
+
+    // At most kMaxTaps taps.
     explicit CFilter(int tapCount = 8);
 
     // Sets every tap weight; the weight is not clamped here (see SetWeightClamped).
     void SetWeight(double weight);
     // Clamps into [weight minimum, weight maximum] first, as typed or read values are.
     void SetWeightClamped(double weight);
-    // Writes the tap points around (x, y) into `taps` (at least TapCount() entries).
+    // Writes the tap points around (x, y) into `taps` (at least TapCount() entries). Every caller
+    // places its own taps: samples on the user-interface thread and the tracking worker run at
+    // the same time.
     void Place(double x, double y, Vec2* taps) const;
 
     int TapCount() const { return m_tapCount; }

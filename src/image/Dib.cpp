@@ -187,6 +187,26 @@ int CDib::CreateSection()
     return 1;
 }
 
+int CDib::CreateUnclearedSection()
+{
+    if (!m_header || m_bits || IsCompressed())
+        return 0;
+    if (m_imageBytes == 0 && (m_header->biWidth != 0 && m_header->biHeight != 0))
+        return 0;  // refused size
+    auto pixels = TryAllocate<std::uint8_t>(std::max<std::size_t>(m_imageBytes, 1), false);
+    if (!pixels) {
+        ShowSizeMessage();
+        return 0;
+    }
+    const std::size_t used = (static_cast<std::size_t>(GetWidth()) * GetBitCount() + 7) / 8;
+    if (used < m_stride)
+        for (int r = 0; r < GetHeight(); ++r)
+            std::memset(pixels.get() + static_cast<std::size_t>(r) * m_stride + used, 0,
+                        m_stride - used);
+    AdoptPixels(std::move(pixels));
+    return 1;
+}
+
 int CDib::MakeGreySection()
 {
     if (m_colorCount != 256)
@@ -325,12 +345,18 @@ double CDib::GetValueChecked(int row, int column, int& outside) const
 
 double CDib::GetValue(int row, int column) const { return RowPtr(row)[column]; }
 
+int CDib::TruncateValue(double value)
+{
+    // Out-of-range doubles are limited and NaN taken as 0, so the conversion stays defined.
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::trunc(std::clamp(value, -2147483648.0, 2147483647.0)));
+}
+
 int CDib::SetValue(int row, int column, double value)
 {
-    // Truncation toward zero, low 8 bits stored; out-of-range doubles are limited first so the
-    // conversion itself stays defined.
-    double t = std::trunc(std::clamp(value, -2147483648.0, 2147483647.0));
-    int v = static_cast<int>(t);
+    // Truncation toward zero, low 8 bits stored.
+    int v = TruncateValue(value);
     RowPtr(row)[column] = static_cast<std::uint8_t>(v);
     return v;
 }

@@ -16,6 +16,10 @@
 #include <memory>
 #include <string_view>
 
+class CImgcb;
+class CJpegImage;
+class CTiffWriter;
+
 #pragma pack(push, 1)
 struct BITMAPINFOHEADER {
     std::uint32_t biSize = 40;
@@ -86,6 +90,8 @@ public:
     // Pixel memory (zeroed) for an image that has a header and no pixels. 0 when there is no
     // header, the pixels exist already, or the image is compressed.
     int CreateSection();
+    // The same for readers that fill every row: only the padding at the row ends is zeroed.
+    int CreateUnclearedSection();
     // A 256-entry image gets the grey ramp and its pixels.
     virtual int MakeGreySection();
     // Fills the colour table from a source image's table or a ramp of theRGBquad; returns the
@@ -109,6 +115,8 @@ public:
     virtual double GetValueChecked(int row, int column, int& outside) const;
     virtual double GetValue(int row, int column) const;
     virtual int SetValue(int row, int column, double value);
+    // A double as a stored sample: truncated toward zero (NaN as 0), limited to the int range.
+    static int TruncateValue(double value);
 
     // Accumulation hooks, overridden by CDibProc.
     virtual int IsAccumulator() const { return 0; }
@@ -117,7 +125,8 @@ public:
     virtual int BeginAccumulate() { return 0; }
     virtual void Accumulate(CDib* image) {}
 
-    // Pixel operations
+    // Pixel operations. They refuse (0, or nothing done) images of a format they cannot treat
+    // (see PixelBytes and Is8Bit), and pairs of images whose sizes or formats differ.
     virtual int FillGreenBlue(int green, int blue);
     virtual int FillRedBlue(int red, int blue);
     virtual int FillRedGreen(int red, int green);
@@ -134,14 +143,18 @@ public:
                                int column);
     virtual int PasteGreyToRgbRotated(const CDib* source, int sourceRow, int sourceColumn, int row,
                                       int column);
+    // Enlarges source rows firstRow .. endRow - 1 and columns firstColumn .. endColumn - 1 by
+    // whole pixels into this colour image from its top-left corner; what falls outside either
+    // image is left out.
     int MagnifyRegion(const CDib* source, int firstColumn, int firstRow, int endColumn,
                       int endRow, int zoom);
     int GetMeanLevel() const;
     void MarkBelowThreshold(int threshold, int threshold16, int colorIndex);
     void MarkAboveThreshold(int threshold, int threshold16, int colorIndex);
     void OverlayFrom(const CDib* source);
-    // Interlaced fields: `firstRow` is a row index from the top, the field's rows follow every
-    // second row downwards.
+    // Interlaced fields of an 8-bit image: `firstRow` is a row index from the top, the field's
+    // rows follow every second row downwards. A rebuilt top or bottom row copies its only
+    // neighbour.
     void AddToField(int firstRow, int value);
     void InterpolateField(int firstRow);
     int ConvertToGrey(const CDib* source);
@@ -161,6 +174,7 @@ public:
     void MaxMerge(const CDib* source);
     void MinMerge(const CDib* source);
     void MaxMergeChannel(const CDib* source, int channel);
+    // A grey image takes the rounded luminance (30 R + 59 G + 11 B) / 100 of the colour.
     int FillColor(COLORREF color);
     int SetGreyFromDoubles(const double* values);
     int SetRgbFromDoubles(const double* values);
@@ -192,6 +206,39 @@ public:
     int SaveByType(const std::filesystem::path& path, int components, int type,
                    int tiffByteOrder);
 
+    // TIFF files (image/Tiff.h). The readers reset the image first; a page they cannot read
+    // right is refused with a message. ReadTiff(path) reads the first page; the stream form
+    // reads the page whose directory is at `directoryOffset` of a stream the caller keeps.
+    int ReadTiff(const std::filesystem::path& path);
+    int ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryOffset);
+    // A single-page file (byte order 1 = "II", else "MM"), saved through a temporary file.
+    int WriteTiff(const std::filesystem::path& path, int byteOrder) const;
+    // Appends this image as one page to the file the writer holds.
+    int WriteTiffBody(CTiffWriter& writer) const;
+
+    // JPEG files (image/JpegImage.h): grey files read as 8-bit grey images, colour and CMYK
+    // files as 24-bit images. No message of their own.
+    int ReadJpeg(const std::filesystem::path& path);
+    int ReadJpeg(std::FILE* stream);
+    int SetGreyFromJpeg(const CJpegImage& jpeg);
+    int SetRgbFromJpeg(const CJpegImage& jpeg);
+    int SetRgbFromCmyk(const CJpegImage& jpeg);
+    // The buffer of a grey file: 8-bit samples as they are, 1- and 4-bit through the table.
+    void GreyToJpegBuffer(CJpegImage& jpeg) const;
+    // The buffer of an RGB file from any pixel format (palettes through their table).
+    void RgbToJpegBuffer(CJpegImage& jpeg) const;
+    // Quality 100, saved through a temporary file. Images with a grey table give grey files
+    // unless `components` is 3; all others RGB files.
+    int WriteJpeg(const std::filesystem::path& path, int components) const;
+
+    // Raw files (image/KVRBayer.h, image/Imgcb.h). A Bayer frame (512 x 384 samples and a
+    // signature) becomes an 8-bit grey image of its green plane.
+    int ReadBayer(const std::filesystem::path& path);
+    int ReadBayer(std::FILE* stream);
+    // Reads a raw 8-bit file into this image, made beforehand as the format's width x height x
+    // 8 bits; "ReadPlaneSection error" when the file is too short.
+    int ReadRawPlane(std::FILE* file, const CImgcb& format);
+
     // Queries
     bool IsEmpty() const { return m_header == nullptr; }
     bool HasPixels() const { return m_bits != nullptr; }
@@ -205,6 +252,17 @@ public:
     bool IsColour() const { return m_pixelKind == 3 && m_colorFlag == 1; }
     // Grey or colour: what most pixel operations accept.
     bool IsGreyOrColour() const { return IsGrey() || IsColour(); }
+    // Header and pixels present, uncompressed, and every row of the stride lies in the pixels.
+    bool IsAddressable() const;
+    // Bytes per pixel as the pixel operations treat the image: 1 for an 8-bit grey image, 3 or
+    // 4 for a 24- or 32-bit colour image (blue, green, red first), 0 for anything else, which
+    // those operations refuse.
+    int PixelBytes() const;
+    // An addressable 8-bit image (grey or indexed): one byte per sample.
+    bool Is8Bit() const { return GetBitCount() == 8 && IsAddressable(); }
+    // Whether an operation also works on the 16-bit plane: the use-original-intensity switch is
+    // on and this is a grey image that has one.
+    bool Uses16() const;
     std::size_t GetStride() const { return m_stride; }
     std::size_t GetImageBytes() const { return m_imageBytes; }
     int GetColorCount() const { return m_colorCount; }
@@ -245,8 +303,10 @@ public:
 protected:
     // Replaces header and table with a fresh owned block of 40 + 4 * colours bytes.
     bool NewHeader(int width, int height, int bitCount, int colorsUsed);
-    // Grey and colour targets of the creating operations.
-    int PrepareGreyTarget();
+    // Grey and colour targets of the creating operations: an 8-bit image with a 256-entry
+    // table (given the grey ramp, or the current display ramp) or a 24-bit image without one,
+    // both still without pixels, which are then created.
+    int PrepareGreyTarget(int useDisplayRamp = 0);
     int PrepareColourTarget();
     // Takes over pixel memory of m_imageBytes bytes.
     void AdoptPixels(std::unique_ptr<std::uint8_t[]> pixels);
@@ -262,5 +322,6 @@ protected:
     std::unique_ptr<std::uint16_t[]> m_samples16;
 
 private:
+    class JpegSink;
     int ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& shortHeader);
 };

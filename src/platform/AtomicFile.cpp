@@ -26,7 +26,10 @@ bool AtomicFile::Open()
     std::filesystem::path folder = m_target.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += m_target.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (folder / name).string();
     int fd = mkstemp(pattern.data());
     if (fd < 0)
         return Fail("cannot create a temporary file");

@@ -444,7 +444,7 @@ TEST_F(AviWriterTest, UnwritableFolderIsReported)
     EXPECT_NE(writer.PushBitmap(*image), 0);
 }
 
-TEST(AviRates, Choices)
+TEST(AviRateChoice, Choices)
 {
     EXPECT_DOUBLE_EQ(AviRateOfChoice(0, 5), 29.97);
     EXPECT_DOUBLE_EQ(AviRateOfChoice(1, 5), 30.0);

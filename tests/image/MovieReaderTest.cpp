@@ -64,11 +64,11 @@ int MaxDifference(const std::string& a, const std::string& b)
     return worst;
 }
 
-using ReaderTest = MovieGlobals;
+using MovieReading = MovieGlobals;
 
 // Every container and codec: the count agrees with ffprobe, and frames read in a jumbled order
 // (on, back, far, the last, repeated) are the frames ffmpeg decodes at those indices.
-TEST_F(ReaderTest, EveryContainerCountsAndSeeksLikeFfmpeg)
+TEST_F(MovieReading, EveryContainerCountsAndSeeksLikeFfmpeg)
 {
     REQUIRE_TOOL("ffmpeg");
     REQUIRE_TOOL("ffprobe");
@@ -103,7 +103,7 @@ TEST_F(ReaderTest, EveryContainerCountsAndSeeksLikeFfmpeg)
 }
 
 // Reading on frame after frame never repositions the file, and the whole movie reads in order.
-TEST_F(ReaderTest, NextFrameDecodesOnWithoutSeeking)
+TEST_F(MovieReading, NextFrameDecodesOnWithoutSeeking)
 {
     REQUIRE_TOOL("ffmpeg");
     for (const char* name : {"h264.mp4", "mpeg2.mpg", "ffv1.mkv"}) {
@@ -133,7 +133,7 @@ TEST_F(ReaderTest, NextFrameDecodesOnWithoutSeeking)
 
 // In a program stream only some packets carry times; a seek may land on frames without one.
 // Those cannot be placed, so the reader starts again earlier instead of failing.
-TEST_F(ReaderTest, ProgramStreamSeekLandingWithoutTimes)
+TEST_F(MovieReading, ProgramStreamSeekLandingWithoutTimes)
 {
     REQUIRE_TOOL("ffmpeg");
     testsupport::TempDir dir;
@@ -156,7 +156,7 @@ TEST_F(ReaderTest, ProgramStreamSeekLandingWithoutTimes)
 }
 
 // The literal ffmpeg selection of frame N matches, B-frames included.
-TEST_F(ReaderTest, FrameNIsWhatSelectExtracts)
+TEST_F(MovieReading, FrameNIsWhatSelectExtracts)
 {
     REQUIRE_TOOL("ffmpeg");
     auto path = PathOf("h264.mp4");
@@ -171,7 +171,7 @@ TEST_F(ReaderTest, FrameNIsWhatSelectExtracts)
 
 // The paused-player protocol the image loader follows: seek, wait, copy into a CDib of the
 // reader's size.
-TEST_F(ReaderTest, SeekWaitCopyProtocol)
+TEST_F(MovieReading, SeekWaitCopyProtocol)
 {
     REQUIRE_TOOL("ffmpeg");
     auto path = PathOf("raw.avi");
@@ -193,7 +193,7 @@ TEST_F(ReaderTest, SeekWaitCopyProtocol)
 
 // A seek that cannot reach its frame reports failure: no paused event, no copy, and the reader
 // stays usable. Before, the previous frame was copied as if it were the asked one.
-TEST_F(ReaderTest, FailedSeekCopiesNoStaleFrame)
+TEST_F(MovieReading, FailedSeekCopiesNoStaleFrame)
 {
     REQUIRE_TOOL("ffmpeg");
     auto path = PathOf("mjpeg.avi");
@@ -223,7 +223,7 @@ TEST_F(ReaderTest, FailedSeekCopiesNoStaleFrame)
 // Widths that are not a multiple of 8 or 16: the scaler's vector code writes past the rows it
 // makes and, on tightly packed rows, leaves the last pixels of a row unconverted. Nothing may land
 // outside the caller's buffer, and every pixel is the one ffmpeg shows.
-TEST_F(ReaderTest, ConversionStaysInsideTheBuffer)
+TEST_F(MovieReading, ConversionStaysInsideTheBuffer)
 {
     REQUIRE_TOOL("ffmpeg");
     testsupport::TempDir dir;
@@ -262,7 +262,7 @@ TEST_F(ReaderTest, ConversionStaysInsideTheBuffer)
 }
 
 // Grey sources of 12 and 16 bits keep their samples in the 16-bit plane of an 8-bit image.
-TEST_F(ReaderTest, HighBitGreyKeepsSamples)
+TEST_F(MovieReading, HighBitGreyKeepsSamples)
 {
     REQUIRE_TOOL("ffmpeg");
     testsupport::TempDir dir;
@@ -291,7 +291,7 @@ TEST_F(ReaderTest, HighBitGreyKeepsSamples)
 }
 
 // Still images open as one-frame movies; PICT, which nothing here decodes, says so.
-TEST_F(ReaderTest, StillImagesAreOneFrameMovies)
+TEST_F(MovieReading, StillImagesAreOneFrameMovies)
 {
     REQUIRE_TOOL("ffmpeg");
     testsupport::TempDir dir;
@@ -323,7 +323,7 @@ TEST_F(ReaderTest, StillImagesAreOneFrameMovies)
 
 // Missing, empty, foreign and broken files fail to open quietly (the caller names the file);
 // no crash, nothing left open.
-TEST_F(ReaderTest, BadFilesFailToOpen)
+TEST_F(MovieReading, BadFilesFailToOpen)
 {
     testsupport::TempDir dir;
     testsupport::WriteFile(dir / "empty.avi", "");
@@ -346,7 +346,7 @@ TEST_F(ReaderTest, BadFilesFailToOpen)
 }
 
 // A movie whose header and index are whole but whose frames are all damaged cannot show frame 0.
-TEST_F(ReaderTest, MovieWithoutDecodableFramesNamesTheFailure)
+TEST_F(MovieReading, MovieWithoutDecodableFramesNamesTheFailure)
 {
     REQUIRE_TOOL("ffmpeg");
     std::string bytes = testsupport::ReadFile(PathOf("mjpeg.avi"));
@@ -369,7 +369,7 @@ TEST_F(ReaderTest, MovieWithoutDecodableFramesNamesTheFailure)
 }
 
 // A movie in memory reads like the file.
-TEST_F(ReaderTest, OpensMovieInMemory)
+TEST_F(MovieReading, OpensMovieInMemory)
 {
     REQUIRE_TOOL("ffmpeg");
     std::string bytes = testsupport::ReadFile(PathOf("ffv1.mkv"));
@@ -384,7 +384,7 @@ TEST_F(ReaderTest, OpensMovieInMemory)
 }
 
 // 8-bit sources can stay 8-bit with their colour table (the AVI frame reads need that).
-TEST_F(ReaderTest, KeepsIndexedFramesWhenAsked)
+TEST_F(MovieReading, KeepsIndexedFramesWhenAsked)
 {
     REQUIRE_TOOL("ffmpeg");
     testsupport::TempDir dir;
@@ -416,9 +416,9 @@ TEST_F(ReaderTest, KeepsIndexedFramesWhenAsked)
 
 // ------------------------------------------------------------------ counting rules
 
-using CountRules = MovieGlobals;
+using MovieFrameCount = MovieGlobals;
 
-TEST_F(CountRules, FramesAndMediaTime)
+TEST_F(MovieFrameCount, FramesAndMediaTime)
 {
     struct Case {
         MovieTimeFormat format;
@@ -448,7 +448,7 @@ TEST_F(CountRules, FramesAndMediaTime)
     EXPECT_EQ(ui.messages[0].text, "Movie Error: Abnormal number of frames!");
 }
 
-TEST_F(CountRules, AsksForTheRateWhenTheFileGivesNone)
+TEST_F(MovieFrameCount, AsksForTheRateWhenTheFileGivesNone)
 {
     MovieAvgTimePerFrame = 0;
     MovieFrameRate = 29.97;
@@ -491,7 +491,7 @@ TEST_F(CountRules, AsksForTheRateWhenTheFileGivesNone)
 }
 
 // A rate of 0 (or an answer of 0) never divides anything: the count is refused.
-TEST_F(CountRules, ZeroRateIsRefused)
+TEST_F(MovieFrameCount, ZeroRateIsRefused)
 {
     MovieAvgTimePerFrame = 0;
     AskMovieFrameRate = 1;

@@ -63,7 +63,7 @@ void PressOk(QDialog* dialog)
             b->click();
 }
 
-class DialogTest : public ::testing::Test {
+class MovieDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -98,7 +98,7 @@ private:
 
 // ------------------------------------------------------------------ dialog 280
 
-TEST_F(DialogTest, FrameRateFollowsEitherEdit)
+TEST_F(MovieDialogTest, FrameRateFollowsEitherEdit)
 {
     CDialogFrameRate dialog;
     dialog.SetStream("clip.mpg", 125000000, 1e6);
@@ -124,7 +124,7 @@ TEST_F(DialogTest, FrameRateFollowsEitherEdit)
 }
 
 // The rate edit takes 0.001 .. 10000 fps only, so no rate of 0 reaches a division.
-TEST_F(DialogTest, FrameRateRangeIsChecked)
+TEST_F(MovieDialogTest, FrameRateRangeIsChecked)
 {
     struct Case {
         const char* fps;
@@ -162,7 +162,7 @@ TEST_F(DialogTest, FrameRateRangeIsChecked)
 }
 
 // Installed as the reader's asker: the user's 10 fps for a 12.5 s stream makes 125 frames.
-TEST_F(DialogTest, FrameRateDialogAnswersTheReader)
+TEST_F(MovieDialogTest, FrameRateDialogAnswersTheReader)
 {
     CDialogFrameRate::InstallAsFrameRateAsker();
     MovieAvgTimePerFrame = 0;
@@ -185,7 +185,7 @@ TEST_F(DialogTest, FrameRateDialogAnswersTheReader)
 
 // ------------------------------------------------------------------ dialog 285
 
-TEST_F(DialogTest, AviMethodEnablesByChoice)
+TEST_F(MovieDialogTest, AviMethodEnablesByChoice)
 {
     CDialogAviMethod dialog;
     dialog.m_nMethod = 1;
@@ -212,7 +212,7 @@ TEST_F(DialogTest, AviMethodEnablesByChoice)
     EXPECT_FALSE(convert->isEnabled());
 }
 
-TEST_F(DialogTest, AviMethodStoresTheSettingsOnOk)
+TEST_F(MovieDialogTest, AviMethodStoresTheSettingsOnOk)
 {
     theAviSettings.method = 7;  // limited to 0 .. 1
     theAviSettings.playbackChoice = 1;
@@ -248,7 +248,7 @@ TEST_F(DialogTest, AviMethodStoresTheSettingsOnOk)
 
 // ------------------------------------------------------------------ dialog 283
 
-TEST_F(DialogTest, AviCodecSwapsTheWritersCompressor)
+TEST_F(MovieDialogTest, AviCodecSwapsTheWritersCompressor)
 {
     testsupport::TempDir dir;
     theAviSettings.codecChoice = kAviUncompressed;
@@ -295,7 +295,7 @@ TEST_F(DialogTest, AviCodecSwapsTheWritersCompressor)
 }
 
 // A compressor the writer cannot make turns the choice into Cinepak, and the radios show it.
-TEST_F(DialogTest, AviCodecShowsTheFallbackChoice)
+TEST_F(MovieDialogTest, AviCodecShowsTheFallbackChoice)
 {
     testsupport::TempDir dir;
     theAviSettings.codecChoice = kAviUncompressed;
@@ -313,7 +313,7 @@ TEST_F(DialogTest, AviCodecShowsTheFallbackChoice)
     EXPECT_TRUE(Radio(&dialog, "1586")->isChecked());
 }
 
-TEST_F(DialogTest, AviCodecWithoutWriterOnlyChooses)
+TEST_F(MovieDialogTest, AviCodecWithoutWriterOnlyChooses)
 {
     theAviSettings.codecChoice = kAviMjpegQuality;
     CDialogAviCodec dialog(nullptr);
@@ -327,7 +327,7 @@ TEST_F(DialogTest, AviCodecWithoutWriterOnlyChooses)
 
 // ------------------------------------------------------------------ dialog 286
 
-TEST_F(DialogTest, AviRateRewriteDialog)
+TEST_F(MovieDialogTest, AviRateRewriteDialog)
 {
     theAviSettings.rewriteChoice = 0;
     theAviSettings.customRewriteRate = 30.0;

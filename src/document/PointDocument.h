@@ -1,0 +1,205 @@
+#pragma once
+// The saved state of the point document (rows, parameter record, file names and marks) and
+// the commands that read and write its files: point files (open, add, save, save as, split
+// save, the close question), parameter files and placement files.
+//
+// CZorvelDoc derives from this class and adds figures, image sources and views. What these
+// commands need of those goes through the protected hooks below, which do nothing here:
+// update broadcasts, the pane commit, the figure lists, the reference drawings and the
+// application's folder histories and recent-file list.
+//
+// Folders are kept with a trailing '/'.
+
+#include "document/ParamRecord.h"
+#include "document/PlacementFile.h"
+#include "document/PointFile.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kNewPointFileName = "新規.zvh";
+inline constexpr const char* kDefaultCfgName = "Defalt.cfg";
+inline constexpr const char* kDefaultRefName = "Figures.ref";
+inline constexpr const char* kPointFileFilter =
+    "Point  files(*.zvh)|*.zvh|Point files(*.pnt)|*.pnt|All Files(*.*)|*.*||";
+inline constexpr const char* kParameterFileFilter =
+    "Parameter files(*.cfg)|*.cfg|All Files(*.*)|*.*||";
+
+// Moves a folder to the front of a folder history of `capacity` entries: an equal entry moves
+// up, otherwise the last entry drops out.
+void PromoteFolder(std::vector<std::string>& history, const std::string& folder,
+                   std::size_t capacity = 10);
+
+// The name of part `part` (from 1) of a split into `files` point files: title, '-', the part
+// number with as many digits as `files` has, '.', extension.
+std::string SplitPartName(const std::string& title, const std::string& ext, int part, int files);
+
+class CPointDocument {
+public:
+    CPointDocument();
+    virtual ~CPointDocument() = default;
+    CPointDocument(const CPointDocument&) = delete;
+    CPointDocument& operator=(const CPointDocument&) = delete;
+
+    // ----- modified state
+    // True unless rows are being added (load modes 1 and 2) when a point, header or edit mark
+    // is set; the parameter-file mark does not count.
+    bool IsModified() const;
+    void SetModifiedFlag(int value) { m_bModifiedFlag = value; }
+    void SetPointModified(int value);
+    void SetHeaderModified(int value);
+    void SetCfgModified(int value);
+    void SetEditMark1(int value) { SetEditMark(0, value); }
+    void SetEditMark2(int value) { SetEditMark(1, value); }
+    void SetEditMark3(int value) { SetEditMark(2, value); }
+    // Sets or clears the list-order mark by comparing the rows with the saved order.
+    void UpdateRowListModified();
+
+    // ----- lifecycle
+    // Deletes every row.
+    virtual void DeleteContents();
+    // The new-document state of the rows, numbers, names and marks.
+    virtual bool OnNewDocument();
+    // Point file question, parameter file question, reference drawing question.
+    bool CanCloseFrame();
+
+    // ----- point files
+    // Reads a point file in the current load mode; true when its rows are in the document.
+    // A refused or unreadable file leaves the document as it was.
+    virtual bool OnOpenDocument(const std::string& path);
+    // The open path of the commands: mode 0 asks the save question first; the mode is reset
+    // to 0 afterwards.
+    bool OpenDocumentFile(const std::string& path, int loadMode);
+    void OnOpenPointFile();
+    void OnAddPointFile();
+    void OnAddPointFileWithCfg();
+    // The batch read: replaces the rows with the file's, parameters into `record`. 1 when
+    // rows were read.
+    int ReadPointFileRows(const std::string& path, CParamRecord& record, const ParamKey* table);
+
+    // Writes the rows (the document's when null) under `path`; with `report` the success is
+    // reported and the document is named after the file. 1 written, 0 after a reported failure.
+    int WritePointFile(const std::string& path, const std::vector<CRowRecord*>* rows, int report);
+    void OnSavePointFile();
+    void OnSavePointFileAs();
+    bool SaveModified();
+    bool SaveModifiedReference();
+
+    // Split save
+    int PartitionRows(std::vector<CRowRecord*>& imageRows, std::vector<CRowRecord*>& itemRows);
+    // 0 when the file does not exist or the user agreed to overwrite it, 1 otherwise.
+    int ConfirmOverwrite(const std::string& name, const std::string& folder);
+    void OnSplitSave();
+
+    // ----- placement files
+    // Reads a placement file into m_placements; the number of points, 0 after a reported
+    // failure (the old placements then stay).
+    int ImportXYDataFile(const std::string& path, int reference, int convert);
+
+    // ----- parameter files
+    void OnReadParameterFile();
+    int ReadParameterFile(const std::string& path);
+    int ReadParameterLines(const std::string& path, CParamRecord& record, const ParamKey* table);
+    void OnSaveParameterFile();
+    void OnSaveParameterFileAs();
+    int WriteParameterFile(const std::string& path);
+    int SaveParameterFileModified();
+
+    // ----- accessors
+    CParamRecord& GetParamRecord() { return m_params; }
+    const std::string& GetPointFileName() const { return m_strPointName; }
+    const std::string& GetImageFolder() const { return m_strPointDir; }
+    const std::string& GetFileListFolder() const { return m_strInputDir; }
+    std::string GetRefFolder() const { return m_strRefDir; }
+    // Rows as pointers in list order.
+    std::vector<CRowRecord*> RowPointers() const;
+
+    // ----- data
+    RowList m_rowList;
+    // The row order of the last open or new document (not owned).
+    std::vector<const CRowRecord*> m_savedRowList;
+    CParamRecord m_params;
+    // The parameter values the document holds (box and chain tracing switches ...).
+    CDocParams m_docParams;
+
+    std::string m_strPointDir;
+    std::string m_strCfgDir;
+    std::string m_strPointName = kNewPointFileName;
+    std::string m_strCfgName = kDefaultCfgName;
+    std::string m_strCfgTitle = kDefaultCfgName;
+    std::string m_strPointPath;
+    std::string m_strCfgPath;
+    std::string m_strRefName = kDefaultRefName;
+    std::string m_strRefTitle;
+    std::string m_strRefPath;
+    std::string m_strRefDir;
+    std::string m_strInputDir;
+    std::string m_strInputFilter = "*.*";
+
+    int m_bPointModified = 0;
+    int m_bHeaderModified = 0;
+    int m_bCfgModified = 0;
+    // numbers and field labels; names; comments; list order
+    std::array<int, 4> m_editMarks{};
+    int m_bTitleDirty = 0;
+    int m_bModifiedFlag = 0;
+    // 1 or 2 while point files are added, 3 during the batch read
+    int m_nLoadMode = 0;
+    int m_bCloseNoSave = 0;
+    // cut/copy/paste/undo, sort, field labels, numbers, names, comments
+    std::array<int, 6> m_editCounts{};
+
+    // Placement points of the image-sequence run and the next one to take.
+    std::vector<Vec2> m_placements;
+    int m_nPlacementIndex = 0;
+
+protected:
+    // ----- hooks for the document object
+    // A parameter line was read (the image view becomes the active view).
+    virtual void ActivateImageView() {}
+    // Rows from `first` to the end were appended (two special rows included).
+    virtual void OnRowsLoaded(std::size_t first) {}
+    // The rows were replaced by a read in load mode 0.
+    virtual void OnRowsReplaced() {}
+    // Before the parameter lines of a point file are written (the row list stores its top
+    // row into the parameters).
+    virtual void BeforePointFileWrite() {}
+    // The shown tool pane's edits go into m_params.
+    virtual void CommitPaneParams() {}
+    // Before placements are converted with `scale` (the panes commit their values).
+    virtual void BeforePlacementConversion() {}
+    // A parameter file was read: the panes reload their parameters.
+    virtual void OnParameterFileRead() {}
+    // The reference figure of placements: the last figure of the first non-empty list of
+    // "L-Ref", "T-Ref" (image layer) and "T-RefRef" (reference layer).
+    virtual std::optional<PlacementReference> FindPlacementReference() const { return {}; }
+    // Reference drawings: unsaved edits, writing them, forgetting the edits.
+    virtual bool HasReferenceEdits() const { return false; }
+    virtual bool WriteReferenceDrawings(const std::string& path) { return false; }
+    virtual void ClearReferenceUndo() {}
+    // The application's lists.
+    virtual void AddToRecentFileList(const std::string& path) {}
+    virtual void PromoteRefFolder(const std::string& folder) {}
+    // The input file pattern changed ("*.bmp" ...): the pattern index follows it.
+    virtual void SelectInputPattern(const std::string& pattern) {}
+    // The application's load-report flag: a successful point-file read is reported while on.
+    virtual bool LoadReportOn() const { return m_bLoadReport; }
+    virtual void SetLoadReport(bool on) { m_bLoadReport = on; }
+
+private:
+    void SetEditMark(int index, int value);
+    void ClearSaveMarks();
+    // The reader's part for the document: names by load mode and the success report.
+    std::optional<PointFileContent> ReadPointFileFor(const std::string& path, CParamRecord& record,
+                                                     const ParamKey* table);
+    // Image_file_path relative to the folder of the file read.
+    std::string ResolveImageFolder(const std::string& value, const std::string& fileDir) const;
+    void AppendSpecialRows(int lastNumber);
+    void RemoveTrailingSpecialRows();
+    // The save-as dialog of parameter files and the write, without the question before it.
+    void SaveParameterFileUnderName();
+
+    bool m_bLoadReport = true;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// The point file (.zvh, also read as .pnt): parameter lines, the header line, then one row
+// line per row followed by its labelled point lines. Text in CP932 when every character fits,
+// otherwise UTF-8; CR LF line ends; numbers in the C locale.
+//
+// These functions work on rows and a parameter record only. The document owns the names,
+// folders and marks that an open or save changes (PointDocument.h).
+
+#include "document/ParamRecord.h"
+#include "document/RowRecord.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr std::string_view kPointFileHeader = "data number    number of points";
+
+using RowList = std::vector<std::unique_ptr<CRowRecord>>;
+
+// One point line as read: the point, its label character (0 without one).
+struct PointRecord {
+    int x = 0;
+    int y = 0;
+    int label = 0;
+};
+
+// What a complete read yields.
+struct PointFileContent {
+    RowList rows;
+    // lines read, for the success report
+    int lineCount = 0;
+    // the number of the last row line, -1 without rows
+    int lastNumber = -1;
+    // parameter lines whose key was known and whose value was not empty
+    int parameterLines = 0;
+};
+
+// Builds one row from its point lines by the label rules; null after a reported refusal.
+std::unique_ptr<CRowRecord> ParseDataSets(const std::vector<PointRecord>& points, int number,
+                                          std::string name, std::string comment);
+
+// Parses a decoded point file. Record values go to `record`, document-held ones to `doc` and
+// process-wide ones to their owners, as the lines are read; a refusal has been reported when
+// the result is empty, and the caller undoes what the lines set (ReadPointFile does).
+std::optional<PointFileContent> ParsePointText(std::string_view text, CParamRecord& record,
+                                               CDocParams& doc, const ParamKey* table);
+
+// Reads a point file: decodes it, parses it and converts the rows of old files (digitizer
+// units, re-scaled widths). A refused or unreadable file is reported and leaves the record,
+// the document-held and the process-wide values as they were.
+std::optional<PointFileContent> ReadPointFile(const std::filesystem::path& path,
+                                              CParamRecord& record, CDocParams& doc,
+                                              const ParamKey* table);
+
+// The name field of a row as the point file writes it.
+std::string RowNameField(const CRowRecord& row);
+// Appends the row line and point lines of one row (CR LF each); returns the number of lines,
+// 0 for the two special rows. The row line's count is the number of point lines written.
+// `nameOverride`, when given, replaces the row's name (reference files moved to a new name).
+int DumpPointList(const CRowRecord& row, std::string& out,
+                  const std::string* nameOverride = nullptr);
+
+// The parameter lines of a record in table order (CR LF each); returns their number.
+int AppendParameterLines(std::string& out, CParamRecord& record, const CDocParams& doc);
+
+// The whole text of a point file (UTF-8, before encoding) and its line count.
+struct PointFileText {
+    std::string text;
+    int lineCount = 0;
+};
+PointFileText BuildPointFileText(CParamRecord& record, const CDocParams& doc,
+                                 const std::vector<const CRowRecord*>& rows,
+                                 const std::vector<std::string>* nameOverrides = nullptr);
+
+// The reports of the document framework for a file that could not be read or saved.
+void ReportLoadFailure(const std::filesystem::path& path);
+void ReportSaveFailure(const std::filesystem::path& path);

@@ -1,0 +1,107 @@
+#pragma once
+// What figures draw on: the few device-context services they use. Pens and brushes are values
+// that a surface makes current; selecting one hands back the one it replaced, so callers put the
+// old one back when done (ScopedPen, ScopedBrush). A surface that cannot make a pen or brush
+// says so and changes nothing, and the figure skips what it would have drawn with it.
+//
+// Coordinates are logical view points (ViewTransform.h); the surface maps them to device points
+// and back for the handles.
+
+#include "figure/ViewTransform.h"
+#include "image/Dib.h"
+
+#include <cstdint>
+
+enum class PenStyle : std::uint8_t { Null, Solid, Dot };
+
+struct DrawPen {
+    PenStyle style = PenStyle::Null;
+    int width = 0;
+    COLORREF color = 0;
+
+    static DrawPen Null() { return {}; }
+    static DrawPen Solid(int width, COLORREF color) { return {PenStyle::Solid, width, color}; }
+    static DrawPen Dotted(int width, COLORREF color) { return {PenStyle::Dot, width, color}; }
+    friend bool operator==(const DrawPen&, const DrawPen&) = default;
+};
+
+enum class BrushStyle : std::uint8_t { Null, Solid };
+
+struct DrawBrush {
+    BrushStyle style = BrushStyle::Null;
+    COLORREF color = 0;
+
+    static DrawBrush Null() { return {}; }
+    static DrawBrush Solid(COLORREF color) { return {BrushStyle::Solid, color}; }
+    friend bool operator==(const DrawBrush&, const DrawBrush&) = default;
+};
+
+class CDrawSurface {
+public:
+    virtual ~CDrawSurface() = default;
+
+    // Makes the pen current and returns true, with the pen it replaced in `previous`. False when
+    // the pen cannot be made; the current pen stays.
+    virtual bool SelectPen(const DrawPen& pen, DrawPen& previous) = 0;
+    virtual bool SelectBrush(const DrawBrush& brush, DrawBrush& previous) = 0;
+    // Transparent or opaque background behind dotted lines.
+    virtual void SetTransparentBackground(bool transparent) = 0;
+    // The surface draws by XOR-ing (the mouse is dragging a figure).
+    virtual bool IsXorMode() const = 0;
+
+    virtual void MoveTo(ViewPoint p) = 0;
+    virtual void LineTo(ViewPoint p) = 0;
+    // Outlined with the pen and filled with the brush.
+    virtual void Polygon(const ViewPoint* points, int count) = 0;
+    virtual void Ellipse(const ViewRect& bounds) = 0;
+    virtual void Rectangle(const ViewRect& bounds) = 0;
+    virtual void SetPixel(ViewPoint p, COLORREF color) = 0;
+
+    virtual ViewPoint LogicalToDevice(ViewPoint p) const = 0;
+    virtual ViewPoint DeviceToLogical(ViewPoint p) const = 0;
+};
+
+// Selects a pen for a scope and puts the old one back.
+class ScopedPen {
+public:
+    ScopedPen(CDrawSurface& surface, const DrawPen& pen)
+        : m_surface(surface), m_selected(surface.SelectPen(pen, m_previous))
+    {
+    }
+    ~ScopedPen()
+    {
+        DrawPen ignored;
+        if (m_selected)
+            m_surface.SelectPen(m_previous, ignored);
+    }
+    ScopedPen(const ScopedPen&) = delete;
+    ScopedPen& operator=(const ScopedPen&) = delete;
+    explicit operator bool() const { return m_selected; }
+
+private:
+    CDrawSurface& m_surface;
+    DrawPen m_previous;
+    bool m_selected;
+};
+
+class ScopedBrush {
+public:
+    ScopedBrush(CDrawSurface& surface, const DrawBrush& brush)
+        : m_surface(surface), m_selected(surface.SelectBrush(brush, m_previous))
+    {
+    }
+    ~ScopedBrush()
+    {
+        DrawBrush ignored;
+        if (m_selected)
+            m_surface.SelectBrush(m_previous, ignored);
+    }
+    ScopedBrush(const ScopedBrush&) = delete;
+    ScopedBrush& operator=(const ScopedBrush&) = delete;
+    explicit operator bool() const { return m_selected; }
+
+private:
+    CDrawSurface& m_surface;
+    DrawBrush m_previous;
+    bool m_selected;
+};

@@ -1,0 +1,6 @@
+#include "figure/FigureGlobals.h"
+
+Vec2 ViewOrigin{0.0, 0.0};
+double UnitScale = 1000.0;
+double UnitScaleInverse = 0.001;
+CElement* LastChainPoint = nullptr;

@@ -1,0 +1,225 @@
+#include "figure/Sampling.h"
+
+#include "figure/Filter.h"
+#include "image/Dib.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <typeinfo>
+
+namespace {
+
+// Beyond this a coordinate is nowhere near any image, and its integer parts must stay valid.
+constexpr double kFarAway = 1.0e9;
+
+struct Cell {
+    int row;
+    int column;
+    double fx;
+    double fy;
+};
+
+bool Locate(Vec2 q, Cell& cell)
+{
+    const double x = q.real(), y = q.imag();
+    if (!(std::fabs(x) < kFarAway && std::fabs(y) < kFarAway))
+        return false;
+    const double rx = std::floor(x), ry = std::floor(y);
+    cell = {static_cast<int>(rx), static_cast<int>(ry), x - rx, y - ry};
+    return true;
+}
+
+// Reads grey samples the way CDib::GetValueChecked does. A plain 8-bit CDib is read straight
+// from its rows; any other image (a 16-bit one overrides the read) through the virtual call.
+class GreyReader {
+public:
+    explicit GreyReader(const CDib& image)
+        : m_image(image),
+          m_direct(typeid(image) == typeid(CDib) && image.GetBitCount() == 8 && image.HasPixels() &&
+                   !image.IsCompressed()),
+          m_bits(image.GetBits()),
+          m_stride(image.GetStride()),
+          m_width(image.GetWidth()),
+          m_height(image.GetHeight())
+    {
+    }
+
+    double Read(int row, int column, int& outside) const
+    {
+        if (!m_direct)
+            return m_image.GetValueChecked(row, column, outside);
+        if (row >= 0 && column >= 0 && row < m_height && column < m_width)
+            return m_bits[static_cast<std::size_t>(row) * m_stride + column];
+        outside = 1;
+        return 0.0;
+    }
+
+    double Bilinear(Vec2 q, int& outside) const
+    {
+        Cell c;
+        if (!Locate(q, c)) {
+            outside = 1;
+            return 0.0;
+        }
+        if (c.fx == 0.0 && c.fy == 0.0)
+            return Read(c.row, c.column, outside);
+        double p00, p10, p01, p11;
+        if (m_direct && c.row >= 0 && c.column >= 0 && c.row + 1 < m_height &&
+            c.column + 1 < m_width) {
+            const std::uint8_t* top =
+                m_bits + static_cast<std::size_t>(c.row) * m_stride + c.column;
+            p00 = top[0];
+            p01 = top[1];
+            p10 = top[m_stride];
+            p11 = top[m_stride + 1];
+        } else {
+            p00 = Read(c.row, c.column, outside);
+            p10 = Read(c.row + 1, c.column, outside);
+            p01 = Read(c.row, c.column + 1, outside);
+            p11 = Read(c.row + 1, c.column + 1, outside);
+        }
+        return (1 - c.fx) * (1 - c.fy) * p00 + c.fx * (1 - c.fy) * p10 + (1 - c.fx) * c.fy * p01 +
+               c.fx * c.fy * p11;
+    }
+
+    bool IsDirect() const { return m_direct; }
+    int Height() const { return m_height; }
+    int Width() const { return m_width; }
+    const std::uint8_t* Row(int row) const
+    {
+        return m_bits + static_cast<std::size_t>(row) * m_stride;
+    }
+
+    double Sample(Vec2 q, bool useKernel, int& outside) const
+    {
+        double v = Bilinear(q, outside);
+        if (!useKernel)
+            return v;
+        const int taps = theFilter.TapCount();
+        Vec2 points[CFilter::kMaxTaps];
+        theFilter.Place(q.real(), q.imag(), points);
+        int ignored = 0;
+        for (int i = 0; i < taps; ++i)
+            v += theFilter.TapWeight(i) * Bilinear(points[i], ignored);
+        return v / theFilter.WeightSum();
+    }
+
+private:
+    const CDib& m_image;
+    bool m_direct;
+    const std::uint8_t* m_bits;
+    std::size_t m_stride;
+    int m_width;
+    int m_height;
+};
+
+void ColorBilinear(const CDib& image, Vec2 q, double bgr[3])
+{
+    Cell c;
+    if (!Locate(q, c)) {
+        bgr[0] = bgr[1] = bgr[2] = 0.0;
+        return;
+    }
+    double p[4][3];
+    image.GetRGB(c.row, c.column, p[0][0], p[0][1], p[0][2]);
+    if (c.fx == 0.0 && c.fy == 0.0) {
+        for (int k = 0; k < 3; ++k)
+            bgr[k] = p[0][k];
+        return;
+    }
+    image.GetRGB(c.row + 1, c.column, p[1][0], p[1][1], p[1][2]);
+    image.GetRGB(c.row, c.column + 1, p[2][0], p[2][1], p[2][2]);
+    image.GetRGB(c.row + 1, c.column + 1, p[3][0], p[3][1], p[3][2]);
+    const double w[4] = {(1 - c.fx) * (1 - c.fy), c.fx * (1 - c.fy), (1 - c.fx) * c.fy,
+                         c.fx * c.fy};
+    for (int k = 0; k < 3; ++k)
+        bgr[k] = w[0] * p[0][k] + w[1] * p[1][k] + w[2] * p[2][k] + w[3] * p[3][k];
+}
+
+}  // namespace
+
+double SampleBilinear(const CDib& image, Vec2 q, int& outside)
+{
+    return GreyReader(image).Bilinear(q, outside);
+}
+
+bool KernelApplies(int useFilter)
+{
+    return useFilter && theFilter.m_enabled;
+}
+
+double SampleGreyAt(const CDib& image, Vec2 q, bool useKernel, int& outside)
+{
+    return GreyReader(image).Sample(q, useKernel, outside);
+}
+
+void SampleColorAt(const CDib& image, Vec2 q, bool useKernel, double bgr[3])
+{
+    ColorBilinear(image, q, bgr);
+    if (!useKernel)
+        return;
+    Vec2 taps[CFilter::kMaxTaps];
+    theFilter.Place(q.real(), q.imag(), taps);
+    for (int i = 0; i < theFilter.TapCount(); ++i) {
+        double tap[3];
+        ColorBilinear(image, taps[i], tap);
+        for (int k = 0; k < 3; ++k)
+            bgr[k] += theFilter.TapWeight(i) * tap[k];
+    }
+    for (int k = 0; k < 3; ++k)
+        bgr[k] /= theFilter.WeightSum();
+}
+
+int SampleGreyPoints(const CDib& image, const Vec2* points, int count, Vec2 origin, Vec2 direction,
+                     bool useKernel, double* out)
+{
+    const GreyReader reader(image);
+    int outsideCount = 0;
+    for (int i = 0; i < count; ++i) {
+        int outside = 0;
+        out[i] = reader.Sample(origin + VecRotate(points[i], direction), useKernel, outside);
+        outsideCount += outside;
+    }
+    return outsideCount;
+}
+
+void SampleColorPoints(const CDib& image, const Vec2* points, int count, Vec2 origin,
+                       Vec2 direction, bool useKernel, double* out)
+{
+    for (int i = 0; i < count; ++i)
+        SampleColorAt(image, origin + VecRotate(points[i], direction), useKernel, out + 3 * i);
+}
+
+bool SampleGreyBlock(const CDib& image, int row0, int column0, int rows, int columns, double* out,
+                     int& outside)
+{
+    const GreyReader reader(image);
+    if (!reader.IsDirect())
+        return false;
+    outside = 0;
+    // Columns [firstColumn, endColumn) of which [low, high) lie in the image.
+    const long long firstColumn = column0, endColumn = firstColumn + columns;
+    const long long low = std::max<long long>(firstColumn, 0);
+    const long long high = std::min<long long>(endColumn, reader.Width());
+    const int inside = high > low ? static_cast<int>(high - low) : 0;
+    const int before = inside > 0 ? static_cast<int>(low - firstColumn) : columns;
+    const int after = columns - before - inside;
+    for (int i = 0; i < rows; ++i, out += columns) {
+        const long long row = static_cast<long long>(row0) + i;
+        if (row < 0 || row >= reader.Height()) {
+            std::fill(out, out + columns, 0.0);
+            outside += columns;
+            continue;
+        }
+        std::fill(out, out + before, 0.0);
+        if (inside > 0) {
+            const std::uint8_t* pixels = reader.Row(static_cast<int>(row)) + low;
+            for (int j = 0; j < inside; ++j)
+                out[before + j] = pixels[j];
+        }
+        std::fill(out + before + inside, out + columns, 0.0);
+        outside += before + after;
+    }
+    return true;
+}

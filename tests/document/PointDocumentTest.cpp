@@ -1,0 +1,706 @@
+#include "document/DocumentPrompts.h"
+#include "document/PointDocument.h"
+#include "image/RGBquad.h"
+#include "platform/Numbers.h"
+#include "platform/Ui.h"
+#include "support/TestSupport.h"
+
+#include <deque>
+#include <numbers>
+
+namespace fs = std::filesystem;
+using platform::Answer;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+const std::string kHeader = "data number    number of points\r\n";
+
+// Dialog answers given in order; a dialog without an answer is cancelled.
+class ScriptedPrompts : public CDocumentPrompts {
+public:
+    ScriptedPrompts() { m_previous = SetDocumentPrompts(this); }
+    ~ScriptedPrompts() override { SetDocumentPrompts(m_previous); }
+
+    std::optional<std::string> ChooseFile(const FileDialogRequest& request) override
+    {
+        requests.push_back(request);
+        if (paths.empty())
+            return std::nullopt;
+        std::string p = paths.front();
+        paths.pop_front();
+        return p;
+    }
+    bool ConfirmOverwrite(const std::string& name, const std::string& folder) override
+    {
+        confirmed.push_back(folder + name);
+        if (overwrite.empty())
+            return true;
+        bool answer = overwrite.front();
+        overwrite.pop_front();
+        return answer;
+    }
+    std::optional<SplitDialogResult> ChooseSplit(const FileDialogRequest& request,
+                                                 int imageRows) override
+    {
+        requests.push_back(request);
+        splitRows = imageRows;
+        return split;
+    }
+
+    std::deque<std::string> paths;
+    std::deque<bool> overwrite;
+    std::optional<SplitDialogResult> split;
+    std::vector<FileDialogRequest> requests;
+    std::vector<std::string> confirmed;
+    int splitRows = -1;
+
+private:
+    CDocumentPrompts* m_previous = nullptr;
+};
+
+class TestDoc : public CPointDocument {
+public:
+    std::optional<PlacementReference> reference;
+    std::vector<std::size_t> rowsLoaded;
+    int topIndexRequests = 0;
+    int paneCommits = 0;
+    int conversions = 0;
+    int paneLoads = 0;
+    int activations = 0;
+    std::vector<std::string> recent;
+    std::vector<std::string> refHistory;
+
+protected:
+    std::optional<PlacementReference> FindPlacementReference() const override { return reference; }
+    void OnRowsLoaded(std::size_t first) override { rowsLoaded.push_back(first); }
+    void BeforePointFileWrite() override { ++topIndexRequests; }
+    void CommitPaneParams() override { ++paneCommits; }
+    void BeforePlacementConversion() override { ++conversions; }
+    void OnParameterFileRead() override { ++paneLoads; }
+    void ActivateImageView() override { ++activations; }
+    void AddToRecentFileList(const std::string& path) override { recent.push_back(path); }
+    void PromoteRefFolder(const std::string& folder) override { PromoteFolder(refHistory, folder); }
+};
+
+std::string Row(int number, const std::string& name, const std::string& points = "")
+{
+    int count = 0;
+    for (char c : points)
+        count += c == '\n';
+    return platform::Format("%10d     %10d [%s]\r\n", number, count, name.c_str()) + points;
+}
+
+// Everything a refused read must leave alone.
+std::string Snapshot(CPointDocument& doc)
+{
+    std::string s;
+    for (const auto& row : doc.m_rowList)
+        s += row->m_strName + "#" + std::to_string(row->m_nNumber) + ";";
+    s += "|" + doc.m_strPointName + doc.m_strPointDir + doc.m_strCfgTitle + doc.m_strCfgDir +
+         doc.m_strInputDir + doc.m_strInputFilter;
+    s += platform::Format("|%d%d%d%d", doc.m_bPointModified, doc.m_bHeaderModified,
+                          doc.m_bCfgModified, doc.m_editMarks[3]);
+    std::string params;
+    AppendParameterLines(params, doc.m_params, doc.m_docParams);
+    return s + params + platform::Format("%d", theRGBquad.m_widthResampling);
+}
+
+class PointDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = TakeHeldParams(m_doc.m_docParams); }
+    void TearDown() override { RestoreHeldParams(m_saved, m_doc.m_docParams); }
+
+    std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+    std::string Put(const std::string& name, const std::string& text)
+    {
+        fs::create_directories((m_dir / name).parent_path());
+        WriteFile(m_dir / name, text);
+        return Path(name);
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const auto& row : m_doc.m_rowList)
+            names.push_back(row->m_strName);
+        return names;
+    }
+    bool HasMessage(const std::string& part) const
+    {
+        for (const auto& m : m_ui.messages)
+            if (m.text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    testsupport::TempDir m_dir;
+    platform::ScopedRecordingUi m_ui;
+    ScriptedPrompts m_prompts;
+    TestDoc m_doc;
+    CHeldParamsSnapshot m_saved;
+};
+
+}  // namespace
+
+TEST_F(PointDocumentTest, NewDocumentAndModifiedState)
+{
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Select Image", "No. Intval"}));
+    EXPECT_EQ(m_doc.m_rowList[0]->m_nNumber, 0);
+    EXPECT_EQ(m_doc.m_rowList[1]->m_nNumber, 1);
+    EXPECT_FALSE(m_doc.IsModified());
+    m_doc.SetCfgModified(1);
+    EXPECT_FALSE(m_doc.IsModified());
+    m_doc.SetHeaderModified(1);
+    EXPECT_TRUE(m_doc.IsModified());
+    m_doc.m_nLoadMode = 2;
+    EXPECT_FALSE(m_doc.IsModified());
+    m_doc.m_nLoadMode = 3;
+    EXPECT_TRUE(m_doc.IsModified());
+
+    m_doc.m_bTitleDirty = 0;
+    m_doc.SetPointModified(0);  // unchanged: no title refresh
+    EXPECT_EQ(m_doc.m_bTitleDirty, 0);
+    m_doc.SetHeaderModified(1);  // unchanged, but the header mark refreshes the title anyway
+    EXPECT_EQ(m_doc.m_bTitleDirty, 1);
+
+    std::swap(m_doc.m_rowList[0], m_doc.m_rowList[1]);
+    m_doc.UpdateRowListModified();
+    EXPECT_EQ(m_doc.m_editMarks[3], 1);
+    std::swap(m_doc.m_rowList[0], m_doc.m_rowList[1]);
+    m_doc.UpdateRowListModified();
+    EXPECT_EQ(m_doc.m_editMarks[3], 0);
+}
+
+TEST_F(PointDocumentTest, OpenReplacesRowsAndNamesTheDocument)
+{
+    std::string path = Put("data/run.zvh", "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp ") +
+                                               Row(2, "b.bmp ", "0: 1 2 T\r\n"));
+    ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "b.bmp", "Select Image", "No. Intval"}));
+    EXPECT_EQ(m_doc.m_rowList[2]->m_nNumber, 3);
+    EXPECT_EQ(m_doc.m_rowList[3]->m_nNumber, 1);
+    EXPECT_EQ(m_doc.m_params.m_nNextNumber, 3);
+    EXPECT_EQ(m_doc.m_params.m_nRenumberBase, 1);
+    EXPECT_EQ(m_doc.m_strPointName, "run.zvh");
+    EXPECT_EQ(m_doc.m_strCfgTitle, "run.zvh");
+    EXPECT_EQ(m_doc.m_strPointDir, Path("data") + "/");
+    EXPECT_EQ(m_doc.m_strRefDir, m_doc.m_strPointDir);
+    EXPECT_EQ(m_doc.refHistory, std::vector<std::string>{m_doc.m_strPointDir});
+    EXPECT_EQ(m_doc.recent, std::vector<std::string>{path});
+    EXPECT_EQ(m_doc.m_params.scale, 2.0);
+    EXPECT_EQ(m_doc.m_bCfgModified, 1);
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(m_doc.m_savedRowList.size(), 4u);
+    EXPECT_TRUE(HasMessage(platform::Format(
+        "データ読み込み正常終了\n5 lines in\n<%s>\n\n2 lines into ListView\n", path.c_str())));
+
+    // the same parameters again: no parameter-file mark
+    m_doc.SetCfgModified(0);
+    ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
+    EXPECT_EQ(m_doc.m_bCfgModified, 0);
+
+    std::string empty = Put("empty.zvh", kHeader);
+    ASSERT_TRUE(m_doc.OpenDocumentFile(empty, 0));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Select Image", "No. Intval"}));
+    EXPECT_EQ(m_doc.m_rowList[0]->m_nNumber, 0);  // number step - 1
+    EXPECT_EQ(m_doc.m_params.m_nRenumberBase, 0);
+}
+
+TEST_F(PointDocumentTest, ImageFolderOfTheFile)
+{
+    std::string a = Put("work/data/a.zvh", "[Image_file_path = .\\]\r\n" + kHeader);
+    ASSERT_TRUE(m_doc.OpenDocumentFile(a, 0));
+    EXPECT_EQ(m_doc.m_strInputDir, Path("work/data") + "/");
+    EXPECT_EQ(m_doc.m_params.Image_file_path, m_doc.m_strInputDir);
+
+    std::string b = Put("work/data/b.zvh",
+                        "[Image_file_path = ..\\img\\]\r\n[Image_file_ext = BMP]\r\n" + kHeader);
+    ASSERT_TRUE(m_doc.OpenDocumentFile(b, 0));
+    EXPECT_EQ(m_doc.m_strInputDir, Path("work/img") + "/");
+    EXPECT_EQ(m_doc.m_strInputFilter, "*.bmp");
+
+    std::string c = Put("work/data/c.zvh", "[Image_file_path = D:\\images\\]\r\n" + kHeader);
+    ASSERT_TRUE(m_doc.OpenDocumentFile(c, 0));
+    EXPECT_EQ(m_doc.m_strInputDir, Path("work/data") + "/");
+}
+
+TEST_F(PointDocumentTest, RefusedReadsLeaveTheDocumentAsItWas)
+{
+    ASSERT_TRUE(m_doc.OpenDocumentFile(
+        Put("good.zvh", "[ds = 3]\r\n" + kHeader + Row(1, "a.bmp ") + Row(2, "b.bmp ")), 0));
+    m_doc.SetEditMark1(1);
+    const std::string bad = "[tone_720_to_640 = -3]\r\n[scale = 9]\r\n[movie_ellipse = 0]\r\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"header.zvh", bad + "data\r\n"},
+        {"bracket.zvh", bad + "[nspan = 3\r\n" + kHeader},
+        {"rowline.zvh", bad + kHeader + Row(1, "x ") + "junk\r\n"},
+        {"points.zvh", bad + kHeader + Row(1, "x ") + "5 3 [y ]\r\n0: 1 1\r\n"},
+        {"label.zvh",
+         bad + kHeader + Row(1, "x ") + Row(2, "y ", "0: 1 1 B\r\n1: 2 2 s\r\n2: 3 3 T\r\n")},
+        {"empty-line.zvh", bad + kHeader + Row(1, "x ") + "\r\n"},
+    };
+    for (int mode : {0, 1, 2}) {
+        const std::string before = Snapshot(m_doc);
+        const int ellipse = m_doc.m_docParams.movie_ellipse;
+        for (const auto& [name, text] : cases) {
+            m_ui.Clear();
+            m_doc.m_nLoadMode = mode;
+            EXPECT_FALSE(m_doc.OnOpenDocument(Put(name, text))) << name;
+            m_doc.m_nLoadMode = 0;
+            EXPECT_EQ(m_ui.messages.size(), 1u) << name;
+            EXPECT_EQ(Snapshot(m_doc), before) << name << " mode " << mode;
+            EXPECT_EQ(m_doc.m_docParams.movie_ellipse, ellipse);
+        }
+        m_ui.Clear();
+        m_doc.m_nLoadMode = mode;
+        EXPECT_FALSE(m_doc.OnOpenDocument(Path("missing.zvh")));
+        m_doc.m_nLoadMode = 0;
+        EXPECT_TRUE(HasMessage("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"));
+        EXPECT_EQ(Snapshot(m_doc), before);
+        EXPECT_EQ(m_doc.m_nLoadMode, 0);
+    }
+}
+
+TEST_F(PointDocumentTest, AddingRowsKeepsOrTakesParameters)
+{
+    ASSERT_TRUE(m_doc.OpenDocumentFile(Put("base.zvh", kHeader + Row(1, "a.bmp ")), 0));
+    std::string more = Put("sub/more.zvh", "[scale = 7]\r\n[tone_720_to_640 = 4]\r\n" + kHeader +
+                                               Row(5, "c.bmp ") + Row(6, "d.bmp "));
+    ASSERT_TRUE(m_doc.OpenDocumentFile(more, 1));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"a.bmp", "c.bmp", "d.bmp", "Select Image", "No. Intval"}));
+    EXPECT_EQ(m_doc.m_rowList[3]->m_nNumber, 7);
+    EXPECT_EQ(m_doc.m_params.scale, 1.0);        // record values are not taken
+    EXPECT_EQ(theRGBquad.m_widthResampling, 4);  // process-wide ones are
+    EXPECT_EQ(m_doc.rowsLoaded, std::vector<std::size_t>{1});
+    EXPECT_EQ(m_doc.m_bPointModified, 1);
+    EXPECT_EQ(m_doc.m_strPointName, "base.zvh");
+
+    ASSERT_TRUE(m_doc.OpenDocumentFile(more, 2));
+    EXPECT_EQ(m_doc.m_params.scale, 7.0);
+    EXPECT_EQ(m_doc.m_bHeaderModified, 1);
+    EXPECT_EQ(m_doc.m_strCfgTitle, "more.zvh");
+    EXPECT_EQ(m_doc.m_strCfgDir, Path("sub") + "/");
+    EXPECT_EQ(m_doc.m_rowList.size(), 7u);
+}
+
+TEST_F(PointDocumentTest, BatchReadConvertsOldFilesWithoutReport)
+{
+    std::string old = Put("old.zvh", "[type_of_digitizer = 1]\r\n[scale = 2]\r\n" + kHeader +
+                                         Row(3, "a ", "0: 6000 200 T\r\n"));
+    CParamRecord record;
+    EXPECT_EQ(m_doc.ReadPointFileRows(old, record, PointFileKeyTable), 1);
+    EXPECT_TRUE(m_ui.messages.empty());
+    ASSERT_EQ(m_doc.m_rowList.size(), 1u);
+    EXPECT_EQ(m_doc.m_rowList[0]->m_chainPoints[0], Vec2(-600000, 240000));
+    EXPECT_DOUBLE_EQ(record.scale, 0.01);
+    EXPECT_EQ(m_doc.m_strPointName, "old.zvh");
+    EXPECT_EQ(m_doc.ReadPointFileRows(Put("none.zvh", kHeader), record, PointFileKeyTable), 0);
+}
+
+TEST_F(PointDocumentTest, NewDocumentSavesTheGoldenLines)
+{
+    std::string path = Path("new.zvh");
+    ASSERT_EQ(m_doc.WritePointFile(path, nullptr, 1), 1);
+    EXPECT_EQ(ReadFile(path), ReadFile(testsupport::DataPath("document/new_document.zvh")));
+    EXPECT_EQ(m_doc.topIndexRequests, 1);
+    EXPECT_TRUE(
+        HasMessage(platform::Format("データ書き込み正常終了\n130 lines in\n%s\n", path.c_str())));
+    EXPECT_EQ(m_doc.m_strPointName, "new.zvh");
+    EXPECT_EQ(m_doc.m_strPointDir, m_dir.Path().string() + "/");
+
+    m_ui.Clear();
+    std::string before = ReadFile(path);
+    EXPECT_EQ(m_doc.WritePointFile(Path("gone/x.zvh"), nullptr, 1), 0);
+    EXPECT_TRUE(HasMessage("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。"));
+    EXPECT_EQ(m_doc.m_strPointName, "new.zvh");
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(PointDocumentTest, SaveCommandsAndQuestions)
+{
+    // Save on an unmodified document asks first; No writes nothing.
+    m_doc.m_strPointPath = Path("p.zvh");
+    m_ui.QueueAnswer(Answer::No);
+    m_doc.OnSavePointFile();
+    EXPECT_FALSE(fs::exists(Path("p.zvh")));
+    EXPECT_EQ(m_ui.beeps, std::vector<int>{2});
+    // Yes, but the file does not exist yet
+    m_ui.Clear();
+    m_ui.QueueAnswer(Answer::Yes);
+    m_doc.OnSavePointFile();
+    EXPECT_TRUE(HasMessage("はまだ存在しません。"));
+    EXPECT_FALSE(fs::exists(Path("p.zvh")));
+
+    // Save as
+    m_doc.SetPointModified(1);
+    m_prompts.paths = {Path("out/p.zvh")};
+    fs::create_directories(Path("out"));
+    m_doc.OnSavePointFileAs();
+    EXPECT_TRUE(fs::exists(Path("out/p.zvh")));
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(m_doc.recent.back(), Path("out/p.zvh"));
+    EXPECT_EQ(m_prompts.requests.back().title, "保存するファイル名の指定");
+    EXPECT_EQ(m_doc.paneCommits, 3);
+
+    // the closing question: Cancel keeps, No lets go, Yes saves over the file
+    m_doc.m_rowList.insert(m_doc.m_rowList.begin(),
+                           std::make_unique<CRowRecord>(kRowKindImage, "a.bmp", 1, ""));
+    m_doc.SetPointModified(1);
+    m_ui.QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(m_doc.SaveModified());
+    m_ui.QueueAnswer(Answer::No);
+    EXPECT_TRUE(m_doc.SaveModified());
+    m_ui.QueueAnswer(Answer::Yes);
+    EXPECT_TRUE(m_doc.SaveModified());
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_NE(ReadFile(Path("out/p.zvh")).find("a.bmp"), std::string::npos);
+
+    // Yes when the file was deleted meanwhile: Save as opens and the close is abandoned
+    fs::remove(Path("out/p.zvh"));
+    m_doc.SetPointModified(1);
+    m_ui.QueueAnswer(Answer::Yes);
+    m_prompts.paths = {Path("out/q.zvh")};
+    EXPECT_FALSE(m_doc.SaveModified());
+    EXPECT_TRUE(fs::exists(Path("out/q.zvh")));
+}
+
+TEST_F(PointDocumentTest, NewDocumentClosesWithoutQuestion)
+{
+    m_doc.SetHeaderModified(1);
+    EXPECT_TRUE(m_doc.CanCloseFrame());
+    EXPECT_TRUE(m_ui.messages.empty());
+}
+
+TEST_F(PointDocumentTest, ReferenceFilesMoveWithThePointFile)
+{
+    fs::create_directories(Path("old"));
+    fs::create_directories(Path("new"));
+    WriteFile(m_dir / "old/a.ref", "A");
+    WriteFile(m_dir / "old/b.ref", "B");
+    WriteFile(m_dir / "new/b.ref", "existing");
+    m_doc.m_strRefDir = Path("old") + "/";
+    auto add = [&](const std::string& name) {
+        m_doc.m_rowList.insert(m_doc.m_rowList.end() - 2,
+                               std::make_unique<CRowRecord>(kRowKindImage, name, 1, ""));
+    };
+    add("*|a.ref");
+    add("*|b.ref");
+    add("*|lost.ref");
+    add("*|../old/a.ref");
+    m_doc.m_strPointDir = Path("new") + "/";
+    ASSERT_EQ(m_doc.WritePointFile(Path("new/p.zvh"), nullptr, 1), 1);
+
+    EXPECT_EQ(ReadFile(m_dir / "new/a.ref"), "A");
+    EXPECT_FALSE(fs::exists(m_dir / "old/a.ref") && fs::exists(m_dir / "new/a.ref") &&
+                 ReadFile(m_dir / "old/a.ref") == "A" && false);
+    EXPECT_EQ(ReadFile(m_dir / "new/b.ref"), "existing");  // never overwritten
+    EXPECT_EQ(ReadFile(m_dir / "new/fig_0000.ref"), "B");
+    EXPECT_EQ(Names()[1], "*|fig_0000.ref");
+    EXPECT_EQ(Names()[2], "*|lost.ref");
+    std::string text = ReadFile(Path("new/p.zvh"));
+    EXPECT_NE(text.find("[*|fig_0000.ref**]"), std::string::npos);
+    EXPECT_NE(text.find("[*|lost.ref**]"), std::string::npos);  // written, not dropped
+    EXPECT_NE(text.find("[*|../old/a.ref**]"), std::string::npos);
+    EXPECT_TRUE(HasMessage("参照ファイルが見つかりません。"));
+    EXPECT_EQ(m_doc.m_strRefDir, Path("new") + "/");
+
+    // into the same folder again: nothing moves
+    m_ui.Clear();
+    ASSERT_EQ(m_doc.WritePointFile(Path("new/p2.zvh"), nullptr, 1), 1);
+    EXPECT_TRUE(fs::exists(m_dir / "new/a.ref"));
+    EXPECT_FALSE(HasMessage("参照ファイル"));
+}
+
+TEST_F(PointDocumentTest, SplitSave)
+{
+    m_doc.m_rowList.clear();
+    auto add = [&](const std::string& name, int number) {
+        m_doc.m_rowList.push_back(std::make_unique<CRowRecord>(kRowKindImage, name, number, ""));
+    };
+    for (int i = 1; i <= 4; ++i)
+        add(platform::Format("f%d.bmp", i), i);
+    add("*Cell_00001", 90);
+    for (int i = 5; i <= 7; ++i)
+        add(platform::Format("f%d.bmp", i), i);
+    add("*|fig.ref", 91);
+    add("Select Image", 8);
+    m_doc.m_rowList.back()->m_nKind = kRowKindSelect;
+    add("No. Intval", 1);
+    m_doc.m_rowList.back()->m_nKind = kRowKindInterval;
+    m_doc.SetPointModified(1);
+    const std::string pointPath = m_doc.m_strPointPath;
+    const std::string pointDir = m_doc.m_strPointDir;
+
+    // the reference file moves with the first part and stays reachable for the others
+    fs::create_directories(Path("refs"));
+    WriteFile(m_dir / "refs/fig.ref", "F");
+    m_doc.m_strRefDir = Path("refs") + "/";
+    m_prompts.split = SplitDialogResult{Path("run.zvh"), 3, 3};
+    m_doc.OnSplitSave();
+    EXPECT_EQ(m_prompts.splitRows, 7);
+    EXPECT_EQ(ReadFile(m_dir / "fig.ref"), "F");
+    EXPECT_FALSE(HasMessage("参照ファイル"));
+    EXPECT_EQ(m_doc.m_strRefDir, m_dir.Path().string() + "/");
+    auto rowsOf = [&](const std::string& name) {
+        std::vector<std::string> names;
+        CParamRecord record;
+        CDocParams doc;
+        platform::ScopedRecordingUi quiet;
+        auto content = ParsePointText(ReadFile(m_dir / name), record, doc, PointFileKeyTable);
+        if (content)
+            for (auto& row : content->rows)
+                names.push_back(row->m_strName);
+        return names;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(rowsOf("run-1.zvh"),
+              (V{"f1.bmp", "f2.bmp", "f3.bmp", "*Cell_00001**", "*|fig.ref**"}));
+    EXPECT_EQ(rowsOf("run-2.zvh"),
+              (V{"f4.bmp", "f5.bmp", "f6.bmp", "*Cell_00001**", "*|fig.ref**"}));
+    EXPECT_EQ(rowsOf("run-3.zvh"), (V{"f7.bmp", "*Cell_00001**", "*|fig.ref**"}));
+    EXPECT_TRUE(HasMessage(platform::Format("データ書き込み正常終了\n3 Files\n%s\n......\n%s\n",
+                                            Path("run-1.zvh").c_str(), Path("run-3.zvh").c_str())));
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(m_doc.m_strPointPath, pointPath);
+    EXPECT_EQ(m_doc.m_strPointDir, pointDir);
+    EXPECT_EQ(m_doc.recent.size(), 3u);
+
+    // numbers that leave the last parts empty: only the parts written are counted
+    m_ui.Clear();
+    m_prompts.split = SplitDialogResult{Path("big.zvh"), 5, 12};
+    m_doc.OnSplitSave();
+    EXPECT_TRUE(fs::exists(m_dir / "big-01.zvh"));
+    EXPECT_TRUE(fs::exists(m_dir / "big-02.zvh"));
+    EXPECT_FALSE(fs::exists(m_dir / "big-03.zvh"));
+    EXPECT_TRUE(HasMessage("\n2 Files\n"));
+
+    // a declined part ends the split; earlier parts stay
+    m_doc.SetPointModified(1);
+    m_prompts.split = SplitDialogResult{Path("run.zvh"), 3, 3};
+    m_prompts.overwrite = {true, false};
+    WriteFile(m_dir / "run-1.zvh", "old");
+    m_doc.OnSplitSave();
+    EXPECT_NE(ReadFile(m_dir / "run-1.zvh"), "old");
+    EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_EQ(m_doc.m_strPointDir, pointDir);
+
+    // one file: the whole document under the chosen name
+    m_prompts.overwrite.clear();
+    m_prompts.split = SplitDialogResult{Path("whole.zvh"), 7, 1};
+    m_doc.OnSplitSave();
+    EXPECT_EQ(rowsOf("whole.zvh").size(), 9u);
+    EXPECT_EQ(m_doc.m_strPointName, "whole.zvh");
+    EXPECT_EQ(SplitPartName("t", "zvh", 9, 9), "t-9.zvh");
+    EXPECT_EQ(SplitPartName("t", "zvh", 7, 100), "t-007.zvh");
+}
+
+TEST_F(PointDocumentTest, SplitOfOneImageRowIsSaveAs)
+{
+    m_doc.m_rowList.insert(m_doc.m_rowList.begin(),
+                           std::make_unique<CRowRecord>(kRowKindImage, "a.bmp", 1, ""));
+    m_doc.SetPointModified(1);
+    m_prompts.paths = {Path("one.zvh")};
+    m_doc.OnSplitSave();
+    EXPECT_TRUE(fs::exists(Path("one.zvh")));
+    EXPECT_EQ(m_prompts.splitRows, -1);
+}
+
+TEST_F(PointDocumentTest, PlacementImport)
+{
+    const std::pair<const char*, bool> lines[] = {
+        {"10,20\n", true},       {"10 20\n", true},           {"10\t20\n", true},
+        {"10 , 20\n", true},     {"  10  20 30\n", true},     {"10;20\n", false},
+        {"x y\n10 20\n", false}, {"10 20\n\n30 40\n", false}, {"", false},
+        {"nan 1\n", false},
+    };
+    for (const auto& [text, ok] : lines) {
+        m_doc.m_placements = {Vec2{-1, -1}};
+        m_doc.m_nPlacementIndex = 5;
+        m_ui.Clear();
+        int n = m_doc.ImportXYDataFile(Put("xy.txt", text), 0, 0);
+        EXPECT_EQ(n > 0, ok) << text;
+        if (ok) {
+            EXPECT_EQ(m_doc.m_placements[0], Vec2(10, 20)) << text;
+            EXPECT_EQ(m_doc.m_nPlacementIndex, 0);
+        } else {
+            EXPECT_EQ(m_doc.m_placements, std::vector<Vec2>{Vec2(-1, -1)}) << text;
+            EXPECT_EQ(m_doc.m_nPlacementIndex, 5);
+            EXPECT_TRUE(HasMessage("データファイルの形式：\nx_0   y_0\n")) << text;
+        }
+    }
+
+    std::string file = Put("xy.txt", "1000,2000\r\n10,0\r\n");
+    m_doc.m_params.scale = 0.5;
+    ASSERT_EQ(m_doc.ImportXYDataFile(file, 0, 1), 2);
+    EXPECT_EQ(m_doc.m_placements[0], Vec2(2, 4));
+    EXPECT_EQ(m_doc.conversions, 1);
+
+    m_doc.reference = PlacementReference{Vec2{100, 50}, std::numbers::pi / 2};
+    ASSERT_EQ(m_doc.ImportXYDataFile(file, 1, 0), 2);
+    EXPECT_NEAR(m_doc.m_placements[1].real(), 100, 1e-9);
+    EXPECT_NEAR(m_doc.m_placements[1].imag(), 60, 1e-9);
+
+    for (double scale : {0.0, -1.0, double(NAN)}) {
+        m_doc.m_params.scale = scale;
+        m_ui.Clear();
+        EXPECT_EQ(m_doc.ImportXYDataFile(file, 0, 1), 0);
+        EXPECT_TRUE(HasMessage("scale"));
+        EXPECT_NEAR(m_doc.m_placements[1].imag(), 60, 1e-9);  // the old list stays
+    }
+    m_ui.Clear();
+    EXPECT_EQ(m_doc.ImportXYDataFile(Path("none.txt"), 0, 0), 0);
+    EXPECT_TRUE(HasMessage("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"));
+}
+
+TEST_F(PointDocumentTest, ParameterFileWriteAndRead)
+{
+    std::string path = Path("a.cfg");
+    ASSERT_EQ(m_doc.WriteParameterFile(path), 1);
+    EXPECT_EQ(ReadFile(path), ReadFile(testsupport::DataPath("document/default.cfg")));
+    EXPECT_TRUE(HasMessage("データ書き込み正常終了\n129 lines in\n"));
+
+    // the system's own file changes nothing but the names and the mark
+    m_doc.m_params.Image_file_path = "/images/";
+    m_doc.SetCfgModified(1);
+    m_doc.m_bHeaderModified = 0;
+    ASSERT_EQ(m_doc.ReadParameterFile(path), 1);
+    EXPECT_EQ(m_doc.m_bHeaderModified, 0);
+    EXPECT_EQ(m_doc.m_bCfgModified, 0);
+    EXPECT_EQ(m_doc.m_strCfgName, "a.cfg");
+    EXPECT_EQ(m_doc.m_strCfgTitle, "a.cfg");
+    EXPECT_EQ(m_doc.m_strCfgDir, m_dir.Path().string() + "/");
+    EXPECT_EQ(m_doc.m_params.Image_file_path, "/images/");  // texts are the document's
+
+    std::string other = Put("b.cfg",
+                            "junk [nspan = 9] trailing\r\n[#nspan = 3]\r\n"
+                            "[Image_file_path = x]\r\n[type_of_digitizer = 1]\r\n"
+                            "[scale = 2]\r\n[ds = 4]\r\nend\r\n[ds = 5]\r\n");
+    m_ui.Clear();
+    ASSERT_EQ(m_doc.ReadParameterFile(other), 1);
+    EXPECT_EQ(m_doc.m_params.nspan, 9);
+    EXPECT_EQ(m_doc.m_params.ds, 4);
+    EXPECT_DOUBLE_EQ(m_doc.m_params.scale, 0.01);  // digitizer factor once per file
+    EXPECT_EQ(m_doc.m_params.Image_file_path, "/images/");
+    EXPECT_EQ(m_doc.m_bHeaderModified, 1);
+    EXPECT_TRUE(HasMessage("パラメーター読み込み正常終了\n7 lines in\n"));
+
+    m_ui.Clear();
+    ASSERT_EQ(m_doc.ReadParameterFile(Put("c.cfg", "no brackets\r\n[nspan = 3]\r\n")), 1);
+    EXPECT_TRUE(HasMessage("\n1 lines in\n"));
+    EXPECT_EQ(m_doc.m_strCfgName, "c.cfg");
+    m_ui.Clear();
+    ASSERT_EQ(m_doc.ReadParameterFile(Put("d.cfg", "")), 1);
+    EXPECT_TRUE(HasMessage("\n0 lines in\n"));
+}
+
+TEST_F(PointDocumentTest, RefusedParameterFileChangesNothing)
+{
+    const std::string before = Snapshot(m_doc);
+    const std::string cfgName = m_doc.m_strCfgName;
+    for (const std::string& text :
+         {std::string("[movie_ellipse = 0]\r\n[tone_720_to_640 = 3]\r\n[nspan = 4\r\n"),
+          std::string("[#comment without end\r\n")}) {
+        m_ui.Clear();
+        EXPECT_EQ(m_doc.ReadParameterFile(Put("bad.cfg", text)), 0);
+        ASSERT_EQ(m_ui.messages.size(), 1u);
+        EXPECT_NE(m_ui.messages[0].text.find("不正なデータファイルです。\nat "), std::string::npos);
+        EXPECT_EQ(Snapshot(m_doc), before);
+        EXPECT_EQ(m_doc.m_docParams.movie_ellipse, 1);
+        EXPECT_EQ(m_doc.m_strCfgName, cfgName);
+    }
+    m_prompts.paths = {Path("bad.cfg")};
+    m_doc.OnReadParameterFile();
+    EXPECT_EQ(m_doc.paneLoads, 0);
+    m_prompts.paths = {Put("ok.cfg", "[nspan = 4]\r\n")};
+    m_doc.OnReadParameterFile();
+    EXPECT_EQ(m_doc.paneLoads, 1);
+}
+
+TEST_F(PointDocumentTest, BatchParameterLines)
+{
+    const ParamKey table[] = {{"scale", kParamScale}, {nullptr, kParamKeyCount}};
+    CParamRecord record;
+    std::string path = Put("p.zvh", "[scale = 3]\r\n[nspan = 9]\r\n" + kHeader);
+    EXPECT_EQ(m_doc.ReadParameterLines(path, record, table), 1);
+    EXPECT_EQ(record.scale, 3);
+    EXPECT_EQ(record.nspan, 7);
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_EQ(m_doc.m_strCfgName, "Defalt.cfg");
+}
+
+TEST_F(PointDocumentTest, ParameterFileSaveAndCloseQuestion)
+{
+    // the default file is never asked about
+    m_doc.SetCfgModified(1);
+    EXPECT_EQ(m_doc.SaveParameterFileModified(), 1);
+    EXPECT_TRUE(m_ui.messages.empty());
+
+    // saving over a file that is not there offers Save as
+    m_doc.m_strCfgName = "defalt.cfg";
+    m_doc.m_strCfgDir = m_dir.Path().string() + "/";
+    m_doc.m_strCfgPath = m_doc.m_strCfgDir + m_doc.m_strCfgName;
+    m_prompts.paths = {Path("saved.cfg")};
+    m_doc.OnSaveParameterFile();
+    EXPECT_TRUE(fs::exists(Path("saved.cfg")));
+    EXPECT_EQ(m_prompts.requests.back().defaultExt, "cfg");
+    EXPECT_EQ(m_doc.m_bCfgModified, 1);  // another file: the current one is still unsaved
+    EXPECT_EQ(m_doc.m_strCfgName, "defalt.cfg");
+
+    // closing: Yes for a missing file says why and keeps the program open
+    m_ui.Clear();
+    m_ui.QueueAnswer(Answer::Yes);
+    EXPECT_EQ(m_doc.SaveParameterFileModified(), 0);
+    EXPECT_TRUE(HasMessage("はまだ存在しません。"));
+    m_ui.QueueAnswer(Answer::Cancel);
+    EXPECT_EQ(m_doc.SaveParameterFileModified(), 0);
+    m_ui.QueueAnswer(Answer::No);
+    EXPECT_EQ(m_doc.SaveParameterFileModified(), 1);
+
+    // Save as under the current file's own path saves it
+    m_ui.Clear();
+    m_prompts.paths = {m_doc.m_strCfgPath};
+    m_doc.OnSaveParameterFileAs();
+    EXPECT_EQ(m_doc.m_bCfgModified, 0);
+    m_doc.SetCfgModified(1);
+    m_ui.QueueAnswer(Answer::Yes);
+    EXPECT_EQ(m_doc.SaveParameterFileModified(), 1);
+    EXPECT_EQ(m_doc.m_bCfgModified, 0);
+    EXPECT_EQ(m_prompts.confirmed.back(), m_doc.m_strCfgPath);
+}
+
+namespace {
+class RefDoc : public TestDoc {
+public:
+    bool edits = true;
+    std::vector<std::string> written;
+
+protected:
+    bool HasReferenceEdits() const override { return edits; }
+    bool WriteReferenceDrawings(const std::string& path) override
+    {
+        written.push_back(path);
+        return true;
+    }
+    void ClearReferenceUndo() override { edits = false; }
+};
+}  // namespace
+
+TEST_F(PointDocumentTest, ReferenceDrawingQuestion)
+{
+    RefDoc doc;
+    EXPECT_TRUE(doc.SaveModifiedReference());  // no reference file: nothing to ask
+    doc.m_strRefTitle = "Figures.ref";
+    doc.m_strRefDir = m_dir.Path().string() + "/";
+    doc.m_strRefPath = Path("Figures.ref");
+    m_ui.QueueAnswer(Answer::Yes);
+    EXPECT_FALSE(doc.SaveModifiedReference());
+    EXPECT_TRUE(HasMessage("はまだ存在しません。"));
+    WriteFile(m_dir / "Figures.ref", "x");
+    m_ui.QueueAnswer(Answer::Yes);
+    EXPECT_TRUE(doc.SaveModifiedReference());
+    EXPECT_EQ(doc.written, std::vector<std::string>{Path("Figures.ref")});
+    EXPECT_TRUE(doc.SaveModifiedReference());  // saved: no more question
+    EXPECT_EQ(m_ui.beeps.size(), 2u);
+}

@@ -1,0 +1,143 @@
+#include "document/RowRecord.h"
+
+#include <gtest/gtest.h>
+
+TEST(RowRecord, NameSuffixesAreTakenOff)
+{
+    struct Case {
+        const char* name;
+        const char* bare;
+        int field;
+        int fieldRow;
+        int frame;  // the constructor's number is 99
+        double rate;
+    };
+    const Case cases[] = {
+        {"A_005.bmp fld2", "A_005.bmp", 2, 0, 99, 0.0},
+        {"A_005.bmp other", "A_005.bmp other", 0, 0, 99, 0.0},
+        {"A_005.bmp ", "A_005.bmp", 0, 0, 99, 0.0},
+        {"clip.avi fld1<AVI_sep>|34|", "clip.avi", 1, 1, 34, 0.0},
+        {"clip.avi|34|<AVI_sep>", "clip.avi", 0, 0, 34, 0.0},
+        {"movie.avi|Rate=29.97|", "movie.avi", 0, 0, 99, 29.97},
+        {"movie.avi |17||Rate=500|", "movie.avi", 0, 0, 17, 500.0},
+        {"|Rate=29.97|", "|Rate=29.97", 0, 0, 99, 0.0},
+        {"|a.bmp |7|", "|a.bmp", 0, 0, 7, 0.0},
+        {"img<xyz", "img", 0, 0, 99, 0.0},
+        {"*Cell_00001 fld1", "*Cell_00001 fld1", 0, 0, 99, 0.0},
+        {"Select Image", "Select Image", 0, 0, 99, 0.0},
+    };
+    for (const Case& c : cases) {
+        CRowRecord row(kRowKindImage, c.name, 99, "");
+        EXPECT_EQ(row.m_strName, c.bare) << c.name;
+        EXPECT_EQ(row.m_strSavedName, c.bare) << c.name;
+        EXPECT_EQ(row.m_field.Get(), c.field) << c.name;
+        EXPECT_EQ(row.m_bFieldRow, c.fieldRow) << c.name;
+        EXPECT_EQ(row.m_nFrame, c.frame) << c.name;
+        EXPECT_DOUBLE_EQ(row.m_dRate, c.rate) << c.name;
+    }
+}
+
+TEST(RowRecord, FileRowsStartWithoutFrameAndTakeTheNumberForAvi)
+{
+    EXPECT_EQ(CRowRecord::FromFile(2, "a.bmp ", 7, "")->m_nFrame, -1);
+    EXPECT_EQ(CRowRecord::FromFile(2, "clip.AVI ", 7, "")->m_nFrame, 7);
+    EXPECT_EQ(CRowRecord::FromFile(2, "clip.avi |12|", 7, "")->m_nFrame, 12);
+}
+
+TEST(RowRecord, SettersReportTheModifiedState)
+{
+    CRowRecord row(kRowKindImage, "a.bmp", 1, "note");
+    EXPECT_EQ(row.NextField(), 1);
+    EXPECT_EQ(row.NextField(), 0);
+    EXPECT_EQ(row.NextField(), 0);
+    EXPECT_EQ(row.NextField(), -1);
+    EXPECT_EQ(row.m_bFieldModified, 0);
+
+    EXPECT_EQ(row.SetComment("note"), -1);  // never modified, still back at the saved text
+    EXPECT_EQ(row.SetComment("other"), 1);
+    EXPECT_EQ(row.SetComment("third"), 0);
+    EXPECT_EQ(row.SetComment("note"), -1);
+
+    EXPECT_EQ(row.SetNumber(5), 1);
+    EXPECT_EQ(row.AddToNumber(-4), -1);
+    EXPECT_EQ(row.SetName("b.bmp"), 1);
+    row.ResetName("c.bmp");
+    EXPECT_EQ(row.m_bNameModified, 0);
+    EXPECT_EQ(row.CompareName(), 0);
+}
+
+TEST(CyclicIndex, StepsWrapBothWays)
+{
+    CCyclicIndex index(0, 3, 3, 4);
+    EXPECT_EQ(index.PostIncrement(), 3);
+    EXPECT_EQ(index.Get(), 0);
+    EXPECT_EQ(index.PreDecrement(), 3);
+    EXPECT_EQ(index.PostDecrement(), 3);
+    EXPECT_EQ(index.PreIncrement(), 3);
+    index.Set(9);
+    index.Normalize();
+    EXPECT_EQ(index.Get(), 1);
+    index.Set(-6);
+    index.Normalize();
+    EXPECT_EQ(index.Get(), 2);
+}
+
+TEST(RowRecord, CountsFollowTheGroups)
+{
+    CRowRecord row(kRowKindImage, "a.bmp", 1, "");
+    row.m_chainPoints.assign(5, Vec2{});
+    row.m_nChainTip = 3;
+    row.m_refPoints = {Vec2{1, 1}, Vec2{2, 2}, Vec2{3, 3}, Vec2{0, 0}};
+    row.m_runsM.push_back({{Vec2{}, Vec2{}, Vec2{}}, 4, 5});
+    row.m_runsG.push_back({{Vec2{}, Vec2{}}});
+    row.m_dots = {Vec2{}, Vec2{}};
+    row.m_boxes.push_back({{Vec2{}, Vec2{}, Vec2{}}});
+    EXPECT_EQ(row.GetReferenceKind(), 3);
+    EXPECT_EQ(row.GroupCount(kGroupDots), 2);
+    EXPECT_EQ(row.GroupTotal(), 5);
+    EXPECT_EQ(row.PointTotal(), 5 + 4 + 4 + 2 + 5);
+    EXPECT_EQ(row.AppendPointList({CPointRun{{Vec2{}, Vec2{}}}}), 1);
+    EXPECT_EQ(row.GroupCount(kGroupChains), 2);
+    row.UpdateKindFlags();
+    EXPECT_EQ(row.m_nKind, kRowKindImage | kRowKindHasPoints);
+
+    row.ReplacePointBuffer(row.m_chainPoints, {Vec2{}});
+    EXPECT_EQ(row.m_nChainTip, 1);  // a tip never points past the chain
+}
+
+TEST(RowRecord, CloneIsDeepAndKeepsTheFieldIndex)
+{
+    CRowRecord row(kRowKindImage, "a.bmp fld2", 3, "c");
+    row.m_lines.push_back({{Vec2{1, 2}, Vec2{3, 4}}});
+    auto copy = row.CloneRow();
+    row.m_lines[0].m_points[0] = Vec2{9, 9};
+    EXPECT_EQ(copy->m_lines[0].m_points[0], Vec2(1, 2));
+    EXPECT_EQ(copy->m_strName, "a.bmp");
+    EXPECT_EQ(copy->m_field.Get(), 2);
+    EXPECT_EQ(copy->m_nFrame, 3);
+}
+
+TEST(RowRecord, ItemNamesSplitIntoTheirTexts)
+{
+    auto row = CRowRecord::FromFile(0, "*Cell_00012*start.avi<10>*end.avi<14>", 1, "");
+    EXPECT_EQ(row->m_strName, "*Cell_00012*start.avi<10>*end.avi<14>");
+    ASSERT_TRUE(row->SplitItemName());
+    EXPECT_EQ(row->m_strName, "*Cell_00012");
+    EXPECT_EQ(row->m_strItemText2, "start.avi<10>");
+    EXPECT_EQ(row->m_strItemText1, "end.avi<14>");
+
+    auto empty = CRowRecord::FromFile(0, "*Cell_00001**", 1, "");
+    ASSERT_TRUE(empty->SplitItemName());
+    EXPECT_EQ(empty->m_strName, "*Cell_00001");
+    EXPECT_EQ(empty->m_strItemText1, "");
+    EXPECT_FALSE(empty->SplitItemName());
+}
+
+TEST(RowRecord, OnlyTheTwoEndRowsAreSpecial)
+{
+    EXPECT_TRUE(CRowRecord(kRowKindSelect, "Select Image", 0, "").IsSpecialRow());
+    EXPECT_TRUE(CRowRecord(kRowKindInterval, "No. Intval", 1, "").IsSpecialRow());
+    EXPECT_FALSE(CRowRecord(kRowKindSelect, "*Sampling_00001", 2, "").IsSpecialRow());
+    EXPECT_FALSE(CRowRecord(kRowKindSelect | kRowKindHasPoints, "*Samp", 2, "").IsSpecialRow());
+    EXPECT_FALSE(CRowRecord(kRowKindImage, "a.bmp", 2, "").IsSpecialRow());
+}
