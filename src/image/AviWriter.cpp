@@ -107,6 +107,7 @@ struct CAviGraphWriter::Impl {
     int height = 0;
     int bitCount = 0;
     AVRational rate{0, 1};
+    AVRational streamRate{0, 1};  // set by SetStreamRate; 0 / 1 uses AviPlaybackRate
     std::filesystem::path path;
     std::unique_ptr<platform::AtomicFile> file;
     movie::IoContext io;
@@ -164,7 +165,8 @@ bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& 
         platform::MessageBox("Movie Error: this image cannot be written to an AVI file!");
         return false;
     }
-    AVRational rate = movie::ExactFrameRate(AviPlaybackRate);
+    AVRational rate =
+        d.streamRate.num > 0 ? d.streamRate : movie::ExactFrameRate(AviPlaybackRate);
     if (rate.num <= 0) {
         platform::MessageBox("Movie Error: Abnormal frame rate!");
         return false;
@@ -190,6 +192,14 @@ bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& 
     if (theAviSettings.codecChoice != kAviUncompressed)
         ChooseCodec(theAviSettings.codecChoice);
     return true;
+}
+
+void CAviGraphWriter::SetStreamRate(std::uint32_t rate, std::uint32_t scale)
+{
+    AVRational q{0, 1};
+    if (rate > 0 && scale > 0 && rate <= 0x7FFFFFFFu && scale <= 0x7FFFFFFFu)
+        av_reduce(&q.num, &q.den, rate, scale, 0x7FFFFFFF);
+    m_impl->streamRate = q;
 }
 
 std::string CAviGraphWriter::FindCompressor(std::string_view friendlyName) const

@@ -64,6 +64,10 @@ public:
     // Takes the format of the first image (8, 24 or 32 bits) and the AVI playback rate, creates
     // the temporary file next to `path` and picks the codec of theAviSettings.codecChoice.
     bool Open(const CDib& firstImage, const std::filesystem::path& path);
+    // The stream rate of the next Open as exactly rate / scale frames per second, in place of
+    // AviPlaybackRate (the way the old writer's stream headers carried it: 29.97 fps as
+    // 29970 / 1000). A rate or scale of 0 goes back to AviPlaybackRate.
+    void SetStreamRate(std::uint32_t rate, std::uint32_t scale);
     // Makes the compressor of a codec choice for the movie's format. One that does not exist
     // here (or refuses the format) is reported, the choice becomes 3 and frames are written
     // uncompressed. True when a compressor is in use.
