@@ -1,16 +1,65 @@
 #pragma once
 // CZorvelDoc, the one document of the program: the saved state and file commands of
-// CPointDocument plus the update broadcast, the run state and the events shared with the
-// tracking worker. Views, panes and frames attach to it as observers.
+// CPointDocument plus the update broadcast, the figures of both layers with their undo
+// records, the rows made from image files and movies, the open movie, AVI and TIFF-stack
+// sources, registration of drawn figures, reference-drawing files, figure colours, AVI output,
+// the run state and the events shared with the tracking worker. Views, panes and frames attach
+// to it as observers; what it needs of the application goes through CDocumentHost, its own
+// dialogs through CDocumentDialogs.
 
+#include "document/AviOutput.h"
+#include "document/DocumentDialogs.h"
+#include "document/DocumentHost.h"
+#include "document/FigureList.h"
 #include "document/HintBus.h"
 #include "document/PointDocument.h"
+#include "figure/ToolTable.h"
 #include "platform/Event.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMovieReader;
+
+// Per-kind lists of the two layers (rows of the tool table).
+inline constexpr int kBmpKindCount = 29;
+inline constexpr int kRefKindCount = 14;
+
+// The further movie extensions, entered as user-defined movie types the first time they are met.
+inline constexpr std::array<const char*, 12> kFurtherMovieExtensions = {
+    ".ASF", ".ASX", ".WPL", ".WM", ".WMX", ".WMD", ".WMZ", ".WVX", ".MPE", ".MOD", ".MP2", ".SWF"};
+// The suffix that makes a row one frame (or field) of a movie, AVI or TIFF stack.
+inline constexpr const char* kFrameSuffix = "<AVI_sep>";
+
+// Whether an upper-cased extension with its dot names a movie: the built-in list (case
+// ignored) or a user-defined movie type (exact). With `registerType`, one of the further movie
+// extensions is entered as a user-defined movie type and counts as a movie.
+bool IsMovieFile(const std::string& upperExt, int registerType);
+
+// Background subtraction: whether it is on, and whether the image view has a reference image
+// ready (program-wide flags).
+extern int RefSubtractionOn;
+extern int RefImageReady;
+// Percent weights of red, green and blue for a monochrome mode (0..6).
+std::array<int, 3> GetMonoWeights(int monoMode);
+// The mean grey level of an image as background subtraction uses it (0 for an empty image or
+// a colour image that is not 24-bit).
+int ComputeImageMean(const CDib& image);
 
 class CZorvelDoc : public CPointDocument {
 public:
-    CZorvelDoc();
+    explicit CZorvelDoc(CDocumentHost* host = nullptr);
     ~CZorvelDoc() override;
+
+    // The application's services; a host that does nothing until the app sets its own. The
+    // app sets null again before its host goes away (the document may outlive it).
+    void SetHost(CDocumentHost* host);
+    CDocumentHost& Host() const { return *m_pHost; }
 
     // ----- update broadcast
     void AddObserver(CDocObserver* observer) { m_hints.Attach(observer); }
@@ -21,6 +70,143 @@ public:
     }
     CHintBus& HintBus() { return m_hints; }
 
+    // ----- lifecycle
+    bool OnNewDocument() override;
+    // Close without saving (33079): the new-document command without the point-file question.
+    void OnCloseNoSave();
+    std::string GetSamplingText() const { return m_strSamplingText; }
+    // Clears the sampling flags and values and puts the text back to "val / average".
+    void ResetSampling();
+
+    // ----- figure lists, layers and undo
+    ToolEntry* FindToolEntry(int kind, int layer) const;
+    ToolEntry* FindToolEntryAnyLayer(int kind, int& layer) const;
+    // The per-kind list of the kind in the layer; null when the layer holds no such kind.
+    CFigureList* GetFigureList(int kind, int layer);
+    // The list holding the figure (image layer first); makes its layer active. Null when no
+    // list holds it.
+    CFigureList* FindFigureList(const CElement* figure, int& layer);
+    int SetActiveLayer(int layer);
+    void RebuildVisibleFigureLists();
+    void ClearToolFigureCounts();
+    void ClearRefFigureCounts();
+    void SelectDustRemovalKinds(const ToolEntry* entry);
+    void SetChainSlot(int kind, CElement* figure, int layer);
+    // The address of the kind's chain slot; null for kinds without one.
+    CElement** GetChainSlot(int kind, int layer);
+    // Adds a new figure to its kind's list with an undo record. A figure whose kind no layer
+    // holds is refused (and deleted): null.
+    CElement* RegisterFigure(std::unique_ptr<CElement> figure, int select, int keepSlot);
+    // Moves a figure into the undo list of its layer: 1, or 0 when it is null or no list
+    // holds it.
+    int RemoveFigure(CElement* figure);
+    void PushUndoRecord(UndoList& undo, int action, int kind, CFigureList* list,
+                        std::unique_ptr<CElement> owned, CElement* figure, CElement** slot);
+    void ClearUndoList(UndoList& undo);
+    // Takes the last record back (see UndoAction); an empty list gives an empty record.
+    CUndoRecord PopUndoRecord(UndoList& undo);
+    // The undo command of a layer: takes back the last record, a whole group, or a whole
+    // reading of reference drawings. 0 when there was nothing to undo.
+    int UndoLayer(int layer);
+    UndoList& GetUndoList(int layer) { return layer == LAYER_REF ? m_undoRef : m_undoBmp; }
+    void ResetReferenceFigures();
+    // Deletes the figures of one kind; `keepRow` keeps its row in the figure-kind bar.
+    void ClearKindFigures(ToolEntry* entry, int keepRow);
+    // The image layer emptied for a new image: figures, visible list, chain slots, undo
+    // records, counters and the bar's rows. Nothing while m_bKeepFigures is set.
+    void ClearImageFigures();
+    // The reference layer emptied (clear, replacing read, destruction).
+    void ClearReferenceFigures();
+    // Figures of the layer's shown kinds, in tool-table order.
+    FigureList ShownLayerFigures(int layer) const;
+
+    // ----- registration of drawn figures into rows
+    // 0 when the user cancelled, else 1.
+    int RegisterToolFigures(ToolEntry* entry, int decline = 0);
+    int CollectCellAndStereoRows(int mode, int argument);
+
+    // ----- rows from image files and movies
+    void AddImageFilesAsRows(const std::vector<std::string>& names, int fieldMode);
+    void AddRowsFromNames(const std::vector<std::string>& names, int fieldMode);
+    // Takes the ".REF" files out of `names` and returns them as row names "*|" + name.
+    std::vector<std::string> SplitReferenceFiles(std::vector<std::string>& names);
+    void BuildInputPatterns();
+    void RefreshInputPatterns();
+    void SelectInputPattern(int n);
+    int FindInputPattern(const std::string& extension) const;
+    int CheckInputPattern(const std::string& pattern) const;
+    void SetImageExtension(const std::string& pattern);
+    void SetImageFolder(const std::string& folder);
+
+    // ----- image sources
+    std::int64_t OpenMovieReader(const std::string& path);
+    // Frame names of a movie in the input folder (one per frame); empty after the message
+    // when it has no frame.
+    std::vector<std::string> OpenMovieSource(const std::string& name);
+    int SeekMovieFrame(std::int64_t n);
+    int SeekSourceFrame(std::int64_t n);
+    int OpenAviSource(const std::string& path);
+    int OpenImageSource(const std::string& path);
+    int OpenStackFile(const std::string& path, int keepTable);
+    // Page names of a multi-page TIFF in the input folder; empty for one page (closed again)
+    // and, after the message, for none.
+    // `pageCount`, when given, receives the pages found (-1 when the file did not open).
+    std::vector<std::string> OpenTiffStack(const std::string& name, int keepTable,
+                                           int* pageCount = nullptr);
+    std::string CloseMovieReader();
+    std::string CloseAviSource();
+    std::string CloseStackFile();
+    std::string GetOpenSourceName() const;
+    std::string CloseOpenSource();
+    void CloseAllSources();
+    int LoadSingleImage(const std::string& path);
+    void SelectRowBelow();
+    void SelectRowAbove();
+    void ReleaseWorkImage() { m_pWorkImage.reset(); }
+    int GetReferenceImageMean();
+    void SetReferenceSubtraction(int on);
+    // The frames of the open sources, for the image loader: the AVI source's frame
+    // m_nAviCurrent, the movie's current frame, the stack's page m_nStackCurrent.
+    bool ReadAviFrame(CDib& image);
+    bool ReadMovieFrame(CDib& image);
+    bool ReadStackPage(CDib& image);
+
+    // ----- reference-drawing files
+    void OnReadReferences();  // 32864
+    void OnAddReferences();   // 32866
+    void ReadRefCommand();
+    void SaveRefAsCommand();        // 32865
+    void SaveRefCommand();          // 33144
+    void ClearReferenceDrawings();  // 32884
+    bool CanSaveRefAs() const;
+    bool CanSaveRef() const;
+    // Reads a file into m_readFigures; 1, or 0 after the failure report.
+    int ReadReferenceDrawings(const std::string& path, int setNames);
+    // Reads a file into the reference layer (replacing it, or adding to it); 1 on success.
+    // A failed read leaves the layer as it was.
+    int AddReferenceDrawings(const std::string& path, int replace, int setNames = 1);
+    // Writes the figures of the shown reference-layer kinds; true on success.
+    bool WriteReferenceDrawings(const std::string& path) override;
+
+    // ----- colours and layers
+    void OnPalette();                                 // 32889
+    void OnPaletteEx();                               // 32950
+    void OnResetCycle();                              // 33038
+    void OnLayerBmp() { SetActiveLayer(LAYER_BMP); }  // 32982
+    void OnLayerRef() { SetActiveLayer(LAYER_REF); }  // 32983
+    void LoadColors();
+    void StoreColors() const;
+
+    // ----- AVI output
+    int WriteAviFromImages(const CDib& image, const std::string& path)
+    {
+        return m_aviOut.Start(image, path);
+    }
+    int AppendAviFrame(const CDib& image) { return m_aviOut.Append(image); }
+    void CloseAviOutput() { m_aviOut.Close(); }
+    bool IsAviOutputOpen() const { return m_aviOut.IsOpen(); }
+
+    // ===== data
     // ----- run state (written by the views and panes that run loops)
     int m_bRunning = 0;
     int m_bStopRequest = 1;
@@ -34,6 +220,155 @@ public:
     platform::Event m_evStop{false, false};
     platform::Event m_evContinue{false, false};
 
+    // ----- rows and numbering
+    RowList m_auxRowList;
+    RowPtrList m_workList;
+    std::deque<int> m_itemQueue;
+    std::vector<int> m_selectedRows;
+    int m_bSelectionRun = 0;
+    int m_nRangeFirst = -1;
+    int m_nRangeLast = -1;
+    CRowRecord* m_pCurrentRow = nullptr;
+    int m_nCurRow = -1;
+    int m_nRowBelow = -1;
+    int m_nRowAbove = -1;
+    std::array<int, 7> m_checkCounts{};
+    int m_nPenWidth = 0;
+    int m_bReplacePaintRuns = 0;
+    Vec2 m_ptViewCentre{0.0, 0.0};
+
+    // ----- figures
+    int m_nBmpFirst = 0;
+    int m_nBmpEnd = 0;
+    int m_nRefFirst = 0;
+    int m_nRefEnd = 0;
+    int m_nActiveLayer = LAYER_REF;
+    std::array<CFigureList, kBmpKindCount> m_bmpFigures;
+    std::array<CFigureList, kRefKindCount> m_refFigures;
+    FigureList m_visibleFigures;
+    // The current Chain (its last point) of each layer.
+    std::array<CElement*, 2> m_chainSlots{};
+    // The current chains of kinds 32917 .. 32921, then of 32926.
+    std::array<CElement*, 6> m_kindChainSlots{};
+    UndoList m_undoBmp;
+    UndoList m_undoRef;
+
+    // ----- graph data shared by the graph window's panes
+    int m_nGraphWidth = 80;
+    int m_nGraphHeight = 60;
+    int m_nNextGraphId = 0;
+    int m_nGraphZoom = 0;
+    int m_bGraphZoomPoint = 0;
+    Vec2 m_ptGraphZoom{0.0, 0.0};
+    CFigureList m_axisFigures;
+    CFigureList m_curveFigures;
+    FigureList m_graphFigures;
+
+    // ----- sampling
+    std::string m_strSamplingText = "val / average";
+    int m_bSamplingActive = 0;
+    double m_dSampledMean = 0.0;
+    int m_bSampledTone = 0;
+
+    // ----- registration
+    int m_bConfirmRegistration = 1;
+    // Set from the check box of the row-registration dialog; the row list reads it.
+    int m_bRegisterSelected = 0;
+    double m_dScaleLength = 10.0;
+
+    // ----- reference drawings
+    int m_bReplaceRefs = 1;
+    // The figures of the last read, before they go to the layer.
+    std::vector<std::unique_ptr<CElement>> m_readFigures;
+    // Figures of the last read whose kind the reference layer does not hold (left out).
+    int m_nSkippedFigures = 0;
+
+    // ----- input patterns
+    std::vector<std::string> m_filterPatterns;
+    int m_nFilterIndex = 0;
+    int m_nFilterCount = 0;
+    std::string m_strOutputDir;
+    std::string m_strOutputFilter = "*.*";
+
+    // ----- colours
+    CustomColors m_customColors{};
+    CustomColors m_profileColors{};
+    CustomColors m_stereoColors{};
+    CCyclicIndex m_profileColorIndex{0, 15, 0, 16};
+    CCyclicIndex m_stereoColorIndex{0, 15, 0, 16};
+    // background, normal text, hit, OK, error
+    std::array<COLORREF, 5> m_msgColors{0xF3FAFE, 0xA02020, 0x008000, 0x800080, 0x00008B};
+    ToolEntry* m_pPickedTool = nullptr;
+
+    // ----- image sources
+    std::unique_ptr<CMovieReader> m_pMovieReader;
+    std::int64_t m_llMovieFirst = -1;
+    std::int64_t m_llMovieEnd = -1;
+    std::int64_t m_llMovieCurrent = -2;
+    std::string m_strMoviePath;
+    int m_bMovieSought = 0;
+    // The AVI source's frame reader.
+    std::unique_ptr<CMovieReader> m_pAviFrame;
+    int m_nAviFirst = -1;
+    int m_nAviEnd = -1;
+    int m_nAviCurrent = -2;
+    std::string m_strAviPath;
+    struct FileCloser {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, FileCloser> m_fpStack;
+    int m_nStackByteOrder = -1;  // 1 "II", 0 "MM"
+    int m_nStackFrames = 0;
+    std::vector<std::uint32_t> m_pStackOffsets;
+    int m_nStackCurrent = -1;
+    std::string m_strStackPath;
+    std::unique_ptr<CDib> m_pWorkImage;
+    std::unique_ptr<CDib> m_pRefImage;
+    int m_nRefMean = 0;
+
+    // ----- AVI output of the image-sequence step
+    CAviOutput m_aviOut;
+
+protected:
+    // ----- hooks of the point-file commands
+    void ActivateImageView() override;
+    void OnRowsLoaded(std::size_t first) override;
+    void OnRowsReplaced() override;
+    void BeforePointFileWrite() override;
+    void CommitPaneParams() override;
+    void BeforePlacementConversion() override;
+    void OnParameterFileRead() override;
+    std::optional<PlacementReference> FindPlacementReference() const override;
+    bool HasReferenceEdits() const override { return !m_undoRef.empty(); }
+    void ClearReferenceUndo() override { ClearUndoList(m_undoRef); }
+    void AddToRecentFileList(const std::string& path) override;
+    void PromoteRefFolder(const std::string& folder) override;
+    void SelectInputPattern(const std::string& pattern) override;
+
 private:
+    // The figure-kind bar row of an entry and, for the dust-removal kinds, its siblings.
+    void RefreshKind(ToolEntry& entry, bool add);
+    // A figure counts once per chain for the Chain kind, once per figure otherwise.
+    static bool CountsFigure(const ToolEntry& entry, const CElement& figure);
+    // The number of figures of a list as the entry counts them.
+    static int CountOf(const ToolEntry& entry, const CFigureList& list);
+    // Chain slots that point at the figure forget it.
+    void ForgetSlotsOf(const CElement* figure);
+    // The layer's list that holds the figure, or null.
+    CFigureList* ListHolding(int layer, const CElement* figure);
+    // Clears the chain slots that point into the list.
+    void ForgetSlotsIn(const CFigureList& list);
+    int LayerOfUndoList(const UndoList& undo) const { return &undo == &m_undoRef ? 1 : 0; }
+    // Hands a kind's figures to the row list (or a pane) after the registration question.
+    void HandOnRegisteredFigures(ToolEntry& entry);
+    // The stack source on a file: its page count, -1 when the file does not open (after the
+    // message).
+    int OpenStack(const std::string& path, int keepTable);
+    // A restored or changed figure keeps only the chain neighbours its list still holds.
+    static void KeepNeighboursIn(const CFigureList& list, CElement& figure);
+    CFigureList& ListOf(const ToolEntry& entry);
+
+    CDocumentHost* m_pHost;
+    std::unique_ptr<CDocumentHost> m_ownHost;
     CHintBus m_hints;
 };

@@ -15,6 +15,10 @@ extern double UnitScale;
 extern double UnitScaleInverse;
 // The chain point read last from an archive; only meaningful while an archive is read.
 extern CElement* LastChainPoint;
+// The layer that receives new figures (0 image, 1 reference), as the document last set it.
+extern int ActiveLayer;
+// 1 while the loaded row has no image file (its figures use the blank-image units).
+extern int BlankImageMode;
 // Pen colour of every figure drawn while the surface is in XOR (tracking) mode.
 inline constexpr COLORREF TrackingPenColor = 0x007F80FF;
 

@@ -1,0 +1,95 @@
+#include "document/AviOutput.h"
+
+#include "document/DocumentDialogs.h"
+#include "image/AviWriter.h"
+#include "platform/Ui.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr const char* kFormatChangedMessage =
+    "ビットマップのフォーマットが変化しました。\nサイズなどが異なるビットマップを寄せ集めて\n"
+    "１つの AVI file を作ることはできません。";
+
+// The image as it is written: an 8-bit image as a 24-bit copy while the conversion is on.
+const CDib* FrameOf(const CDib& image, std::unique_ptr<CDib>& copy)
+{
+    if (!theAviSettings.convertToRgb || image.GetBitCount() == 24)
+        return &image;
+    copy = std::make_unique<CDib>();
+    return copy->CreateRgbFromGrey(&image) ? copy.get() : &image;
+}
+
+}  // namespace
+
+CAviOutput::CAviOutput() = default;
+
+CAviOutput::~CAviOutput()
+{
+    Close();
+}
+
+int CAviOutput::Start(const CDib& image, const std::string& path)
+{
+    m_pWriter.reset();
+    m_nAviOutFrames = 0;
+    std::unique_ptr<CDib> copy;
+    const CDib* frame = FrameOf(image, copy);
+    if (const BITMAPINFOHEADER* header = frame->GetHeader())
+        m_aviOutFormat = *header;
+
+    auto writer = std::make_unique<CAviGraphWriter>();
+    if (theAviSettings.method == 0) {
+        // rate / scale is the output rate itself: 29.97 fps is 29970 / 1000.
+        const double rate = std::round(AviPlaybackRate * 1000.0);
+        if (rate >= 1.0 && rate <= 4.0e9)
+            writer->SetStreamRate(static_cast<std::uint32_t>(rate), 1000);
+    }
+    // A movie that cannot be started (the writer has said why), or whose codec choice is
+    // cancelled, ends the run's AVI output.
+    if (!writer->Open(*frame, path) || !GetDocumentDialogs().ChooseAviCodec(*writer) ||
+        !writer->Run() || writer->PushBitmap(*frame) != 0) {
+        writer->Stop();
+        m_nAviOutTotal = 0;
+        return 0;
+    }
+    m_nAviOutFrames = 1;
+    m_pWriter = std::move(writer);
+    return 1;
+}
+
+int CAviOutput::Append(const CDib& image)
+{
+    if (!m_pWriter)
+        return 0;
+    std::unique_ptr<CDib> copy;
+    const CDib* frame = FrameOf(image, copy);
+    if (frame->GetWidth() != m_aviOutFormat.biWidth ||
+        frame->GetHeight() != m_aviOutFormat.biHeight ||
+        frame->GetBitCount() != m_aviOutFormat.biBitCount) {
+        platform::Beep(0);
+        platform::MessageBox(kFormatChangedMessage, platform::kAppCaption, platform::Icon::Warning);
+        Close();
+        return 0;
+    }
+    if (m_nAviOutFrames < m_nAviOutTotal) {
+        if (m_pWriter->PushBitmap(*frame) != 0) {
+            Close();
+            return 0;
+        }
+        ++m_nAviOutFrames;
+    }
+    if (m_nAviOutFrames >= m_nAviOutTotal)
+        Close();
+    return 1;
+}
+
+void CAviOutput::Close()
+{
+    if (m_pWriter) {
+        m_pWriter->Stop();
+        m_pWriter.reset();
+    }
+    m_nAviOutTotal = 0;
+}
