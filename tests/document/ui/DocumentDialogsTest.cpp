@@ -1,0 +1,127 @@
+#include "document/ui/DialogRegister.h"
+#include "document/ui/QtDocumentDialogs.h"
+#include "image/AviWriter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `act` on the modal dialog once it is shown.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+TEST(DialogRegister, TextsAndButtons)
+{
+    CDialogRegisterRows rows;
+    rows.show();
+    EXPECT_EQ(rows.windowTitle(), "図形登録");
+    EXPECT_EQ(rows.CheckBox()->text(), "選択された行にも登録");
+    EXPECT_EQ(rows.MessageLabel()->text(), "Drawings\nNumber\nRegistering...");
+    EXPECT_EQ(rows.YesButton()->text(), "はい(&Y)");
+    EXPECT_TRUE(rows.YesButton()->isDefault());
+    EXPECT_EQ(rows.NoButton()->text(), "いいえ(&N)");
+    EXPECT_EQ(rows.CancelButton()->text(), "ｷｬﾝｾﾙ");
+    CDialogRegisterConfirm confirm;
+    EXPECT_EQ(confirm.CheckBox()->text(), "登録時確認");
+}
+
+TEST(DialogRegister, AnswersAndTheCheckBox)
+{
+    struct Case {
+        std::function<void(CDialogRegisterBase&)> act;
+        int answer;
+        int check;
+    } cases[] = {
+        {[](CDialogRegisterBase& d) { d.YesButton()->click(); }, kDialogYes, 1},
+        {[](CDialogRegisterBase& d) {
+             d.CheckBox()->setChecked(false);
+             d.YesButton()->click();
+         },
+         kDialogYes, 0},
+        {[](CDialogRegisterBase& d) {
+             d.CheckBox()->setChecked(false);
+             d.NoButton()->click();
+         },
+         kDialogNo, 0},
+        {[](CDialogRegisterBase& d) {
+             d.CheckBox()->setChecked(false);
+             d.CancelButton()->click();
+         },
+         kDialogCancel, 1},
+        {[](CDialogRegisterBase& d) { d.reject(); }, kDialogCancel, 1},
+    };
+    CQtDocumentDialogs dialogs;
+    for (const Case& c : cases) {
+        int check = 1;
+        std::string shown;
+        WhenShown<CDialogRegisterConfirm>([&](CDialogRegisterConfirm& d) {
+            shown = d.MessageLabel()->text().toStdString();
+            EXPECT_TRUE(d.CheckBox()->isChecked());
+            c.act(d);
+        });
+        EXPECT_EQ(dialogs.RegisterConfirm("図形情報\nDot  (2)\nを取り込みます。\n", check),
+                  c.answer);
+        EXPECT_EQ(check, c.check);
+        EXPECT_EQ(shown, "図形情報\nDot  (2)\nを取り込みます。\n");
+    }
+    int check = 0;
+    WhenShown<CDialogRegisterRows>([](CDialogRegisterRows& d) {
+        d.CheckBox()->setChecked(true);
+        d.NoButton()->click();
+    });
+    EXPECT_EQ(dialogs.RegisterRows("m", check), kDialogNo);
+    EXPECT_EQ(check, 1);
+}
+
+TEST(QtDocumentDialogs, ColourDialogWithTheDocumentsCustomColours)
+{
+    CQtDocumentDialogs dialogs;
+    CustomColors custom{};
+    for (std::size_t i = 0; i < custom.size(); ++i)
+        custom[i] = RGB(int(i), 2 * int(i), 3 * int(i));
+    WhenShown<QColorDialog>([](QColorDialog& d) {
+        EXPECT_EQ(d.currentColor(), QColor(0x56, 0x34, 0x12));
+        EXPECT_EQ(QColorDialog::customColor(7), QColor(7, 14, 21));
+        QColorDialog::setCustomColor(2, QColor(200, 100, 50));
+        d.setCurrentColor(QColor(1, 2, 3));
+        d.accept();
+    });
+    EXPECT_EQ(dialogs.ChooseColor(0x123456, custom), std::optional<COLORREF>(RGB(1, 2, 3)));
+    EXPECT_EQ(custom[2], RGB(200, 100, 50));
+    EXPECT_EQ(custom[7], RGB(7, 14, 21));
+
+    SetDocumentDialogs(&dialogs);
+    WhenShown<QColorDialog>([](QColorDialog& d) {
+        d.setCurrentColor(QColor(9, 9, 9));
+        d.reject();
+    });
+    EXPECT_EQ(ChooseColorWithCustom(custom, 0xABCDEF), 0xABCDEFu);
+    SetDocumentDialogs(nullptr);
+}
+
+TEST(QtDocumentDialogs, CodecChoice)
+{
+    CQtDocumentDialogs dialogs;
+    CAviGraphWriter writer;
+    WhenShown<QDialog>([](QDialog& d) { d.accept(); });
+    EXPECT_TRUE(dialogs.ChooseAviCodec(writer));
+    WhenShown<QDialog>([](QDialog& d) { d.reject(); });
+    EXPECT_FALSE(dialogs.ChooseAviCodec(writer));
+}
+
+}  // namespace
