@@ -56,6 +56,8 @@ public:
     // The texts of a row as drawn, by column index (empty for a column drawing nothing), and
     // the alignments used.
     std::vector<std::string> DrawnTexts(int row, std::vector<int>* alignments = nullptr) const;
+    using QTableView::edit;
+
     // Width available to the first column's text (the cell without state image and icon).
     int LabelWidth(int row) const;
     int LabelLeft(const QModelIndex& index) const;

@@ -354,7 +354,8 @@ void CMainFrame::ToggleBarVisible(QWidget* bar)
 {
     if (!bar)
         return;
-    bar->setVisible(!bar->isVisible());
+    // Hidden by choice, not by a hidden window.
+    bar->setVisible(bar->isHidden());
     bar->update();
 }
 
@@ -506,7 +507,7 @@ void CMainFrame::RegisterFrameCommands()
     for (CZorvelToolBar* bar : m_bars) {
         map.Set(
             bar->Info().viewCommand, [this, bar] { ToggleBarVisible(bar); },
-            [bar](CmdUI& ui) { ui.checked = bar->isVisible(); });
+            [bar](CmdUI& ui) { ui.checked = !bar->isHidden(); });
         if (bar->Info().dockCommand)
             map.Set(
                 bar->Info().dockCommand, [bar] { bar->SetDockingAllowed(!bar->DockingAllowed()); },
@@ -525,9 +526,9 @@ void CMainFrame::RegisterFrameCommands()
                 QDockWidget* dock = DialogBar(bar);
                 ToggleBarVisible(dock);
                 if (after)
-                    after(dock->isVisible());
+                    after(!dock->isHidden());
             },
-            [this, bar](CmdUI& ui) { ui.checked = DialogBar(bar)->isVisible(); });
+            [this, bar](CmdUI& ui) { ui.checked = !DialogBar(bar)->isHidden(); });
     };
     dialogToggle(ID_VIEW_ZOOM_SPEED, IDD_ZOOM_SPEED_BAR, {}, {});
     dialogToggle(ID_VIEW_IMAGE_TOOL_UPPER, IDD_IMAGE_TOOL_UPPER, {}, {});
@@ -543,7 +544,7 @@ void CMainFrame::RegisterFrameCommands()
     });
     map.Set(
         ID_VIEW_STATUS_BAR, [this] { ToggleBarVisible(statusBar()); },
-        [this](CmdUI& ui) { ui.checked = statusBar()->isVisible(); });
+        [this](CmdUI& ui) { ui.checked = !statusBar()->isHidden(); });
 
     for (int kind = 0; kind < kPaneKindCount; ++kind)
         map.Set(

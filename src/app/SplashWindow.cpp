@@ -110,6 +110,12 @@ QImage CSplashWindow::RenderPicture()
 {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     QPainter p(&image);
+    PaintPicture(p);
+    return image;
+}
+
+void CSplashWindow::PaintPicture(QPainter& p)
+{
     DrawPicture(p, kWidth, kHeight);
     QFont font(QStringLiteral("Sans Serif"));
     font.setPixelSize(30);
@@ -118,7 +124,6 @@ QImage CSplashWindow::RenderPicture()
     p.setPen(Qt::white);
     DrawCentred(p, QString::fromUtf8(kReleaseText), kWidth / 2, kHeight - 90);
     DrawCentred(p, QString::fromUtf8(kSecondLine), kWidth / 2, kHeight - 60);
-    return image;
 }
 
 CSplashWindow::CSplashWindow(QWidget* parent)
@@ -126,7 +131,8 @@ CSplashWindow::CSplashWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("Splash"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    m_picture = QPixmap::fromImage(RenderPicture());
+    // The picture covers the whole window: no background is filled first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(kWidth, kHeight);
     setCursor(Qt::ArrowCursor);
     QRect area;
@@ -146,6 +152,11 @@ CSplashWindow::~CSplashWindow()
 
 void CSplashWindow::paintEvent(QPaintEvent*)
 {
+    if (m_picture.isNull()) {
+        m_picture = QPixmap(kWidth, kHeight);
+        QPainter p(&m_picture);
+        PaintPicture(p);
+    }
     QPainter p(this);
     p.drawPixmap(0, 0, m_picture);
 }

@@ -25,6 +25,7 @@ public:
 
     // The picture with both text lines on it.
     static QImage RenderPicture();
+    static void PaintPicture(QPainter& p);
 
     ~CSplashWindow() override;
 
@@ -33,5 +34,5 @@ protected:
 
 private:
     explicit CSplashWindow(QWidget* parent);
-    QPixmap m_picture;
+    QPixmap m_picture;  // drawn at the first paint
 };

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,9 +88,27 @@ int CZorvelToolBar::AverageCharWidth() const
 
 int CZorvelToolBar::ReloadToolSet(int resource)
 {
-    const ToolSet* set = FindToolSet(resource);
-    if (!set)
+    if (!FindToolSet(resource))
         return -1;
+    m_toolSet = resource;
+    m_bButtonsPending = true;
+    if (!m_bLazy || isVisible())
+        EnsureButtons();
+    return 0;
+}
+
+void CZorvelToolBar::showEvent(QShowEvent* event)
+{
+    EnsureButtons();
+    QToolBar::showEvent(event);
+}
+
+void CZorvelToolBar::EnsureButtons()
+{
+    if (!m_bButtonsPending)
+        return;
+    m_bButtonsPending = false;
+    const ToolSet* set = FindToolSet(m_toolSet);
     clear();
     for (const ToolButton& b : set->buttons) {
         switch (b.kind) {
@@ -111,8 +130,6 @@ int CZorvelToolBar::ReloadToolSet(int resource)
                 break;
         }
     }
-    m_toolSet = resource;
-    return 0;
 }
 
 void CZorvelToolBar::SetDockingAllowed(bool allowed)
@@ -207,6 +224,7 @@ CDrawToolBar::CDrawToolBar(const BarInfo& info, CCommandActions& actions, CBarHo
                            QWidget* parent)
     : CZorvelToolBar(info, actions, host, parent)
 {
+    m_bLazy = true;
     ReloadToolSet(info.resource);
 }
 
@@ -224,6 +242,7 @@ CToolPaletteBar::CToolPaletteBar(const BarInfo& info, CCommandActions& actions, 
                                  QWidget* parent)
     : CZorvelToolBar(info, actions, host, parent)
 {
+    m_bLazy = true;
     ReloadToolSet(info.resource);
 }
 
@@ -264,8 +283,10 @@ QWidget* CMainToolBar::MakeCombo(int id)
         m_combo->setEditable(true);
         m_combo->setInsertPolicy(QComboBox::NoInsert);
         m_combo->setMaxVisibleItems(14);
-        QFont font(QStringLiteral("Noto Sans Mono CJK JP"), 10, QFont::Bold);
-        font.setStyleHint(QFont::Monospace);
+        // A fixed-pitch face: the combo only shows numbers.
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(10);
+        font.setBold(true);
         m_combo->setFont(font);
         m_combo->setFixedWidth(QFontMetrics(font).averageCharWidth() * 7 + 24);
         m_combo->setToolTip(QStringLiteral("Renumber base"));

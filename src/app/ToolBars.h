@@ -32,8 +32,11 @@ public:
     CZorvelToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
 
     // Loads a tool set into the bar; 0, or -1 for an unknown set (the bar keeps its buttons).
+    // A bar that fills lazily makes its buttons when it is first shown.
     int ReloadToolSet(int resource);
     int ToolSetId() const { return m_toolSet; }
+    // Makes the buttons of the set now if they are still to be made.
+    void EnsureButtons();
     const BarInfo& Info() const { return m_info; }
 
     // Docking on all sides, or (off) none: the bar then stays where it floats.
@@ -56,6 +59,9 @@ public:
 
 protected:
     virtual QWidget* MakeCombo(int id) { return nullptr; }
+    void showEvent(QShowEvent* event) override;
+    // Bars without combos wait with their buttons until they are shown.
+    bool m_bLazy = false;
     // A left button press on a button.
     virtual void OnLeftButtonDown(int id) {}
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +74,7 @@ private:
     CCommandActions& m_actions;
     CBarHost& m_host;
     int m_toolSet = 0;
+    bool m_bButtonsPending = false;
     Qt::ToolBarAreas m_dockAreas;
     QMenu* m_lastMenu = nullptr;
 };

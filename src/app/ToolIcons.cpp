@@ -4,6 +4,8 @@
 #include "shell/CommandIds.h"
 
 #include <QHash>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -11,9 +13,8 @@
 
 namespace {
 
-// Icons are drawn on a 16 x 16 grid at twice the resolution.
-constexpr int kGrid = 16;
-constexpr qreal kScale = 2.0;
+// Icons are drawn on a 16 x 16 grid, scaled to the size shown.
+constexpr qreal kGrid = 16;
 
 const QColor kInk(40, 40, 48);
 const QColor kBlue(30, 90, 200);
@@ -748,82 +749,149 @@ bool DrawCommand(QPainter& p, int id)
     }
 }
 
-QPixmap Render(int id, bool& drawn)
+QString TipOf(int id)
 {
-    QPixmap pm(QSize(kGrid, kGrid) * kScale);
-    pm.setDevicePixelRatio(kScale);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawn = DrawCommand(p, id);
-    return pm;
+    const std::string_view tip = CommandToolTip(id);
+    return QString::fromUtf8(tip.data(), static_cast<qsizetype>(tip.size()));
 }
+
+// Draws a command's picture into a 16 x 16 grid scaled to `rect`; a letter badge from the tool
+// tip when it has no picture of its own.
+void PaintCommand(QPainter& p, int id, const QRectF& rect)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(rect.topLeft());
+    p.scale(rect.width() / kGrid, rect.height() / kGrid);
+    if (!DrawCommand(p, id)) {
+        p.setPen(Pen(kInk, 1.0));
+        p.setBrush(QColor(235, 235, 225));
+        p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3);
+        Badge(p, TipOf(id).left(2), kInk, {1, 1, 14, 14});
+    }
+    p.restore();
+}
+
+// Paints an icon when it is first shown, at the size asked for; greyed when disabled.
+class CommandIconEngine : public QIconEngine {
+public:
+    explicit CommandIconEngine(int id) : m_id(id) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, QIcon::Off));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override
+    {
+        const quint64 key = (static_cast<quint64>(size.width()) << 32) |
+                            (static_cast<quint64>(size.height()) << 8) | static_cast<quint64>(mode);
+        auto it = m_cache.find(key);
+        if (it != m_cache.end())
+            return *it;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            PaintCommand(p, m_id, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        if (mode == QIcon::Disabled) {
+            // Grey and faint, as disabled buttons look.
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    const int a = qAlpha(line[x]) / 3;
+                    const int g = qGray(line[x]) * a / std::max(1, qAlpha(line[x]));
+                    line[x] = qRgba(g, g, g, a);
+                }
+            }
+        }
+        QPixmap pm = QPixmap::fromImage(image);
+        m_cache.insert(key, pm);
+        return pm;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new CommandIconEngine(m_id); }
+    QString key() const override { return QStringLiteral("ZorvelCommand"); }
+
+private:
+    int m_id;
+    QHash<quint64, QPixmap> m_cache;
+};
 
 }  // namespace
 
 bool HasOwnPicture(int id)
 {
-    bool drawn = false;
-    Render(id, drawn);
-    return drawn;
+    QImage image(kGrid, kGrid, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    return DrawCommand(p, id);
 }
 
 QIcon CommandIcon(int id)
 {
-    static QHash<int, QIcon> cache;
-    auto it = cache.find(id);
-    if (it != cache.end())
-        return *it;
-    bool drawn = false;
-    QPixmap pm = Render(id, drawn);
-    if (!drawn) {
-        // A letter badge from the tool tip.
-        const QString tip = QString::fromUtf8(CommandToolTip(id).data(),
-                                              static_cast<qsizetype>(CommandToolTip(id).size()));
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Pen(kInk, 1.0));
-        p.setBrush(QColor(235, 235, 225));
-        p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3);
-        Badge(p, tip.left(2), kInk, {1, 1, 14, 14});
-    }
-    QIcon icon(pm);
-    cache.insert(id, icon);
-    return icon;
+    return QIcon(new CommandIconEngine(id));
 }
+
+namespace {
+
+void PaintApplicationIcon(QPainter& p, const QRectF& rect)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(rect.topLeft());
+    p.scale(rect.width() / 64.0, rect.height() / 64.0);
+    QRadialGradient field(QPointF(28, 26), 40);
+    field.setColorAt(0, QColor(40, 90, 120));
+    field.setColorAt(1, QColor(6, 20, 34));
+    p.setPen(Qt::NoPen);
+    p.setBrush(field);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
+    QPainterPath tail;
+    tail.moveTo(38, 22);
+    for (int i = 1; i <= 30; ++i) {
+        const double s = i * 1.0;
+        tail.lineTo(38 - s, 22 + s * 0.9 + (2 + s * 0.2) * std::sin(s / 3.0));
+    }
+    p.setPen(QPen(QColor(140, 230, 220), 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tail);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(235, 250, 245));
+    p.translate(44, 18);
+    p.rotate(-42);
+    p.drawEllipse(QPointF(0, 0), 11, 7);
+    p.restore();
+}
+
+// The application's icon, painted at the size asked for when it is first needed.
+class ApplicationIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        PaintApplicationIcon(*painter, rect);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(), size), mode, state);
+        return pm;
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new ApplicationIconEngine; }
+    QString key() const override { return QStringLiteral("ZorvelApplication"); }
+};
+
+}  // namespace
 
 QIcon ApplicationIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 64.0, size / 64.0);
-        QRadialGradient field(QPointF(28, 26), 40);
-        field.setColorAt(0, QColor(40, 90, 120));
-        field.setColorAt(1, QColor(6, 20, 34));
-        p.setPen(Qt::NoPen);
-        p.setBrush(field);
-        p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-        QPainterPath tail;
-        tail.moveTo(38, 22);
-        for (int i = 1; i <= 30; ++i) {
-            const double s = i * 1.0;
-            tail.lineTo(38 - s, 22 + s * 0.9 + (2 + s * 0.2) * std::sin(s / 3.0));
-        }
-        p.setPen(QPen(QColor(140, 230, 220), 3.2, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(tail);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(235, 250, 245));
-        p.save();
-        p.translate(44, 18);
-        p.rotate(-42);
-        p.drawEllipse(QPointF(0, 0), 11, 7);
-        p.restore();
-        icon.addPixmap(pm);
-    }
-    return icon;
+    return QIcon(new ApplicationIconEngine);
 }
