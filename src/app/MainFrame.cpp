@@ -14,7 +14,9 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -73,13 +75,31 @@ CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActi
     CreateBars();
     RegisterFrameCommands();
     UpdateTitleText();
+    // After the menu bar's own filter, so this one is asked first.
+    qApp->installEventFilter(this);
     // The splash stays up at least this long; nothing else runs meanwhile.
     for (std::uint64_t now = platform::Milliseconds(); now < deadline;
          now = platform::Milliseconds())
         QThread::msleep(static_cast<unsigned long>(deadline - now));
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // The Alt key alone does not take the keyboard to the menu bar; Alt with a letter still
+    // opens its menu.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Alt && widget && widget->window() == this)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Client area

@@ -10,9 +10,15 @@
 #include "shell/CommandIds.h"
 #include "shell/ShellDoc.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -372,4 +378,43 @@ TEST_F(MainFrameTest, LayerToolSets)
     EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), 225);
     EXPECT_EQ(Frame().Bar("Draw tools")->ReloadToolSet(12345), -1);
     EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), 225);
+}
+
+TEST_F(MainFrameTest, TheAltKeyAloneLeavesTheMenuBarAlone)
+{
+    Frame().show();
+    QApplication::setActiveWindow(&Frame());
+    Frame().View(FrameView::RowList)->setFocusPolicy(Qt::StrongFocus);
+    Frame().View(FrameView::RowList)->setFocus();
+    QCoreApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyPress(focus, Qt::Key_Alt);
+    QTest::keyRelease(focus, Qt::Key_Alt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame().menuBar()->activeAction(), nullptr);
+    EXPECT_FALSE(Frame().menuBar()->hasFocus());
+    // Alt with a menu's letter still opens it.
+    QTest::keyClick(focus, Qt::Key_V, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Frame().menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(Frame().menuBar()->activeAction()->text(), QStringLiteral("表示(&V)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+TEST_F(MainFrameTest, DroppedFilesOpenAsPointFiles)
+{
+    const std::string file = testsupport::DataPath("document/new_document.zvh").string();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QSignalSpy dropped(&Frame(), &CMainFrame::filesDropped);
+    EXPECT_TRUE(Frame().acceptDrops());
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frame(), &drop);
+    EXPECT_EQ(dropped.count(), 1);
+    EXPECT_EQ(Doc().m_strPointName, "new_document.zvh");
+    EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), file);
 }
