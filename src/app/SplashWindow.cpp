@@ -9,7 +9,7 @@
 #include <cmath>
 
 const char* const CSplashWindow::kReleaseText = "Rel. 4.95";
-const char* const CSplashWindow::kSecondLine = "Motion of cilia, flagella and swimming cells";
+const char* const CSplashWindow::kSecondLine = "Cilia, flagella and swimming cells";
 
 namespace {
 
