@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the reference-drawing reader. A refused archive must leave the list
 // it was to fill exactly as it was; an accepted one must write and read back to the same
-// figures.
+// figures, and every figure read must draw, show its fields and sample without harm.
 
 #include "figure/Dot.h"
 #include "figure/FigureArchive.h"
+#include "figure/RecordingSurface.h"
 #include "platform/Archive.h"
+#include "platform/Ui.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +29,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (kept->GetNext() || kept->GetPrev())
         std::abort();
+
+    static const std::unique_ptr<CDib> image = [] {
+        auto dib = std::make_unique<CDib>(16, 16, 8);
+        dib->MakeGreySection();
+        return dib;
+    }();
+    platform::ScopedRecordingUi ui;
+    for (std::size_t i = 1; i < figures.size(); ++i) {
+        CElement& f = *figures[i];
+        CRecordingSurface dc;
+        f.Draw(dc, 1.5, &f, 0);
+        f.GetInvalidRect(0.5, 1);
+        CFigureFields fields;
+        f.FormatFields(fields, 1, 0.5);
+        f.GetImageRect(image.get(), 0.5);
+        // Sampling is bounded by the figure model; keep the replay fast all the same.
+        if (static_cast<long long>(f.GetColumns()) * f.GetRows() <= 100000)
+            f.GetMeanBrightness(image.get());
+    }
 
     std::vector<CElement*> read;
     for (std::size_t i = 1; i < figures.size(); ++i)

@@ -63,7 +63,7 @@ struct CFigureClass {
     FigureClassId base;
     int kind;  // what GetKind of its figures returns
     // An empty figure of the class (zero position, corners and handle offset, no samples), as
-    // the archive fills it; null while the class is not built.
+    // the archive fills it.
     std::unique_ptr<CElement> (*create)();
 
     // This class or one derived from it.

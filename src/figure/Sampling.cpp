@@ -3,6 +3,7 @@
 #include "figure/Filter.h"
 #include "image/Dib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
@@ -80,6 +81,14 @@ public:
         }
         return (1 - c.fx) * (1 - c.fy) * p00 + c.fx * (1 - c.fy) * p10 + (1 - c.fx) * c.fy * p01 +
                c.fx * c.fy * p11;
+    }
+
+    bool IsDirect() const { return m_direct; }
+    int Height() const { return m_height; }
+    int Width() const { return m_width; }
+    const std::uint8_t* Row(int row) const
+    {
+        return m_bits + static_cast<std::size_t>(row) * m_stride;
     }
 
     double Sample(Vec2 q, bool useKernel, int& outside) const
@@ -180,4 +189,37 @@ void SampleColorPoints(const CDib& image, const Vec2* points, int count, Vec2 or
 {
     for (int i = 0; i < count; ++i)
         SampleColorAt(image, origin + VecRotate(points[i], direction), useKernel, out + 3 * i);
+}
+
+bool SampleGreyBlock(const CDib& image, int row0, int column0, int rows, int columns, double* out,
+                     int& outside)
+{
+    const GreyReader reader(image);
+    if (!reader.IsDirect())
+        return false;
+    outside = 0;
+    // Columns [firstColumn, endColumn) of which [low, high) lie in the image.
+    const long long firstColumn = column0, endColumn = firstColumn + columns;
+    const long long low = std::max<long long>(firstColumn, 0);
+    const long long high = std::min<long long>(endColumn, reader.Width());
+    const int inside = high > low ? static_cast<int>(high - low) : 0;
+    const int before = inside > 0 ? static_cast<int>(low - firstColumn) : columns;
+    const int after = columns - before - inside;
+    for (int i = 0; i < rows; ++i, out += columns) {
+        const long long row = static_cast<long long>(row0) + i;
+        if (row < 0 || row >= reader.Height()) {
+            std::fill(out, out + columns, 0.0);
+            outside += columns;
+            continue;
+        }
+        std::fill(out, out + before, 0.0);
+        if (inside > 0) {
+            const std::uint8_t* pixels = reader.Row(static_cast<int>(row)) + low;
+            for (int j = 0; j < inside; ++j)
+                out[before + j] = pixels[j];
+        }
+        std::fill(out + before + inside, out + columns, 0.0);
+        outside += before + after;
+    }
+    return true;
 }

@@ -260,7 +260,8 @@ void CSegment::ReportOutsideSampling()
 void CSegment::FormatFields(CFigureFields& fields, int scaled, double scale) const
 {
     CElement::FormatFields(fields, scaled, scale);
-    fields.label1 = "L";
+    // Built and moved in: a literal assigned here trips a false -Wrestrict of GCC 12 at -O3.
+    fields.label1 = std::string("L");
     fields.angle = platform::Format(" %.2f", m_angleDegrees);
     fields.value1 = FormatCoordinate(m_length, scaled, scale);
 }

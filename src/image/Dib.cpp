@@ -187,6 +187,26 @@ int CDib::CreateSection()
     return 1;
 }
 
+int CDib::CreateUnclearedSection()
+{
+    if (!m_header || m_bits || IsCompressed())
+        return 0;
+    if (m_imageBytes == 0 && (m_header->biWidth != 0 && m_header->biHeight != 0))
+        return 0;  // refused size
+    auto pixels = TryAllocate<std::uint8_t>(std::max<std::size_t>(m_imageBytes, 1), false);
+    if (!pixels) {
+        ShowSizeMessage();
+        return 0;
+    }
+    const std::size_t used = (static_cast<std::size_t>(GetWidth()) * GetBitCount() + 7) / 8;
+    if (used < m_stride)
+        for (int r = 0; r < GetHeight(); ++r)
+            std::memset(pixels.get() + static_cast<std::size_t>(r) * m_stride + used, 0,
+                        m_stride - used);
+    AdoptPixels(std::move(pixels));
+    return 1;
+}
+
 int CDib::MakeGreySection()
 {
     if (m_colorCount != 256)

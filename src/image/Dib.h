@@ -16,6 +16,10 @@
 #include <memory>
 #include <string_view>
 
+class CImgcb;
+class CJpegImage;
+class CTiffWriter;
+
 #pragma pack(push, 1)
 struct BITMAPINFOHEADER {
     std::uint32_t biSize = 40;
@@ -86,6 +90,8 @@ public:
     // Pixel memory (zeroed) for an image that has a header and no pixels. 0 when there is no
     // header, the pixels exist already, or the image is compressed.
     int CreateSection();
+    // The same for readers that fill every row: only the padding at the row ends is zeroed.
+    int CreateUnclearedSection();
     // A 256-entry image gets the grey ramp and its pixels.
     virtual int MakeGreySection();
     // Fills the colour table from a source image's table or a ramp of theRGBquad; returns the
@@ -200,6 +206,39 @@ public:
     int SaveByType(const std::filesystem::path& path, int components, int type,
                    int tiffByteOrder);
 
+    // TIFF files (image/Tiff.h). The readers reset the image first; a page they cannot read
+    // right is refused with a message. ReadTiff(path) reads the first page; the stream form
+    // reads the page whose directory is at `directoryOffset` of a stream the caller keeps.
+    int ReadTiff(const std::filesystem::path& path);
+    int ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryOffset);
+    // A single-page file (byte order 1 = "II", else "MM"), saved through a temporary file.
+    int WriteTiff(const std::filesystem::path& path, int byteOrder) const;
+    // Appends this image as one page to the file the writer holds.
+    int WriteTiffBody(CTiffWriter& writer) const;
+
+    // JPEG files (image/JpegImage.h): grey files read as 8-bit grey images, colour and CMYK
+    // files as 24-bit images. No message of their own.
+    int ReadJpeg(const std::filesystem::path& path);
+    int ReadJpeg(std::FILE* stream);
+    int SetGreyFromJpeg(const CJpegImage& jpeg);
+    int SetRgbFromJpeg(const CJpegImage& jpeg);
+    int SetRgbFromCmyk(const CJpegImage& jpeg);
+    // The buffer of a grey file: 8-bit samples as they are, 1- and 4-bit through the table.
+    void GreyToJpegBuffer(CJpegImage& jpeg) const;
+    // The buffer of an RGB file from any pixel format (palettes through their table).
+    void RgbToJpegBuffer(CJpegImage& jpeg) const;
+    // Quality 100, saved through a temporary file. Images with a grey table give grey files
+    // unless `components` is 3; all others RGB files.
+    int WriteJpeg(const std::filesystem::path& path, int components) const;
+
+    // Raw files (image/KVRBayer.h, image/Imgcb.h). A Bayer frame (512 x 384 samples and a
+    // signature) becomes an 8-bit grey image of its green plane.
+    int ReadBayer(const std::filesystem::path& path);
+    int ReadBayer(std::FILE* stream);
+    // Reads a raw 8-bit file into this image, made beforehand as the format's width x height x
+    // 8 bits; "ReadPlaneSection error" when the file is too short.
+    int ReadRawPlane(std::FILE* file, const CImgcb& format);
+
     // Queries
     bool IsEmpty() const { return m_header == nullptr; }
     bool HasPixels() const { return m_bits != nullptr; }
@@ -283,5 +322,6 @@ protected:
     std::unique_ptr<std::uint16_t[]> m_samples16;
 
 private:
+    class JpegSink;
     int ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& shortHeader);
 };

@@ -2,6 +2,7 @@
 
 #include "image/Dib.h"
 
+#include "image/FileIo.h"
 #include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
@@ -9,8 +10,6 @@
 #include <cstring>
 #include <new>
 #include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,97 +38,26 @@ void PutLe32(std::uint8_t* p, std::uint32_t v)
 // Bytes left in the file from its current position; -1 when it cannot be told.
 long long BytesLeft(std::FILE* file)
 {
-    long here = std::ftell(file);
-    if (here < 0)
-        return -1;
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end < here ? -1 : end - here;
+    const long here = std::ftell(file);
+    const long long size = imageio::FileSize(file);
+    return here < 0 || size < here ? -1 : size - here;
 }
 
 // Reads `count` rows of `rowBytes` from the file position into rows that `rowAt` gives, in file
-// order. With a real descriptor the kernel scatters straight into the rows.
+// order, and leaves the position after them.
 template <typename RowAt>
 bool ReadRows(std::FILE* file, std::size_t count, std::size_t rowBytes, RowAt rowAt)
 {
-    int fd = fileno(file);
-    long pos = std::ftell(file);
-    if (fd >= 0 && pos >= 0) {
-        off_t offset = pos;
-        std::vector<iovec> iov;
-        iov.reserve(std::min<std::size_t>(count, IOV_MAX));
-        std::size_t row = 0;
-        while (row < count) {
-            iov.clear();
-            std::size_t n = std::min<std::size_t>(count - row, IOV_MAX);
-            for (std::size_t i = 0; i < n; ++i)
-                iov.push_back({rowAt(row + i), rowBytes});
-            std::size_t want = n * rowBytes;
-            std::size_t got = 0;
-            // preadv may return short; continue where it stopped.
-            std::size_t first = 0;
-            while (got < want) {
-                ssize_t r = preadv(fd, iov.data() + first, static_cast<int>(iov.size() - first),
-                                   offset + static_cast<off_t>(got));
-                if (r <= 0)
-                    return false;
-                got += static_cast<std::size_t>(r);
-                std::size_t done = got;
-                first = done / rowBytes;
-                if (first < iov.size()) {
-                    std::size_t partial = done % rowBytes;
-                    iov[first].iov_base = static_cast<std::uint8_t*>(rowAt(row + first)) + partial;
-                    iov[first].iov_len = rowBytes - partial;
-                }
-            }
-            offset += static_cast<off_t>(want);
-            row += n;
-        }
-        std::fseek(file, static_cast<long>(offset), SEEK_SET);
-        return true;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        if (std::fread(rowAt(i), 1, rowBytes, file) != rowBytes)
-            return false;
-    return true;
+    const long pos = std::ftell(file);
+    if (pos < 0)
+        return false;
+    if (!imageio::ReadRowsAt(file, static_cast<std::uint64_t>(pos), count, rowBytes, rowBytes,
+                             rowAt))
+        return false;
+    return std::fseek(file, pos + static_cast<long>(count * rowBytes), SEEK_SET) == 0;
 }
 
-template <typename RowAt>
-bool WriteRows(std::FILE* file, std::size_t count, std::size_t rowBytes, RowAt rowAt)
-{
-    int fd = fileno(file);
-    if (fd >= 0 && std::fflush(file) == 0) {
-        std::vector<iovec> iov;
-        std::size_t row = 0;
-        while (row < count) {
-            iov.clear();
-            std::size_t n = std::min<std::size_t>(count - row, IOV_MAX);
-            for (std::size_t i = 0; i < n; ++i)
-                iov.push_back({const_cast<std::uint8_t*>(rowAt(row + i)), rowBytes});
-            std::size_t first = 0;
-            while (first < iov.size()) {
-                ssize_t w = writev(fd, iov.data() + first, static_cast<int>(iov.size() - first));
-                if (w <= 0)
-                    return false;
-                std::size_t left = static_cast<std::size_t>(w);
-                while (first < iov.size() && left >= iov[first].iov_len)
-                    left -= iov[first++].iov_len;
-                if (first < iov.size()) {
-                    iov[first].iov_base = static_cast<std::uint8_t*>(iov[first].iov_base) + left;
-                    iov[first].iov_len -= left;
-                }
-            }
-            row += n;
-        }
-        return true;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        if (std::fwrite(rowAt(i), 1, rowBytes, file) != rowBytes)
-            return false;
-    return true;
-}
+using imageio::WriteRows;
 
 bool ValidBitCount(int bits)
 {
@@ -553,6 +481,10 @@ int CDib::Compress(int compress)
 int CDib::SaveByType(const std::filesystem::path& path, int components, int type,
                      int tiffByteOrder)
 {
+    if (type == 2)
+        return WriteJpeg(path, components);
+    if (type == 3)
+        return WriteTiff(path, tiffByteOrder);
     if (type != 1)
         return 0;
     platform::AtomicFile out(path);

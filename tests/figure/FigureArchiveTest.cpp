@@ -1,6 +1,8 @@
+#include "figure/Box.h"
 #include "figure/Dot.h"
 #include "figure/FigureArchive.h"
 #include "figure/Line.h"
+#include "figure/LineWithChain.h"
 #include "figure/ToolTable.h"
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
@@ -237,6 +239,109 @@ TEST_F(ReferenceFixture, BrokenRecordsAreRefused)
     EXPECT_EQ(RefusalOf(broken), Cause::EndOfFile);
 }
 
+TEST_F(ReferenceFixture, ShapesReadWithTheirDerivedFieldsAndWriteBack)
+{
+    const Bytes bytes = Load("shapes.ref");
+    FigureList figures = Read(bytes);
+    ASSERT_EQ(figures.size(), 26u);
+    const char* classes[] = {"CBox",
+                             "CBoxPaint",
+                             "CBoxPaintSmpl",
+                             "CBoxPaintVal",
+                             "CEllipse",
+                             "CEllipsePaint",
+                             "CEllipsePaintSmpl",
+                             "CEllipsePaintVal",
+                             "CTshape",
+                             "CTshapeRef",
+                             "CTshapeRefRef",
+                             "CHshape",
+                             "CHshapeScale",
+                             "CBoxTrace",
+                             "CBoxTraceFilter",
+                             "CBoxSampling",
+                             "CEllipseSampling",
+                             "CBoxProfile",
+                             "CBoxSelect",
+                             "CEllipseHist",
+                             "CEllipseTrace",
+                             "CEllipseTraceFilter",
+                             "CChainStereo",
+                             "CChainStereo",
+                             "CLineWithChain",
+                             "CLineWithChain"};
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        EXPECT_STREQ(figures[i]->GetRuntimeClass()->name, classes[i]) << i;
+
+    // Corner 2 (5, -3): W = -6, H = 10, 7 columns, 11 rows, 77 samples.
+    const CElement& box = *figures[0];
+    EXPECT_EQ(box.GetWidth(), -6.0);
+    EXPECT_EQ(box.GetHeight(), 10.0);
+    EXPECT_EQ(box.GetColumns(), 7);
+    EXPECT_EQ(box.GetRows(), 11);
+    EXPECT_EQ(box.GetSampleCount(), 77);
+    EXPECT_EQ(box.UsesFilter(), 1);
+    EXPECT_EQ(figures[1]->GetFillColor(), 0x67717171u);
+    EXPECT_EQ(figures[1]->IsPaint(), 1);
+    EXPECT_EQ(dynamic_cast<const CSegment&>(*figures[4]).GetDirection(), Vec2(0.0, 1.0));
+    // The T keeps its stem (H = 2L) and bar (W = 2h); the H its bar distance and half length.
+    EXPECT_EQ(figures[8]->GetHeight(), 40.0);
+    EXPECT_EQ(figures[8]->GetWidth(), 10.0);
+    EXPECT_EQ(figures[10]->GetPoint(3, 0), Vec2(1, 0));
+    EXPECT_EQ(figures[11]->GetWidth(), 8.0);
+    EXPECT_EQ(figures[11]->GetHeight(), 15.0);
+    EXPECT_EQ(figures[12]->GetKind(), ID_FIG_SCALE);
+    EXPECT_EQ(figures[12]->GetWidth(), 12.0);
+    EXPECT_EQ(figures[13]->BuildAreaSamples(), 4);  // a 1 x 1 seed
+    EXPECT_EQ(figures[14]->GetKind(), ID_FIG_BOXTRACE);
+    EXPECT_EQ(figures[15]->UsesFilter(), 0);
+    EXPECT_EQ(figures[16]->UsesFilter(), 0);
+    EXPECT_EQ(figures[16]->GetKind(), ID_FIG_SAMPLING);
+    EXPECT_EQ(figures[18]->GetColumns(), 6);
+    EXPECT_EQ(figures[18]->GetRows(), 4);
+    EXPECT_EQ(figures[18]->GetSampleCount(), 24);
+    EXPECT_EQ(figures[21]->GetKind(), ID_FIG_ELLIPSETRACE);
+    EXPECT_EQ(figures[22]->GetNext(), figures[23].get());
+    EXPECT_EQ(figures[23]->GetPrev(), figures[22].get());
+    EXPECT_EQ(figures[23]->GetFillColor(), 0x00FF00u);
+    EXPECT_TRUE(dynamic_cast<const CLineWithChain&>(*figures[24]).GetCurve().empty());
+    EXPECT_EQ(dynamic_cast<const CLineWithChain&>(*figures[25]).GetCurve(),
+              (std::vector<Vec2>{{2.0, 0.5}, {5.0, -1.0}, {10.0, 0.0}}));
+    EXPECT_EQ(RecordSize(*figures[24]), 112u);
+    EXPECT_EQ(RecordSize(*figures[0]), 172u);
+    EXPECT_EQ(RecordSize(*figures[22]), 116u);
+
+    EXPECT_EQ(Write(figures), bytes);
+}
+
+TEST_F(ReferenceFixture, SelectionBoxIsLaidOutAgainWhenRead)
+{
+    FigureList figures = Read(Load("select.ref"));
+    ASSERT_EQ(figures.size(), 1u);
+    const CElement& s = *figures[0];
+    EXPECT_EQ(s.GetCorner(0), Vec2(0, 0));
+    EXPECT_EQ(s.GetCorner(1), Vec2(4, 0));
+    EXPECT_EQ(s.GetCorner(2), Vec2(4, 6));
+    EXPECT_EQ(s.GetCorner(3), Vec2(0, 6));
+    EXPECT_EQ(s.GetWidth(), 6.0);
+    EXPECT_EQ(s.GetHeight(), 4.0);
+    EXPECT_EQ(s.GetColumns(), 6);
+    EXPECT_EQ(s.GetRows(), 4);
+    EXPECT_EQ(s.GetSampleCount(), 24);
+}
+
+TEST_F(ReferenceFixture, EveryTruncationOfShapesIsRefused)
+{
+    const Bytes bytes = Load("shapes.ref");
+    for (std::size_t size = 0; size < bytes.size(); size += 7) {
+        const auto cause = RefusalOf(Bytes(bytes.begin(), bytes.begin() + size));
+        ASSERT_TRUE(cause == ArchiveException::Cause::EndOfFile ||
+                    cause == ArchiveException::Cause::BadClass ||
+                    cause == ArchiveException::Cause::BadValue)
+            << size;
+    }
+}
+
 TEST(FigureArchive, RecordSizesPerClass)
 {
     CDot dot(1, 2, 3, 1);
@@ -293,9 +398,10 @@ TEST(FigureArchive, RoundTripKeepsLinksAndResetsWhatIsNotStored)
     a.ClearLinks();
 }
 
-TEST(FigureArchive, ClassesNotBuiltAreRefused)
+TEST(FigureArchive, EveryRegisteredClassReadsAZeroRecord)
 {
-    // Every registered class either reads or is refused by name; none crashes.
+    // Every registered class reads an all-zero record of its own (a class without a creation
+    // function would be refused by name); none crashes.
     for (int i = 0; i < kFigureClassCount; ++i) {
         const CFigureClass& cls = GetFigureClass(static_cast<FigureClassId>(i));
         CArchive ar;

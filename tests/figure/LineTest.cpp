@@ -303,20 +303,29 @@ TEST(LineBrightness, ProfileImageOneStripPerRow)
 {
     auto image = Grey(40, 30, RampValue);
     CLine line(2, 5, 6, 5, 0, 2);
-    CDib probe(2, 1, 8);
-    const double values[2] = {1, 2};
-    const bool filling = probe.SetGreyFromDoubles(values) != 0;
     CDib* profile = line.MakeProfileImage(image.get(), 0);
-    if (!filling) {
-        EXPECT_EQ(profile, nullptr);  // the image fill is not available in this build
-        return;
-    }
     ASSERT_NE(profile, nullptr);
     EXPECT_EQ(profile, line.GetProfileImage());
     EXPECT_EQ(profile->GetWidth(), 5);
     EXPECT_EQ(profile->GetHeight(), 2);
     EXPECT_EQ(profile->RowPtr(0)[0], 24);  // strip -0.5: (24 + 25) / 2 truncated
     EXPECT_EQ(profile->RowPtr(1)[4], 65);  // strip +0.5 at distance 4: (65 + 66) / 2
+    EXPECT_EQ(profile->GetBitCount(), 8);
+    EXPECT_TRUE(profile->IsGrey());
+    // Every pixel is its sample truncated, the first strip on the top row.
+    const std::vector<double>& grey = line.GetGreyBuffer();
+    ASSERT_EQ(grey.size(), 10u);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(profile->RowPtr(r)[c], static_cast<int>(grey[r * 5 + c])) << r << c;
+
+    // A new profile replaces the old one.
+    auto flat = Grey(40, 30, Uniform100);
+    CDib* again = line.MakeProfileImage(flat.get(), 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(line.GetProfileImage(), again);
+    EXPECT_EQ(again->RowPtr(1)[2], 100);
+    EXPECT_EQ(line.GetLastImage(), flat.get());
 }
 
 TEST(LineEditing, DragTurnAndGuide)

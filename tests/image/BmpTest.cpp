@@ -1,3 +1,4 @@
+#include "ImageFileUtil.h"
 #include "image/Dib.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
@@ -9,69 +10,19 @@ using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::WriteFile;
+using imagefile::FillPattern;
+using imagefile::Picture;
+using imagefile::ToRgb;
 
 namespace {
 
-// The image's pixels as RGB bytes, top row first, through its colour table when it has one.
-std::string ToRgb(const CDib& dib)
-{
-    std::string out;
-    const int bits = dib.GetBitCount();
-    for (int r = 0; r < dib.GetHeight(); ++r) {
-        const std::uint8_t* row = dib.RowPtr(r);
-        for (int c = 0; c < dib.GetWidth(); ++c) {
-            if (bits <= 8) {
-                int index = bits == 8 ? row[c]
-                            : bits == 4 ? (c & 1 ? row[c / 2] & 15 : row[c / 2] >> 4)
-                                        : (row[c / 8] >> (7 - c % 8)) & 1;
-                const RGBQUAD& q = dib.GetColorTable()[index];
-                out += static_cast<char>(q.rgbRed);
-                out += static_cast<char>(q.rgbGreen);
-                out += static_cast<char>(q.rgbBlue);
-            } else {
-                const std::uint8_t* p = row + c * (bits / 8);
-                out += static_cast<char>(p[2]);
-                out += static_cast<char>(p[1]);
-                out += static_cast<char>(p[0]);
-            }
-        }
-    }
-    return out;
-}
-
-std::string MagickRgb(const std::filesystem::path& file)
-{
-    auto r = RunTool({"convert", file.string(), "-depth", "8", "rgb:-"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
-}
-
-// A test picture as raw RGB: smooth ramps with some noise, so palettes get many colours.
-std::string Picture(int w, int h, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string rgb;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            rgb += static_cast<char>(x * 255 / std::max(1, w - 1));
-            rgb += static_cast<char>(y * 255 / std::max(1, h - 1));
-            rgb += static_cast<char>(rng() & 0xFF);
-        }
-    return rgb;
-}
+std::string MagickRgb(const std::filesystem::path& file) { return imagefile::MagickDump(file); }
 
 std::unique_ptr<CDib> ReadBmpOrFail(const std::filesystem::path& file)
 {
     auto dib = std::make_unique<CDib>();
     EXPECT_EQ(dib->ReadBmpFile(file), 1) << file;
     return dib;
-}
-
-void FillPattern(CDib& dib, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    for (std::size_t i = 0; i < dib.GetImageBytes(); ++i)
-        dib.GetBits()[i] = static_cast<std::uint8_t>(rng());
 }
 
 }  // namespace

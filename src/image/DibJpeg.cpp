@@ -1,0 +1,275 @@
+// JPEG files: a CDib from a CJpegImage buffer and back.
+
+#include "image/Dib.h"
+#include "image/JpegImage.h"
+#include "platform/Ui.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Channel masks of a 16-bit pixel: the bit-field masks after the header, else 5-5-5.
+void SixteenBitMasks(const CDib& dib, std::uint32_t masks[3])
+{
+    masks[0] = 0x7C00;
+    masks[1] = 0x03E0;
+    masks[2] = 0x001F;
+    const BITMAPINFOHEADER* h = dib.GetHeader();
+    if (h && h->biCompression == BI_BITFIELDS) {
+        std::memcpy(masks, reinterpret_cast<const std::uint8_t*>(h) + sizeof(BITMAPINFOHEADER), 12);
+    }
+}
+
+// The value of one masked channel, scaled to 0..255.
+std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const std::uint32_t top = mask >> shift;
+    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / top);
+}
+
+int IndexAt(const std::uint8_t* row, int column, int bits)
+{
+    switch (bits) {
+        case 1:
+            return (row[column / 8] >> (7 - column % 8)) & 1;
+        case 4:
+            return column & 1 ? row[column / 2] & 0x0F : row[column / 2] >> 4;
+        default:
+            return row[column];
+    }
+}
+
+bool GreyTable(const CDib& dib)
+{
+    const RGBQUAD* table = dib.GetColorTable();
+    for (int i = 0; i < dib.GetColorCount(); ++i)
+        if (table[i].rgbRed != table[i].rgbGreen || table[i].rgbGreen != table[i].rgbBlue)
+            return false;
+    return true;
+}
+
+// One row of a grey file: 8-bit samples as they are, 1- and 4-bit through the table.
+void GreyRow(const CDib& dib, int r, std::uint8_t* out)
+{
+    const int bits = dib.GetBitCount(), width = dib.GetWidth();
+    const std::uint8_t* in = dib.RowPtr(r);
+    if (bits == 8) {
+        std::memcpy(out, in, static_cast<std::size_t>(width));
+        return;
+    }
+    const RGBQUAD* table = dib.GetColorTable();
+    for (int c = 0; c < width; ++c)
+        out[c] = table[IndexAt(in, c, bits)].rgbRed;
+}
+
+// One row of an RGB file (R, G, B) from any pixel format.
+void RgbRow(const CDib& dib, int r, std::uint8_t* out)
+{
+    const int bits = dib.GetBitCount(), width = dib.GetWidth();
+    const std::uint8_t* in = dib.RowPtr(r);
+    std::uint32_t masks[3] = {};
+    if (bits == 16)
+        SixteenBitMasks(dib, masks);
+    for (int c = 0; c < width; ++c, out += 3) {
+        if (bits <= 8) {
+            const RGBQUAD& q = dib.GetColorTable()[IndexAt(in, c, bits)];
+            out[0] = q.rgbRed;
+            out[1] = q.rgbGreen;
+            out[2] = q.rgbBlue;
+        } else if (bits == 16) {
+            const std::uint32_t v = in[2 * c] | in[2 * c + 1] << 8;
+            out[0] = Channel(v, masks[0]);
+            out[1] = Channel(v, masks[1]);
+            out[2] = Channel(v, masks[2]);
+        } else {
+            const std::uint8_t* p = in + static_cast<std::size_t>(c) * (bits / 8);
+            out[0] = p[2];
+            out[1] = p[1];
+            out[2] = p[0];
+        }
+    }
+}
+
+// Rows of the image to write: its own rows where libjpeg takes them as they are, else one
+// converted row at a time.
+class DibSource : public JpegRowSource {
+public:
+    DibSource(const CDib& dib, bool grey) : m_dib(dib), m_grey(grey)
+    {
+        const int bits = dib.GetBitCount();
+        m_direct = (grey && bits == 8) || (!grey && (bits == 24 || bits == 32));
+        if (!m_direct)
+            m_row.resize(static_cast<std::size_t>(dib.GetWidth()) * (grey ? 1 : 3));
+    }
+    CJpegImage::Rows Layout() const
+    {
+        if (m_grey)
+            return CJpegImage::Rows::Grey;
+        if (!m_direct)
+            return CJpegImage::Rows::Rgb;
+        return m_dib.GetBitCount() == 32 ? CJpegImage::Rows::Bgrx : CJpegImage::Rows::Bgr;
+    }
+    const std::uint8_t* Row(int row) override
+    {
+        if (m_direct)
+            return m_dib.RowPtr(row);
+        if (m_grey)
+            GreyRow(m_dib, row, m_row.data());
+        else
+            RgbRow(m_dib, row, m_row.data());
+        return m_row.data();
+    }
+
+private:
+    const CDib& m_dib;
+    bool m_grey;
+    bool m_direct = false;
+    std::vector<std::uint8_t> m_row;
+};
+
+}  // namespace
+
+// Decoded rows straight into the image: grey rows into an 8-bit image with the grey ramp,
+// colour rows (delivered as B, G, R) into a 24-bit image, CMYK rows through one row buffer.
+class CDib::JpegSink : public JpegRowSink {
+public:
+    explicit JpegSink(CDib& dib) : m_dib(dib) {}
+    bool Begin(int width, int height, int components, int colorSpace) override
+    {
+        m_cmyk = colorSpace == CJpegImage::kCmyk && components == 4;
+        const bool grey = colorSpace == CJpegImage::kGrayscale && components == 1;
+        const bool rgb = colorSpace == CJpegImage::kRgb && components == 3;
+        if (!grey && !rgb && !m_cmyk)
+            return false;
+        if (!m_dib.Recreate(width, height, grey ? 8 : 24))
+            return false;
+        if (grey)
+            m_dib.SetColorTable(nullptr, 0);
+        if (!m_dib.CreateUnclearedSection())
+            return false;
+        if (m_cmyk)
+            m_row.resize(static_cast<std::size_t>(width) * 4);
+        return true;
+    }
+    std::uint8_t* Row(int row) override { return m_cmyk ? m_row.data() : m_dib.RowPtr(row); }
+    void RowDone(int row) override
+    {
+        if (m_cmyk)
+            CmykRow(m_row.data(), m_dib.RowPtr(row), m_dib.GetWidth());
+    }
+
+    // b = 255 - K; each colour max(0, C - b)
+    static void CmykRow(const std::uint8_t* in, std::uint8_t* out, int width)
+    {
+        for (int c = 0; c < width; ++c, in += 4, out += 3) {
+            const int b = 255 - in[3];
+            out[2] = static_cast<std::uint8_t>(std::max(0, in[0] - b));
+            out[1] = static_cast<std::uint8_t>(std::max(0, in[1] - b));
+            out[0] = static_cast<std::uint8_t>(std::max(0, in[2] - b));
+        }
+    }
+
+private:
+    CDib& m_dib;
+    bool m_cmyk = false;
+    std::vector<std::uint8_t> m_row;
+};
+
+int CDib::ReadJpeg(const std::filesystem::path& path)
+{
+    Reset();
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (!stream) {
+        std::string text(kJpegOpenMessage);
+        text.replace(text.find("%s"), 2, path.string());
+        platform::MessageBox(text, kImageErrorCaption, platform::Icon::Warning);
+        return 0;
+    }
+    JpegSink sink(*this);
+    const int ok = CJpegImage::Decode(stream, sink, true, path);
+    std::fclose(stream);
+    if (!ok)
+        Reset();
+    return ok;
+}
+
+int CDib::ReadJpeg(std::FILE* stream)
+{
+    Reset();
+    JpegSink sink(*this);
+    const int ok = CJpegImage::Decode(stream, sink, true, {});
+    if (!ok)
+        Reset();
+    return ok;
+}
+
+int CDib::SetGreyFromJpeg(const CJpegImage& jpeg)
+{
+    if (!Recreate(jpeg.m_width, jpeg.m_height, 8) || m_colorCount != 256)
+        return 0;
+    SetColorTable(nullptr, 0);
+    if (!CreateSection())
+        return 0;
+    for (int r = 0; r < jpeg.m_height; ++r)
+        std::memcpy(RowPtr(r), jpeg.Row(r), static_cast<std::size_t>(jpeg.m_width));
+    return 1;
+}
+
+int CDib::SetRgbFromJpeg(const CJpegImage& jpeg)
+{
+    if (!Recreate(jpeg.m_width, jpeg.m_height, 24) || !CreateSection())
+        return 0;
+    for (int r = 0; r < jpeg.m_height; ++r) {
+        const std::uint8_t* in = jpeg.Row(r);
+        std::uint8_t* out = RowPtr(r);
+        for (int c = 0; c < jpeg.m_width; ++c, in += 3, out += 3) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+        }
+    }
+    return 1;
+}
+
+int CDib::SetRgbFromCmyk(const CJpegImage& jpeg)
+{
+    if (!Recreate(jpeg.m_width, jpeg.m_height, 24) || !CreateSection())
+        return 0;
+    for (int r = 0; r < jpeg.m_height; ++r)
+        JpegSink::CmykRow(jpeg.Row(r), RowPtr(r), jpeg.m_width);
+    return 1;
+}
+
+void CDib::GreyToJpegBuffer(CJpegImage& jpeg) const
+{
+    for (int r = 0; r < jpeg.m_height; ++r)
+        GreyRow(*this, r, jpeg.Row(r));
+}
+
+void CDib::RgbToJpegBuffer(CJpegImage& jpeg) const
+{
+    for (int r = 0; r < jpeg.m_height; ++r)
+        RgbRow(*this, r, jpeg.Row(r));
+}
+
+int CDib::WriteJpeg(const std::filesystem::path& path, int components) const
+{
+    const int bits = GetBitCount();
+    if (!m_bits || IsCompressed() ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        return 0;
+    const bool indexed = bits <= 8 && m_colorCount > 0;
+    if (bits <= 8 && !indexed)
+        return 0;
+    // Grey tables give grey files unless colour was asked for; every other image is RGB.
+    const bool grey = indexed && components != 3 && GreyTable(*this);
+    DibSource source(*this, grey);
+    return CJpegImage::EncodeFile(path, GetWidth(), GetHeight(), source.Layout(), source);
+}

@@ -1,0 +1,106 @@
+// Raw files: Bayer mosaic frames and the raw 8-bit formats.
+
+#include "image/Dib.h"
+#include "image/FileIo.h"
+#include "image/Imgcb.h"
+#include "image/KVRBayer.h"
+#include "platform/Ui.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBayerWidth = 512;
+constexpr int kBayerHeight = 384;
+constexpr std::size_t kBayerSamples = kBayerWidth * kBayerHeight;  // 196608
+
+void ShowError(std::string_view text)
+{
+    platform::MessageBox(text, kImageErrorCaption, platform::Icon::Warning);
+}
+
+}  // namespace
+
+int CDib::ReadBayer(const std::filesystem::path& path)
+{
+    Reset();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        ShowError("エラー: " + path.string() + " が開きません。\n");
+        return 0;
+    }
+    const int ok = ReadBayer(file);
+    std::fclose(file);
+    return ok;
+}
+
+int CDib::ReadBayer(std::FILE* file)
+{
+    Reset();
+    if (!file)
+        return 0;
+    std::vector<std::uint8_t> samples(kBayerSamples);
+    if (std::fread(samples.data(), 1, kBayerSamples, file) != kBayerSamples || std::ferror(file)) {
+        ShowError(kImageSizeMessage);
+        return 0;
+    }
+    char signature[5] = {};
+    if (std::fread(signature, 1, 5, file) != 5 ||
+        (std::memcmp(signature, "EK BA", 5) != 0 && std::memcmp(signature, "RO BA", 5) != 0)) {
+        ShowError(kBayerSignatureMessage);
+        return 0;
+    }
+    KVRBayer_Green green(samples.data(), kBayerWidth, kBayerHeight, 0);
+    if (!green.IsValid()) {
+        ShowError(kBayerConversionMessage);
+        return 0;
+    }
+    if (!Recreate(kBayerWidth, kBayerHeight, 8))
+        return 0;
+    SetColorTable(nullptr, 0);
+    if (!CreateSection()) {
+        Reset();
+        return 0;
+    }
+    std::int16_t values[kBayerWidth];
+    for (int d = 0; d < kBayerHeight; ++d) {
+        green.SampleRow(values, 0.0f, static_cast<float>(d), static_cast<float>(kBayerWidth),
+                        static_cast<float>(d + 1), kBayerWidth);
+        std::uint8_t* row = RowPtr(d);
+        for (int c = 0; c < kBayerWidth; ++c) {
+            const int w = values[c];
+            row[c] = w <= -16384 ? 0 : w >= 16384 ? 255 : static_cast<std::uint8_t>(w / 128 + 128);
+        }
+    }
+    return 1;
+}
+
+int CDib::ReadRawPlane(std::FILE* file, const CImgcb& format)
+{
+    // The image was made for the format: 8 bits with a 256-entry table, of its size.
+    if (!m_header || m_colorCount != 256 || m_bits || GetBitCount() != 8 ||
+        GetWidth() != format.m_width || GetHeight() != format.m_height || format.m_width <= 0 ||
+        format.m_height <= 0 || format.m_headerSize < 0)
+        return 0;
+    SetColorTable(nullptr, 0);
+    if (!CreateSection())
+        return 0;
+    const int height = format.m_height;
+    const bool topDown = format.m_direction == 0;
+    const std::size_t width = static_cast<std::size_t>(format.m_width);
+    const bool ok =
+        file && imageio::ReadRowsAt(file, static_cast<std::uint64_t>(format.m_headerSize),
+                                    static_cast<std::size_t>(height), width, width,
+                                    [&](std::size_t fileRow) {
+                                        const int r = static_cast<int>(fileRow);
+                                        return RowPtr(topDown ? r : height - 1 - r);
+                                    });
+    if (!ok) {
+        Reset();
+        platform::MessageBox(kRawReadMessage);
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,45 @@
+#include "image/FileIo.h"
+
+#include <sys/stat.h>
+
+namespace imageio {
+
+long long FileSize(std::FILE* file)
+{
+    if (!file)
+        return -1;
+    const int fd = fileno(file);
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_size;
+    const off_t here = ftello(file);
+    if (here < 0 || fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    const off_t end = ftello(file);
+    fseeko(file, here, SEEK_SET);
+    return end;
+}
+
+bool ReadAt(std::FILE* file, std::uint64_t offset, void* buffer, std::size_t size)
+{
+    if (size == 0)
+        return true;
+    if (offset > static_cast<std::uint64_t>(INT64_MAX) - size)
+        return false;
+    const int fd = fileno(file);
+    if (fd >= 0) {
+        auto* p = static_cast<std::uint8_t*>(buffer);
+        std::size_t done = 0;
+        while (done < size) {
+            ssize_t r = pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+            if (r <= 0)
+                return false;
+            done += static_cast<std::size_t>(r);
+        }
+        return true;
+    }
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+           std::fread(buffer, 1, size, file) == size;
+}
+
+}  // namespace imageio

@@ -1,0 +1,109 @@
+#pragma once
+// Row-wise reads and writes of image files. With a real file descriptor the kernel scatters
+// straight into (or gathers from) the image rows; streams without one (memory streams) go
+// through stdio.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace imageio {
+
+// Size of the whole file; -1 when it cannot be told. Keeps the stream position.
+long long FileSize(std::FILE* file);
+
+// `size` bytes at `offset`; false when the file ends first or a read fails.
+bool ReadAt(std::FILE* file, std::uint64_t offset, void* buffer, std::size_t size);
+
+// Reads `count` rows of `rowBytes` from `offset`, row i at offset + i * fileStride, into the
+// buffers rowAt(i) gives (each rowBytes long). Gaps between rows are skipped.
+template <typename RowAt>
+bool ReadRowsAt(std::FILE* file, std::uint64_t offset, std::size_t count, std::size_t rowBytes,
+                std::size_t fileStride, RowAt rowAt)
+{
+    if (count == 0 || rowBytes == 0)
+        return true;
+    const int fd = fileno(file);
+    if (fd < 0) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (!ReadAt(file, offset + i * fileStride, rowAt(i), rowBytes))
+                return false;
+        return true;
+    }
+    // Gaps (fileStride > rowBytes) land in a scratch buffer.
+    const std::size_t gap = fileStride - rowBytes;
+    std::vector<std::uint8_t> scratch(gap);
+    std::vector<iovec> iov;
+    const std::size_t perCall = gap ? IOV_MAX / 2 : IOV_MAX;
+    std::size_t row = 0;
+    off_t at = static_cast<off_t>(offset);
+    while (row < count) {
+        const std::size_t n = std::min(count - row, perCall);
+        iov.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            iov.push_back({rowAt(row + i), rowBytes});
+            if (gap && i + 1 < n)
+                iov.push_back({scratch.data(), gap});
+        }
+        std::size_t first = 0;
+        while (first < iov.size()) {
+            ssize_t r = preadv(fd, iov.data() + first, static_cast<int>(iov.size() - first), at);
+            if (r <= 0)
+                return false;
+            at += r;
+            std::size_t left = static_cast<std::size_t>(r);
+            while (first < iov.size() && left >= iov[first].iov_len)
+                left -= iov[first++].iov_len;
+            if (first < iov.size()) {
+                iov[first].iov_base = static_cast<std::uint8_t*>(iov[first].iov_base) + left;
+                iov[first].iov_len -= left;
+            }
+        }
+        at += static_cast<off_t>(gap);  // the gap after the last row of this call
+        row += n;
+    }
+    return true;
+}
+
+// Writes `count` rows of `rowBytes` from rowAt(i) at the stream's position, in order.
+template <typename RowAt>
+bool WriteRows(std::FILE* file, std::size_t count, std::size_t rowBytes, RowAt rowAt)
+{
+    const int fd = fileno(file);
+    if (fd >= 0 && std::fflush(file) == 0) {
+        std::vector<iovec> iov;
+        std::size_t row = 0;
+        while (row < count) {
+            iov.clear();
+            const std::size_t n = std::min<std::size_t>(count - row, IOV_MAX);
+            for (std::size_t i = 0; i < n; ++i)
+                iov.push_back({const_cast<std::uint8_t*>(rowAt(row + i)), rowBytes});
+            std::size_t first = 0;
+            while (first < iov.size()) {
+                ssize_t w = writev(fd, iov.data() + first, static_cast<int>(iov.size() - first));
+                if (w <= 0)
+                    return false;
+                std::size_t left = static_cast<std::size_t>(w);
+                while (first < iov.size() && left >= iov[first].iov_len)
+                    left -= iov[first++].iov_len;
+                if (first < iov.size()) {
+                    iov[first].iov_base = static_cast<std::uint8_t*>(iov[first].iov_base) + left;
+                    iov[first].iov_len -= left;
+                }
+            }
+            row += n;
+        }
+        // The descriptor moved; let the stream know where it stands.
+        return std::fseek(file, 0, SEEK_CUR) == 0;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::fwrite(rowAt(i), 1, rowBytes, file) != rowBytes)
+            return false;
+    return true;
+}
+
+}  // namespace imageio
