@@ -4,11 +4,11 @@
 #include "document/PointDocument.h"
 #include "document/ZorvelDoc.h"
 #include "figure/ToolTable.h"
+#include "image/Imgcb.h"
 #include "platform/Ui.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "shell/ShellDoc.h"
-#include "shell/UserFormatStore.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -336,7 +336,10 @@ CFileToolBar::CFileToolBar(const BarInfo& info, CCommandActions& actions, CBarHo
                            QWidget* parent)
     : CZorvelToolBar(info, actions, host, parent)
 {
-    m_inputFilters = BuildInputFilterList(kInputFilterText, UserFormatStore().Extensions());
+    std::vector<std::string> extensions;
+    for (const auto& format : UserImageFormats())
+        extensions.push_back(format->m_extension);
+    m_inputFilters = BuildInputFilterList(kInputFilterText, extensions);
     ReloadToolSet(info.resource);
     SetInputFilters(m_inputFilters);
     FillOutputCombo(0);

@@ -10,6 +10,8 @@
 #include "app/SubFrame.h"
 #include "app/ViewRegistry.h"
 #include "document/ZorvelDoc.h"
+#include "image/AviWriter.h"
+#include "image/Imgcb.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "shell/PaneIdle.h"
@@ -49,6 +51,8 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
     AppState() = CAppState();
     DocExtras() = CShellDocExtras();
     theProgramSettings = CProgramSettings();
+    theAviSettings = AviSettings();
+    UserImageFormats().clear();
     m_previousUi = platform::SetUiHandler(&m_ui);
     m_ui.SetStatusSink([this](int pane, const QString& text) {
         if (m_frame)

@@ -1,16 +1,17 @@
 #include "shell/AppState.h"
 
+#include "image/AviWriter.h"
+#include "image/Imgcb.h"
 #include "platform/Profile.h"
 #include "shell/ProgramSettings.h"
-#include "shell/UserFormatStore.h"
 
 void CAppState::LoadProfile(const platform::Profile& profile, const ProgramSearchPlaces& places)
 {
     m_recentFiles.Load(profile);
-    LoadSettings(profile, theProgramSettings, places);
+    LoadSettings(profile, theProgramSettings, theAviSettings, places);
     m_histories.Load(profile);
     m_nBrushIndex = ClampBrushIndex(profile.GetInt(kVersionSection, "Brush_Index", 0));
-    UserFormatStore().Load(profile);
+    LoadUserImageFormats(profile, UserImageFormats());
 }
 
 void CAppState::SaveProfile(platform::Profile& profile, int paneKind) const
@@ -18,8 +19,9 @@ void CAppState::SaveProfile(platform::Profile& profile, int paneKind) const
     m_histories.Save(profile);
     profile.WriteInt(kVersionSection, "Brush_Index", m_nBrushIndex);
     profile.WriteInt(kVersionSection, "Pane_Calc", paneKind);
-    UserFormatStore().Save(profile);
-    SaveSettings(profile, theProgramSettings);
+    // The formats stay in the list: a close the user cancels keeps them usable.
+    SaveUserImageFormats(profile, UserImageFormats());
+    SaveSettings(profile, theProgramSettings, theAviSettings);
 }
 
 void CAppState::SaveRecentFiles(platform::Profile& profile) const
@@ -29,7 +31,7 @@ void CAppState::SaveRecentFiles(platform::Profile& profile) const
 
 void CAppState::FreeUserFormats()
 {
-    UserFormatStore().Free();
+    UserImageFormats().clear();
 }
 
 int CAppState::ReadPaneKind(const platform::Profile& profile)

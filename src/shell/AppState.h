@@ -30,8 +30,9 @@ public:
     std::array<int, kPaneKindCount> m_bPaneJustCreated{};
     CRecentFileList m_recentFiles;
 
-    // The start's reads in their order: recent files, "Settings" (into theProgramSettings),
-    // the seven histories, "Brush_Index", the user formats.
+    // The start's reads in their order: recent files, "Settings" (into theProgramSettings and
+    // theAviSettings), the seven histories, "Brush_Index", the user-defined raw formats (into
+    // UserImageFormats()).
     void LoadProfile(const platform::Profile& profile, const ProgramSearchPlaces& places);
     // The close's writes after the bar layout, in their order: the histories, "Brush_Index",
     // "Pane_Calc", the user formats, "Settings".

@@ -51,7 +51,7 @@ double ReadRate(const platform::Profile& p, const char* key, double current)
 {
     const int stored = p.GetInt(kSettingsSection, key, StoredRate(current));
     const double rate = stored * 0.0001;
-    return rate < kMinCustomRate || rate > kMaxCustomRate ? current : rate;
+    return rate < kMinAviRate || rate > kMaxAviRate ? current : rate;
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ int StoredRate(double rate)
     return static_cast<int>(std::floor(rate * 10000.0 + 0.5));
 }
 
-void LoadSettings(const platform::Profile& profile, CProgramSettings& s,
+void LoadSettings(const platform::Profile& profile, CProgramSettings& s, AviSettings& avi,
                   const ProgramSearchPlaces& places)
 {
     s.plaPath = profile.GetString(kSettingsSection, "Path to PLA", s.plaPath);
@@ -71,29 +71,31 @@ void LoadSettings(const platform::Profile& profile, CProgramSettings& s,
     s.editorPath = profile.GetString(kSettingsSection, "Path to Mifes", s.editorPath);
     FindTextEditor(s, places);
 
-    s.aviType = ReadChoice(profile, "AVI_type", s.aviType, 0, kMaxAviType, 0);
-    s.encoderType = ReadChoice(profile, "DS_EncodecType", s.encoderType, 0, kMaxEncoderType, 0);
-    s.customRewriteRate = ReadRate(profile, "EditFPS", s.customRewriteRate);
+    avi.method = ReadChoice(profile, "AVI_type", avi.method, 0, 1, 0);
+    avi.codecChoice = ReadChoice(profile, "DS_EncodecType", avi.codecChoice, kAviUncompressed,
+                                 kAviVideo1, kAviUncompressed);
+    avi.customRewriteRate = ReadRate(profile, "EditFPS", avi.customRewriteRate);
     // Choice 4 (custom) is not restored; a negative one is no choice at all.
-    s.rewriteChoice = ReadChoice(profile, "FPS_AviReplay", s.rewriteChoice, 0, 3, 1);
-    s.monoToRgb = profile.GetInt(kSettingsSection, "Dib_Mono_to_RGB", s.monoToRgb ? 1 : 0) == 1;
+    avi.rewriteChoice = ReadChoice(profile, "FPS_AviReplay", avi.rewriteChoice, 0, 3, 1);
+    avi.convertToRgb =
+        profile.GetInt(kSettingsSection, "Dib_Mono_to_RGB", avi.convertToRgb ? 1 : 0) == 1;
     s.loadAfterJump =
         profile.GetInt(kSettingsSection, "Load_Dib_after_jump", s.loadAfterJump ? 1 : 0) == 1;
-    s.customPlaybackRate = ReadRate(profile, "EditFPS_Dib", s.customPlaybackRate);
-    s.playbackChoice = ReadChoice(profile, "FPS_AviReplay_Dib", s.playbackChoice, 0, 3, 1);
+    avi.customPlaybackRate = ReadRate(profile, "EditFPS_Dib", avi.customPlaybackRate);
+    avi.playbackChoice = ReadChoice(profile, "FPS_AviReplay_Dib", avi.playbackChoice, 0, 3, 1);
 }
 
-void SaveSettings(platform::Profile& profile, const CProgramSettings& s)
+void SaveSettings(platform::Profile& profile, const CProgramSettings& s, const AviSettings& avi)
 {
     profile.WriteString(kSettingsSection, "Path to PLA", s.plaPath);
     profile.WriteString(kSettingsSection, "Path to Zorvel_L", s.siblingPath);
     profile.WriteString(kSettingsSection, "Path to Mifes", s.editorPath);
-    profile.WriteInt(kSettingsSection, "AVI_type", s.aviType);
-    profile.WriteInt(kSettingsSection, "DS_EncodecType", s.encoderType);
-    profile.WriteInt(kSettingsSection, "EditFPS", StoredRate(s.customRewriteRate));
-    profile.WriteInt(kSettingsSection, "FPS_AviReplay", s.rewriteChoice);
-    profile.WriteInt(kSettingsSection, "Dib_Mono_to_RGB", s.monoToRgb ? 1 : 0);
+    profile.WriteInt(kSettingsSection, "AVI_type", avi.method);
+    profile.WriteInt(kSettingsSection, "DS_EncodecType", avi.codecChoice);
+    profile.WriteInt(kSettingsSection, "EditFPS", StoredRate(avi.customRewriteRate));
+    profile.WriteInt(kSettingsSection, "FPS_AviReplay", avi.rewriteChoice);
+    profile.WriteInt(kSettingsSection, "Dib_Mono_to_RGB", avi.convertToRgb ? 1 : 0);
     profile.WriteInt(kSettingsSection, "Load_Dib_after_jump", s.loadAfterJump ? 1 : 0);
-    profile.WriteInt(kSettingsSection, "EditFPS_Dib", StoredRate(s.customPlaybackRate));
-    profile.WriteInt(kSettingsSection, "FPS_AviReplay_Dib", s.playbackChoice);
+    profile.WriteInt(kSettingsSection, "EditFPS_Dib", StoredRate(avi.customPlaybackRate));
+    profile.WriteInt(kSettingsSection, "FPS_AviReplay_Dib", avi.playbackChoice);
 }

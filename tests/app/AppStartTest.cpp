@@ -79,8 +79,12 @@ TEST_F(AppStart, OutOfRangeValuesAreClampedAndWrittenBackAtClose)
     EXPECT_EQ(Stored("Version 1.0/Pane_Calc"), "0");
     EXPECT_EQ(Stored("Version 1.0/DirHistCal_1"), "/data/b/");
     EXPECT_EQ(Stored("Version 1.0/DirHistCal_2"), "");
-    EXPECT_EQ(Stored("UserDef/good/Width"), "640");
-    EXPECT_EQ(Stored("UserDef/broken/Width"), "<missing>");
+    // The good format is written again under its own key name; the broken one is gone.
+    QSettings written(profilePath, QSettings::IniFormat);
+    written.beginGroup(QStringLiteral("UserDef"));
+    EXPECT_EQ(written.childGroups(), QStringList{QStringLiteral("307200_0_640_480_0.RAW")});
+    written.endGroup();
+    EXPECT_EQ(Stored("UserDef/307200_0_640_480_0.RAW/Width"), "640");
     EXPECT_NE(Stored("BarSettings/State"), "<missing>");
 
     // The next start reads the list up to its end only.

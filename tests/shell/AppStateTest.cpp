@@ -2,7 +2,7 @@
 #include "shell/FolderHistory.h"
 #include "shell/ProgramSettings.h"
 #include "shell/RecentFileList.h"
-#include "shell/UserFormatStore.h"
+#include "image/Imgcb.h"
 
 #include "RecordingProfile.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 void WriteFormat(platform::Profile& p, const std::string& name, const char* ext, bool withStream)
 {
-    const std::string s = std::string(kUserDefSection) + "\\" + name;
+    const std::string s = "UserDef\\" + name;
     p.WriteString(s, "Header", "16");
     p.WriteString(s, "Height", "480");
     p.WriteString(s, "Width", "640");
@@ -22,11 +22,11 @@ void WriteFormat(platform::Profile& p, const std::string& name, const char* ext,
     p.WriteString(s, "FileExt", ext);
 }
 
-// Fresh plain store for each test.
+// The program's format list, empty for a test and given back afterwards.
 struct StoreScope {
-    CPlainUserFormatStore store;
-    CUserFormatStore* previous = SetUserFormatStore(&store);
-    ~StoreScope() { SetUserFormatStore(previous); }
+    ImageFormatList saved;
+    StoreScope() { std::swap(saved, UserImageFormats()); }
+    ~StoreScope() { std::swap(saved, UserImageFormats()); }
 };
 
 }  // namespace
@@ -114,6 +114,7 @@ TEST(AppState, WritesItsPartsOfTheCloseInOrder)
     const int brush = p.FirstWrite(std::string(kVersionSection) + "/Brush_Index");
     const int pane = p.FirstWrite(std::string(kVersionSection) + "/Pane_Calc");
     const int formats = p.FirstWrite("remove UserDef");
+    EXPECT_EQ(UserImageFormats().size(), 1u);
     const int settings = p.FirstWrite(std::string(kSettingsSection) + "/Path to PLA");
     EXPECT_GE(doc, 0);
     EXPECT_LT(doc, ref);
@@ -124,24 +125,24 @@ TEST(AppState, WritesItsPartsOfTheCloseInOrder)
     EXPECT_EQ(p.GetString(kVersionSection, "Pane_Calc"), "5");
 }
 
-TEST(UserFormats, BrokenEntriesAreSkippedAndGoneAfterTheNextSave)
+TEST(UserFormats, BrokenEntriesAreGoneAfterTheCloseAndTheFormatsStayHeld)
 {
     StoreScope store;
     platform::MemoryProfile p;
-    WriteFormat(p, "good", ".RAW", true);
+    WriteFormat(p, "307216_16_640_480_0.RAW", ".RAW", true);
     WriteFormat(p, "nostream", ".NS", false);
     WriteFormat(p, "longext", std::string(300, 'x').c_str(), true);
-    WriteFormat(p, "notanumber", ".NN", true);
-    p.WriteString(std::string(kUserDefSection) + "\\notanumber", "Width", "wide");
-    store.store.Load(p);
-    ASSERT_EQ(store.store.m_entries.size(), 1u);
-    EXPECT_EQ(store.store.Extensions(), std::vector<std::string>{".RAW"});
-    store.store.Save(p);
-    EXPECT_EQ(p.SubSections(kUserDefSection), std::vector<std::string>{"good"});
-    // The formats stay held after the save: a cancelled close writes them again next time.
-    EXPECT_EQ(store.store.m_entries.size(), 1u);
-    store.store.Save(p);
-    EXPECT_EQ(p.GetString(std::string(kUserDefSection) + "\\good", "Width"), "640");
+    CAppState state;
+    state.LoadProfile(p, ProgramSearchPlaces{});
+    ASSERT_EQ(UserImageFormats().size(), 1u);
+    state.SaveProfile(p, 0);
+    EXPECT_EQ(p.SubSections("UserDef"), std::vector<std::string>{"307216_16_640_480_0.RAW"});
+    // A cancelled close keeps the formats usable; the next close writes them again.
+    EXPECT_EQ(UserImageFormats().size(), 1u);
+    state.SaveProfile(p, 0);
+    EXPECT_EQ(p.GetString("UserDef\\307216_16_640_480_0.RAW", "Width"), "640");
+    state.FreeUserFormats();
+    EXPECT_TRUE(UserImageFormats().empty());
 }
 
 TEST(RecentFiles, KeepsSixteenMostRecentFirstWithoutDuplicates)

@@ -121,7 +121,8 @@ TEST(LoadSettings, ReplacesAStalePathByTheFirstPlaceHoldingTheProgram)
     profile.WriteString(kSettingsSection, "Path to PLA", other);
     profile.WriteString(kSettingsSection, "Path to Mifes", (dir / "gone/MIW.exe").string());
     CProgramSettings s;
-    LoadSettings(profile, s, places);
+    AviSettings avi;
+    LoadSettings(profile, s, avi, places);
     EXPECT_EQ(s.plaPath, atRoot);
     EXPECT_EQ(s.plaFolder, Dir(dir / "home/PlaV81"));
     EXPECT_EQ(s.editorPath, editor);
@@ -134,31 +135,39 @@ TEST(LoadSettings, ChecksEveryStoredChoiceAndRate)
     struct Case {
         const char* key;
         const char* stored;
-        int CProgramSettings::*field;
+        int AviSettings::*field;
         int expected;
     } choices[] = {
-        {"AVI_type", "1", &CProgramSettings::aviType, 1},
-        {"AVI_type", "2", &CProgramSettings::aviType, 0},
-        {"AVI_type", "-1", &CProgramSettings::aviType, 0},
-        {"DS_EncodecType", "4", &CProgramSettings::encoderType, 4},
-        {"DS_EncodecType", "5", &CProgramSettings::encoderType, 0},
-        {"FPS_AviReplay", "2", &CProgramSettings::rewriteChoice, 2},
-        {"FPS_AviReplay", "4", &CProgramSettings::rewriteChoice, 1},
-        {"FPS_AviReplay", "-3", &CProgramSettings::rewriteChoice, 1},
-        {"FPS_AviReplay_Dib", "9", &CProgramSettings::playbackChoice, 1},
-        {"FPS_AviReplay_Dib", "-1", &CProgramSettings::playbackChoice, 1},
-        {"Dib_Mono_to_RGB", "2", &CProgramSettings::monoToRgb, 0},
-        {"Dib_Mono_to_RGB", "1", &CProgramSettings::monoToRgb, 1},
-        {"Load_Dib_after_jump", "0", &CProgramSettings::loadAfterJump, 0},
-        {"AVI_type", "junk", &CProgramSettings::aviType, 0},
+        {"AVI_type", "1", &AviSettings::method, 1},
+        {"AVI_type", "2", &AviSettings::method, 0},
+        {"AVI_type", "-1", &AviSettings::method, 0},
+        {"AVI_type", "junk", &AviSettings::method, 0},
+        {"DS_EncodecType", "4", &AviSettings::codecChoice, 4},
+        {"DS_EncodecType", "5", &AviSettings::codecChoice, 0},
+        {"FPS_AviReplay", "2", &AviSettings::rewriteChoice, 2},
+        {"FPS_AviReplay", "4", &AviSettings::rewriteChoice, 1},
+        {"FPS_AviReplay", "-3", &AviSettings::rewriteChoice, 1},
+        {"FPS_AviReplay_Dib", "9", &AviSettings::playbackChoice, 1},
+        {"FPS_AviReplay_Dib", "-1", &AviSettings::playbackChoice, 1},
+        {"Dib_Mono_to_RGB", "2", &AviSettings::convertToRgb, 0},
+        {"Dib_Mono_to_RGB", "1", &AviSettings::convertToRgb, 1},
     };
     for (const Case& c : choices) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
         platform::MemoryProfile profile;
         profile.WriteString(kSettingsSection, c.key, c.stored);
         CProgramSettings s;
-        LoadSettings(profile, s, ProgramSearchPlaces{});
-        EXPECT_EQ(s.*c.field, c.expected);
+        AviSettings avi;
+        LoadSettings(profile, s, avi, ProgramSearchPlaces{});
+        EXPECT_EQ(avi.*c.field, c.expected);
+    }
+    for (const char* stored : {"0", "1", "7"}) {
+        platform::MemoryProfile profile;
+        profile.WriteString(kSettingsSection, "Load_Dib_after_jump", stored);
+        CProgramSettings s;
+        AviSettings avi;
+        LoadSettings(profile, s, avi, ProgramSearchPlaces{});
+        EXPECT_EQ(s.loadAfterJump, std::string(stored) == "1") << stored;
     }
 
     struct Rate {
@@ -172,19 +181,21 @@ TEST(LoadSettings, ChecksEveryStoredChoiceAndRate)
         profile.WriteString(kSettingsSection, "EditFPS", r.stored);
         profile.WriteString(kSettingsSection, "EditFPS_Dib", r.stored);
         CProgramSettings s;
-        LoadSettings(profile, s, ProgramSearchPlaces{});
-        EXPECT_NEAR(s.customRewriteRate, r.expected, 1e-9);
-        EXPECT_NEAR(s.customPlaybackRate, r.expected, 1e-9);
+        AviSettings avi;
+        LoadSettings(profile, s, avi, ProgramSearchPlaces{});
+        EXPECT_NEAR(avi.customRewriteRate, r.expected, 1e-9);
+        EXPECT_NEAR(avi.customPlaybackRate, r.expected, 1e-9);
     }
 }
 
 TEST(SaveSettings, WritesTheElevenKeysInOrderWithRatesRounded)
 {
     CProgramSettings s;
-    s.customRewriteRate = 29.970049;  // the fifth decimal is lost
-    s.monoToRgb = 0;
+    AviSettings avi;
+    avi.customRewriteRate = 29.970049;  // the fifth decimal is lost
+    avi.convertToRgb = 0;
     platform::MemoryProfile profile;
-    SaveSettings(profile, s);
+    SaveSettings(profile, s, avi);
     EXPECT_EQ(profile.GetString(kSettingsSection, "EditFPS"), "299700");
     EXPECT_EQ(profile.GetString(kSettingsSection, "EditFPS_Dib"), "300000");
     EXPECT_EQ(profile.GetString(kSettingsSection, "Dib_Mono_to_RGB"), "0");
