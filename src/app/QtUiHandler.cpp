@@ -10,11 +10,16 @@ using platform::Icon;
 QMessageBox::Icon QtUiHandler::ToQtIcon(Icon icon)
 {
     switch (icon) {
-    case Icon::Information: return QMessageBox::Information;
-    case Icon::Warning: return QMessageBox::Warning;
-    case Icon::Error: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::None: break;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -22,13 +27,18 @@ QMessageBox::Icon QtUiHandler::ToQtIcon(Icon icon)
 QMessageBox::StandardButtons QtUiHandler::ToQtButtons(Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::Ok: return QMessageBox::Ok;
-    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
-    case Buttons::AbortRetryIgnore:
-        return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        case Buttons::Ok:
+            return QMessageBox::Ok;
+        case Buttons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case Buttons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case Buttons::RetryCancel:
+            return QMessageBox::Retry | QMessageBox::Cancel;
+        case Buttons::AbortRetryIgnore:
+            return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
     }
     return QMessageBox::Ok;
 }
@@ -36,13 +46,20 @@ QMessageBox::StandardButtons QtUiHandler::ToQtButtons(Buttons buttons)
 Answer QtUiHandler::FromQtButton(int button)
 {
     switch (button) {
-    case QMessageBox::Cancel: return Answer::Cancel;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Retry: return Answer::Retry;
-    case QMessageBox::Abort: return Answer::Abort;
-    case QMessageBox::Ignore: return Answer::Ignore;
-    default: return Answer::Ok;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        case QMessageBox::Retry:
+            return Answer::Retry;
+        case QMessageBox::Abort:
+            return Answer::Abort;
+        case QMessageBox::Ignore:
+            return Answer::Ignore;
+        default:
+            return Answer::Ok;
     }
 }
 
@@ -54,12 +71,15 @@ Answer QtUiHandler::MessageBox(std::string_view text, std::string_view caption, 
     while (body.endsWith(QLatin1Char('\n')))
         body.chop(1);
     QMessageBox box(ToQtIcon(icon),
-                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                    body, ToQtButtons(buttons), QApplication::activeWindow());
+                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), body,
+                    ToQtButtons(buttons), QApplication::activeWindow());
     return FromQtButton(box.exec());
 }
 
-void QtUiHandler::Beep(int) { QApplication::beep(); }
+void QtUiHandler::Beep(int)
+{
+    QApplication::beep();
+}
 
 void QtUiHandler::SetStatusText(int pane, std::string_view text)
 {

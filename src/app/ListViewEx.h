@@ -1,0 +1,106 @@
+#pragma once
+// The owner-drawn report lists: a selected row is highlighted over its whole width (out to the
+// window's right edge when the columns end earlier), texts too wide for their column are cut
+// character by character and end in "...", a cut text keeps the alignment of the column drawn
+// before it, and state images (check marks and the like) are drawn left of the row's icon.
+// A row counts as selected only while the list has the focus, unless it shows its selection
+// always or the row is drop-highlighted.
+//
+// CListViewEx is the base of the row list and the file lists; CListCtrlEx is the list that
+// sits on dialogs and bars.
+
+#include <QPixmap>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <string>
+#include <vector>
+
+// Roles the lists read from their models besides the display text and the icon.
+enum ListExRole {
+    StateImageRole = Qt::UserRole + 100,  // int k: state image k - 1 is drawn (0: none)
+    CutRole,                              // bool: the row is cut (its icon is blended)
+    DropHighlightRole,                    // bool: the row is a drop target
+};
+
+class CListViewEx : public QTableView {
+    Q_OBJECT
+public:
+    explicit CListViewEx(QWidget* parent = nullptr);
+
+    // Full-row selection with the list's own drawing, or (off) the plain item drawing. True
+    // when the setting changed.
+    bool SetFullRowSelect(bool on);
+    bool GetFullRowSelect() const { return m_bFullRowSelect; }
+    // The alignment of the first column's text: format & 3 (1 right, 2 centre, else left).
+    void SetFirstColumnFormat(int format) { m_firstColumnFormat = format & 3; }
+    int FirstColumnFormat() const { return m_firstColumnFormat; }
+    // The format (alignment) of a further column.
+    void SetColumnFormat(int column, int format);
+    int ColumnFormat(int column) const;
+    // Columns right of the first are drawn in this order (column indices).
+    void SetColumnOrder(const std::vector<int>& order);
+    // In-place editing of labels; refused while off.
+    void SetLabelEditAllowed(bool allowed) { m_bLabelEditAllowed = allowed; }
+    bool LabelEditAllowed() const { return m_bLabelEditAllowed; }
+    void SetClientWidthSelection(bool on) { m_bClientWidthSelection = on; }
+    void SetShowSelectionAlways(bool on) { m_bShowSelAlways = on; }
+    bool ShowSelectionAlways() const { return m_bShowSelAlways; }
+    void SetStateImages(const QList<QPixmap>& images) { m_stateImages = images; }
+    const QList<QPixmap>& StateImages() const { return m_stateImages; }
+    void SetTextBackground(const QColor& color) { m_textBackground = color; }
+    QColor TextBackground() const { return m_textBackground; }
+
+    // Drawn as selected: (focused or showing its selection always) and selected, or
+    // drop-highlighted.
+    bool IsRowDrawnSelected(int row) const;
+    // The texts of a row as drawn, by column index (empty for a column drawing nothing), and
+    // the alignments used.
+    std::vector<std::string> DrawnTexts(int row, std::vector<int>* alignments = nullptr) const;
+    using QTableView::edit;
+
+    // Width available to the first column's text (the cell without state image and icon).
+    int LabelWidth(int row) const;
+    int LabelLeft(const QModelIndex& index) const;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+    // The list on a dialog keeps a fixed set of features.
+    bool m_bColumnOrderAllowed = true;
+
+private:
+    void RepaintFocusAndSelection(QWidget* other);
+
+    QStyledItemDelegate* m_plainDelegate = nullptr;
+    QStyledItemDelegate* m_ownDelegate = nullptr;
+    bool m_bFullRowSelect = false;
+    bool m_bLabelEditAllowed = false;
+    bool m_bClientWidthSelection = true;
+    bool m_bShowSelAlways = false;
+    int m_firstColumnFormat = 0;
+    std::vector<int> m_columnFormats;
+    QList<QPixmap> m_stateImages;
+    QColor m_textBackground;
+    bool m_bFocusInEditor = false;
+};
+
+class CListCtrlEx : public CListViewEx {
+    Q_OBJECT
+public:
+    explicit CListCtrlEx(QWidget* parent = nullptr);
+};
+
+// Draws one cell of a CListViewEx.
+class CListExDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CListExDelegate(CListViewEx* view);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    CListViewEx* m_view;
+};

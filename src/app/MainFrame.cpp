@@ -1,0 +1,626 @@
+#include "app/MainFrame.h"
+
+#include "app/CommandActions.h"
+#include "app/LockSplitter.h"
+#include "app/StepEvent.h"
+#include "document/ZorvelDoc.h"
+#include "platform/Clock.h"
+#include "platform/Profile.h"
+#include "shell/AppState.h"
+#include "shell/CommandIds.h"
+#include "shell/FrameTitle.h"
+#include "shell/ShellDoc.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+const int kDefaultIndicators[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS,
+                                  ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+QString IndicatorText(int id)
+{
+    switch (id) {
+        case ID_INDICATOR_KANA:
+            return QStringLiteral("ｶﾅ");
+        case ID_INDICATOR_CAPS:
+            return QStringLiteral("CAP");
+        case ID_INDICATOR_NUM:
+            return QStringLiteral("NUM");
+        case ID_INDICATOR_SCRL:
+            return QStringLiteral("SCRL");
+        default:
+            return QString();
+    }
+}
+
+// The tool pane of a kind whose pane is not built yet: an empty form.
+class CEmptyToolPane : public QFrame, public CToolPane {
+public:
+    CEmptyToolPane(int kind, QWidget* parent) : QFrame(parent)
+    {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        setObjectName(QStringLiteral("ToolPane%1").arg(kind));
+        setProperty("paneKind", kind);
+    }
+    QSize sizeHint() const override { return {450, 100}; }
+};
+
+const char* const kBarSettingsSection = "BarSettings";
+
+}  // namespace
+
+CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActions& actions,
+                       Options options)
+    : m_doc(doc), m_profile(profile), m_actions(actions), m_options(options)
+{
+    const std::uint64_t deadline =
+        platform::Milliseconds() + static_cast<std::uint64_t>(std::max(0, options.startupWaitMs));
+    setObjectName(QStringLiteral("MainFrame"));
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
+                   QMainWindow::AllowTabbedDocks);
+    CreateClient();
+    CreateMenus();
+    CreateBars();
+    RegisterFrameCommands();
+    UpdateTitleText();
+    // After the menu bar's own filter, so this one is asked first.
+    qApp->installEventFilter(this);
+    // The splash stays up at least this long; nothing else runs meanwhile.
+    for (std::uint64_t now = platform::Milliseconds(); now < deadline;
+         now = platform::Milliseconds())
+        QThread::msleep(static_cast<unsigned long>(deadline - now));
+}
+
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // The Alt key alone does not take the keyboard to the menu bar; Alt with a letter still
+    // opens its menu.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Alt && widget && widget->window() == this)
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Client area
+
+QWidget* CMainFrame::MakeView(FrameView view, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    if (const ViewFactory* factory = FindFrameView(view))
+        w = (*factory)(m_doc, parent);
+    if (!w) {
+        auto* empty = new QFrame(parent);
+        empty->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        w = empty;
+        static const char* const names[] = {"RowList",       "InputFolders", "InputFiles",
+                                            "OutputFolders", "OutputFiles",  "ImageView"};
+        w->setObjectName(QString::fromLatin1(names[static_cast<int>(view)]));
+    }
+    m_views.emplace_back(view, w);
+    return w;
+}
+
+void CMainFrame::CreateClient()
+{
+    m_splitterA = new CLockSplitterWnd(Qt::Horizontal, this);
+    m_splitterA->setObjectName(QStringLiteral("SplitterA"));
+    m_splitterB = new CLockSplitterWnd(Qt::Vertical, m_splitterA);
+    m_splitterB->setObjectName(QStringLiteral("SplitterB"));
+    m_splitterC = new CLockSplitterWnd(Qt::Vertical, m_splitterA);
+    m_splitterC->setObjectName(QStringLiteral("SplitterC"));
+    m_splitterA->addWidget(m_splitterB);
+    m_splitterA->addWidget(m_splitterC);
+
+    m_switcher = std::make_unique<CPaneSwitcher>(m_doc, *this, AppState());
+    m_switcher->CreateInitialPane(CAppState::ReadPaneKind(m_profile));
+    m_splitterB->addWidget(MakeView(FrameView::RowList, m_splitterB));
+
+    m_splitterD = new CLockSplitterWnd(Qt::Horizontal, m_splitterC);
+    m_splitterD->setObjectName(QStringLiteral("SplitterD"));
+    m_splitterC->addWidget(m_splitterD);
+    for (FrameView v : {FrameView::InputFolders, FrameView::InputFiles, FrameView::OutputFolders,
+                        FrameView::OutputFiles})
+        m_splitterD->addWidget(MakeView(v, m_splitterD));
+    m_splitterC->addWidget(MakeView(FrameView::ImageView, m_splitterC));
+
+    // The fixed cells keep their sizes when the window grows; the last cell takes the rest.
+    const QSize form = m_pane ? m_pane->sizeHint() : QSize(450, 100);
+    m_splitterA->setStretchFactor(0, 0);
+    m_splitterA->setStretchFactor(1, 1);
+    m_splitterA->setSizes({form.width(), 1000});
+    m_splitterB->setStretchFactor(0, 0);
+    m_splitterB->setStretchFactor(1, 1);
+    m_splitterB->setSizes({form.height(), 461});
+    m_splitterC->setStretchFactor(0, 0);
+    m_splitterC->setStretchFactor(1, 1);
+    m_splitterC->setSizes({20, 360});
+    for (int i = 0; i < 3; ++i)
+        m_splitterD->setStretchFactor(i, 0);
+    m_splitterD->setStretchFactor(3, 1);
+    m_splitterD->setSizes({200, 150, 150, 300});
+    setCentralWidget(m_splitterA);
+}
+
+QWidget* CMainFrame::View(FrameView view) const
+{
+    for (const auto& [v, w] : m_views)
+        if (v == view)
+            return w;
+    return nullptr;
+}
+
+CLockSplitterWnd* CMainFrame::Splitter(char which) const
+{
+    switch (which) {
+        case 'A':
+            return m_splitterA;
+        case 'B':
+            return m_splitterB;
+        case 'C':
+            return m_splitterC;
+        case 'D':
+            return m_splitterD;
+        default:
+            return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tool pane cell
+
+CToolPane* CMainFrame::CurrentPane()
+{
+    return dynamic_cast<CToolPane*>(m_pane.data());
+}
+
+void CMainFrame::SaveLayout()
+{
+    m_savedA = m_splitterA->sizes();
+    m_savedB = m_splitterB->sizes();
+}
+
+void CMainFrame::DestroyPane()
+{
+    delete m_pane.data();
+    m_pane = nullptr;
+}
+
+CToolPane* CMainFrame::CreatePane(int kind)
+{
+    QWidget* w = nullptr;
+    if (const ViewFactory* factory = FindToolPane(kind))
+        w = (*factory)(m_doc, m_splitterB);
+    if (!w || !dynamic_cast<CToolPane*>(w)) {
+        delete w;
+        w = new CEmptyToolPane(kind, m_splitterB);
+    }
+    m_splitterB->insertWidget(0, w);
+    m_splitterB->setStretchFactor(0, 0);
+    w->show();
+    m_pane = w;
+    return dynamic_cast<CToolPane*>(w);
+}
+
+void CMainFrame::RestoreLayout()
+{
+    if (!m_savedA.isEmpty())
+        m_splitterA->setSizes(m_savedA);
+    if (!m_savedB.isEmpty())
+        m_splitterB->setSizes(m_savedB);
+    if (m_pane)
+        m_pane->setFocus();
+    UpdateTitleText();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Title
+
+void CMainFrame::UpdateTitleText()
+{
+    QString title = QString::fromStdString(BuildFrameTitle(m_doc));
+    // "[*]" is the window system's modified placeholder; doubled it shows as itself.
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars
+
+void CMainFrame::CreateBars()
+{
+    for (const BarInfo& info : MainFrameBars()) {
+        CZorvelToolBar* bar = nullptr;
+        switch (info.barClass) {
+            case BarClass::Main:
+                bar = new CMainToolBar(info, m_actions, *this, this);
+                break;
+            case BarClass::File:
+                bar = new CFileToolBar(info, m_actions, *this, this);
+                break;
+            case BarClass::Draw:
+                bar = new CDrawToolBar(info, m_actions, *this, this);
+                break;
+            case BarClass::Palette:
+                bar = new CToolPaletteBar(info, m_actions, *this, this);
+                break;
+        }
+        m_bars.push_back(bar);
+    }
+    auto* status = statusBar();
+    status->setObjectName(QStringLiteral("StatusBar"));
+    m_messagePane = new QLabel(status);
+    m_messagePane->setObjectName(QStringLiteral("MessagePane"));
+    status->addWidget(m_messagePane, 1);
+    SetDefaultStatusIndicators();
+    if (!m_indicatorPanes.empty())
+        m_indicatorPanes.front()->setMinimumWidth(
+            m_indicatorPanes.front()->fontMetrics().averageCharWidth() * 50);
+
+    CreateDialogBars();
+
+    // Rows of the top: "Main", "Zoom", "DirInp"; then "ページめくり" with the chosen set; the
+    // hidden palettes wait in a third row.
+    addToolBar(Qt::TopToolBarArea, Bar("Main"));
+    addToolBar(Qt::TopToolBarArea, Bar("Zoom"));
+    addToolBar(Qt::TopToolBarArea, Bar("DirInp"));
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, Bar("ページめくり"));
+    ShowBarSet(CAppState::ReadBarSet(m_profile));
+
+    const std::string state = m_profile.GetString(kBarSettingsSection, "State");
+    if (!state.empty())
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+}
+
+void CMainFrame::ShowBarSet(int set)
+{
+    const char* shown = set == 1   ? "AutoTracking"
+                        : set == 2 ? "Oscon tools"
+                        : set == 3 ? "StereoPair"
+                                   : "For moving cells";
+    addToolBar(Qt::TopToolBarArea, Bar(shown));
+    addToolBarBreak(Qt::TopToolBarArea);
+    for (CZorvelToolBar* bar : m_bars) {
+        if (toolBarArea(bar) == Qt::NoToolBarArea) {
+            addToolBar(Qt::TopToolBarArea, bar);
+            bar->hide();
+        }
+    }
+    DialogBar(IDD_ZOOM_SPEED_BAR)->show();
+    DialogBar(IDD_IMAGE_TOOL_LOWER)->show();
+    if (set == 1)
+        DialogBar(IDD_IMAGE_TOOL_UPPER)->show();
+}
+
+QDockWidget* CMainFrame::CreateDialogBarAt(int id, const QString& title, int dx, int dy)
+{
+    auto* dock = new QDockWidget(title, this);
+    dock->setObjectName(QStringLiteral("DialogBar%1").arg(id));
+    dock->setProperty("dialogBarId", id);
+    dock->setAllowedAreas(Qt::NoDockWidgetArea);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                      QDockWidget::DockWidgetFloatable);
+    auto* body = new QWidget(dock);
+    body->setMinimumSize(160, 60);
+    dock->setWidget(body);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->setFloating(true);
+    dock->adjustSize();
+    // Right edge dx and bottom edge dy inside the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        dock->move(s.width() - dock->width() - dx, s.height() - dock->height() - dy);
+    }
+    dock->hide();
+    m_dialogBars.emplace_back(id, dock);
+    return dock;
+}
+
+void CMainFrame::CreateDialogBars()
+{
+    CreateDialogBarAt(IDD_ZOOM_SPEED_BAR, QStringLiteral("Zoom & Speed"), 50, 535);
+    CreateDialogBarAt(IDD_IMAGE_TOOL_LOWER, QStringLiteral("図形登録"), 50, 150);
+    CreateDialogBarAt(IDD_IMAGE_TOOL_UPPER, QStringLiteral("Paint brush"), 50, 330);
+    CreateDialogBarAt(IDD_COLOR_PLATE_BAR, QStringLiteral("Color plate"), 200, 200);
+}
+
+CZorvelToolBar* CMainFrame::Bar(const char* title) const
+{
+    for (CZorvelToolBar* bar : m_bars)
+        if (std::string_view(bar->Info().title) == title)
+            return bar;
+    return nullptr;
+}
+
+CMainToolBar* CMainFrame::MainBar() const
+{
+    return static_cast<CMainToolBar*>(Bar("Main"));
+}
+CFileToolBar* CMainFrame::FileBar() const
+{
+    return static_cast<CFileToolBar*>(Bar("DirInp"));
+}
+
+QDockWidget* CMainFrame::DialogBar(int id) const
+{
+    for (const auto& [i, dock] : m_dialogBars)
+        if (i == id)
+            return dock;
+    return nullptr;
+}
+
+void CMainFrame::ToggleBarVisible(QWidget* bar)
+{
+    if (!bar)
+        return;
+    // Hidden by choice, not by a hidden window.
+    bar->setVisible(bar->isHidden());
+    bar->update();
+}
+
+QWidget* CMainFrame::BarWidgetOf(BarToggle bar) const
+{
+    switch (bar) {
+        case BarToggle::ImageTool:
+            return DialogBar(IDD_IMAGE_TOOL_UPPER);
+        case BarToggle::FigureKind:
+            return DialogBar(IDD_IMAGE_TOOL_LOWER);
+        case BarToggle::ZoomSpeed:
+            return DialogBar(IDD_ZOOM_SPEED_BAR);
+        case BarToggle::Diagnosis:
+            return Bar("Diagnosis");
+        case BarToggle::Oscon:
+            return Bar("Oscon tools");
+        case BarToggle::Tracking:
+            return Bar("AutoTracking");
+        case BarToggle::Moving:
+            return Bar("For moving cells");
+        case BarToggle::Select:
+            return Bar("Select tools");
+        case BarToggle::Stereo:
+            return Bar("StereoPair");
+        case BarToggle::Draw:
+            return Bar("Draw tools");
+        case BarToggle::None:
+            break;
+    }
+    return nullptr;
+}
+
+void CMainFrame::ToggleBar(BarToggle bar)
+{
+    if (bar == BarToggle::FigureKind && m_hooks.recountKindSelection)
+        m_hooks.recountKindSelection();
+    ToggleBarVisible(BarWidgetOf(bar));
+}
+
+void CMainFrame::ReloadLayerToolSets(int layer)
+{
+    Bar("Diagnosis")->ReloadToolSet(layer == 0 ? kDiagnosisImageLayer : kDiagnosisRefLayer);
+    Bar("Draw tools")->ReloadToolSet(layer == 0 ? kDrawToolsImageLayer : kDrawToolsRefLayer);
+}
+
+QColor CMainFrame::PaintColor()
+{
+    return m_hooks.paintColor ? m_hooks.paintColor() : QColor(Qt::black);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar
+
+void CMainFrame::SetDefaultStatusIndicators()
+{
+    SetStatusIndicators(kDefaultIndicators, static_cast<int>(std::size(kDefaultIndicators)));
+}
+
+void CMainFrame::SetStatusIndicators(const int* ids, int count)
+{
+    if (ids == m_indicators)
+        return;
+    m_indicators = ids;
+    for (QLabel* pane : m_indicatorPanes)
+        delete pane;
+    m_indicatorPanes.clear();
+    for (int i = 1; i < count; ++i) {
+        auto* pane = new QLabel(IndicatorText(ids[i]), statusBar());
+        pane->setObjectName(QStringLiteral("Indicator%1").arg(i));
+        pane->setProperty("indicatorId", ids[i]);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 8);
+        // Disabled until a pane sets its text.
+        pane->setEnabled(false);
+        statusBar()->addPermanentWidget(pane);
+        m_indicatorPanes.push_back(pane);
+    }
+    ++m_indicatorRepaints;
+    statusBar()->update();
+}
+
+void CMainFrame::SetPaneText(int pane, const QString& text)
+{
+    QLabel* label = pane == 0 ? m_messagePane
+                    : pane > 0 && pane <= static_cast<int>(m_indicatorPanes.size())
+                        ? m_indicatorPanes[static_cast<std::size_t>(pane - 1)]
+                        : nullptr;
+    if (!label)
+        return;
+    label->setText(text);
+    if (pane > 0)
+        label->setEnabled(true);
+    label->repaint();
+}
+
+QString CMainFrame::PaneText(int pane) const
+{
+    if (pane == 0)
+        return m_messagePane->text();
+    if (pane > 0 && pane <= static_cast<int>(m_indicatorPanes.size()))
+        return m_indicatorPanes[static_cast<std::size_t>(pane - 1)]->text();
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus and commands
+
+QMenu* CMainFrame::Menu(const QString& title)
+{
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    QMenu* menu = menuBar()->addMenu(title);
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_actions.UpdateAll(); });
+    return menu;
+}
+
+void CMainFrame::CreateMenus()
+{
+    Menu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    QMenu* view = Menu(QStringLiteral("表示(&V)"));
+    for (int id :
+         {ID_VIEW_MAIN_BAR, ID_VIEW_DIR_BAR, ID_VIEW_STATUS_BAR, ID_VIEW_DRAW_BAR,
+          ID_VIEW_OSCON_BAR, ID_VIEW_MOVING_BAR, ID_VIEW_TRACKING_BAR, ID_VIEW_DIAGNOSIS_BAR,
+          ID_VIEW_SELECT_BAR, ID_VIEW_STEREO_BAR, ID_VIEW_ZOOM_BAR, ID_VIEW_PAGE_BAR})
+        view->addAction(m_actions.Action(id));
+    view->addSeparator();
+    for (int id : {ID_VIEW_ZOOM_SPEED, ID_VIEW_IMAGE_TOOL_UPPER, ID_VIEW_IMAGE_TOOL_LOWER,
+                   ID_VIEW_COLOR_PLATE})
+        view->addAction(m_actions.Action(id));
+    view->addSeparator();
+    QMenu* docking = view->addMenu(QStringLiteral("  ﾄﾞｯｷﾝｸﾞ On/Off"));
+    connect(docking, &QMenu::aboutToShow, this, [this] { m_actions.UpdateAll(); });
+    for (int id : {ID_DOCK_DRAW_BAR, ID_DOCK_OSCON_BAR, ID_DOCK_MOVING_BAR, ID_DOCK_TRACKING_BAR,
+                   ID_DOCK_DIAGNOSIS_BAR, ID_DOCK_SELECT_BAR, ID_DOCK_STEREO_BAR, ID_DOCK_ZOOM_BAR,
+                   ID_DOCK_PAGE_BAR})
+        docking->addAction(m_actions.Action(id));
+    QMenu* window = Menu(QStringLiteral("ｳｨﾝﾄﾞｳ(&W)"));
+    for (int kind = 0; kind < kPaneKindCount; ++kind)
+        window->addAction(m_actions.Action(FindPaneKind(kind)->command));
+    Menu(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+}
+
+void CMainFrame::RegisterFrameCommands()
+{
+    CCommandMap& map = m_actions.Map();
+    for (CZorvelToolBar* bar : m_bars) {
+        map.Set(
+            bar->Info().viewCommand, [this, bar] { ToggleBarVisible(bar); },
+            [bar](CmdUI& ui) { ui.checked = !bar->isHidden(); });
+        if (bar->Info().dockCommand)
+            map.Set(
+                bar->Info().dockCommand, [bar] { bar->SetDockingAllowed(!bar->DockingAllowed()); },
+                [bar](CmdUI& ui) {
+                    ui.enabled = bar->isFloating();
+                    ui.checked = bar->DockingAllowed();
+                });
+    }
+    auto dialogToggle = [this, &map](int command, int bar, std::function<void()> before,
+                                     std::function<void(bool)> after) {
+        map.Set(
+            command,
+            [this, bar, before, after] {
+                if (before)
+                    before();
+                QDockWidget* dock = DialogBar(bar);
+                ToggleBarVisible(dock);
+                if (after)
+                    after(!dock->isHidden());
+            },
+            [this, bar](CmdUI& ui) { ui.checked = !DialogBar(bar)->isHidden(); });
+    };
+    dialogToggle(ID_VIEW_ZOOM_SPEED, IDD_ZOOM_SPEED_BAR, {}, {});
+    dialogToggle(ID_VIEW_IMAGE_TOOL_UPPER, IDD_IMAGE_TOOL_UPPER, {}, {});
+    dialogToggle(ID_VIEW_IMAGE_TOOL_LOWER, IDD_IMAGE_TOOL_LOWER,
+                 [this] {
+                     if (m_hooks.recountKindSelection)
+                         m_hooks.recountKindSelection();
+                 },
+                 {});
+    dialogToggle(ID_VIEW_COLOR_PLATE, IDD_COLOR_PLATE_BAR, {}, [this](bool shown) {
+        if (m_hooks.colorPlateToggled)
+            m_hooks.colorPlateToggled(shown);
+    });
+    map.Set(
+        ID_VIEW_STATUS_BAR, [this] { ToggleBarVisible(statusBar()); },
+        [this](CmdUI& ui) { ui.checked = !statusBar()->isHidden(); });
+
+    for (int kind = 0; kind < kPaneKindCount; ++kind)
+        map.Set(
+            FindPaneKind(kind)->command, [this, kind] { SwitchToolPane(kind); },
+            [this, kind](CmdUI& ui) { ui.checked = ToolPaneKind() == kind; });
+
+    map.Set(
+        ID_END_EDIT, [this] { FileBar()->CommitPendingEdit(); },
+        [this](CmdUI& ui) { ui.enabled = FileBar()->HasPendingEdit(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void CMainFrame::RemovePendingSteps()
+{
+    RemovePendingProcessSteps();
+}
+
+bool CMainFrame::CanCloseFrame()
+{
+    return m_doc.CanCloseFrame();
+}
+
+void CMainFrame::SaveFrameSettings()
+{
+    m_profile.WriteString(kBarSettingsSection, "State", saveState().toBase64().toStdString());
+    AppState().SaveProfile(m_profile, m_switcher->Kind());
+    m_profile.Flush();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!RunCloseSequence(m_doc, DocExtras(), *this)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit frameClosed();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    activateWindow();
+    emit filesDropped(paths);
+}

@@ -1,0 +1,534 @@
+#include "app/ToolBars.h"
+
+#include "app/CommandActions.h"
+#include "document/PointDocument.h"
+#include "document/ZorvelDoc.h"
+#include "figure/ToolTable.h"
+#include "image/Imgcb.h"
+#include "platform/Ui.h"
+#include "shell/AppState.h"
+#include "shell/CommandIds.h"
+#include "shell/ShellDoc.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+#include <QWidgetAction>
+
+bool CZorvelToolBar::s_execMenus = true;
+
+namespace {
+
+QString ToQ(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QColor FromColorRef(COLORREF c)
+{
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+// The colour menus' swatch item: the target colour inside a margin.
+class SwatchLabel : public QWidget {
+public:
+    SwatchLabel(QColor color, int height, QWidget* parent) : QWidget(parent), m_color(color)
+    {
+        setFixedSize(height * 3, height);
+        setObjectName(QStringLiteral("ColorSwatch"));
+    }
+    QColor Color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect().adjusted(6, 4, -6, -4), m_color);
+    }
+
+private:
+    QColor m_color;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CZorvelToolBar
+
+CZorvelToolBar::CZorvelToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host,
+                               QWidget* parent)
+    : QToolBar(QString::fromUtf8(info.title), parent),
+      m_info(info),
+      m_actions(actions),
+      m_host(host)
+{
+    setObjectName(QString::fromUtf8(info.title));
+    setIconSize(QSize(16, 16));
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setMovable(true);
+    setFloatable(true);
+    m_dockAreas =
+        info.topBottomOnly ? (Qt::TopToolBarArea | Qt::BottomToolBarArea) : Qt::AllToolBarAreas;
+    setAllowedAreas(m_dockAreas);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+}
+
+int CZorvelToolBar::AverageCharWidth() const
+{
+    return fontMetrics().averageCharWidth();
+}
+
+int CZorvelToolBar::ReloadToolSet(int resource)
+{
+    if (!FindToolSet(resource))
+        return -1;
+    m_toolSet = resource;
+    m_bButtonsPending = true;
+    if (!m_bLazy || isVisible())
+        EnsureButtons();
+    return 0;
+}
+
+void CZorvelToolBar::showEvent(QShowEvent* event)
+{
+    EnsureButtons();
+    QToolBar::showEvent(event);
+}
+
+void CZorvelToolBar::EnsureButtons()
+{
+    if (!m_bButtonsPending)
+        return;
+    m_bButtonsPending = false;
+    const ToolSet* set = FindToolSet(m_toolSet);
+    clear();
+    for (const ToolButton& b : set->buttons) {
+        switch (b.kind) {
+            case ToolButton::Button: {
+                QAction* a = m_actions.Action(b.id);
+                addAction(a);
+                if (QWidget* w = widgetForAction(a))
+                    w->installEventFilter(this);
+                break;
+            }
+            case ToolButton::Separator:
+                addSeparator();
+                break;
+            case ToolButton::Combo:
+                if (QWidget* combo = MakeCombo(b.id))
+                    addWidget(combo);
+                else
+                    addSeparator();
+                break;
+        }
+    }
+}
+
+void CZorvelToolBar::SetDockingAllowed(bool allowed)
+{
+    setAllowedAreas(allowed ? Qt::AllToolBarAreas : Qt::NoToolBarArea);
+}
+
+bool CZorvelToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* button = qobject_cast<QToolButton*>(watched);
+    if (!button)
+        return QToolBar::eventFilter(watched, event);
+    const int id = CCommandActions::IdOf(button->defaultAction());
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::RightButton)
+                return true;
+            if (me->button() == Qt::LeftButton)
+                OnLeftButtonDown(id);
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (me->button() == Qt::RightButton) {
+                OnRightButton(id, me->globalPosition().toPoint());
+                return true;
+            }
+            break;
+        }
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            break;
+    }
+    return QToolBar::eventFilter(watched, event);
+}
+
+void CZorvelToolBar::OnRightButton(int id, const QPoint& globalPos)
+{
+    const RightClickAction action = RightClick(id);
+    if (action.menu)
+        ShowColorMenu(action, globalPos);
+    if (action.toggle != BarToggle::None)
+        m_host.ToggleBar(action.toggle);
+}
+
+QColor CZorvelToolBar::SwatchColor(const ToolEntry* target)
+{
+    return target ? FromColorRef(target->color) : m_host.PaintColor();
+}
+
+void CZorvelToolBar::ShowColorMenu(const RightClickAction& action, const QPoint& globalPos)
+{
+    DocExtras().colorTarget = action.target;
+    delete m_lastMenu;
+    auto* menu = new QMenu(QStringLiteral("Color"), this);
+    m_lastMenu = menu;
+    menu->setObjectName(QStringLiteral("ColorMenu%1").arg(action.menu));
+    const int height = style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
+    menu->addSeparator();
+    auto* swatch = new QWidgetAction(menu);
+    swatch->setDefaultWidget(new SwatchLabel(SwatchColor(action.target), height, menu));
+    swatch->setProperty("commandId", action.menu == 174 ? ID_COLOR_SWATCH_KIND : ID_COLOR_SWATCH);
+    menu->addAction(swatch);
+    menu->addSeparator();
+    m_actions.UpdateAll();
+    if (action.menu == 174) {
+        menu->addAction(m_actions.Action(ID_COLOR_PALETTE_KIND));
+        for (int id : {ID_LAYER_BMP, ID_LAYER_REF}) {
+            QAction* layer = m_actions.Action(id);
+            layer->setCheckable(true);
+            layer->setChecked(action.menuLayer == (id == ID_LAYER_BMP ? LAYER_BMP : LAYER_REF));
+            menu->addAction(layer);
+        }
+    } else {
+        menu->addAction(m_actions.Action(ID_COLOR_PALETTE));
+        if (action.menu == 200)
+            menu->addAction(m_actions.Action(ID_COLOR_RESET_CYCLE));
+    }
+    if (s_execMenus) {
+        menu->exec(globalPos);
+        m_lastMenu = nullptr;
+        menu->deleteLater();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Draw tools and palettes
+
+CDrawToolBar::CDrawToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host,
+                           QWidget* parent)
+    : CZorvelToolBar(info, actions, host, parent)
+{
+    m_bLazy = true;
+    ReloadToolSet(info.resource);
+}
+
+RightClickAction CDrawToolBar::RightClick(int id)
+{
+    return DrawBarRightClick(id, DocExtras().activeLayer);
+}
+
+void CDrawToolBar::OnLeftButtonDown(int)
+{
+    Host().Document().UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
+}
+
+CToolPaletteBar::CToolPaletteBar(const BarInfo& info, CCommandActions& actions, CBarHost& host,
+                                 QWidget* parent)
+    : CZorvelToolBar(info, actions, host, parent)
+{
+    m_bLazy = true;
+    ReloadToolSet(info.resource);
+}
+
+RightClickAction CToolPaletteBar::RightClick(int id)
+{
+    return PaletteRightClick(id, DocExtras().activeLayer,
+                             Host().Document().m_docParams.movie_ellipse);
+}
+
+void CToolPaletteBar::OnLeftButtonDown(int)
+{
+    Host().Document().UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The "Main" bar
+
+CRenumberHistory& CMainToolBar::History()
+{
+    static CRenumberHistory history;
+    return history;
+}
+
+CMainToolBar::CMainToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host,
+                           QWidget* parent)
+    : CZorvelToolBar(info, actions, host, parent)
+{
+    ReloadToolSet(info.resource);
+}
+
+QWidget* CMainToolBar::MakeCombo(int id)
+{
+    if (id != ID_RENUMBER_BASE_COMBO)
+        return nullptr;
+    if (!m_combo) {
+        m_combo = new QComboBox(this);
+        m_combo->setObjectName(QStringLiteral("RenumberBase"));
+        m_combo->setEditable(true);
+        m_combo->setInsertPolicy(QComboBox::NoInsert);
+        m_combo->setMaxVisibleItems(14);
+        // A fixed-pitch face: the combo only shows numbers.
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(10);
+        font.setBold(true);
+        m_combo->setFont(font);
+        m_combo->setFixedWidth(QFontMetrics(font).averageCharWidth() * 7 + 24);
+        m_combo->setToolTip(QStringLiteral("Renumber base"));
+    }
+    return m_combo;
+}
+
+void CMainToolBar::Refill(int selected)
+{
+    m_combo->clear();
+    for (int i = 0; i < History().Count(); ++i)
+        m_combo->addItem(ToQ(History().Entry(i)));
+    m_combo->setCurrentIndex(selected);
+}
+
+void CMainToolBar::ResetRenumberBase()
+{
+    History().Reset(Host().Document().m_params.m_nRenumberBase);
+    Refill(0);
+}
+
+int CMainToolBar::CommitRenumberBase()
+{
+    const std::string text = m_combo->currentText().toStdString();
+    if (!CRenumberHistory::IsValidText(text))
+        platform::MessageBox(CRenumberHistory::kInvalidMessage, platform::kAppCaption,
+                             platform::Icon::Warning);
+    const RenumberCommit c = History().Commit(text);
+    Refill(c.selected);
+    m_combo->setEditText(ToQ(c.text));
+    if (!c.valid)
+        return 0;
+    Host().Document().m_params.m_nRenumberBase = c.value;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The "DirInp" bar
+
+COutputPatternSlots& CFileToolBar::OutputSlots()
+{
+    static COutputPatternSlots outputSlots;
+    return outputSlots;
+}
+
+CFileToolBar::CFileToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host,
+                           QWidget* parent)
+    : CZorvelToolBar(info, actions, host, parent)
+{
+    std::vector<std::string> extensions;
+    for (const auto& format : UserImageFormats())
+        extensions.push_back(format->m_extension);
+    m_inputFilters = BuildInputFilterList(kInputFilterText, extensions);
+    ReloadToolSet(info.resource);
+    SetInputFilters(m_inputFilters);
+    FillOutputCombo(0);
+    m_folder->setCurrentIndex(0);
+}
+
+QWidget* CFileToolBar::MakeCombo(int id)
+{
+    QFont font = this->font();
+    font.setBold(true);
+    font.setPixelSize(16);
+    const int avg = QFontMetrics(font).averageCharWidth();
+    auto make = [&](QComboBox*& combo, const char* name, bool editable, int chars, int lines) {
+        if (!combo) {
+            combo = new QComboBox(this);
+            combo->setObjectName(QString::fromUtf8(name));
+            combo->setEditable(editable);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->setMaxVisibleItems(lines);
+            combo->setFont(font);
+            combo->setFixedWidth(avg * chars + 24);
+            combo->installEventFilter(this);
+            if (combo->lineEdit())
+                combo->lineEdit()->installEventFilter(this);
+        }
+        return combo;
+    };
+    switch (id) {
+        case ID_FOLDER_COMBO: {
+            const bool fresh = !m_folder;
+            make(m_folder, "FolderCombo", true, 24, 24);
+            if (fresh) {
+                connect(m_folder, &QComboBox::activated, this, [this](int index) {
+                    Broadcast(HINT_DINP_SELECT_FOLDER, m_folder->itemText(index).toStdString(),
+                              Host().Document().m_strInputFilter);
+                });
+                connect(m_folder, &QComboBox::currentIndexChanged, this, [this](int index) {
+                    if (index >= 0)
+                        Host().SetStatusMessage(m_folder->itemText(index));
+                });
+                connect(m_folder->lineEdit(), &QLineEdit::textEdited, this,
+                        [this] { m_bFolderEdited = true; });
+            }
+            return m_folder;
+        }
+        case ID_INPUT_PATTERN_COMBO: {
+            const bool fresh = !m_input;
+            make(m_input, "InputPatternCombo", false, 10, 26);
+            if (fresh)
+                connect(m_input, &QComboBox::activated, this, [this] { OnInputFilterChosen(); });
+            return m_input;
+        }
+        case ID_OUTPUT_PATTERN_COMBO: {
+            const bool fresh = !m_output;
+            make(m_output, "OutputPatternCombo", true, 10, 14);
+            if (fresh) {
+                connect(m_output, &QComboBox::activated, this, [this] { OnOutputFilterChosen(); });
+                connect(m_output->lineEdit(), &QLineEdit::textEdited, this,
+                        [this] { m_bOutputEdited = true; });
+            }
+            return m_output;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+bool CFileToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool folder = m_folder && (watched == m_folder || watched == m_folder->lineEdit());
+    const bool output = m_output && (watched == m_output || watched == m_output->lineEdit());
+    if (event->type() == QEvent::FocusIn && folder)
+        Host().SetStatusMessage(m_folder->currentText());
+    if (event->type() == QEvent::FocusOut) {
+        if (folder && m_bFolderEdited)
+            CommitFolder();
+        if (output && m_bOutputEdited)
+            CommitOutputPattern();
+    }
+    return CZorvelToolBar::eventFilter(watched, event);
+}
+
+void CFileToolBar::Broadcast(int hint, std::string folder, std::string pattern)
+{
+    m_pair.first = std::move(folder);
+    m_pair.second = std::move(pattern);
+    Host().Document().UpdateAllViews(nullptr, hint, &m_pair);
+}
+
+void CFileToolBar::SetInputFilters(std::vector<std::string> patterns)
+{
+    m_inputFilters = std::move(patterns);
+    m_input->clear();
+    for (const std::string& p : m_inputFilters)
+        m_input->addItem(ToQ(p));
+    m_input->setCurrentIndex(0);
+}
+
+void CFileToolBar::FillOutputCombo(int selected)
+{
+    m_output->clear();
+    for (int i = 0; i < OutputSlots().Filled(); ++i)
+        m_output->addItem(ToQ(OutputSlots().Slot(i)));
+    m_output->setCurrentIndex(selected);
+}
+
+void CFileToolBar::CommitFolder()
+{
+    // Folders keep their case: names differ by it here.
+    Broadcast(HINT_DINP_SELECT_FOLDER, m_folder->currentText().toStdString(),
+              Host().Document().m_strInputFilter);
+    m_bFolderEdited = false;
+}
+
+void CFileToolBar::CommitOutputPattern()
+{
+    const std::string text = m_output->currentText().toLower().toStdString();
+    const int slot = OutputSlots().Commit(text);
+    FillOutputCombo(slot);
+    if (slot < 0)
+        m_output->setEditText(ToQ(text));
+    OnOutputFilterChosen();
+    m_bOutputEdited = false;
+}
+
+void CFileToolBar::CommitPendingEdit()
+{
+    if (m_bOutputEdited)
+        CommitOutputPattern();
+    else if (m_bFolderEdited)
+        CommitFolder();
+}
+
+void CFileToolBar::PromoteInputDirectory()
+{
+    CZorvelDoc& doc = Host().Document();
+    FolderHistory& history = AppState().m_histories.Get(CFolderHistories::Bar);
+    if (!doc.m_strInputDir.empty())
+        PromoteFolder(history, doc.m_strInputDir, kHistoryCapacity);
+    m_folder->clear();
+    int widest = 0;
+    const QFontMetrics metrics(m_folder->font());
+    for (int i = 0; i < HistoryLength(history); ++i) {
+        const QString text = ToQ(history[static_cast<std::size_t>(i)]);
+        m_folder->addItem(text);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    m_folder->view()->setMinimumWidth(widest + 16);
+    m_folder->setCurrentIndex(0);
+    int index = DocExtras().inputFilterIndex;
+    if (index < 0 || index >= m_input->count())
+        index = 0;
+    m_input->setCurrentIndex(index);
+    SelectInputFilter(index);
+    OnOutputFilterChosen();
+}
+
+void CFileToolBar::SelectInputFilter(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_inputFilters.size()))
+        return;
+    Broadcast(HINT_DINP_SELECT_FOLDER, Host().Document().m_strInputDir,
+              m_inputFilters[static_cast<std::size_t>(index)]);
+}
+
+void CFileToolBar::OnInputFilterChosen()
+{
+    const int index = m_input->currentIndex();
+    if (index < 0 || index >= static_cast<int>(m_inputFilters.size()))
+        return;
+    CZorvelDoc& doc = Host().Document();
+    const std::string& pattern = m_inputFilters[static_cast<std::size_t>(index)];
+    if (pattern == doc.m_strInputFilter)
+        return;
+    doc.m_strInputFilter = pattern;
+    DocExtras().inputFilterIndex = index;
+    doc.m_bTitleDirty = 1;
+    Broadcast(HINT_DINP_SELECT_FOLDER, std::string(), pattern);
+}
+
+void CFileToolBar::OnOutputFilterChosen()
+{
+    const int index = m_output->currentIndex();
+    if (index < 0 || index >= OutputSlots().Filled())
+        return;
+    CShellDocExtras& extras = DocExtras();
+    const std::string& pattern = OutputSlots().Slot(index);
+    if (pattern == extras.outputPattern)
+        return;
+    extras.outputPattern = pattern;
+    Broadcast(HINT_FOUT_SHOW_FOLDER, extras.outputFolder, pattern);
+}

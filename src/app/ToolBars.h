@@ -1,0 +1,165 @@
+#pragma once
+// The main window's tool bars: the "Main" bar with the renumber-base combo, the "DirInp" bar
+// with the folder and file-pattern combos, the "Draw tools" bar and the palettes. Their
+// buttons are the shared command actions; a right click on a figure tool opens a colour menu
+// for that kind, and a right click on some palette buttons shows or hides another bar.
+
+#include "document/UpdateHints.h"
+#include "shell/FileBarLogic.h"
+#include "shell/ToolSets.h"
+
+#include <QComboBox>
+#include <QToolBar>
+#include <functional>
+
+class CCommandActions;
+class CZorvelDoc;
+
+// What the bars need of the main window.
+class CBarHost {
+public:
+    virtual ~CBarHost() = default;
+    virtual CZorvelDoc& Document() = 0;
+    virtual void ToggleBar(BarToggle bar) = 0;
+    virtual void SetStatusMessage(const QString& text) = 0;
+    // The paint colour of the image tool bar (the swatch of colour menus without a row).
+    virtual QColor PaintColor() = 0;
+};
+
+class CZorvelToolBar : public QToolBar {
+    Q_OBJECT
+public:
+    CZorvelToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
+
+    // Loads a tool set into the bar; 0, or -1 for an unknown set (the bar keeps its buttons).
+    // A bar that fills lazily makes its buttons when it is first shown.
+    int ReloadToolSet(int resource);
+    int ToolSetId() const { return m_toolSet; }
+    // Makes the buttons of the set now if they are still to be made.
+    void EnsureButtons();
+    const BarInfo& Info() const { return m_info; }
+
+    // Docking on all sides, or (off) none: the bar then stays where it floats.
+    void SetDockingAllowed(bool allowed);
+    bool DockingAllowed() const { return allowedAreas() != Qt::NoToolBarArea; }
+
+    // The colour menu for a right-click result (menus 174, 178, 200), at a screen point.
+    void ShowColorMenu(const RightClickAction& action, const QPoint& globalPos);
+    // The swatch colour of a colour menu's target.
+    QColor SwatchColor(const ToolEntry* target);
+    // The menu last built by ShowColorMenu (for tests); null before.
+    QMenu* LastColorMenu() const { return m_lastMenu; }
+    // Menus open modal; tests switch that off to look at them.
+    static bool s_execMenus;
+
+    // What a right click on the button of `id` does on this bar (no menu shown).
+    virtual RightClickAction RightClick(int id) { return {}; }
+    // Carries out a right click (menu or toggle).
+    void OnRightButton(int id, const QPoint& globalPos);
+
+protected:
+    virtual QWidget* MakeCombo(int id) { return nullptr; }
+    void showEvent(QShowEvent* event) override;
+    // Bars without combos wait with their buttons until they are shown.
+    bool m_bLazy = false;
+    // A left button press on a button.
+    virtual void OnLeftButtonDown(int id) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    CBarHost& Host() { return m_host; }
+    CCommandActions& Actions() { return m_actions; }
+    int AverageCharWidth() const;
+
+private:
+    const BarInfo& m_info;
+    CCommandActions& m_actions;
+    CBarHost& m_host;
+    int m_toolSet = 0;
+    bool m_bButtonsPending = false;
+    Qt::ToolBarAreas m_dockAreas;
+    QMenu* m_lastMenu = nullptr;
+};
+
+class CDrawToolBar : public CZorvelToolBar {
+    Q_OBJECT
+public:
+    CDrawToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
+    RightClickAction RightClick(int id) override;
+
+protected:
+    void OnLeftButtonDown(int id) override;
+};
+
+class CToolPaletteBar : public CZorvelToolBar {
+    Q_OBJECT
+public:
+    CToolPaletteBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
+    RightClickAction RightClick(int id) override;
+
+protected:
+    void OnLeftButtonDown(int id) override;
+};
+
+class CMainToolBar : public CZorvelToolBar {
+    Q_OBJECT
+public:
+    CMainToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
+
+    // Rows were loaded: the history holds only the document's renumber base.
+    void ResetRenumberBase();
+    // Before renumbering: 1 when the combo held a number and it became the document's
+    // renumber base, else 0 (after the message; the combo then shows "0").
+    int CommitRenumberBase();
+    QComboBox* RenumberCombo() const { return m_combo; }
+
+    // The renumber-base history, shared by the program.
+    static CRenumberHistory& History();
+
+protected:
+    QWidget* MakeCombo(int id) override;
+
+private:
+    void Refill(int selected);
+    QComboBox* m_combo = nullptr;
+};
+
+class CFileToolBar : public CZorvelToolBar {
+    Q_OBJECT
+public:
+    CFileToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
+
+    // Rows were loaded: the document's input folder goes first in the "DirHistBar" history.
+    void PromoteInputDirectory();
+    void OnInputFilterChosen();
+    void OnOutputFilterChosen();
+    void SelectInputFilter(int index);
+    // "End edit": the output pattern when it was edited, else the folder when it was.
+    void CommitPendingEdit();
+    bool HasPendingEdit() const { return m_bFolderEdited || m_bOutputEdited; }
+    void CommitFolder();
+    void CommitOutputPattern();
+    // The patterns changed (the user formats did): the input combo is filled again.
+    void SetInputFilters(std::vector<std::string> patterns);
+
+    QComboBox* FolderCombo() const { return m_folder; }
+    QComboBox* InputCombo() const { return m_input; }
+    QComboBox* OutputCombo() const { return m_output; }
+    const std::vector<std::string>& InputFilters() const { return m_inputFilters; }
+
+    // The output pattern slots, shared by the program.
+    static COutputPatternSlots& OutputSlots();
+
+protected:
+    QWidget* MakeCombo(int id) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillOutputCombo(int selected);
+    void Broadcast(int hint, std::string folder, std::string pattern);
+    TextPair m_pair;
+    QComboBox* m_folder = nullptr;
+    QComboBox* m_input = nullptr;
+    QComboBox* m_output = nullptr;
+    std::vector<std::string> m_inputFilters;
+    bool m_bFolderEdited = false;
+    bool m_bOutputEdited = false;
+};

@@ -1,0 +1,283 @@
+#include "app/ZorvelApp.h"
+
+#include "app/AboutDialog.h"
+#include "app/CommandActions.h"
+#include "app/FileRegistration.h"
+#include "app/MainFrame.h"
+#include "app/MesFrame.h"
+#include "app/QtProfile.h"
+#include "app/SplashWindow.h"
+#include "app/SubFrame.h"
+#include "app/ViewRegistry.h"
+#include "document/ZorvelDoc.h"
+#include "image/AviWriter.h"
+#include "image/Imgcb.h"
+#include "shell/AppState.h"
+#include "shell/CommandIds.h"
+#include "shell/PaneIdle.h"
+#include "shell/ProgramSettings.h"
+#include "shell/ShellDoc.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+#include <QStandardPaths>
+#include <clocale>
+
+namespace {
+CZorvelApp* g_app = nullptr;
+
+const char* const kFileMenu = "ﾌｧｲﾙ(&F)";
+const char* const kHelpMenu = "ﾍﾙﾌﾟ(&H)";
+}  // namespace
+
+void UseCNumericLocale()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+CZorvelApp* CZorvelApp::Instance()
+{
+    return g_app;
+}
+
+CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
+{
+    UseCNumericLocale();
+    g_app = this;
+    // One application per run: its remembered state starts from the defaults.
+    AppState() = CAppState();
+    DocExtras() = CShellDocExtras();
+    theProgramSettings = CProgramSettings();
+    theAviSettings = AviSettings();
+    UserImageFormats().clear();
+    m_previousUi = platform::SetUiHandler(&m_ui);
+    m_ui.SetStatusSink([this](int pane, const QString& text) {
+        if (m_frame)
+            m_frame->SetPaneText(pane, text);
+    });
+    m_actions = std::make_unique<CCommandActions>();
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CZorvelApp::OnIdle);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        // The session ends: the profile is written as at a close.
+        if (m_frame)
+            m_frame->SaveFrameSettings();
+    });
+}
+
+CZorvelApp::~CZorvelApp()
+{
+    CSplashWindow::HideSplashScreen();
+    m_message.reset();
+    m_graph.reset();
+    m_frame.reset();
+    m_actions.reset();
+    m_doc.reset();
+    if (m_profileInstalled)
+        platform::SetProfile(std::move(m_previousProfile));
+    platform::SetUiHandler(m_previousUi);
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+platform::Profile& CZorvelApp::Profile()
+{
+    return platform::GetProfile();
+}
+
+bool CZorvelApp::InitInstance(const QStringList& arguments)
+{
+    if (m_options.showSplash) {
+        CSplashWindow::ShowSplashScreen(nullptr);
+        qApp->installEventFilter(this);
+    }
+    m_previousProfile = platform::SetProfile(std::make_unique<CQtProfile>(
+        m_options.profilePath.isEmpty() ? CQtProfile::DefaultPath() : m_options.profilePath));
+    m_profileInstalled = true;
+    platform::Profile& profile = Profile();
+    AppState().LoadProfile(profile, ProgramSearchPlaces::FromEnvironment());
+    RegisterViews();
+
+    QString file;
+    for (const QString& a : arguments) {
+        if (!a.isEmpty() && !a.startsWith(QLatin1Char('-'))) {
+            file = a;
+            break;
+        }
+    }
+    if (!file.isEmpty()) {
+        AppState().m_bLoadReport = 0;
+        CSplashWindow::HideSplashScreen();
+    }
+
+    m_doc = std::make_unique<CZorvelDoc>();
+    CMainFrame::Options frameOptions;
+    frameOptions.startupWaitMs = m_options.startupWaitMs;
+    m_frame = std::make_unique<CMainFrame>(*m_doc, profile, *m_actions, frameOptions);
+    m_frame->setWindowIcon(QApplication::windowIcon());
+    RegisterAppCommands();
+
+    const bool opened =
+        file.isEmpty() ? m_doc->OnNewDocument()
+                       : m_doc->OnOpenDocument(QFileInfo(file).absoluteFilePath().toStdString());
+    if (!opened) {
+        m_frame.reset();
+        m_doc.reset();
+        AppState().FreeUserFormats();
+        CSplashWindow::HideSplashScreen();
+        return false;
+    }
+    if (!file.isEmpty())
+        AppState().m_recentFiles.Add(QFileInfo(file).absoluteFilePath().toStdString());
+    m_frame->UpdateTitleText();
+    m_doc->m_bTitleDirty = 0;
+    if (m_options.showWindow) {
+        m_frame->hide();
+        // Without a window manager nobody maximises: the window then fills the screen itself.
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            m_frame->setGeometry(screen->availableGeometry());
+        m_frame->showMaximized();
+    }
+
+    m_graph = std::make_unique<CSubFrame>(*m_doc);
+    m_message = std::make_unique<CMesFrame>(*m_doc);
+
+    if (m_options.registerFileTypes) {
+        const QString home =
+            m_options.dataHome.isEmpty()
+                ? QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                : m_options.dataHome;
+        RegisterFileTypes(home, QCoreApplication::applicationFilePath());
+    }
+    m_frame->setAcceptDrops(true);
+    connect(m_frame.get(), &CMainFrame::filesDropped, this, [this](const QStringList& paths) {
+        for (const QString& p : paths)
+            OpenDocumentFile(p);
+    });
+    connect(m_frame.get(), &CMainFrame::frameClosed, this, &CZorvelApp::ExitInstance);
+    CSplashWindow::HideSplashScreen();
+    m_frame->ReloadLayerToolSets(DocExtras().activeLayer);
+    m_actions->UpdateAll();
+    return true;
+}
+
+void CZorvelApp::RegisterAppCommands()
+{
+    CCommandMap& map = m_actions->Map();
+    map.Set(ID_FILE_NEW, [this] {
+        if (m_doc->SaveModified())
+            m_doc->OnNewDocument();
+    });
+    map.Set(ID_FILE_OPEN, [this] { m_doc->OnOpenPointFile(); });
+    map.Set(ID_FILE_SAVE, [this] { m_doc->OnSavePointFile(); });
+    map.Set(ID_FILE_SAVE_AS, [this] { m_doc->OnSavePointFileAs(); });
+    map.Set(ID_APP_EXIT, [this] { m_frame->close(); });
+    map.Set(ID_APP_ABOUT, [this] { ShowAbout(); });
+    for (int i = 0; i < CRecentFileList::kCapacity; ++i)
+        map.Set(ID_FILE_MRU_FIRST + i, [this, i] {
+            const auto& entries = AppState().m_recentFiles.Entries();
+            if (i >= static_cast<int>(entries.size()))
+                return;
+            const QString path = QString::fromStdString(entries[static_cast<std::size_t>(i)]);
+            if (!OpenDocumentFile(path))
+                AppState().m_recentFiles.Remove(i);
+        });
+
+    QMenu* file = m_frame->Menu(QString::fromUtf8(kFileMenu));
+    connect(file, &QMenu::aboutToShow, this, &CZorvelApp::FillFileMenu);
+    FillFileMenu();
+    m_frame->Menu(QString::fromUtf8(kHelpMenu))->addAction(m_actions->Action(ID_APP_ABOUT));
+}
+
+void CZorvelApp::FillFileMenu()
+{
+    QMenu* file = m_frame->Menu(QString::fromUtf8(kFileMenu));
+    file->clear();
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        file->addAction(m_actions->Action(id));
+    const auto& entries = AppState().m_recentFiles.Entries();
+    if (!entries.empty()) {
+        file->addSeparator();
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+            QAction* a = m_actions->Action(ID_FILE_MRU_FIRST + i);
+            a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                QString::fromStdString(entries[static_cast<std::size_t>(i)])));
+            file->addAction(a);
+        }
+    }
+    file->addSeparator();
+    file->addAction(m_actions->Action(ID_APP_EXIT));
+    m_actions->UpdateAll();
+}
+
+bool CZorvelApp::OpenDocumentFile(const QString& path)
+{
+    if (!m_doc)
+        return false;
+    const std::string absolute = QFileInfo(path).absoluteFilePath().toStdString();
+    const bool ok = m_doc->OpenDocumentFile(absolute, 0);
+    if (ok)
+        AppState().m_recentFiles.Add(absolute);
+    return ok;
+}
+
+void CZorvelApp::SetMainStatusIndicators(const int* ids, int sizeInBytes)
+{
+    if (m_frame)
+        m_frame->SetStatusIndicators(ids, sizeInBytes / static_cast<int>(sizeof(int)));
+}
+
+void CZorvelApp::ShowAbout()
+{
+    CAboutDialog about(m_frame.get());
+    about.exec();
+}
+
+void CZorvelApp::AddIdleHandler(std::function<void()> handler)
+{
+    m_idleHandlers.push_back(std::move(handler));
+}
+
+void CZorvelApp::OnIdle()
+{
+    if (!m_frame || !m_doc || m_inIdle)
+        return;
+    m_inIdle = true;
+    ++m_idlePasses;
+    if (m_doc->m_bTitleDirty) {
+        m_frame->UpdateTitleText();
+        m_doc->m_bTitleDirty = 0;
+    }
+    if (CToolPane* pane = m_frame->CurrentPane())
+        pane->OnIdleUpdate(CollectPaneIdleInputs(*m_doc, DocExtras()));
+    if (m_graph)
+        m_graph->EnsureDibViewPane();
+    for (const auto& handler : m_idleHandlers)
+        handler();
+    m_actions->UpdateAll();
+    m_inIdle = false;
+}
+
+bool CZorvelApp::eventFilter(QObject* watched, QEvent* event)
+{
+    // The splash goes on a key or button; the event still reaches its target.
+    CSplashWindow::PreTranslateAppMessage(event);
+    if (!CSplashWindow::Current())
+        qApp->removeEventFilter(this);
+    return QObject::eventFilter(watched, event);
+}
+
+void CZorvelApp::ExitInstance()
+{
+    if (m_graph)
+        m_graph->hide();
+    if (m_message)
+        m_message->hide();
+    AppState().SaveRecentFiles(Profile());
+    Profile().Flush();
+    if (m_options.quitOnClose)
+        QCoreApplication::quit();
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The application: starts the program in its fixed order (splash, profile, histories, user
+// formats, the document with the main window, the hidden graph and message windows, the file
+// types, drops), keeps the main window's title and tool pane current in its idle pass (once per
+// burst of events), and ends the program when the main window's close went through.
+
+#include "app/QtUiHandler.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CCommandActions;
+class CMainFrame;
+class CMesFrame;
+class CSubFrame;
+class CZorvelDoc;
+namespace platform {
+class Profile;
+}
+
+struct StartOptions {
+    // The settings file; empty for the user's Zorvel.conf.
+    QString profilePath;
+    bool showSplash = true;
+    // The least time the main window's creation takes (the splash stays up that long).
+    int startupWaitMs = 500;
+    // Show the main window maximised (tests leave it hidden).
+    bool showWindow = true;
+    // Write the user's point-file type entries when missing, under this data folder (empty:
+    // the user's data folder).
+    bool registerFileTypes = true;
+    QString dataHome;
+    // Leave the event loop when the main window closed.
+    bool quitOnClose = true;
+};
+
+// The C locale for numbers: Qt sets the process locale from the environment when it starts.
+void UseCNumericLocale();
+
+class CZorvelApp : public QObject {
+    Q_OBJECT
+public:
+    explicit CZorvelApp(StartOptions options = StartOptions());
+    ~CZorvelApp() override;
+    CZorvelApp(const CZorvelApp&) = delete;
+    CZorvelApp& operator=(const CZorvelApp&) = delete;
+
+    static CZorvelApp* Instance();
+
+    // `arguments` without the program name: the first that is no switch names a point file.
+    // False when the program cannot start (the file cannot be opened); nothing is written then.
+    bool InitInstance(const QStringList& arguments);
+    // The idle pass: the title when the document marked it, the shown pane's controls, the
+    // graph window's image pane, the registered idle calls and the commands' states.
+    void OnIdle();
+    int IdlePasses() const { return m_idlePasses; }
+    // Calls the idle pass makes after its own work (the image tool bar's selection refresh ...).
+    void AddIdleHandler(std::function<void()> handler);
+
+    CZorvelDoc* Document() const { return m_doc.get(); }
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    CSubFrame* GraphFrame() const { return m_graph.get(); }
+    CMesFrame* MessageFrame() const { return m_message.get(); }
+    CCommandActions& Actions() { return *m_actions; }
+    platform::Profile& Profile();
+    QtUiHandler& UiHandler() { return m_ui; }
+
+    // Opens a point file as the file menu does (the save question first); true when read.
+    bool OpenDocumentFile(const QString& path);
+    // The row list and the image view give their status-bar indicators when they get the focus.
+    void SetMainStatusIndicators(const int* ids, int sizeInBytes);
+    void ShowAbout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RegisterAppCommands();
+    void FillFileMenu();
+    void ExitInstance();
+
+    StartOptions m_options;
+    QtUiHandler m_ui;
+    platform::UiHandler* m_previousUi = nullptr;
+    std::unique_ptr<platform::Profile> m_previousProfile;
+    bool m_profileInstalled = false;
+    std::unique_ptr<CZorvelDoc> m_doc;
+    std::unique_ptr<CCommandActions> m_actions;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CSubFrame> m_graph;
+    std::unique_ptr<CMesFrame> m_message;
+    std::vector<std::function<void()>> m_idleHandlers;
+    int m_idlePasses = 0;
+    bool m_inIdle = false;
+};

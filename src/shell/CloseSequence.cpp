@@ -1,0 +1,53 @@
+#include "shell/CloseSequence.h"
+
+#include "document/ZorvelDoc.h"
+#include "figure/ToolTable.h"
+#include "shell/ShellDoc.h"
+
+CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras)
+{
+    if (doc.m_bTracking || doc.m_bBoxTracing) {
+        doc.m_bRunning = 0;
+        doc.m_bBoxTracing = 0;
+        doc.m_bTracking = 0;
+        doc.m_bStopped = 1;
+        if (extras.hasBoxTracker) {
+            if (extras.deleteBoxTracker)
+                extras.deleteBoxTracker();
+            extras.hasBoxTracker = false;
+        }
+        if (ToolEntry* chain = FindToolEntry(ID_FIG_CHAIN, LAYER_REF)) {
+            chain->shown = 1;
+            if (extras.refreshKindRow)
+                extras.refreshKindRow(chain);
+        }
+        if (extras.rebuildVisibleFigureLists)
+            extras.rebuildVisibleFigureLists();
+        doc.UpdateAllViews(nullptr, HINT_REDRAW_IMAGE);
+        return CloseStop::BoxTracking;
+    }
+    if (doc.m_bRunning) {
+        doc.m_bRunning = 0;
+        doc.m_bBoxTracing = 0;
+        doc.m_bStopRequest = 1;
+        doc.UpdateAllViews(nullptr, HINT_ENSURE_ROW_VISIBLE);
+        return CloseStop::Run;
+    }
+    if (extras.queueRunFlag || doc.m_bWorkerRunning) {
+        // Continue first: a worker waiting for the frame's go-on wakes and then sees the stop.
+        doc.m_evContinue.Set();
+        doc.m_evStop.Set();
+        return CloseStop::Worker;
+    }
+    int release = 1;
+    doc.UpdateAllViews(nullptr, HINT_RELEASE_IMAGE_SOURCES, &release);
+    return CloseStop::ReleaseSources;
+}
+
+bool RunCloseSequence(CZorvelDoc& doc, CShellDocExtras& extras, CCloseSteps& steps)
+{
+    StopRunsForClose(doc, extras);
+    steps.RemovePendingSteps();
+    steps.SaveFrameSettings();
+    return steps.CanCloseFrame();
+}

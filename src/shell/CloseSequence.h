@@ -1,0 +1,30 @@
+#pragma once
+// Closing the main window: stop what runs, drop the pending step calls, write the profile, and
+// only then let the document ask its save questions. A cancelled question keeps the program
+// running with the profile already written and the runs stopped.
+
+class CZorvelDoc;
+struct CShellDocExtras;
+
+enum class CloseStop {
+    BoxTracking,     // box tracing was stopped and its tracker dropped
+    Run,             // a processing run or playback was stopped
+    Worker,          // the tracking worker was told to stop (it is not waited for)
+    ReleaseSources,  // nothing ran: the row list closes the image sources
+};
+
+// The first case that applies: box tracking, a run, a tracking run or worker, else the release.
+CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras);
+
+// The frame's parts of the close.
+class CCloseSteps {
+public:
+    virtual ~CCloseSteps() = default;
+    virtual void RemovePendingSteps() = 0;
+    virtual void SaveFrameSettings() = 0;
+    // The document's questions; false when the user cancelled one.
+    virtual bool CanCloseFrame() = 0;
+};
+
+// True when the frame may go.
+bool RunCloseSequence(CZorvelDoc& doc, CShellDocExtras& extras, CCloseSteps& steps);

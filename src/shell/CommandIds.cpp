@@ -1,0 +1,171 @@
+#include "shell/CommandIds.h"
+
+#include "figure/ToolTable.h"
+
+namespace {
+
+struct CommandText {
+    int id;
+    std::string_view menu;
+    std::string_view prompt;
+};
+
+// Texts of the commands on the shell's menus and bars. Figure tools are in the tool table.
+constexpr CommandText kTexts[] = {
+    {ID_FILE_NEW, "新規作成(&N)\tCtrl+N", "新規にファイルを作成\nNew"},
+    {ID_FILE_OPEN, "開く(&O)...\tCtrl+O", "既存のファイルを開く\nOpen"},
+    {ID_FILE_SAVE, "上書き保存(&S)\tCtrl+S", "作業中のﾌｧｲﾙを保存\nSave"},
+    {ID_FILE_SAVE_AS, "名前を付けて保存(&A)...", "作業中のﾌｧｲﾙに名前を付けて保存\nSave as ..."},
+    {ID_APP_EXIT, "アプリケーションの終了(&X)", "アプリケーションを終了\nExit"},
+    {ID_EDIT_CUT, "切り取り(&T)\tCtrl+X", "選択範囲を切り取ってクリップボードへ\nCut"},
+    {ID_EDIT_COPY, "ｺﾋﾟｰ(&C)\tCtrl+C", "選択範囲をクリップボードへコピー\nCopy"},
+    {ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V", "クリップボードの内容を貼り付け\nPaste"},
+    {ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z", "直前の操作を元に戻す\nUndo"},
+    {ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報(Zorvel) (&A)...", "プログラムのバージョン情報\nAbout"},
+    {ID_CONTEXT_HELP, "", "クリックした項目のヘルプ\nHelp"},
+    {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", "ステータス バーの表示・非表示\nStatus bar"},
+
+    {ID_VIEW_MAIN_BAR, "ﾂｰﾙ ﾊﾞｰ(&T)", "Main bar"},
+    {ID_VIEW_DIR_BAR, "ﾃﾞｨﾚｸﾄﾘｰ ﾊﾞｰ (&D)", "DirInp bar"},
+    {ID_VIEW_DRAW_BAR, "ﾄﾞﾛｰﾊﾞｰ basic (&D)", "Draw tools"},
+    {ID_VIEW_OSCON_BAR, "ｵｽｺﾝﾂｰﾙ(&O)", "Oscon tools"},
+    {ID_VIEW_MOVING_BAR, "ﾑｰﾋﾞﾝｸﾞ(&M)", "For moving cells"},
+    {ID_VIEW_TRACKING_BAR, "鞭毛ﾄﾗｯｸ ﾂｰﾙ(&R)", "AutoTracking"},
+    {ID_VIEW_DIAGNOSIS_BAR, "鞭毛診断(&N)", "Diagnosis"},
+    {ID_VIEW_SELECT_BAR, "範囲選択(&S)", "Select tools"},
+    {ID_VIEW_STEREO_BAR, "ｽﾃﾚｵﾍﾟｱ(&P)", "StereoPair"},
+    {ID_VIEW_ZOOM_BAR, "ｽﾞｰﾑ(&Z)", "Zoom"},
+    {ID_VIEW_PAGE_BAR, "ﾍﾟｰｼﾞ ﾂｰﾙ(&P)", "ページめくり"},
+    {ID_VIEW_ZOOM_SPEED, "Zoom && Speed,(&Z)", "Zoom & Speed"},
+    {ID_VIEW_IMAGE_TOOL_UPPER, "Paint brush(&B)", "Paint brush"},
+    {ID_VIEW_IMAGE_TOOL_LOWER, "図形登録(&R)", "図形登録"},
+    {ID_VIEW_COLOR_PLATE, "ｶﾗｰﾌﾟﾚｰﾄ(&C)", "Color plate"},
+    {ID_DOCK_DRAW_BAR, "ﾄﾞﾛｰﾊﾞｰ basic", ""},
+    {ID_DOCK_OSCON_BAR, "ｵｽｺﾝﾂｰﾙ", ""},
+    {ID_DOCK_MOVING_BAR, "ﾑｰﾋﾞﾝｸﾞﾂｰﾙ", ""},
+    {ID_DOCK_TRACKING_BAR, "鞭毛ﾄﾗｯｸ ﾂｰﾙ", ""},
+    {ID_DOCK_DIAGNOSIS_BAR, "鞭毛診断ﾂｰﾙ", ""},
+    {ID_DOCK_SELECT_BAR, "範囲選択", ""},
+    {ID_DOCK_STEREO_BAR, "ｽﾃﾚｵﾍﾟｱﾂｰﾙ", ""},
+    {ID_DOCK_ZOOM_BAR, "ｽﾞｰﾑﾂｰﾙ", ""},
+    {ID_DOCK_PAGE_BAR, "ﾍﾟｰｼﾞ ﾂｰﾙ", ""},
+
+    {ID_PANE_CALC, "繊毛・鞭毛－計算", "繊毛・鞭毛の屈曲を計算するペイン\nBending"},
+    {ID_PANE_TRACK, "繊毛・鞭毛－トラッキング", "鞭毛をトラッキングするペイン\nTracking"},
+    {ID_PANE_PROCESS, "画像処理", "画像処理のペイン\nImage processing"},
+    {ID_PANE_TONE, "トーン・モノクロ化", "トーン・モノクロ化のペイン\nTone and mono"},
+    {ID_PANE_CALC_M, "遊泳－計算", "遊泳軌跡を計算するペイン\nSwimming paths"},
+    {ID_PANE_CALC_S, "計算－ステレオペア", "ステレオペアを計算するペイン\nStereo pairs"},
+    {ID_PANE_CALC_D, "計算ー描画図形", "描画図形を計測するペイン\nDrawn figures"},
+    {ID_PANE_TRACK_M, "遊泳ートラッキング", "遊泳細胞を追跡するペイン\nBox tracking"},
+
+    {ID_END_EDIT, "",
+     "左のエディトボックスは編集可（半角５文字以内）。クリックすると編集反映\nEnd edit"},
+    {ID_COLOR_SWATCH_KIND, "[   ]", ""},
+    {ID_COLOR_PALETTE_KIND, "パレット", ""},
+    {ID_COLOR_SWATCH, "[   ]", ""},
+    {ID_COLOR_PALETTE, "パレット", ""},
+    {ID_COLOR_RESET_CYCLE, "ﾘｾｯﾄ　ｻｲｸﾙ", ""},
+    {ID_LAYER_BMP, "レイヤーBMP", ""},
+    {ID_LAYER_REF, "レイヤーREF", ""},
+
+    // row list (Main bar)
+    {32789, "",
+     "リストの全体または選択範囲の番号を付け替える。[SHIFT] を押しながらクリックすると"
+     "連続する同じ番号も順序づける。\nRenumber; [SHIFT]+ Ren doubling"},
+    {32798, "", "リストの行を並べ替える\nSort"},
+    {32799, "", "並べ替えを元に戻す\nUndo sort"},
+    // file bar
+    {32805, "", "選択したファイルをフィールドとしてリストに格納する\nStore as fields"},
+    {32801, "", "選択したファイルをリストに格納する\nStore files"},
+    {32802, "", "リストビュー＿左\nList (input)"},
+    {32803, "", "レポートビュー左\nReport (input)"},
+    {32807, "", "選択したファイルを変換する\nConvert"},
+    {32809, "", "リストビュー＿右\nList (output)"},
+    {32810, "", "レポートビュー＿右\nReport (output)"},
+    // zoom
+    {32819, "", "イメージを２倍に拡大する\nZoom in"},
+    {32820, "", "イメージを２分の１に縮小する\nZoom out"},
+    // image editing tools
+    {32830, "", "Caputure\nCaputure"},
+    {32831, "", "Select_&_Expand\nSelect & Expand"},
+    {32832, "", "Select_&_Move\nSelect & Move"},
+    {32833, "", "Select_&_Rotate\nSelect & Rotate"},
+    {32834, "", "Select_&_H-Expand\nSelect & H-Expand"},
+    {32835, "", "Select_&_V-Expand\nSelect & V-Expand"},
+    {32836, "", "Erase\nErase"},
+    {32837, "", "Eye drop\nEye drop"},
+    {32868, "", "Repaint\nRepaint"},
+    {32869, "", "Copy&Move\nCopy & Move"},
+    {32875, "", "Undo draw on bmp \nUndo on BMP layer"},
+    {32876, "", "Stop chain\nStop chain"},
+    {32877, "", "Undo draw on ref \nUndo on REF layer"},
+    // runs and playback
+    {32941, "", "Do Track, Running\nDo Track, Running"},
+    {32943, "", "Load Nxet 'Z'\nLoad next"},
+    {32944, "", "Load Previous 'X'\nLoad previous"},
+    {32945, "", "イメージを連続的にロードする\nMovie"},
+    {32946, "", "逆方向にイメージ連続ロードする\nReverse movie"},
+    {32947, "", "連続ロードを停止する\nStop movie"},
+    {32951, "", "登録時確認\nConfirm on register"},
+    {32954, "", "イメージをアンロードする key [ESC] でも可\nUnLoad [ESC]"},
+    {32966, "", "チェックした決（定）点を Chain として展開する\nSpread as chains"},
+    {32968, "", "チェックした決（定）点を Chain として展開する\nSpread as chains"},
+    {32971, "", "Moving Box を Box として展開する\nSpread as boxes"},
+    {32972, "", "Chain による追跡を全面中止する。\nESC chain trace"},
+    {32973, "", "Box による追跡を全面中止する。\nESC box trace"},
+    {32974, "", "Box Tracing を開始する。\nStart Box Tracing"},
+    {32977, "", "チェックした決（定）点を 点 として展開する\nSpread as dots"},
+    {32979, "", "チェックした決（定）点を 細点 として展開する\nSpread as one pixel"},
+    {32980, "選択範囲コピー(&C)", "選択範囲コピー\nCopy selection"},
+    {32998, "",
+     "チェックした決（定）点をチェーン対と直線として展開する\nSpread as a pair of chains"},
+    {33002, "", "ステレオペアを登録する\nRegister stereo pair"},
+    {33023, "", "トラッキング中止\nStop Tracking"},
+    {33031, "", "ScanBox 内の Bitmap と Scanning Profile のグラフ表示・情報表示\nDo Scan Density"},
+    {33033, "", "Do Scan Density + Scan Box Size 取り込み\nDo Customize Box"},
+    {33034, "", "尾根歩き法によって鞭毛軸の方向を決める\nPeak along L-Peak"},
+    {33035, "", "Circle 内の輝度分布のグラフ表示\nDo Density Histogram"},
+    {33037, "",
+     "すべての ScanBox 内の Bitmap と Scanning Profile のグラフ表示・情報表示\nDo All Scan "
+     "Density"},
+    {33094, "", "描画レーヤーを変更する\nChange Layer"},
+    {33115, "", "選択範囲を切り出す\nCut out selection"},
+};
+
+const CommandText* Find(int id)
+{
+    for (const CommandText& t : kTexts)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view CommandPrompt(int id)
+{
+    if (const CommandText* t = Find(id))
+        return t->prompt;
+    return GetToolPrompt(id);
+}
+
+std::string_view CommandStatusText(int id)
+{
+    std::string_view p = CommandPrompt(id);
+    return p.substr(0, p.find('\n'));
+}
+
+std::string_view CommandToolTip(int id)
+{
+    std::string_view p = CommandPrompt(id);
+    const std::size_t nl = p.find('\n');
+    return nl == std::string_view::npos ? p : p.substr(nl + 1);
+}
+
+std::string_view CommandMenuText(int id)
+{
+    if (const CommandText* t = Find(id))
+        return t->menu;
+    return {};
+}

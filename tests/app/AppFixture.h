@@ -1,0 +1,76 @@
+#pragma once
+// An application started for a test: its settings file in a temporary folder, no splash wait,
+// the main window hidden, no desktop files written, and a recorder answering message boxes.
+
+#include "app/MainFrame.h"
+#include "app/ZorvelApp.h"
+#include "document/ZorvelDoc.h"
+#include "platform/Ui.h"
+
+#include "support/TestSupport.h"
+
+#include <QEventLoop>
+#include <QSettings>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+struct AppFixture : ::testing::Test {
+    testsupport::TempDir dir;
+    QString profilePath = QString::fromStdString((dir / "ZorvelSoft/Zorvel.conf").string());
+    std::unique_ptr<CZorvelApp> app;
+    std::unique_ptr<platform::ScopedRecordingUi> ui;
+
+    StartOptions Options() const
+    {
+        StartOptions o;
+        o.profilePath = profilePath;
+        o.showSplash = false;
+        o.startupWaitMs = 0;
+        o.showWindow = false;
+        o.registerFileTypes = false;
+        o.quitOnClose = false;
+        return o;
+    }
+
+    // Starts the application; the recorder goes in after the application's own handler.
+    bool Start(const QStringList& arguments = {}, StartOptions options = {},
+               bool useOptions = false)
+    {
+        app = std::make_unique<CZorvelApp>(useOptions ? options : Options());
+        ui = std::make_unique<platform::ScopedRecordingUi>();
+        return app->InitInstance(arguments);
+    }
+
+    void TearDown() override
+    {
+        ui.reset();
+        app.reset();
+    }
+
+    CMainFrame& Frame() { return *app->MainFrame(); }
+    CZorvelDoc& Doc() { return *app->Document(); }
+
+    // Runs the event loop for a while (it blocks between events, so idle passes run).
+    static void Spin(int ms)
+    {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // Writes values into the settings file before the start.
+    void Prepare(const std::vector<std::pair<const char*, const char*>>& values)
+    {
+        QSettings s(profilePath, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            s.setValue(QString::fromUtf8(key), QString::fromUtf8(value));
+        s.sync();
+    }
+
+    QString Stored(const char* key)
+    {
+        QSettings s(profilePath, QSettings::IniFormat);
+        return s.value(QString::fromUtf8(key), QStringLiteral("<missing>")).toString();
+    }
+};

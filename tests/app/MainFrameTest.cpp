@@ -1,0 +1,420 @@
+#include "AppFixture.h"
+
+#include "app/CommandActions.h"
+#include "app/LockSplitter.h"
+#include "app/ToolIcons.h"
+#include "app/ViewRegistry.h"
+#include "document/HintBus.h"
+#include "figure/ToolTable.h"
+#include "shell/AppState.h"
+#include "shell/CommandIds.h"
+#include "shell/ShellDoc.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// A tool pane that keeps a copy of the document's parameters.
+class TestPane : public QWidget, public CToolPane {
+public:
+    TestPane(int kind, CZorvelDoc& doc, QWidget* parent) : QWidget(parent), m_kind(kind)
+    {
+        setObjectName(QStringLiteral("TestPane%1").arg(kind));
+        copy = doc.m_params;
+    }
+    ~TestPane() override { g_log.push_back("destroy " + std::to_string(m_kind)); }
+    QSize sizeHint() const override { return {380, 150}; }
+    void StoreControls() override { g_log.push_back("store " + std::to_string(m_kind)); }
+    CParamRecord* ParamCopy() override { return &copy; }
+    void OnIdleUpdate(const PaneIdleInputs&) override { ++idles; }
+    CParamRecord copy;
+    int idles = 0;
+
+private:
+    int m_kind;
+};
+
+struct HintLog : CDocObserver {
+    std::vector<int> hints;
+    std::vector<const TextPair*> pairs;
+    std::vector<TextPair> pairValues;
+    void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
+    {
+        hints.push_back(hint);
+        if (const TextPair* p = HintAs<const TextPair*>(payload))
+            pairValues.push_back(*p);
+    }
+};
+
+struct MainFrameFixture : AppFixture {
+    HintLog log;
+    void SetUp() override
+    {
+        for (int kind : {0, 2, 3})
+            RegisterToolPane(kind, [kind](CZorvelDoc& doc, QWidget* parent) {
+                return new TestPane(kind, doc, parent);
+            });
+        ASSERT_TRUE(Start());
+        Doc().AddObserver(&log);
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        if (app && app->Document())
+            Doc().RemoveObserver(&log);
+        AppFixture::TearDown();
+        ClearViewFactories();
+    }
+    TestPane* Pane() { return dynamic_cast<TestPane*>(Frame().ToolPaneWidget()); }
+};
+
+}  // namespace
+
+using MainFrameTest = MainFrameFixture;
+
+TEST_F(MainFrameTest, TheSplittersHoldTheirCells)
+{
+    CLockSplitterWnd* a = Frame().Splitter('A');
+    CLockSplitterWnd* b = Frame().Splitter('B');
+    CLockSplitterWnd* c = Frame().Splitter('C');
+    CLockSplitterWnd* d = Frame().Splitter('D');
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_EQ(a->count(), 2);
+    EXPECT_EQ(b->widget(0), Frame().ToolPaneWidget());
+    EXPECT_EQ(b->widget(1), Frame().View(FrameView::RowList));
+    EXPECT_EQ(c->widget(0), d);
+    EXPECT_EQ(c->widget(1), Frame().View(FrameView::ImageView));
+    EXPECT_EQ(d->count(), 4);
+    EXPECT_EQ(d->widget(2), Frame().View(FrameView::OutputFolders));
+    EXPECT_FALSE(a->IsLocked());
+    Frame().resize(1400, 900);
+    Frame().show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(a->sizes().at(0), 380);  // the pane's form width
+    EXPECT_EQ(b->sizes().at(0), 150);  // and height
+    EXPECT_EQ(c->sizes().at(0), 20);
+    EXPECT_EQ(d->sizes().mid(0, 3), (QList<int>{200, 150, 150}));
+}
+
+TEST_F(MainFrameTest, SwitchingPanesCommitsFirstAndHintsInOrder)
+{
+    EXPECT_EQ(Pane()->objectName(), "TestPane0");
+    const int edited = Doc().m_params.nspan + 1;
+    Pane()->copy.nspan = edited;
+    Frame().resize(1200, 800);
+    Frame().show();
+    QCoreApplication::processEvents();
+    Frame().Splitter('A')->setSizes({333, 800});
+    const int width = Frame().Splitter('A')->sizes().at(0);
+
+    EXPECT_EQ(Frame().SwitchToolPane(2), 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"store 0", "destroy 0"}));
+    EXPECT_EQ(log.hints, (std::vector<int>{HINT_PROCESS_PANE_LOAD, HINT_TOOL_PANE_SWITCHED}));
+    EXPECT_EQ(Doc().m_params.nspan, edited);
+    EXPECT_EQ(Doc().m_bHeaderModified, 1);
+    EXPECT_EQ(Doc().m_bCfgModified, 1);
+    EXPECT_EQ(Pane()->objectName(), "TestPane2");
+    EXPECT_EQ(AppState().m_bPaneJustCreated[2], 1);
+    EXPECT_EQ(Frame().Splitter('A')->sizes().at(0), width);
+    EXPECT_TRUE(Frame().windowTitle().contains(QStringLiteral("Cfg [Defalt.cfg](*)")));
+
+    // The same kind again: nothing at all.
+    log.hints.clear();
+    g_log.clear();
+    EXPECT_EQ(Frame().SwitchToolPane(2), 2);
+    EXPECT_TRUE(log.hints.empty());
+    EXPECT_TRUE(g_log.empty());
+
+    // Kinds without a pane of their own get an empty one; the menu follows the kind.
+    Frame().Actions().Action(ID_PANE_TRACK_M)->trigger();
+    EXPECT_EQ(Frame().ToolPaneKind(), 7);
+    EXPECT_EQ(Frame().ToolPaneWidget()->objectName(), "ToolPane7");
+    Frame().Actions().UpdateAll();
+    EXPECT_TRUE(Frame().Actions().Action(ID_PANE_TRACK_M)->isChecked());
+    EXPECT_FALSE(Frame().Actions().Action(ID_PANE_PROCESS)->isChecked());
+}
+
+TEST_F(MainFrameTest, TheIdlePassUpdatesTheShownPane)
+{
+    app->OnIdle();
+    app->OnIdle();
+    EXPECT_EQ(Pane()->idles, 2);
+}
+
+TEST_F(MainFrameTest, EveryButtonIsAnActionWithItsOwnPictureAndTip)
+{
+    for (CZorvelToolBar* bar : Frame().Bars()) {
+        // Hidden palettes make their buttons when first shown.
+        if (bar->isHidden())
+            EXPECT_TRUE(bar->actions().isEmpty()) << bar->Info().title;
+        bar->EnsureButtons();
+        const ToolSet* set = FindToolSet(bar->ToolSetId());
+        ASSERT_NE(set, nullptr);
+        for (const ToolButton& b : set->buttons) {
+            if (b.kind != ToolButton::Button)
+                continue;
+            SCOPED_TRACE(b.id);
+            QAction* a = Frame().Actions().Action(b.id);
+            EXPECT_TRUE(bar->actions().contains(a));
+            EXPECT_TRUE(HasOwnPicture(b.id));
+            EXPECT_FALSE(a->icon().isNull());
+            EXPECT_FALSE(a->toolTip().isEmpty());
+        }
+    }
+    // A button whose command has no handler yet is disabled.
+    Frame().Actions().UpdateAll();
+    EXPECT_FALSE(Frame().Actions().Action(32943)->isEnabled());
+    EXPECT_TRUE(Frame().Actions().Action(ID_PANE_CALC)->isEnabled());
+}
+
+TEST_F(MainFrameTest, StartingBarsFollowTheBarSet)
+{
+    auto shown = [&](const char* title) { return !Frame().Bar(title)->isHidden(); };
+    for (const char* t : {"Main", "DirInp", "Zoom", "ページめくり", "For moving cells"})
+        EXPECT_TRUE(shown(t)) << t;
+    for (const char* t :
+         {"Draw tools", "Select tools", "Oscon tools", "AutoTracking", "StereoPair", "Diagnosis"})
+        EXPECT_FALSE(shown(t)) << t;
+    EXPECT_FALSE(Frame().DialogBar(IDD_ZOOM_SPEED_BAR)->isHidden());
+    EXPECT_FALSE(Frame().DialogBar(IDD_IMAGE_TOOL_LOWER)->isHidden());
+    EXPECT_TRUE(Frame().DialogBar(IDD_IMAGE_TOOL_UPPER)->isHidden());
+    EXPECT_TRUE(Frame().DialogBar(IDD_COLOR_PLATE_BAR)->isHidden());
+
+    // "Bar" = 1: the tracking set with the image tool bar.
+    Doc().RemoveObserver(&log);
+    app.reset();
+    Prepare({{"Version 1.0/Bar", "1"}});
+    ASSERT_TRUE(Start());
+    Doc().AddObserver(&log);
+    EXPECT_TRUE(shown("AutoTracking"));
+    EXPECT_FALSE(shown("For moving cells"));
+    EXPECT_FALSE(Frame().DialogBar(IDD_IMAGE_TOOL_UPPER)->isHidden());
+}
+
+TEST_F(MainFrameTest, TheBarLayoutComesBackAtTheNextStart)
+{
+    Frame().Actions().Action(ID_VIEW_DIR_BAR)->trigger();
+    Frame().Actions().Action(ID_VIEW_STEREO_BAR)->trigger();
+    EXPECT_TRUE(Frame().Bar("DirInp")->isHidden());
+    EXPECT_TRUE(Frame().close());
+    Doc().RemoveObserver(&log);
+    app.reset();
+    ASSERT_TRUE(Start());
+    Doc().AddObserver(&log);
+    EXPECT_TRUE(Frame().Bar("DirInp")->isHidden());
+    EXPECT_FALSE(Frame().Bar("StereoPair")->isHidden());
+    EXPECT_FALSE(Frame().Bar("Main")->isHidden());
+}
+
+TEST_F(MainFrameTest, ClosingABarHidesItAndItsToggleBringsItBack)
+{
+    Frame().show();
+    QDockWidget* dock = Frame().DialogBar(IDD_ZOOM_SPEED_BAR);
+    EXPECT_TRUE(dock->isFloating());
+    EXPECT_TRUE(dock->close());
+    EXPECT_TRUE(dock->isHidden());
+    QAction* toggle = Frame().Actions().Action(ID_VIEW_ZOOM_SPEED);
+    Frame().Actions().UpdateAll();
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    EXPECT_FALSE(dock->isHidden());
+    EXPECT_EQ(Frame().DialogBar(IDD_ZOOM_SPEED_BAR), dock);
+
+    CZorvelToolBar* bar = Frame().Bar("Zoom");
+    bar->close();
+    EXPECT_TRUE(bar->isHidden());
+    Frame().Actions().Action(ID_VIEW_ZOOM_BAR)->trigger();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_FALSE(Frame().saveState().isEmpty());
+}
+
+TEST_F(MainFrameTest, DockingToggleIsOnlyForFloatingBars)
+{
+    CCommandActions& actions = Frame().Actions();
+    actions.UpdateAll();
+    EXPECT_FALSE(actions.Action(ID_DOCK_ZOOM_BAR)->isEnabled());
+    CZorvelToolBar* draw = Frame().Bar("Draw tools");
+    EXPECT_EQ(draw->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    draw->SetDockingAllowed(false);
+    EXPECT_FALSE(draw->DockingAllowed());
+    actions.Map().Execute(ID_DOCK_DRAW_BAR);  // disabled: the bar does not float
+    EXPECT_FALSE(draw->DockingAllowed());
+}
+
+TEST_F(MainFrameTest, TheStatusBarIndicators)
+{
+    EXPECT_EQ(Frame().PaneText(1), QStringLiteral("ｶﾅ"));
+    EXPECT_EQ(Frame().PaneText(4), QStringLiteral("SCRL"));
+    static const int ids[] = {ID_SEPARATOR, 0xE801, 0xE802};
+    const int repaints = Frame().IndicatorRepaints();
+    app->SetMainStatusIndicators(ids, sizeof ids);
+    EXPECT_EQ(Frame().IndicatorRepaints(), repaints + 1);
+    app->SetMainStatusIndicators(ids, sizeof ids);
+    EXPECT_EQ(Frame().IndicatorRepaints(), repaints + 1);
+    EXPECT_EQ(Frame().CurrentIndicators(), ids);
+    app->UiHandler().SetStatusText(0, "Loading <a.bmp>");
+    EXPECT_EQ(Frame().PaneText(0), "Loading <a.bmp>");
+}
+
+TEST_F(MainFrameTest, RightClickOnADrawToolOpensItsColourMenu)
+{
+    CZorvelToolBar::s_execMenus = false;
+    CZorvelToolBar* draw = Frame().Bar("Draw tools");
+    draw->EnsureButtons();
+    DocExtras().activeLayer = LAYER_REF;
+    QWidget* dot = draw->widgetForAction(Frame().Actions().Action(ID_FIG_DOT));
+    ASSERT_NE(dot, nullptr);
+    QTest::mouseClick(dot, Qt::RightButton);
+    QMenu* menu = draw->LastColorMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->objectName(), "ColorMenu174");
+    EXPECT_EQ(DocExtras().colorTarget, FindToolEntry(ID_FIG_DOT, LAYER_REF));
+    EXPECT_TRUE(Frame().Actions().Action(ID_LAYER_REF)->isChecked());
+    EXPECT_FALSE(Frame().Actions().Action(ID_LAYER_BMP)->isChecked());
+    EXPECT_TRUE(log.hints.empty());  // a right click does not activate the image view
+
+    // A palette's stamp has no row: the swatch shows the paint colour.
+    Frame().Hooks().paintColor = [] { return QColor(10, 20, 30); };
+    CZorvelToolBar* tracking = Frame().Bar("AutoTracking");
+    tracking->OnRightButton(ID_FIG_BOXSAMPLING, {});
+    EXPECT_EQ(DocExtras().colorTarget, FindToolEntry(ID_FIG_SAMPLING, LAYER_REF));
+    EXPECT_EQ(tracking->SwatchColor(nullptr), QColor(10, 20, 30));
+
+    // "Eye drop" on a palette shows the image tool bar; a left press activates the image view.
+    QDockWidget* imageTool = Frame().DialogBar(IDD_IMAGE_TOOL_UPPER);
+    const bool before = imageTool->isVisible();
+    tracking->OnRightButton(ID_EYE_DROP, {});
+    EXPECT_NE(imageTool->isVisible(), before);
+    QTest::mousePress(dot, Qt::LeftButton);
+    QTest::mouseRelease(dot, Qt::LeftButton);
+    EXPECT_EQ(log.hints, std::vector<int>{HINT_ACTIVATE_IMAGE_VIEW});
+    CZorvelToolBar::s_execMenus = true;
+}
+
+TEST_F(MainFrameTest, ATypedFolderKeepsItsCase)
+{
+    CFileToolBar* bar = Frame().FileBar();
+    Frame().show();
+    bar->FolderCombo()->setFocus();
+    QTest::keyClicks(bar->FolderCombo()->lineEdit(), QStringLiteral("/Data/Cells"));
+    Frame().Actions().UpdateAll();
+    EXPECT_TRUE(Frame().Actions().Action(ID_END_EDIT)->isEnabled());
+    Frame().Actions().Action(ID_END_EDIT)->trigger();
+    ASSERT_FALSE(log.pairValues.empty());
+    EXPECT_EQ(log.pairValues.back().first, "/Data/Cells");
+    EXPECT_EQ(log.pairValues.back().second, Doc().m_strInputFilter);
+    EXPECT_FALSE(bar->HasPendingEdit());
+
+    // An output pattern is kept in lower case in a new slot.
+    bar->OutputCombo()->setFocus();
+    bar->OutputCombo()->lineEdit()->selectAll();
+    QTest::keyClicks(bar->OutputCombo()->lineEdit(), QStringLiteral("*.PNG"));
+    bar->CommitPendingEdit();
+    EXPECT_EQ(bar->OutputCombo()->currentText(), "*.png");
+    EXPECT_EQ(DocExtras().outputPattern, "*.png");
+    EXPECT_EQ(log.hints.back(), HINT_FOUT_SHOW_FOLDER);
+}
+
+TEST_F(MainFrameTest, InputPatternsAndTheFolderHistory)
+{
+    CFileToolBar* bar = Frame().FileBar();
+    EXPECT_EQ(bar->InputCombo()->count(), static_cast<int>(bar->InputFilters().size()));
+    EXPECT_EQ(bar->InputFilters().back(), "*.zvh");
+    bar->InputCombo()->setCurrentIndex(2);
+    bar->OnInputFilterChosen();
+    EXPECT_EQ(Doc().m_strInputFilter, "*.bmp");
+    EXPECT_EQ(log.pairValues.back().first, "");
+    log.hints.clear();
+    bar->OnInputFilterChosen();  // the same pattern again: nothing
+    EXPECT_TRUE(log.hints.empty());
+
+    FolderHistory& history = AppState().m_histories.Get(CFolderHistories::Bar);
+    history[0] = "/a/";
+    history[1] = "/b/";
+    Doc().m_strInputDir = "/b/";
+    bar->PromoteInputDirectory();
+    EXPECT_EQ(history[0], "/b/");
+    EXPECT_EQ(history[1], "/a/");
+    EXPECT_EQ(bar->FolderCombo()->count(), 2);
+    EXPECT_EQ(bar->FolderCombo()->currentText(), "/b/");
+}
+
+TEST_F(MainFrameTest, RenumberBaseAcceptsIntegersOnly)
+{
+    CMainToolBar* bar = Frame().MainBar();
+    Doc().m_params.m_nRenumberBase = 7;
+    bar->ResetRenumberBase();
+    EXPECT_EQ(bar->RenumberCombo()->currentText(), "7");
+    bar->RenumberCombo()->setEditText(QStringLiteral("1.5"));
+    EXPECT_EQ(bar->CommitRenumberBase(), 0);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, CRenumberHistory::kInvalidMessage);
+    EXPECT_EQ(bar->RenumberCombo()->currentText(), "0");
+    EXPECT_EQ(Doc().m_params.m_nRenumberBase, 7);
+    bar->RenumberCombo()->setEditText(QStringLiteral("12 34"));
+    EXPECT_EQ(bar->CommitRenumberBase(), 1);
+    EXPECT_EQ(Doc().m_params.m_nRenumberBase, 12);
+}
+
+TEST_F(MainFrameTest, LayerToolSets)
+{
+    Frame().ReloadLayerToolSets(1);
+    EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), 159);
+    EXPECT_EQ(Frame().Bar("Diagnosis")->ToolSetId(), 197);
+    Frame().ReloadLayerToolSets(0);
+    EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), 225);
+    EXPECT_EQ(Frame().Bar("Draw tools")->ReloadToolSet(12345), -1);
+    EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), 225);
+}
+
+TEST_F(MainFrameTest, TheAltKeyAloneLeavesTheMenuBarAlone)
+{
+    Frame().show();
+    QApplication::setActiveWindow(&Frame());
+    Frame().View(FrameView::RowList)->setFocusPolicy(Qt::StrongFocus);
+    Frame().View(FrameView::RowList)->setFocus();
+    QCoreApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyPress(focus, Qt::Key_Alt);
+    QTest::keyRelease(focus, Qt::Key_Alt);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Frame().menuBar()->activeAction(), nullptr);
+    EXPECT_FALSE(Frame().menuBar()->hasFocus());
+    // Alt with a menu's letter still opens it.
+    QTest::keyClick(focus, Qt::Key_V, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    ASSERT_NE(Frame().menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(Frame().menuBar()->activeAction()->text(), QStringLiteral("表示(&V)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+TEST_F(MainFrameTest, DroppedFilesOpenAsPointFiles)
+{
+    const std::string file = testsupport::DataPath("document/new_document.zvh").string();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QSignalSpy dropped(&Frame(), &CMainFrame::filesDropped);
+    EXPECT_TRUE(Frame().acceptDrops());
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&Frame(), &drop);
+    EXPECT_EQ(dropped.count(), 1);
+    EXPECT_EQ(Doc().m_strPointName, "new_document.zvh");
+    EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), file);
+}

@@ -1,0 +1,115 @@
+#include "shell/CloseSequence.h"
+
+#include "document/ZorvelDoc.h"
+#include "figure/ToolTable.h"
+#include "shell/ShellDoc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HintLog : CDocObserver {
+    std::vector<int> hints;
+    std::vector<int> ints;
+    void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
+    {
+        hints.push_back(hint);
+        if (int* i = HintAs<int*>(payload))
+            ints.push_back(*i);
+    }
+};
+
+struct Steps : CCloseSteps {
+    std::vector<std::string> log;
+    bool answer = true;
+    void RemovePendingSteps() override { log.push_back("steps"); }
+    void SaveFrameSettings() override { log.push_back("save"); }
+    bool CanCloseFrame() override
+    {
+        log.push_back("ask");
+        return answer;
+    }
+};
+
+struct Fixture : ::testing::Test {
+    CZorvelDoc doc;
+    CShellDocExtras extras;
+    HintLog log;
+    void SetUp() override
+    {
+        doc.AddObserver(&log);
+        ResetToolEntries(LAYER_REF);
+    }
+    void TearDown() override { doc.RemoveObserver(&log); }
+};
+
+}  // namespace
+
+using CloseSequence = Fixture;
+
+TEST_F(CloseSequence, NothingRunningReleasesTheImageSourcesOnce)
+{
+    EXPECT_EQ(StopRunsForClose(doc, extras), CloseStop::ReleaseSources);
+    EXPECT_EQ(log.hints, std::vector<int>{HINT_RELEASE_IMAGE_SOURCES});
+    EXPECT_EQ(log.ints, std::vector<int>{1});
+}
+
+TEST_F(CloseSequence, BoxTrackingStopsAndDropsTheTracker)
+{
+    doc.m_bTracking = 1;
+    doc.m_bRunning = 2;
+    extras.hasBoxTracker = true;
+    int deleted = 0, rebuilt = 0;
+    const ToolEntry* refreshed = nullptr;
+    extras.deleteBoxTracker = [&] { ++deleted; };
+    extras.rebuildVisibleFigureLists = [&] { ++rebuilt; };
+    extras.refreshKindRow = [&](const ToolEntry* e) { refreshed = e; };
+    EXPECT_EQ(StopRunsForClose(doc, extras), CloseStop::BoxTracking);
+    EXPECT_EQ(doc.m_bRunning, 0);
+    EXPECT_EQ(doc.m_bTracking, 0);
+    EXPECT_EQ(doc.m_bBoxTracing, 0);
+    EXPECT_EQ(doc.m_bStopped, 1);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(extras.hasBoxTracker);
+    const ToolEntry* chain = FindToolEntry(ID_FIG_CHAIN, LAYER_REF);
+    EXPECT_EQ(refreshed, chain);
+    EXPECT_EQ(chain->shown, 1);
+    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(log.hints, std::vector<int>{HINT_REDRAW_IMAGE});
+}
+
+TEST_F(CloseSequence, ARunIsStoppedAndTheRowShown)
+{
+    doc.m_bRunning = 2;
+    doc.m_bBoxTracing = 0;
+    doc.m_bStopRequest = 0;
+    EXPECT_EQ(StopRunsForClose(doc, extras), CloseStop::Run);
+    EXPECT_EQ(doc.m_bRunning, 0);
+    EXPECT_EQ(doc.m_bStopRequest, 1);
+    EXPECT_EQ(log.hints, std::vector<int>{HINT_ENSURE_ROW_VISIBLE});
+}
+
+TEST_F(CloseSequence, TheTrackingWorkerIsToldToStopWithoutWaiting)
+{
+    for (int queue : {0, 1}) {
+        doc.m_evStop.Reset();
+        doc.m_evContinue.Reset();
+        extras.queueRunFlag = queue;
+        doc.m_bWorkerRunning = 1 - queue;
+        EXPECT_EQ(StopRunsForClose(doc, extras), CloseStop::Worker);
+        EXPECT_TRUE(doc.m_evContinue.IsSet());
+        EXPECT_TRUE(doc.m_evStop.IsSet());
+    }
+    EXPECT_TRUE(log.hints.empty());
+}
+
+TEST_F(CloseSequence, ProfileIsWrittenBeforeTheQuestionsAndCancelKeepsRunning)
+{
+    Steps steps;
+    steps.answer = false;
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps));
+    EXPECT_EQ(steps.log, (std::vector<std::string>{"steps", "save", "ask"}));
+    EXPECT_EQ(log.hints, std::vector<int>{HINT_RELEASE_IMAGE_SOURCES});
+    steps.answer = true;
+    EXPECT_TRUE(RunCloseSequence(doc, extras, steps));
+}
