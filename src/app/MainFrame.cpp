@@ -423,7 +423,11 @@ void CMainFrame::ReloadLayerToolSets(int layer)
 
 QColor CMainFrame::PaintColor()
 {
-    return m_hooks.paintColor ? m_hooks.paintColor() : QColor(Qt::black);
+    if (m_hooks.paintColor)
+        return m_hooks.paintColor();
+    // Until the image tool bar keeps it, the paint colour is the one the document was given.
+    const COLORREF c = m_doc.Host().GetPaintColor();
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -498,6 +502,12 @@ QMenu* CMainFrame::Menu(const QString& title)
 void CMainFrame::CreateMenus()
 {
     Menu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    QMenu* params = Menu(QStringLiteral("パラメーター(&P)"));
+    for (int id : {ID_CFG_READ, ID_CFG_SAVE, ID_CFG_SAVE_AS})
+        params->addAction(m_actions.Action(id));
+    QMenu* refs = Menu(QStringLiteral("補助線"));
+    for (int id : {ID_REF_READ, ID_REF_ADD, ID_REF_SAVE_AS, ID_REF_SAVE, ID_REF_CLEAR})
+        refs->addAction(m_actions.Action(id));
     QMenu* view = Menu(QStringLiteral("表示(&V)"));
     for (int id :
          {ID_VIEW_MAIN_BAR, ID_VIEW_DIR_BAR, ID_VIEW_STATUS_BAR, ID_VIEW_DRAW_BAR,
@@ -574,6 +584,10 @@ void CMainFrame::RegisterFrameCommands()
     map.Set(
         ID_END_EDIT, [this] { FileBar()->CommitPendingEdit(); },
         [this](CmdUI& ui) { ui.enabled = FileBar()->HasPendingEdit(); });
+    // The other layer takes new figures; the figure-kind bar and the layer bars follow.
+    map.Set(ID_CHANGE_LAYER, [this] {
+        m_doc.SetActiveLayer(m_doc.m_nActiveLayer == LAYER_BMP ? LAYER_REF : LAYER_BMP);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "platform/Ui.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
-#include "shell/ShellDoc.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -23,6 +22,7 @@
 #include <QWidgetAction>
 
 bool CZorvelToolBar::s_execMenus = true;
+int CZorvelToolBar::s_colorMenuLayer = -1;
 
 namespace {
 
@@ -184,7 +184,9 @@ QColor CZorvelToolBar::SwatchColor(const ToolEntry* target)
 
 void CZorvelToolBar::ShowColorMenu(const RightClickAction& action, const QPoint& globalPos)
 {
-    DocExtras().colorTarget = action.target;
+    // The colour commands edit the picked row (none: the paint colour).
+    Host().Document().m_pPickedTool = action.target;
+    s_colorMenuLayer = action.menuLayer;
     delete m_lastMenu;
     auto* menu = new QMenu(QStringLiteral("Color"), this);
     m_lastMenu = menu;
@@ -202,7 +204,7 @@ void CZorvelToolBar::ShowColorMenu(const RightClickAction& action, const QPoint&
         for (int id : {ID_LAYER_BMP, ID_LAYER_REF}) {
             QAction* layer = m_actions.Action(id);
             layer->setCheckable(true);
-            layer->setChecked(action.menuLayer == (id == ID_LAYER_BMP ? LAYER_BMP : LAYER_REF));
+            m_actions.Update(id);
             menu->addAction(layer);
         }
     } else {
@@ -230,7 +232,7 @@ CDrawToolBar::CDrawToolBar(const BarInfo& info, CCommandActions& actions, CBarHo
 
 RightClickAction CDrawToolBar::RightClick(int id)
 {
-    return DrawBarRightClick(id, DocExtras().activeLayer);
+    return DrawBarRightClick(id, Host().Document().m_nActiveLayer);
 }
 
 void CDrawToolBar::OnLeftButtonDown(int)
@@ -248,7 +250,7 @@ CToolPaletteBar::CToolPaletteBar(const BarInfo& info, CCommandActions& actions, 
 
 RightClickAction CToolPaletteBar::RightClick(int id)
 {
-    return PaletteRightClick(id, DocExtras().activeLayer,
+    return PaletteRightClick(id, Host().Document().m_nActiveLayer,
                              Host().Document().m_docParams.movie_ellipse);
 }
 
@@ -336,12 +338,8 @@ CFileToolBar::CFileToolBar(const BarInfo& info, CCommandActions& actions, CBarHo
                            QWidget* parent)
     : CZorvelToolBar(info, actions, host, parent)
 {
-    std::vector<std::string> extensions;
-    for (const auto& format : UserImageFormats())
-        extensions.push_back(format->m_extension);
-    m_inputFilters = BuildInputFilterList(kInputFilterText, extensions);
     ReloadToolSet(info.resource);
-    SetInputFilters(m_inputFilters);
+    SetInputFilters(Host().Document().m_filterPatterns, 0);
     FillOutputCombo(0);
     m_folder->setCurrentIndex(0);
 }
@@ -429,13 +427,17 @@ void CFileToolBar::Broadcast(int hint, std::string folder, std::string pattern)
     Host().Document().UpdateAllViews(nullptr, hint, &m_pair);
 }
 
-void CFileToolBar::SetInputFilters(std::vector<std::string> patterns)
+void CFileToolBar::SetInputFilters(const std::vector<std::string>& patterns, int selected)
 {
-    m_inputFilters = std::move(patterns);
     m_input->clear();
-    for (const std::string& p : m_inputFilters)
+    for (const std::string& p : patterns)
         m_input->addItem(ToQ(p));
-    m_input->setCurrentIndex(0);
+    m_input->setCurrentIndex(selected);
+}
+
+const std::vector<std::string>& CFileToolBar::InputFilters()
+{
+    return Host().Document().m_filterPatterns;
 }
 
 void CFileToolBar::FillOutputCombo(int selected)
@@ -473,23 +475,28 @@ void CFileToolBar::CommitPendingEdit()
         CommitFolder();
 }
 
+void CFileToolBar::FillFolderCombo(const std::vector<std::string>& folders)
+{
+    m_folder->clear();
+    int widest = 0;
+    const QFontMetrics metrics(m_folder->font());
+    for (int i = 0; i < HistoryLength(folders); ++i) {
+        const QString text = ToQ(folders[static_cast<std::size_t>(i)]);
+        m_folder->addItem(text);
+        widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    m_folder->view()->setMinimumWidth(widest + 16);
+    m_folder->setCurrentIndex(0);
+}
+
 void CFileToolBar::PromoteInputDirectory()
 {
     CZorvelDoc& doc = Host().Document();
     FolderHistory& history = AppState().m_histories.Get(CFolderHistories::Bar);
     if (!doc.m_strInputDir.empty())
         PromoteFolder(history, doc.m_strInputDir, kHistoryCapacity);
-    m_folder->clear();
-    int widest = 0;
-    const QFontMetrics metrics(m_folder->font());
-    for (int i = 0; i < HistoryLength(history); ++i) {
-        const QString text = ToQ(history[static_cast<std::size_t>(i)]);
-        m_folder->addItem(text);
-        widest = std::max(widest, metrics.horizontalAdvance(text));
-    }
-    m_folder->view()->setMinimumWidth(widest + 16);
-    m_folder->setCurrentIndex(0);
-    int index = DocExtras().inputFilterIndex;
+    FillFolderCombo(history);
+    int index = doc.m_nFilterIndex;
     if (index < 0 || index >= m_input->count())
         index = 0;
     m_input->setCurrentIndex(index);
@@ -499,23 +506,24 @@ void CFileToolBar::PromoteInputDirectory()
 
 void CFileToolBar::SelectInputFilter(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_inputFilters.size()))
+    const std::vector<std::string>& patterns = InputFilters();
+    if (index < 0 || index >= static_cast<int>(patterns.size()))
         return;
     Broadcast(HINT_DINP_SELECT_FOLDER, Host().Document().m_strInputDir,
-              m_inputFilters[static_cast<std::size_t>(index)]);
+              patterns[static_cast<std::size_t>(index)]);
 }
 
 void CFileToolBar::OnInputFilterChosen()
 {
     const int index = m_input->currentIndex();
-    if (index < 0 || index >= static_cast<int>(m_inputFilters.size()))
-        return;
     CZorvelDoc& doc = Host().Document();
-    const std::string& pattern = m_inputFilters[static_cast<std::size_t>(index)];
+    if (index < 0 || index >= static_cast<int>(doc.m_filterPatterns.size()))
+        return;
+    // A copy: the broadcast's receivers may rebuild the patterns.
+    const std::string pattern = doc.m_filterPatterns[static_cast<std::size_t>(index)];
     if (pattern == doc.m_strInputFilter)
         return;
-    doc.m_strInputFilter = pattern;
-    DocExtras().inputFilterIndex = index;
+    doc.SelectInputPattern(index);
     doc.m_bTitleDirty = 1;
     Broadcast(HINT_DINP_SELECT_FOLDER, std::string(), pattern);
 }
@@ -525,10 +533,10 @@ void CFileToolBar::OnOutputFilterChosen()
     const int index = m_output->currentIndex();
     if (index < 0 || index >= OutputSlots().Filled())
         return;
-    CShellDocExtras& extras = DocExtras();
+    CZorvelDoc& doc = Host().Document();
     const std::string& pattern = OutputSlots().Slot(index);
-    if (pattern == extras.outputPattern)
+    if (pattern == doc.m_strOutputFilter)
         return;
-    extras.outputPattern = pattern;
-    Broadcast(HINT_FOUT_SHOW_FOLDER, extras.outputFolder, pattern);
+    doc.m_strOutputFilter = pattern;
+    Broadcast(HINT_FOUT_SHOW_FOLDER, doc.m_strOutputDir, pattern);
 }

@@ -51,6 +51,8 @@ public:
     QMenu* LastColorMenu() const { return m_lastMenu; }
     // Menus open modal; tests switch that off to look at them.
     static bool s_execMenus;
+    // The layer whose item the last colour menu 174 checks (-1 before any).
+    static int ColorMenuLayer() { return s_colorMenuLayer; }
 
     // What a right click on the button of `id` does on this bar (no menu shown).
     virtual RightClickAction RightClick(int id) { return {}; }
@@ -77,6 +79,7 @@ private:
     bool m_bButtonsPending = false;
     Qt::ToolBarAreas m_dockAreas;
     QMenu* m_lastMenu = nullptr;
+    static int s_colorMenuLayer;
 };
 
 class CDrawToolBar : public CZorvelToolBar {
@@ -137,13 +140,16 @@ public:
     bool HasPendingEdit() const { return m_bFolderEdited || m_bOutputEdited; }
     void CommitFolder();
     void CommitOutputPattern();
-    // The patterns changed (the user formats did): the input combo is filled again.
-    void SetInputFilters(std::vector<std::string> patterns);
+    // The document's input patterns changed (the user formats did): the combo is filled again.
+    void SetInputFilters(const std::vector<std::string>& patterns, int selected);
+    // The folder combo shows a folder history (up to its first empty entry), the first chosen.
+    void FillFolderCombo(const std::vector<std::string>& folders);
 
     QComboBox* FolderCombo() const { return m_folder; }
     QComboBox* InputCombo() const { return m_input; }
     QComboBox* OutputCombo() const { return m_output; }
-    const std::vector<std::string>& InputFilters() const { return m_inputFilters; }
+    // The document's input patterns.
+    const std::vector<std::string>& InputFilters();
 
     // The output pattern slots, shared by the program.
     static COutputPatternSlots& OutputSlots();
@@ -159,7 +165,6 @@ private:
     QComboBox* m_folder = nullptr;
     QComboBox* m_input = nullptr;
     QComboBox* m_output = nullptr;
-    std::vector<std::string> m_inputFilters;
     bool m_bFolderEdited = false;
     bool m_bOutputEdited = false;
 };

@@ -1,6 +1,7 @@
 #include "app/ZorvelApp.h"
 
 #include "app/AboutDialog.h"
+#include "app/AppDocumentHost.h"
 #include "app/CommandActions.h"
 #include "app/FileRegistration.h"
 #include "app/MainFrame.h"
@@ -10,13 +11,19 @@
 #include "app/SubFrame.h"
 #include "app/ViewRegistry.h"
 #include "document/ZorvelDoc.h"
+#include "document/ui/QtDocumentDialogs.h"
+#include "document/ui/QtDocumentPrompts.h"
 #include "image/AviWriter.h"
 #include "image/Imgcb.h"
+#include "image/MovieReader.h"
+#include "image/ui/DialogAviCodec.h"
+#include "image/ui/DialogFrameRate.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "shell/PaneIdle.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ShellDoc.h"
+#include "app/ToolBars.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -59,6 +66,7 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
             m_frame->SetPaneText(pane, text);
     });
     m_actions = std::make_unique<CCommandActions>();
+    m_host = std::make_unique<CAppDocumentHost>(*this);
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CZorvelApp::OnIdle);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
@@ -71,11 +79,23 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
 CZorvelApp::~CZorvelApp()
 {
     CSplashWindow::HideSplashScreen();
+    // The windows go before the document; the document asks nothing of them meanwhile.
+    if (m_doc)
+        m_doc->SetHost(nullptr);
     m_message.reset();
     m_graph.reset();
     m_frame.reset();
     m_actions.reset();
     m_doc.reset();
+    m_host.reset();
+    if (m_prompts) {
+        SetDocumentPrompts(m_previousPrompts);
+        SetDocumentDialogs(m_previousDialogs);
+        SetMovieFrameRateAsker({});
+        SetAviCompressorPages({});
+    }
+    m_prompts.reset();
+    m_dialogs.reset();
     if (m_profileInstalled)
         platform::SetProfile(std::move(m_previousProfile));
     platform::SetUiHandler(m_previousUi);
@@ -100,6 +120,14 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     platform::Profile& profile = Profile();
     AppState().LoadProfile(profile, ProgramSearchPlaces::FromEnvironment());
     RegisterViews();
+    // The dialogs the document and the movie classes ask through.
+    m_prompts = std::make_unique<CQtDocumentPrompts>(
+        nullptr, [this](std::string_view name) { return &m_host->FolderHistory(name); });
+    m_previousPrompts = SetDocumentPrompts(m_prompts.get());
+    m_dialogs = std::make_unique<CQtDocumentDialogs>();
+    m_previousDialogs = SetDocumentDialogs(m_dialogs.get());
+    CDialogFrameRate::InstallAsFrameRateAsker();
+    CDialogAviCodec::InstallCompressorPages();
 
     QString file;
     for (const QString& a : arguments) {
@@ -113,25 +141,27 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
         CSplashWindow::HideSplashScreen();
     }
 
-    m_doc = std::make_unique<CZorvelDoc>();
+    m_doc = std::make_unique<CZorvelDoc>(m_host.get());
     CMainFrame::Options frameOptions;
     frameOptions.startupWaitMs = m_options.startupWaitMs;
     m_frame = std::make_unique<CMainFrame>(*m_doc, profile, *m_actions, frameOptions);
     m_frame->setWindowIcon(QApplication::windowIcon());
+    m_prompts->SetParent(m_frame.get());
+    m_dialogs->SetParent(m_frame.get());
     RegisterAppCommands();
+    RegisterDocumentCommands();
 
-    const bool opened =
-        file.isEmpty() ? m_doc->OnNewDocument()
-                       : m_doc->OnOpenDocument(QFileInfo(file).absoluteFilePath().toStdString());
+    // A named file that cannot be read has been reported by the reader; the start then ends
+    // without writing the profile back.
+    const bool opened = file.isEmpty() ? m_doc->OnNewDocument() : OpenDocumentFile(file);
     if (!opened) {
         m_frame.reset();
+        m_doc->SetHost(nullptr);
         m_doc.reset();
         AppState().FreeUserFormats();
         CSplashWindow::HideSplashScreen();
         return false;
     }
-    if (!file.isEmpty())
-        AppState().m_recentFiles.Add(QFileInfo(file).absoluteFilePath().toStdString());
     m_frame->UpdateTitleText();
     m_doc->m_bTitleDirty = 0;
     if (m_options.showWindow) {
@@ -159,7 +189,7 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     });
     connect(m_frame.get(), &CMainFrame::frameClosed, this, &CZorvelApp::ExitInstance);
     CSplashWindow::HideSplashScreen();
-    m_frame->ReloadLayerToolSets(DocExtras().activeLayer);
+    m_frame->ReloadLayerToolSets(m_doc->m_nActiveLayer);
     m_actions->UpdateAll();
     return true;
 }
@@ -167,13 +197,7 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
 void CZorvelApp::RegisterAppCommands()
 {
     CCommandMap& map = m_actions->Map();
-    map.Set(ID_FILE_NEW, [this] {
-        if (m_doc->SaveModified())
-            m_doc->OnNewDocument();
-    });
-    map.Set(ID_FILE_OPEN, [this] { m_doc->OnOpenPointFile(); });
-    map.Set(ID_FILE_SAVE, [this] { m_doc->OnSavePointFile(); });
-    map.Set(ID_FILE_SAVE_AS, [this] { m_doc->OnSavePointFileAs(); });
+    map.Set(ID_FILE_NEW, [this] { NewDocument(); });
     map.Set(ID_APP_EXIT, [this] { m_frame->close(); });
     map.Set(ID_APP_ABOUT, [this] { ShowAbout(); });
     for (int i = 0; i < CRecentFileList::kCapacity; ++i)
@@ -198,6 +222,10 @@ void CZorvelApp::FillFileMenu()
     file->clear();
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS})
         file->addAction(m_actions->Action(id));
+    file->addSeparator();
+    for (int id :
+         {ID_FILE_ADD_POINTS, ID_FILE_ADD_POINTS_CFG, ID_FILE_SPLIT_SAVE, ID_FILE_CLOSE_NO_SAVE})
+        file->addAction(m_actions->Action(id));
     const auto& entries = AppState().m_recentFiles.Entries();
     if (!entries.empty()) {
         file->addSeparator();
@@ -217,11 +245,55 @@ bool CZorvelApp::OpenDocumentFile(const QString& path)
 {
     if (!m_doc)
         return false;
-    const std::string absolute = QFileInfo(path).absoluteFilePath().toStdString();
-    const bool ok = m_doc->OpenDocumentFile(absolute, 0);
-    if (ok)
-        AppState().m_recentFiles.Add(absolute);
-    return ok;
+    // The document puts a file it read into the recent files.
+    return m_doc->OpenDocumentFile(QFileInfo(path).absoluteFilePath().toStdString(), 0);
+}
+
+bool CZorvelApp::NewDocument()
+{
+    if (!m_doc || !m_doc->SaveModified())
+        return false;
+    m_doc->OnNewDocument();
+    return true;
+}
+
+void CZorvelApp::RegisterDocumentCommands()
+{
+    CCommandMap& map = m_actions->Map();
+    CZorvelDoc& doc = *m_doc;
+    // Point files
+    map.Set(ID_FILE_OPEN, [&doc] { doc.OnOpenPointFile(); });
+    map.Set(ID_FILE_SAVE, [&doc] { doc.OnSavePointFile(); });
+    map.Set(ID_FILE_SAVE_AS, [&doc] { doc.OnSavePointFileAs(); });
+    map.Set(ID_FILE_ADD_POINTS, [&doc] { doc.OnAddPointFile(); });
+    map.Set(ID_FILE_ADD_POINTS_CFG, [&doc] { doc.OnAddPointFileWithCfg(); });
+    map.Set(ID_FILE_SPLIT_SAVE, [&doc] { doc.OnSplitSave(); });
+    map.Set(ID_FILE_CLOSE_NO_SAVE, [&doc] { doc.OnCloseNoSave(); });
+    // Parameter files
+    map.Set(ID_CFG_READ, [&doc] { doc.OnReadParameterFile(); });
+    map.Set(ID_CFG_SAVE, [&doc] { doc.OnSaveParameterFile(); });
+    map.Set(ID_CFG_SAVE_AS, [&doc] { doc.OnSaveParameterFileAs(); });
+    // Reference drawings
+    map.Set(ID_REF_READ, [&doc] { doc.OnReadReferences(); });
+    map.Set(ID_REF_ADD, [&doc] { doc.OnAddReferences(); });
+    map.Set(
+        ID_REF_SAVE_AS, [&doc] { doc.SaveRefAsCommand(); },
+        [&doc](CmdUI& ui) { ui.enabled = doc.CanSaveRefAs(); });
+    map.Set(
+        ID_REF_SAVE, [&doc] { doc.SaveRefCommand(); },
+        [&doc](CmdUI& ui) { ui.enabled = doc.CanSaveRef(); });
+    map.Set(ID_REF_CLEAR, [&doc] { doc.ClearReferenceDrawings(); });
+    // The tool bars' colour menus: the picked row's colour, the paint colour, the profile
+    // colour cycle, and the layer that takes new figures (checked as the menu's layer).
+    map.Set(ID_COLOR_PALETTE_KIND, [&doc] { doc.OnPalette(); });
+    map.Set(ID_COLOR_PALETTE, [&doc] { doc.OnPaletteEx(); });
+    map.Set(ID_COLOR_RESET_CYCLE, [&doc] { doc.OnResetCycle(); });
+    map.Set(
+        ID_LAYER_BMP, [&doc] { doc.OnLayerBmp(); },
+        [](CmdUI& ui) { ui.checked = CZorvelToolBar::ColorMenuLayer() == LAYER_BMP; });
+    map.Set(
+        ID_LAYER_REF, [&doc] { doc.OnLayerRef(); },
+        [](CmdUI& ui) { ui.checked = CZorvelToolBar::ColorMenuLayer() == LAYER_REF; });
 }
 
 void CZorvelApp::SetMainStatusIndicators(const int* ids, int sizeInBytes)

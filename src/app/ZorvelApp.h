@@ -12,7 +12,12 @@
 #include <memory>
 #include <vector>
 
+class CAppDocumentHost;
 class CCommandActions;
+class CDocumentDialogs;
+class CDocumentPrompts;
+class CQtDocumentDialogs;
+class CQtDocumentPrompts;
 class CMainFrame;
 class CMesFrame;
 class CSubFrame;
@@ -51,7 +56,7 @@ public:
     static CZorvelApp* Instance();
 
     // `arguments` without the program name: the first that is no switch names a point file.
-    // False when the program cannot start (the file cannot be opened); nothing is written then.
+    // A file that cannot be read is reported and the program starts with a new document.
     bool InitInstance(const QStringList& arguments);
     // The idle pass: the title when the document marked it, the shown pane's controls, the
     // graph window's image pane, the registered idle calls and the commands' states.
@@ -70,6 +75,9 @@ public:
 
     // Opens a point file as the file menu does (the save question first); true when read.
     bool OpenDocumentFile(const QString& path);
+    // The new-document command: the save question, then an empty document. False when the
+    // user cancelled.
+    bool NewDocument();
     // The row list and the image view give their status-bar indicators when they get the focus.
     void SetMainStatusIndicators(const int* ids, int sizeInBytes);
     void ShowAbout();
@@ -79,6 +87,7 @@ protected:
 
 private:
     void RegisterAppCommands();
+    void RegisterDocumentCommands();
     void FillFileMenu();
     void ExitInstance();
 
@@ -87,6 +96,13 @@ private:
     platform::UiHandler* m_previousUi = nullptr;
     std::unique_ptr<platform::Profile> m_previousProfile;
     bool m_profileInstalled = false;
+    // The document's dialogs and the application's side of the document, installed while
+    // the application runs.
+    std::unique_ptr<CQtDocumentPrompts> m_prompts;
+    std::unique_ptr<CQtDocumentDialogs> m_dialogs;
+    CDocumentPrompts* m_previousPrompts = nullptr;
+    CDocumentDialogs* m_previousDialogs = nullptr;
+    std::unique_ptr<CAppDocumentHost> m_host;
     std::unique_ptr<CZorvelDoc> m_doc;
     std::unique_ptr<CCommandActions> m_actions;
     std::unique_ptr<CMainFrame> m_frame;

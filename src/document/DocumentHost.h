@@ -2,8 +2,9 @@
 // What the document asks of the application shell: the drawing-tool bars, the figure-kind bar,
 // the file tool bar, the upper image tool bar, the tool panes, the folder histories, the
 // recent-file list and the new-document command. The app derives from this class and hands
-// the document its object; every operation does nothing by default, and the folder histories
-// are then kept here, so the document works (and is tested) without a window.
+// the document its object; every operation does nothing by default, and the folder histories,
+// the paint colour and the load-report flag are then kept here, so the document works (and is
+// tested) without a window.
 
 #include "image/Dib.h"
 
@@ -16,12 +17,6 @@
 class CZorvelDoc;
 struct ToolEntry;
 
-// Tool-bar resources of the two layers' drawing tools and palettes.
-inline constexpr int kBmpDrawToolsBar = 226;
-inline constexpr int kBmpPaletteBar = 225;
-inline constexpr int kRefDrawToolsBar = 197;
-inline constexpr int kRefPaletteBar = 159;
-
 // The scale dialog of the calculation panes: the reference length and the averaging option.
 struct ScaleDialogResult {
     double length = 0.0;
@@ -33,8 +28,8 @@ public:
     virtual ~CDocumentHost() = default;
 
     // ----- main frame
-    // Loads tool-bar resources into the drawing-tool bar ("Draw tools") and the palette bar.
-    virtual void LoadToolSets(int drawTools, int palette) {}
+    // The "Diagnosis" and "Draw tools" bars take the tool sets of the layer (0 image, 1 reference).
+    virtual void SwitchLayerToolBars(int layer) {}
     // Copies the edits of the shown tool pane into the document's parameter record.
     virtual void CommitPaneParams() {}
     // Shows tool pane `kind` (0..7) and returns the kind shown before.
@@ -73,8 +68,12 @@ public:
     // A folder history by its profile name ("DirHistBar", "DirHistRef" ...), ten entries at most.
     virtual std::vector<std::string>& FolderHistory(std::string_view name);
     virtual void AddToRecentFileList(const std::string& path) {}
+    // While on, a successful point-file read is reported.
+    virtual bool LoadReport() const { return m_bLoadReport; }
+    virtual void SetLoadReport(bool on) { m_bLoadReport = on; }
 
 private:
     std::map<std::string, std::vector<std::string>, std::less<>> m_histories;
     COLORREF m_paintColor = 0;
+    bool m_bLoadReport = true;
 };

@@ -20,6 +20,8 @@ struct FileDialogRequest {
     bool fileMustExist = false;
     // the dialog itself asks with the file-exists dialog when the chosen file exists
     bool confirmExisting = false;
+    // choosing a file type gives the typed name that type's extension
+    bool replaceExtension = false;
 };
 
 struct SplitDialogResult {

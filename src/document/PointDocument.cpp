@@ -621,6 +621,7 @@ void CPointDocument::OnSavePointFileAs()
     request.history = "DirHistDoc";
     request.save = true;
     request.confirmExisting = true;
+    request.replaceExtension = true;
     std::optional<std::string> path = GetDocumentPrompts().ChooseFile(request);
     if (!path)
         return;

@@ -444,9 +444,10 @@ void CZorvelDoc::HandOnRegisteredFigures(ToolEntry& entry)
                 break;
             m_dScaleLength = scale->length;
             const int previous = Host().SwitchToolPane(0);
-            FigureList sent = figures;
-            if (!scale->average && sent.size() > 1)
-                sent.resize(1);
+            // Without averaging only the first Scale figure is measured.
+            const std::size_t count =
+                scale->average ? figures.size() : std::min<std::size_t>(figures.size(), 1);
+            FigureList sent(figures.begin(), figures.begin() + static_cast<std::ptrdiff_t>(count));
             UpdateAllViews(nullptr, HINT_CALC_SET_SCALE, &sent);
             Host().SwitchToolPane(previous);
             break;

@@ -22,6 +22,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CMovieReader;
@@ -40,6 +41,13 @@ inline constexpr const char* kFrameSuffix = "<AVI_sep>";
 // ignored) or a user-defined movie type (exact). With `registerType`, one of the further movie
 // extensions is entered as a user-defined movie type and counts as a movie.
 bool IsMovieFile(const std::string& upperExt, int registerType);
+
+// The filter text of the input file patterns (the file tool bar's pattern combo).
+extern const char* const kInputFilterText;
+// The patterns offered for input files: the text inside each pair of parentheses of the
+// filter text, then "*" + each user format's extension, then "*.zvh".
+std::vector<std::string> BuildInputFilterList(std::string_view filterText,
+                                              const std::vector<std::string>& userExtensions);
 
 // Background subtraction: whether it is on, and whether the image view has a reference image
 // ready (program-wide flags).
@@ -344,6 +352,8 @@ protected:
     void AddToRecentFileList(const std::string& path) override;
     void PromoteRefFolder(const std::string& folder) override;
     void SelectInputPattern(const std::string& pattern) override;
+    bool LoadReportOn() const override { return m_pHost->LoadReport(); }
+    void SetLoadReport(bool on) override { m_pHost->SetLoadReport(on); }
 
 private:
     // The figure-kind bar row of an entry and, for the dust-removal kinds, its siblings.

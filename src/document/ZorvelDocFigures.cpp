@@ -75,10 +75,7 @@ int CZorvelDoc::SetActiveLayer(int layer)
     m_nActiveLayer = layer == LAYER_REF ? LAYER_REF : LAYER_BMP;
     ActiveLayer = m_nActiveLayer;
     Host().ShowLayer(m_nActiveLayer);
-    if (m_nActiveLayer == LAYER_REF)
-        Host().LoadToolSets(kRefDrawToolsBar, kRefPaletteBar);
-    else
-        Host().LoadToolSets(kBmpDrawToolsBar, kBmpPaletteBar);
+    Host().SwitchLayerToolBars(m_nActiveLayer);
     return m_nActiveLayer;
 }
 

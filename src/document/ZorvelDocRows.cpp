@@ -21,11 +21,6 @@ constexpr const char* kBuiltInMovieExtensions[] = {
     ".MPG", ".MPEG", ".M1V",  ".VOB", ".AVI", ".FLV", ".GIF", ".MKV", ".MOV",  ".MP4", ".MTS",
     ".WMV", ".M2T",  ".M2TS", ".ASF", ".WM",  ".MPE", ".OGM", ".RM",  ".RMVB", ".MXF", ".M2V"};
 
-constexpr const char* kInputPatterns[] = {
-    "*.*",    "*.avi",  "*.bmp", "*.dvr-ms", "*.gif", "*.jpg", "*.mov", "*.mp4",  "*.mpg",
-    "*.mpeg", "*.mts",  "*.mxf", "*.m1v",    "*.m2t", "*.m2v", "*.pct", "*.pict", "*.png",
-    "*.tif",  "*.tiff", "*.vob", "*.wmv",    "*.g",   "*.i1g", "*.i2g", "*.r"};
-
 constexpr const char* kNoMovieStreamMessage =
     "Movie file にビデオストリームが含まれていません！!\nあるいはシステムに適切なビデオデコーダーが"
     "インストールされていません！!\nZorvel のアップデートサイトに行き\nCodecs\nをインストールすると"
@@ -205,12 +200,37 @@ std::vector<std::string> CZorvelDoc::SplitReferenceFiles(std::vector<std::string
 // =============================================================================================
 // Input patterns and the image folder
 
+const char* const kInputFilterText =
+    "すべてのファイル (*.*)|AVI ムービー (*.avi)|ビットマップ (*.bmp)|録画 (*.dvr-ms)|"
+    "GIF (*.gif)|JPEG (*.jpg)|QuickTime (*.mov)|MPEG-4 (*.mp4)|MPEG (*.mpg)|MPEG (*.mpeg)|"
+    "AVCHD (*.mts)|MXF (*.mxf)|MPEG-1 (*.m1v)|MPEG-2 TS (*.m2t)|MPEG-2 (*.m2v)|PICT (*.pct)|"
+    "PICT (*.pict)|PNG (*.png)|TIFF (*.tif)|TIFF (*.tiff)|DVD (*.vob)|Windows Media (*.wmv)|"
+    "Bayer (*.g)|Bayer (*.i1g)|Bayer (*.i2g)|Raw (*.r)";
+
+std::vector<std::string> BuildInputFilterList(std::string_view filterText,
+                                              const std::vector<std::string>& userExtensions)
+{
+    std::vector<std::string> patterns;
+    std::size_t pos = 0;
+    while ((pos = filterText.find('(', pos)) != std::string_view::npos) {
+        const std::size_t close = filterText.find(')', pos + 1);
+        if (close == std::string_view::npos)
+            break;
+        patterns.emplace_back(filterText.substr(pos + 1, close - pos - 1));
+        pos = close + 1;
+    }
+    for (const std::string& ext : userExtensions)
+        patterns.push_back("*" + ext);
+    patterns.emplace_back("*.zvh");
+    return patterns;
+}
+
 void CZorvelDoc::BuildInputPatterns()
 {
-    m_filterPatterns.assign(std::begin(kInputPatterns), std::end(kInputPatterns));
+    std::vector<std::string> extensions;
     for (const auto& format : UserImageFormats())
-        m_filterPatterns.push_back("*" + format->m_extension);
-    m_filterPatterns.push_back("*.zvh");
+        extensions.push_back(format->m_extension);
+    m_filterPatterns = BuildInputFilterList(kInputFilterText, extensions);
     m_nFilterCount = static_cast<int>(m_filterPatterns.size());
     m_nFilterIndex = 0;
     m_strInputFilter = m_filterPatterns.front();

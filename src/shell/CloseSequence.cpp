@@ -16,13 +16,11 @@ CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras)
                 extras.deleteBoxTracker();
             extras.hasBoxTracker = false;
         }
-        if (ToolEntry* chain = FindToolEntry(ID_FIG_CHAIN, LAYER_REF)) {
+        if (ToolEntry* chain = doc.FindToolEntry(ID_FIG_CHAIN, LAYER_REF)) {
             chain->shown = 1;
-            if (extras.refreshKindRow)
-                extras.refreshKindRow(chain);
+            doc.Host().UpdateKind(*chain);
         }
-        if (extras.rebuildVisibleFigureLists)
-            extras.rebuildVisibleFigureLists();
+        doc.RebuildVisibleFigureLists();
         doc.UpdateAllViews(nullptr, HINT_REDRAW_IMAGE);
         return CloseStop::BoxTracking;
     }

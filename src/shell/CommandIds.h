@@ -20,6 +20,21 @@ enum CommandId : int {
     ID_CONTEXT_HELP = 57669,
     ID_VIEW_STATUS_BAR = 59393,
 
+    // the document's file commands
+    ID_FILE_ADD_POINTS = 32812,
+    ID_FILE_ADD_POINTS_CFG = 32814,
+    ID_FILE_SPLIT_SAVE = 33118,
+    ID_FILE_CLOSE_NO_SAVE = 33079,
+    ID_CFG_READ = 32774,
+    ID_CFG_SAVE = 32775,
+    ID_CFG_SAVE_AS = 32777,
+    ID_REF_READ = 32864,
+    ID_REF_ADD = 32866,
+    ID_REF_SAVE_AS = 32865,
+    ID_REF_SAVE = 33144,
+    ID_REF_CLEAR = 32884,
+    ID_CHANGE_LAYER = 33094,
+
     // bar visibility
     ID_VIEW_MAIN_BAR = 32808,
     ID_VIEW_DIR_BAR = 32800,

@@ -4,31 +4,6 @@
 
 #include <algorithm>
 
-const char* const kInputFilterText =
-    "すべてのファイル (*.*)|AVI ムービー (*.avi)|ビットマップ (*.bmp)|録画 (*.dvr-ms)|"
-    "GIF (*.gif)|JPEG (*.jpg)|QuickTime (*.mov)|MPEG-4 (*.mp4)|MPEG (*.mpg)|MPEG (*.mpeg)|"
-    "AVCHD (*.mts)|MXF (*.mxf)|MPEG-1 (*.m1v)|MPEG-2 TS (*.m2t)|MPEG-2 (*.m2v)|PICT (*.pct)|"
-    "PICT (*.pict)|PNG (*.png)|TIFF (*.tif)|TIFF (*.tiff)|DVD (*.vob)|Windows Media (*.wmv)|"
-    "Bayer (*.g)|Bayer (*.i1g)|Bayer (*.i2g)|Raw (*.r)";
-
-std::vector<std::string> BuildInputFilterList(std::string_view filterText,
-                                              const std::vector<std::string>& userExtensions)
-{
-    std::vector<std::string> patterns;
-    std::size_t pos = 0;
-    while ((pos = filterText.find('(', pos)) != std::string_view::npos) {
-        const std::size_t close = filterText.find(')', pos + 1);
-        if (close == std::string_view::npos)
-            break;
-        patterns.emplace_back(filterText.substr(pos + 1, close - pos - 1));
-        pos = close + 1;
-    }
-    for (const std::string& ext : userExtensions)
-        patterns.push_back("*" + ext);
-    patterns.emplace_back("*.zvh");
-    return patterns;
-}
-
 COutputPatternSlots::COutputPatternSlots()
 {
     const char* initial[] = {"*.*",   "*.zvh", "*.bmp", "*.tif", "*.jpg", "*.avi",

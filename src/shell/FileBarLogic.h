@@ -1,18 +1,12 @@
 #pragma once
-// What the file and main tool bars keep and decide without their windows: the input file
-// patterns, the 20 shared output-pattern slots, the renumber-base history and its checks.
+// What the file and main tool bars keep and decide without their windows: the 20 shared
+// output-pattern slots, the renumber-base history and its checks. (The input file patterns are
+// the document's.)
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The patterns offered for input files: the text inside each pair of parentheses of the
-// filter text, then "*" + each user format's extension, then "*.zvh".
-std::vector<std::string> BuildInputFilterList(std::string_view filterText,
-                                              const std::vector<std::string>& userExtensions);
-// The filter text of the input pattern combo.
-extern const char* const kInputFilterText;
 
 class COutputPatternSlots {
 public:

@@ -19,7 +19,8 @@ FrameTitleFields FrameTitleFieldsOf(const CPointDocument& doc)
     f.pointName = doc.m_strPointName;
     f.pointModified = doc.m_bPointModified != 0;
     f.headerModified = doc.m_bHeaderModified != 0;
-    f.cfgName = doc.m_strCfgName;
+    // The name the parameters came with: the parameter file read, or the point file read.
+    f.cfgName = doc.m_strCfgTitle;
     f.cfgModified = doc.m_bCfgModified != 0;
     f.imageFolder = doc.m_params.Image_file_path;
     f.inputPattern = doc.m_strInputFilter;

@@ -8,7 +8,7 @@
 PaneIdleInputs CollectPaneIdleInputs(const CZorvelDoc& doc, const CShellDocExtras& extras)
 {
     PaneIdleInputs in;
-    in.workCounts = extras.workCounts;
+    in.workCounts = doc.m_checkCounts;
     in.movieSelect = extras.movieSelect;
     in.queueRunFlag = extras.queueRunFlag;
     in.smoothing = extras.smoothing;
@@ -17,8 +17,8 @@ PaneIdleInputs CollectPaneIdleInputs(const CZorvelDoc& doc, const CShellDocExtra
     in.fixedBox = extras.fixedBox;
     in.weightedLsq = extras.weightedLsq;
     in.frameLimit = extras.frameLimit;
-    in.samplingText = extras.samplingText;
-    in.samplingValid = extras.samplingValid;
+    in.samplingText = doc.GetSamplingText();
+    in.samplingValid = doc.m_bSampledTone;
     return in;
 }
 

@@ -66,9 +66,9 @@ enum class BarToggle {
 };
 
 struct RightClickAction {
-    int menu = 0;                       // 174, 178 or 200; 0 for no colour menu
-    const ToolEntry* target = nullptr;  // the row whose colour the menu edits; null: paint colour
-    int menuLayer = -1;                 // menu 174: the layer whose item is checked
+    int menu = 0;                 // 174, 178 or 200; 0 for no colour menu
+    ToolEntry* target = nullptr;  // the row whose colour the menu edits; null: paint colour
+    int menuLayer = -1;           // menu 174: the layer whose item is checked
     BarToggle toggle = BarToggle::None;
     // The bar's own right-button handling follows (it does not after menu 174 of a draw bar
     // or after any colour menu of a palette).

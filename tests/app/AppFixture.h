@@ -2,6 +2,7 @@
 // An application started for a test: its settings file in a temporary folder, no splash wait,
 // the main window hidden, no desktop files written, and a recorder answering message boxes.
 
+#include "app/CommandActions.h"
 #include "app/MainFrame.h"
 #include "app/ZorvelApp.h"
 #include "document/ZorvelDoc.h"
@@ -49,6 +50,14 @@ struct AppFixture : ::testing::Test {
     }
 
     CMainFrame& Frame() { return *app->MainFrame(); }
+    // Runs a command as its menu item or button does; it must be enabled.
+    void Trigger(int command)
+    {
+        Frame().Actions().Update(command);
+        QAction* action = Frame().Actions().Action(command);
+        ASSERT_TRUE(action->isEnabled()) << command;
+        action->trigger();
+    }
     CZorvelDoc& Doc() { return *app->Document(); }
 
     // Runs the event loop for a while (it blocks between events, so idle passes run).

@@ -171,10 +171,14 @@ TEST_F(AppStart, APointFileOnTheCommandLineOpensWithoutTheReportFlag)
     EXPECT_EQ(AppState().m_recentFiles.Entries()[0], file);
 }
 
-TEST_F(AppStart, AFileThatCannotBeOpenedEndsTheStartWritingNothing)
+TEST_F(AppStart, AFileThatCannotBeOpenedIsReportedAndEndsTheStartWritingNothing)
 {
-    EXPECT_FALSE(Start({QString::fromStdString((dir / "missing.zvh").string())}));
+    const std::string missing = (dir / "missing.zvh").string();
+    EXPECT_FALSE(Start({QString::fromStdString(missing)}));
     EXPECT_EQ(app->MainFrame(), nullptr);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_NE(ui->messages[0].text.find("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"), std::string::npos);
+    EXPECT_EQ(AppState().m_recentFiles.Size(), 0);
     EXPECT_FALSE(QFile::exists(profilePath));
 }
 

@@ -8,7 +8,6 @@
 #include "figure/ToolTable.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
-#include "shell/ShellDoc.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -158,8 +157,9 @@ TEST_F(MainFrameTest, EveryButtonIsAnActionWithItsOwnPictureAndTip)
 {
     for (CZorvelToolBar* bar : Frame().Bars()) {
         // Hidden palettes make their buttons when first shown.
-        if (bar->isHidden())
+        if (bar->isHidden()) {
             EXPECT_TRUE(bar->actions().isEmpty()) << bar->Info().title;
+        }
         bar->EnsureButtons();
         const ToolSet* set = FindToolSet(bar->ToolSetId());
         ASSERT_NE(set, nullptr);
@@ -274,14 +274,14 @@ TEST_F(MainFrameTest, RightClickOnADrawToolOpensItsColourMenu)
     CZorvelToolBar::s_execMenus = false;
     CZorvelToolBar* draw = Frame().Bar("Draw tools");
     draw->EnsureButtons();
-    DocExtras().activeLayer = LAYER_REF;
+    Doc().SetActiveLayer(LAYER_REF);
     QWidget* dot = draw->widgetForAction(Frame().Actions().Action(ID_FIG_DOT));
     ASSERT_NE(dot, nullptr);
     QTest::mouseClick(dot, Qt::RightButton);
     QMenu* menu = draw->LastColorMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->objectName(), "ColorMenu174");
-    EXPECT_EQ(DocExtras().colorTarget, FindToolEntry(ID_FIG_DOT, LAYER_REF));
+    EXPECT_EQ(Doc().m_pPickedTool, FindToolEntry(ID_FIG_DOT, LAYER_REF));
     EXPECT_TRUE(Frame().Actions().Action(ID_LAYER_REF)->isChecked());
     EXPECT_FALSE(Frame().Actions().Action(ID_LAYER_BMP)->isChecked());
     EXPECT_TRUE(log.hints.empty());  // a right click does not activate the image view
@@ -290,7 +290,7 @@ TEST_F(MainFrameTest, RightClickOnADrawToolOpensItsColourMenu)
     Frame().Hooks().paintColor = [] { return QColor(10, 20, 30); };
     CZorvelToolBar* tracking = Frame().Bar("AutoTracking");
     tracking->OnRightButton(ID_FIG_BOXSAMPLING, {});
-    EXPECT_EQ(DocExtras().colorTarget, FindToolEntry(ID_FIG_SAMPLING, LAYER_REF));
+    EXPECT_EQ(Doc().m_pPickedTool, FindToolEntry(ID_FIG_SAMPLING, LAYER_REF));
     EXPECT_EQ(tracking->SwatchColor(nullptr), QColor(10, 20, 30));
 
     // "Eye drop" on a palette shows the image tool bar; a left press activates the image view.
@@ -324,7 +324,7 @@ TEST_F(MainFrameTest, ATypedFolderKeepsItsCase)
     QTest::keyClicks(bar->OutputCombo()->lineEdit(), QStringLiteral("*.PNG"));
     bar->CommitPendingEdit();
     EXPECT_EQ(bar->OutputCombo()->currentText(), "*.png");
-    EXPECT_EQ(DocExtras().outputPattern, "*.png");
+    EXPECT_EQ(Doc().m_strOutputFilter, "*.png");
     EXPECT_EQ(log.hints.back(), HINT_FOUT_SHOW_FOLDER);
 }
 
@@ -336,6 +336,9 @@ TEST_F(MainFrameTest, InputPatternsAndTheFolderHistory)
     bar->InputCombo()->setCurrentIndex(2);
     bar->OnInputFilterChosen();
     EXPECT_EQ(Doc().m_strInputFilter, "*.bmp");
+    // The document keeps the choice: its index and the image extension it writes.
+    EXPECT_EQ(Doc().m_nFilterIndex, 2);
+    EXPECT_EQ(Doc().m_params.Image_file_ext, "bmp");
     EXPECT_EQ(log.pairValues.back().first, "");
     log.hints.clear();
     bar->OnInputFilterChosen();  // the same pattern again: nothing
@@ -350,6 +353,7 @@ TEST_F(MainFrameTest, InputPatternsAndTheFolderHistory)
     EXPECT_EQ(history[1], "/a/");
     EXPECT_EQ(bar->FolderCombo()->count(), 2);
     EXPECT_EQ(bar->FolderCombo()->currentText(), "/b/");
+    EXPECT_EQ(bar->InputCombo()->currentIndex(), 2);
 }
 
 TEST_F(MainFrameTest, RenumberBaseAcceptsIntegersOnly)

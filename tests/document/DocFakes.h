@@ -17,10 +17,7 @@
 
 class FakeHost : public CDocumentHost {
 public:
-    void LoadToolSets(int drawTools, int palette) override
-    {
-        toolSets.push_back({drawTools, palette});
-    }
+    void SwitchLayerToolBars(int layer) override { toolSetLayers.push_back(layer); }
     void CommitPaneParams() override { ++paneCommits; }
     int SwitchToolPane(int kind) override
     {
@@ -50,7 +47,7 @@ public:
     }
     void AddToRecentFileList(const std::string& path) override { recent.push_back(path); }
 
-    std::vector<std::pair<int, int>> toolSets;
+    std::vector<int> toolSetLayers;
     int paneCommits = 0;
     int pane = 3;
     std::vector<int> paneSwitches;

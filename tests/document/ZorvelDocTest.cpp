@@ -235,14 +235,14 @@ TEST_F(ZorvelDocTest, KindsGoToTheirLayerAndSwitchIt)
     doc->OnLayerBmp();
     EXPECT_EQ(doc->m_nActiveLayer, LAYER_BMP);
     EXPECT_EQ(ActiveLayer, LAYER_BMP);
-    EXPECT_EQ(host.toolSets.back(), (std::pair<int, int>{226, 225}));
+    EXPECT_EQ(host.toolSetLayers.back(), LAYER_BMP);
     CElement* bmpDot = Add(std::make_unique<CDot>(2, 2, 0, 1));
     EXPECT_EQ(Figures(ID_FIG_DOT, LAYER_BMP), FigureList{bmpDot});
 
     // A kind only the reference layer holds switches to it.
     Add(std::make_unique<CChainTrace>(3, 3, 0, 1));
     EXPECT_EQ(doc->m_nActiveLayer, LAYER_REF);
-    EXPECT_EQ(host.toolSets.back(), (std::pair<int, int>{197, 159}));
+    EXPECT_EQ(host.toolSetLayers.back(), LAYER_REF);
     EXPECT_EQ(doc->m_visibleFigures.size(), 3u);
     EXPECT_EQ(doc->m_visibleFigures.front(), bmpDot);  // image layer first
 

@@ -1,6 +1,7 @@
 #include "shell/CloseSequence.h"
 
 #include "document/ZorvelDoc.h"
+#include "figure/Dot.h"
 #include "figure/ToolTable.h"
 #include "shell/ShellDoc.h"
 
@@ -31,8 +32,15 @@ struct Steps : CCloseSteps {
     }
 };
 
+// The figure-kind bar's side of the document.
+struct KindBar : CDocumentHost {
+    std::vector<const ToolEntry*> updated;
+    void UpdateKind(const ToolEntry& entry) override { updated.push_back(&entry); }
+};
+
 struct Fixture : ::testing::Test {
-    CZorvelDoc doc;
+    KindBar bar;
+    CZorvelDoc doc{&bar};
     CShellDocExtras extras;
     HintLog log;
     void SetUp() override
@@ -56,14 +64,20 @@ TEST_F(CloseSequence, NothingRunningReleasesTheImageSourcesOnce)
 
 TEST_F(CloseSequence, BoxTrackingStopsAndDropsTheTracker)
 {
+    // A traced chain whose row is hidden: stopping shows it again.
+    doc.SetActiveLayer(LAYER_REF);
+    CElement* point = doc.RegisterFigure(std::make_unique<CChain>(1, 1, 0, 1), 0, 0);
+    ASSERT_NE(point, nullptr);
+    FindToolEntry(ID_FIG_CHAIN, LAYER_REF)->shown = 0;
+    doc.RebuildVisibleFigureLists();
+    ASSERT_TRUE(doc.m_visibleFigures.empty());
+    bar.updated.clear();
+
     doc.m_bTracking = 1;
     doc.m_bRunning = 2;
     extras.hasBoxTracker = true;
-    int deleted = 0, rebuilt = 0;
-    const ToolEntry* refreshed = nullptr;
+    int deleted = 0;
     extras.deleteBoxTracker = [&] { ++deleted; };
-    extras.rebuildVisibleFigureLists = [&] { ++rebuilt; };
-    extras.refreshKindRow = [&](const ToolEntry* e) { refreshed = e; };
     EXPECT_EQ(StopRunsForClose(doc, extras), CloseStop::BoxTracking);
     EXPECT_EQ(doc.m_bRunning, 0);
     EXPECT_EQ(doc.m_bTracking, 0);
@@ -72,9 +86,9 @@ TEST_F(CloseSequence, BoxTrackingStopsAndDropsTheTracker)
     EXPECT_EQ(deleted, 1);
     EXPECT_FALSE(extras.hasBoxTracker);
     const ToolEntry* chain = FindToolEntry(ID_FIG_CHAIN, LAYER_REF);
-    EXPECT_EQ(refreshed, chain);
+    EXPECT_EQ(bar.updated, std::vector<const ToolEntry*>{chain});
     EXPECT_EQ(chain->shown, 1);
-    EXPECT_EQ(rebuilt, 1);
+    EXPECT_EQ(doc.m_visibleFigures, FigureList{point});
     EXPECT_EQ(log.hints, std::vector<int>{HINT_REDRAW_IMAGE});
 }
 

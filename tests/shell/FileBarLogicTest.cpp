@@ -2,19 +2,6 @@
 
 #include <gtest/gtest.h>
 
-TEST(InputFilters, PatternsInParenthesesThenUserFormatsThenPointFiles)
-{
-    const auto list = BuildInputFilterList(kInputFilterText, {".RAW", ".B16"});
-    const std::vector<std::string> head = {"*.*", "*.avi", "*.bmp", "*.dvr-ms", "*.gif"};
-    ASSERT_EQ(list.size(), 26u + 2u + 1u);
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), list.begin()));
-    EXPECT_EQ(list[25], "*.r");
-    EXPECT_EQ(list[26], "*.RAW");
-    EXPECT_EQ(list[27], "*.B16");
-    EXPECT_EQ(list.back(), "*.zvh");
-    EXPECT_EQ(BuildInputFilterList("a (x) b (", {}), (std::vector<std::string>{"x", "*.zvh"}));
-}
-
 TEST(OutputSlots, FindsAddsAndRefusesWhenFull)
 {
     COutputPatternSlots slots;
@@ -46,8 +33,9 @@ TEST(RenumberBase, AcceptsSignedIntegersOnly)
         const RenumberCommit r = h.Commit(c.text);
         EXPECT_EQ(r.valid, c.valid);
         EXPECT_EQ(r.text, c.shown);
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(r.value, c.value);
+        }
         EXPECT_EQ(h.Entry(r.selected), c.shown);
     }
 }

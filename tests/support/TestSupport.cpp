@@ -71,9 +71,18 @@ ToolResult RunTool(const std::vector<std::string>& args, std::string_view input)
         pollfd fds[3];
         int n = 0;
         int outIdx = -1, errIdx = -1, inIdx = -1;
-        if (outOpen) { fds[n] = {outPipe[0], POLLIN, 0}; outIdx = n++; }
-        if (errOpen) { fds[n] = {errPipe[0], POLLIN, 0}; errIdx = n++; }
-        if (inPipe[1] >= 0) { fds[n] = {inPipe[1], POLLOUT, 0}; inIdx = n++; }
+        if (outOpen) {
+            fds[n] = {outPipe[0], POLLIN, 0};
+            outIdx = n++;
+        }
+        if (errOpen) {
+            fds[n] = {errPipe[0], POLLIN, 0};
+            errIdx = n++;
+        }
+        if (inPipe[1] >= 0) {
+            fds[n] = {inPipe[1], POLLOUT, 0};
+            inIdx = n++;
+        }
         if (poll(fds, n, -1) < 0)
             break;
         auto drain = [&](int idx, int fd, bool& open, std::string& sink) {
@@ -128,7 +137,10 @@ bool HasTool(std::string_view name)
     return found;
 }
 
-std::string Python() { return "/usr/bin/python3"; }
+std::string Python()
+{
+    return "/usr/bin/python3";
+}
 
 ToolResult RunPython(std::string_view script, const std::vector<std::string>& args)
 {
@@ -165,6 +177,8 @@ std::string ReadFile(const std::filesystem::path& path)
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes)
 {
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

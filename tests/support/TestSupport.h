@@ -43,26 +43,27 @@ bool ToolsRequired();
 
 std::filesystem::path DataPath(std::string_view relative);
 std::string ReadFile(const std::filesystem::path& path);
+// Writes `bytes` as the whole file, making its folder first.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace testsupport
 
 // Skips the test when a tool is missing, or fails it when tools are required.
-#define REQUIRE_TOOL(name)                                                                  \
-    do {                                                                                    \
-        if (!::testsupport::HasTool(name)) {                                                \
-            if (::testsupport::ToolsRequired())                                             \
-                FAIL() << "required tool missing: " << (name);                              \
+#define REQUIRE_TOOL(name)                                                                    \
+    do {                                                                                      \
+        if (!::testsupport::HasTool(name)) {                                                  \
+            if (::testsupport::ToolsRequired())                                               \
+                FAIL() << "required tool missing: " << (name);                                \
             GTEST_SKIP() << (name) << " is not installed (scripts/install-deps installs it)"; \
-        }                                                                                   \
+        }                                                                                     \
     } while (0)
 
-#define REQUIRE_PYTHON_MODULE(module)                                                         \
-    do {                                                                                      \
-        if (!::testsupport::HasPythonModule(module)) {                                        \
-            if (::testsupport::ToolsRequired())                                               \
-                FAIL() << "required python module missing: " << (module);                     \
-            GTEST_SKIP() << "python3-" << (module)                                            \
-                         << " is not installed (scripts/install-deps installs it)";           \
-        }                                                                                     \
+#define REQUIRE_PYTHON_MODULE(module)                                               \
+    do {                                                                            \
+        if (!::testsupport::HasPythonModule(module)) {                              \
+            if (::testsupport::ToolsRequired())                                     \
+                FAIL() << "required python module missing: " << (module);           \
+            GTEST_SKIP() << "python3-" << (module)                                  \
+                         << " is not installed (scripts/install-deps installs it)"; \
+        }                                                                           \
     } while (0)

@@ -1,5 +1,11 @@
 #include "document/ui/DialogRegister.h"
+#include "browser/ui/FileDialogEx.h"
+#include "browser/ui/OverwriteDialog.h"
+#include "document/PointDocument.h"
 #include "document/ui/QtDocumentDialogs.h"
+#include "document/ui/QtDocumentPrompts.h"
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
 #include "image/AviWriter.h"
 
 #include <QApplication>
@@ -10,7 +16,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <QLineEdit>
 
 namespace {
 
@@ -122,6 +131,77 @@ TEST(QtDocumentDialogs, CodecChoice)
     EXPECT_TRUE(dialogs.ChooseAviCodec(writer));
     WhenShown<QDialog>([](QDialog& d) { d.reject(); });
     EXPECT_FALSE(dialogs.ChooseAviCodec(writer));
+}
+
+TEST(QtDocumentPrompts, TheRequestShapesTheDialogsAndTheHistoriesAreTheApplications)
+{
+    testsupport::TempDir dir;
+    std::vector<std::string> cfgHistory(10);
+    cfgHistory[0] = dir.Path().string() + "/";
+    std::vector<std::string> asked;
+    CQtDocumentPrompts prompts(nullptr, [&](std::string_view name) {
+        asked.emplace_back(name);
+        return name == "DirHistCfg" ? &cfgHistory : nullptr;
+    });
+    FileDialogRequest request;
+    request.title = "保存するファイル名の指定";
+    request.filter = kParameterFileFilter;
+    request.defaultExt = "cfg";
+    request.initialName = "Defalt.cfg";
+    request.okText = "保存";
+    request.history = "DirHistCfg";
+    request.save = true;
+    request.confirmExisting = true;
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            EXPECT_EQ(d.windowTitle(), "保存するファイル名の指定");
+            EXPECT_EQ(d.labelText(QFileDialog::Accept), "保存");
+            EXPECT_EQ(d.directory().absolutePath().toStdString() + "/", cfgHistory[0]);
+            EXPECT_EQ(d.FileNameEdit()->text(), "Defalt.cfg");
+            d.FileNameEdit()->setText("params");  // the default extension is added
+            d.accept();
+        });
+        EXPECT_EQ(prompts.ChooseFile(request), (dir / "params.cfg").string());
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{"DirHistCfg"});
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([](CFileDialogEx& d) { d.reject(); });
+        EXPECT_EQ(prompts.ChooseFile(request), std::nullopt);
+    }
+
+    // The file-exists question for a file the document writes over.
+    std::ofstream(dir / "params.cfg") << "x";
+    {
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+        EXPECT_TRUE(prompts.ConfirmOverwrite("params.cfg", dir.Path().string() + "/"));
+    }
+    {
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) { d.CancelButton()->click(); });
+        EXPECT_FALSE(prompts.ConfirmOverwrite("params.cfg", dir.Path().string() + "/"));
+    }
+
+    // The divide-and-save dialog hands back its numbers.
+    request.title = "Divide image data and save as...";
+    request.confirmExisting = false;
+    {
+        ModalScript script;
+        script.Then<CFileDialogDsave>([&](CFileDialogDsave& d) {
+            EXPECT_EQ(d.FramesEdit()->text(), "7");
+            d.FramesEdit()->setText("3");
+            emit d.FramesEdit()->editingFinished();
+            d.FileNameEdit()->setText(QString::fromStdString((dir / "run.zvh").string()));
+            d.accept();
+        });
+        std::optional<SplitDialogResult> split = prompts.ChooseSplit(request, 7);
+        ASSERT_TRUE(split);
+        EXPECT_EQ(split->path, (dir / "run.zvh").string());
+        EXPECT_EQ(split->rowsPerFile, 3);
+        EXPECT_EQ(split->fileCount, 3);
+    }
 }
 
 }  // namespace

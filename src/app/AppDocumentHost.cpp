@@ -1,0 +1,62 @@
+#include "app/AppDocumentHost.h"
+
+#include "app/MainFrame.h"
+#include "app/ZorvelApp.h"
+#include "shell/AppState.h"
+#include "shell/PaneSwitcher.h"
+
+void CAppDocumentHost::SwitchLayerToolBars(int layer)
+{
+    if (CMainFrame* frame = m_app.MainFrame())
+        frame->ReloadLayerToolSets(layer);
+}
+
+void CAppDocumentHost::CommitPaneParams()
+{
+    CommitShownPaneParams();
+}
+
+int CAppDocumentHost::SwitchToolPane(int kind)
+{
+    CMainFrame* frame = m_app.MainFrame();
+    return frame ? frame->SwitchToolPane(kind) : kind;
+}
+
+void CAppDocumentHost::NewDocumentCommand(CZorvelDoc&)
+{
+    m_app.NewDocument();
+}
+
+void CAppDocumentHost::FillPatternCombo(const std::vector<std::string>& patterns, int selected)
+{
+    if (CMainFrame* frame = m_app.MainFrame())
+        frame->FileBar()->SetInputFilters(patterns, selected);
+}
+
+void CAppDocumentHost::FillFolderCombo(const std::vector<std::string>& folders)
+{
+    if (CMainFrame* frame = m_app.MainFrame())
+        frame->FileBar()->FillFolderCombo(folders);
+}
+
+std::vector<std::string>& CAppDocumentHost::FolderHistory(std::string_view name)
+{
+    if (std::vector<std::string>* history = AppState().m_histories.Find(name))
+        return *history;
+    return CDocumentHost::FolderHistory(name);
+}
+
+void CAppDocumentHost::AddToRecentFileList(const std::string& path)
+{
+    AppState().m_recentFiles.Add(path);
+}
+
+bool CAppDocumentHost::LoadReport() const
+{
+    return AppState().m_bLoadReport != 0;
+}
+
+void CAppDocumentHost::SetLoadReport(bool on)
+{
+    AppState().m_bLoadReport = on ? 1 : 0;
+}

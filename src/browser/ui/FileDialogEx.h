@@ -1,0 +1,87 @@
+#pragma once
+// The program's file dialog: Qt's own (not the desktop's) file dialog with the program's
+// filters, title and OK text, a folder history that it opens in and shows, and its own check on
+// OK: an empty name keeps it open, an existing file is written over only after the file-exists
+// dialog agreed, and the accepted file's folder goes to the front of the history.
+// CFileDialogDsave adds the divide-and-save numbers.
+
+#include <QFileDialog>
+
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+
+class CFileDialogEx : public QFileDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Open, OpenExisting, Save };
+
+    // `noExistCheck` 1: no file-exists dialog on OK. `filter`: "text|pattern|...||".
+    // `history`: the folder history shown and updated (null: one the program shares, not
+    // saved). An empty `okText` keeps the dialog's own.
+    CFileDialogEx(int noExistCheck, const QString& defaultExt, const QString& fileName, Mode mode,
+                  const std::string& filter, QWidget* parent, std::vector<std::string>* history,
+                  const QString& okText);
+
+    // 1 (after every OK check): the file-exists dialog offers a backup; 0 the plain one.
+    int m_bBackupChoice = 1;
+    // 1: choosing a file type gives the typed name that type's extension.
+    int m_bReplaceExtension = 0;
+    // A path the chosen one must differ from (the input of a conversion); empty for none.
+    QString m_strSourcePath;
+
+    // After OK: the chosen path, and its folder (ending with '/').
+    QString PathName() const { return m_strPath; }
+    QString GetFolder() const;
+    QLineEdit* FileNameEdit() const;
+    const std::vector<std::string>& History() const { return *m_history; }
+
+    // OK, as the dialog's button gives it (the typed name, a folder entered, the checks).
+    using QFileDialog::accept;
+    void done(int result) override;
+
+protected:
+    // The check on OK; true accepts `path`.
+    virtual bool OnFileNameOK(const QString& path);
+
+private:
+    void OnTypeChange(const QString& filter);
+
+    int m_bNoExistCheck;
+    std::vector<std::string>* m_history;
+    QString m_strPath;
+};
+
+// Saving the image rows divided into several files: frames per file and the number of files
+// keep each other consistent; the caller sets the total before exec() and reads both after.
+class CFileDialogDsave : public CFileDialogEx {
+    Q_OBJECT
+public:
+    CFileDialogDsave(int noExistCheck, const QString& defaultExt, const QString& fileName,
+                     const std::string& filter, QWidget* parent, std::vector<std::string>* history);
+
+    int m_nFramesPerFile = 1;
+    int m_nFileCount = 1;
+    int m_nTotalFrames = 1;
+
+    QLineEdit* FramesEdit() const { return m_frames; }
+    QLineEdit* FilesEdit() const { return m_files; }
+    QLabel* TotalLabel() const { return m_total; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool OnFileNameOK(const QString& path) override;
+
+private:
+    void OnFramesEdited();
+    void OnFilesEdited();
+    void TakeValues();
+    void ShowValues();
+
+    QLabel* m_total = nullptr;
+    QLineEdit* m_frames = nullptr;
+    QLineEdit* m_files = nullptr;
+    bool m_bInitDone = false;
+};

@@ -1,0 +1,304 @@
+// The document behind the main window: its commands on the menus and bars, its dialogs, and
+// what it asks of the application (histories, recent files, bars, the pane, the load report).
+
+#include "AppFixture.h"
+
+#include "app/ViewRegistry.h"
+#include "browser/ui/FileDialogEx.h"
+#include "document/PointDocument.h"
+#include "figure/Dot.h"
+#include "figure/ToolTable.h"
+#include "platform/Numbers.h"
+#include "shell/AppState.h"
+#include "shell/CommandIds.h"
+
+#include "support/ModalScript.h"
+
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using platform::Answer;
+
+namespace {
+
+const std::string kHeader = "data number    number of points\r\n";
+
+std::string Row(int number, const std::string& name)
+{
+    return platform::Format("%10d     %10d [%s]\r\n", number, 0, name.c_str());
+}
+
+void Put(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Answers the next file dialog with a path.
+void Choose(ModalScript& script, const fs::path& path)
+{
+    script.Then<CFileDialogEx>([path](CFileDialogEx& d) {
+        d.FileNameEdit()->setText(QString::fromStdString(path.string()));
+        d.accept();
+    });
+}
+
+QStringList MenuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    return texts;
+}
+
+QMenu* MenuOf(QMainWindow& frame, const QString& title)
+{
+    for (QAction* a : frame.menuBar()->actions())
+        if (a->menu() && a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+// A tool pane that keeps what the idle pass gave it.
+class IdlePane : public QWidget, public CToolPane {
+public:
+    using QWidget::QWidget;
+    void OnIdleUpdate(const PaneIdleInputs& in) override { inputs = in; }
+    PaneIdleInputs inputs;
+};
+
+}  // namespace
+
+using DocumentWiring = AppFixture;
+
+TEST_F(DocumentWiring, TheDocumentsCommandsAreOnTheMenus)
+{
+    ASSERT_TRUE(Start());
+    QMenu* file = MenuOf(Frame(), "ﾌｧｲﾙ(&F)");
+    ASSERT_NE(file, nullptr);
+    const QStringList fileTexts = MenuTexts(file);
+    for (const char* text : {"新規作成(&N)\tCtrl+N", "開く(&O)...\tCtrl+O",
+                             "上書き保存(&S)\tCtrl+S", "名前を付けて保存(&A)...",
+                             "追加読み込み(&I)", "追加読み込み；cfg も変更(&J)", "分割保存..."})
+        EXPECT_TRUE(fileTexts.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(MenuTexts(MenuOf(Frame(), "パラメーター(&P)")),
+              (QStringList{"読み込み(&R)", "上書き保存(&S)", "名付けて保存(&A)"}));
+    EXPECT_EQ(MenuTexts(MenuOf(Frame(), "補助線")),
+              (QStringList{"読み込み(&L)", "追加読込(&A)", "名付けて保存(&A)", "上書き保存(&S)",
+                           "消去(&C)"}));
+
+    // The reference drawings can be saved only when there is something to save.
+    Frame().Actions().UpdateAll();
+    EXPECT_FALSE(Frame().Actions().Action(ID_REF_SAVE_AS)->isEnabled());
+    EXPECT_FALSE(Frame().Actions().Action(ID_REF_SAVE)->isEnabled());
+    ASSERT_EQ(Doc().m_nActiveLayer, LAYER_REF);
+    ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(5, 5, 0, 1), 0, 0), nullptr);
+    Frame().Actions().UpdateAll();
+    EXPECT_TRUE(Frame().Actions().Action(ID_REF_SAVE_AS)->isEnabled());
+    EXPECT_FALSE(Frame().Actions().Action(ID_REF_SAVE)->isEnabled());  // no file named yet
+
+    // Saved under a name: the file is written, named in the title, and becomes a row.
+    const fs::path ref = dir / "refs" / "lines.ref";
+    fs::create_directories(ref.parent_path());
+    {
+        ModalScript script;
+        Choose(script, ref);
+        Trigger(ID_REF_SAVE_AS);
+    }
+    EXPECT_TRUE(fs::exists(ref));
+    EXPECT_EQ(Doc().m_strRefTitle, "lines.ref");
+    EXPECT_EQ(Doc().m_rowList.at(0)->m_strName, "*|lines.ref");
+    EXPECT_EQ(AppState().m_histories.Get(CFolderHistories::Ref)[0],
+              ref.parent_path().string() + "/");
+    Spin(20);
+    EXPECT_TRUE(Frame().windowTitle().endsWith("Ref [lines.ref]"));
+    Trigger(ID_REF_CLEAR);
+    EXPECT_EQ(Doc().m_strRefTitle, "");
+}
+
+TEST_F(DocumentWiring, ParameterFilesThroughTheirMenu)
+{
+    ASSERT_TRUE(Start());
+    const fs::path cfg = dir / "cfg" / "cells.cfg";
+    fs::create_directories(cfg.parent_path());
+    Doc().m_params.scale = 4;
+    Doc().SetCfgModified(1);
+    {
+        ModalScript script;
+        Choose(script, cfg);
+        Trigger(ID_CFG_SAVE_AS);
+    }
+    ASSERT_TRUE(fs::exists(cfg));
+    EXPECT_EQ(ui->messages.back().text.rfind("データ書き込み正常終了\n129 lines in\n", 0), 0u);
+    EXPECT_EQ(AppState().m_histories.Get(CFolderHistories::Cfg)[0],
+              cfg.parent_path().string() + "/");
+
+    Doc().m_params.scale = 1;
+    {
+        ModalScript script;
+        Choose(script, cfg);
+        Trigger(ID_CFG_READ);
+    }
+    EXPECT_EQ(Doc().m_params.scale, 4.0);
+    EXPECT_EQ(Doc().m_strCfgName, "cells.cfg");
+    Spin(20);
+    EXPECT_TRUE(Frame().windowTitle().contains("Cfg [cells.cfg]( )"));
+
+    // The close asks about the modified parameter file (not the default one); Cancel stays.
+    Doc().SetCfgModified(1);
+    ui->messages.clear();
+    ui->QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(Frame().close());
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, cfg.string() + "\nに加えた変更を保存しますか？\n");
+}
+
+TEST_F(DocumentWiring, OpeningAddingSplittingAndStartingAgain)
+{
+    ASSERT_TRUE(Start());
+    const fs::path run = dir / "run.zvh";
+    Put(run,
+        kHeader + Row(1, "a.bmp ") + Row(2, "b.bmp ") + Row(3, "c.bmp ") + Row(4, "*Cell_00001 "));
+    {
+        // Opened from the menu (not the command line): the read is reported.
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            EXPECT_EQ(d.windowTitle(), "ファイル読み込み(Point file)");
+            EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFile);
+            d.FileNameEdit()->setText(QString::fromStdString(run.string()));
+            d.accept();
+        });
+        Trigger(ID_FILE_OPEN);
+    }
+    ASSERT_EQ(Doc().m_rowList.size(), 6u);
+    ASSERT_FALSE(ui->messages.empty());
+    EXPECT_EQ(ui->messages.back().text.rfind("データ読み込み正常終了\n", 0), 0u);
+
+    const fs::path more = dir / "more.zvh";
+    Put(more, kHeader + Row(7, "d.bmp "));
+    {
+        ModalScript script;
+        Choose(script, more);
+        Trigger(ID_FILE_ADD_POINTS);
+    }
+    ASSERT_EQ(Doc().m_rowList.size(), 7u);
+    EXPECT_EQ(Doc().m_rowList[4]->m_strName, "d.bmp");
+    Spin(20);
+    EXPECT_TRUE(Frame().windowTitle().contains("Point [run.zvh](*)"));
+
+    // Four image rows in files of two, each with the item row.
+    {
+        ModalScript script;
+        script.Then<CFileDialogDsave>([&](CFileDialogDsave& d) {
+            EXPECT_EQ(d.FramesEdit()->text(), "4");
+            d.FramesEdit()->setText("2");
+            emit d.FramesEdit()->editingFinished();
+            d.FileNameEdit()->setText(QString::fromStdString((dir / "parts" / "cut.zvh").string()));
+            d.accept();
+        });
+        fs::create_directories(dir / "parts");
+        Trigger(ID_FILE_SPLIT_SAVE);
+    }
+    EXPECT_TRUE(fs::exists(dir / "parts" / "cut-1.zvh"));
+    EXPECT_TRUE(fs::exists(dir / "parts" / "cut-2.zvh"));
+    EXPECT_EQ(ui->messages.back().text.rfind("データ書き込み正常終了\n2 Files\n", 0), 0u);
+    EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), (dir / "parts" / "cut-2.zvh").string());
+
+    // A new document asks first; Cancel keeps the rows.
+    Doc().SetEditMark2(1);
+    ui->messages.clear();
+    ui->QueueAnswer(Answer::Cancel);
+    Trigger(ID_FILE_NEW);
+    EXPECT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(Doc().m_rowList.size(), 7u);
+    // Closing without saving asks nothing and starts a new document.
+    ui->messages.clear();
+    Trigger(ID_FILE_CLOSE_NO_SAVE);
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(Doc().m_rowList.size(), 2u);
+    EXPECT_EQ(Doc().m_strPointName, "新規.zvh");
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+TEST_F(DocumentWiring, LayersColoursAndThePaintColour)
+{
+    ASSERT_TRUE(Start());
+    // The layer command toggles the layer; the two layer bars follow.
+    ASSERT_EQ(Doc().m_nActiveLayer, LAYER_REF);
+    EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), 159);
+    Trigger(ID_CHANGE_LAYER);
+    EXPECT_EQ(Doc().m_nActiveLayer, LAYER_BMP);
+    EXPECT_EQ(ActiveLayer, LAYER_BMP);
+    EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), 225);
+    EXPECT_EQ(Frame().Bar("Diagnosis")->ToolSetId(), 226);
+
+    // Menu 174 on "Dot": the row of the active layer, its layer checked; "パレット" edits it.
+    CZorvelToolBar::s_execMenus = false;
+    CZorvelToolBar* draw = Frame().Bar("Draw tools");
+    draw->OnRightButton(ID_FIG_DOT, {});
+    ToolEntry* dot = FindToolEntry(ID_FIG_DOT, LAYER_BMP);
+    EXPECT_EQ(Doc().m_pPickedTool, dot);
+    Frame().Actions().UpdateAll();  // as the idle pass does while the menu is open
+    EXPECT_TRUE(Frame().Actions().Action(ID_LAYER_BMP)->isChecked());
+    EXPECT_FALSE(Frame().Actions().Action(ID_LAYER_REF)->isChecked());
+    {
+        ModalScript script;
+        script.Then<QColorDialog>([](QColorDialog& d) {
+            d.setCurrentColor(QColor(0x12, 0x34, 0x56));
+            d.accept();
+        });
+        Trigger(ID_COLOR_PALETTE_KIND);
+    }
+    EXPECT_EQ(dot->color, RGB(0x12, 0x34, 0x56));
+    Trigger(ID_LAYER_REF);
+    EXPECT_EQ(Doc().m_nActiveLayer, LAYER_REF);
+    EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), 159);
+
+    // "Repaint": no row, so "パレット" edits the paint colour, which the swatches then show.
+    draw->OnRightButton(ID_REPAINT, {});
+    EXPECT_EQ(Doc().m_pPickedTool, nullptr);
+    {
+        ModalScript script;
+        script.Then<QColorDialog>([](QColorDialog& d) {
+            d.setCurrentColor(QColor(200, 10, 20));
+            d.accept();
+        });
+        Trigger(ID_COLOR_PALETTE);
+    }
+    EXPECT_EQ(Doc().Host().GetPaintColor(), RGB(200, 10, 20));
+    EXPECT_EQ(draw->SwatchColor(nullptr), QColor(200, 10, 20));
+    CZorvelToolBar::s_execMenus = true;
+}
+
+struct IdleWiring : AppFixture {
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        ClearViewFactories();
+    }
+};
+
+TEST_F(IdleWiring, TheIdlePassReadsTheDocument)
+{
+    RegisterToolPane(0, [](CZorvelDoc&, QWidget* parent) { return new IdlePane(parent); });
+    ASSERT_TRUE(Start());
+    auto* pane = dynamic_cast<IdlePane*>(Frame().CurrentPane());
+    ASSERT_NE(pane, nullptr);
+    Doc().m_checkCounts[2] = 5;
+    Doc().m_strSamplingText = "12 / 13";
+    Doc().m_bSampledTone = 1;
+    Doc().m_docParams.movie_grid = 1;
+    QObject target;
+    QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+    Spin(20);
+    EXPECT_EQ(pane->inputs.workCounts[2], 5);
+    EXPECT_EQ(pane->inputs.samplingText, "12 / 13");
+    EXPECT_EQ(pane->inputs.samplingValid, 1);
+    EXPECT_EQ(pane->inputs.movieGrid, 1);
+}

@@ -1,0 +1,207 @@
+#include "browser/ui/FileDialogEx.h"
+#include "browser/ui/OverwriteDialog.h"
+#include "document/PointDocument.h"
+#include "platform/Ui.h"
+
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Folder(const testsupport::TempDir& dir)
+{
+    return dir.Path().string() + "/";
+}
+
+QString Q(const fs::path& p)
+{
+    return QString::fromStdString(p.string());
+}
+
+}  // namespace
+
+TEST(OverwriteDialog, ShowsTheFileAndItsChoices)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "cell.bmp", std::string(1234, 'x'));
+    CBackupOverwriteDialog backup;
+    ASSERT_TRUE(backup.SetFileStatus("cell.bmp", Folder(dir)));
+    EXPECT_EQ(backup.windowTitle(), "すでに同名のファイルがあります！　どうします？");
+    EXPECT_EQ(backup.Shown("パス："), Q(dir.Path()) + "/");
+    EXPECT_EQ(backup.Shown("ファイル："), "cell.bmp");
+    EXPECT_EQ(backup.Shown("サイズ："), "1,234 バイト");
+    EXPECT_EQ(backup.Shown("属性："), "Normal");
+    EXPECT_FALSE(backup.Shown("更新日時：").isEmpty());
+    EXPECT_EQ(backup.OverwriteButton()->text(), "上書き");
+    EXPECT_EQ(backup.BackupButton()->text(), "バックアップファイルをつくって書出");
+    EXPECT_EQ(backup.CancelButton()->text(), "ｷｬﾝｾﾙ");
+    QStringList radios;
+    for (QAbstractButton* b : backup.ExtensionGroup()->buttons())
+        radios << b->text();
+    EXPECT_EQ(radios, (QStringList{".BAK", ".$--", ".#--"}));
+    EXPECT_TRUE(backup.ExtensionGroup()->button(0)->isChecked());
+
+    COverwriteDialog plain;
+    ASSERT_TRUE(plain.SetFileStatus("cell.bmp", Folder(dir)));
+    EXPECT_EQ(plain.OverwriteButton()->text(), "上書き");
+    EXPECT_EQ(plain.CancelButton()->text(), "戻る");
+
+    platform::ScopedRecordingUi ui;
+    fs::create_directory(dir / "sub");
+    EXPECT_FALSE(plain.SetFileStatus("sub", Folder(dir)));
+    EXPECT_EQ(ui.messages.at(0).text, kUnfitFileMessage);
+}
+
+TEST(OverwriteDialog, OverwriteBackupOrCancel)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "cell.bmp", "old");
+    fs::permissions(dir / "cell.bmp", fs::perms::owner_write, fs::perm_options::remove);
+    {
+        CBackupOverwriteDialog d;
+        ASSERT_TRUE(d.SetFileStatus("cell.bmp", Folder(dir)));
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) { d.CancelButton()->click(); });
+        EXPECT_EQ(d.exec(), QDialog::Rejected);
+        EXPECT_EQ(fs::status(dir / "cell.bmp").permissions() & fs::perms::owner_write,
+                  fs::perms::none);
+    }
+    {
+        CBackupOverwriteDialog d;
+        ASSERT_TRUE(d.SetFileStatus("cell.bmp", Folder(dir)));
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+        EXPECT_EQ(d.exec(), QDialog::Accepted);
+        // A read-only file is made writable so that it can be written.
+        EXPECT_NE(fs::status(dir / "cell.bmp").permissions() & fs::perms::owner_write,
+                  fs::perms::none);
+    }
+    {
+        CBackupOverwriteDialog d;
+        ASSERT_TRUE(d.SetFileStatus("cell.bmp", Folder(dir)));
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) {
+            d.ExtensionGroup()->button(1)->click();
+            d.BackupButton()->click();
+        });
+        EXPECT_EQ(d.exec(), QDialog::Accepted);
+        EXPECT_FALSE(fs::exists(dir / "cell.bmp"));
+        EXPECT_EQ(testsupport::ReadFile(dir / "cell.$mp"), "old");
+    }
+}
+
+TEST(FileDialogEx, OpensInTheHistoryAndPromotesTheChosenFolder)
+{
+    testsupport::TempDir dir;
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    std::vector<std::string> history(10);
+    history[0] = Folder(dir) + "a/";
+    history[1] = Folder(dir) + "b/";
+    CFileDialogEx dialog(0, "zvh", "run.zvh", CFileDialogEx::Mode::Save, kPointFileFilter, nullptr,
+                         &history, "保存");
+    EXPECT_EQ(dialog.directory().absolutePath() + "/", QString::fromStdString(history[0]));
+    EXPECT_TRUE(dialog.history().contains(QString::fromStdString(history[1])));
+    // Qt shows the filter texts with their blanks simplified.
+    EXPECT_EQ(dialog.nameFilters(),
+              (QStringList{"Point files(*.zvh)", "Point files(*.pnt)", "All Files(*.*)"}));
+    EXPECT_EQ(dialog.labelText(QFileDialog::Accept), "保存");
+
+    dialog.show();
+    dialog.FileNameEdit()->setText(Q(dir / "b" / "run.zvh"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.PathName(), Q(dir / "b" / "run.zvh"));
+    EXPECT_EQ(history[0], Folder(dir) + "b/");
+    EXPECT_EQ(history[1], Folder(dir) + "a/");
+    EXPECT_EQ(history[2], "");
+}
+
+TEST(FileDialogEx, AnExistingFileIsWrittenOverOnlyWhenTheUserAgrees)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "run.zvh", "old");
+    std::vector<std::string> history(10);
+    CFileDialogEx dialog(0, "zvh", "", CFileDialogEx::Mode::Save, kPointFileFilter, nullptr,
+                         &history, "保存");
+    dialog.show();
+    {
+        // "ｷｬﾝｾﾙ" in the file-exists dialog: the file dialog stays open, nothing promoted.
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) { d.CancelButton()->click(); });
+        dialog.FileNameEdit()->setText(Q(dir / "run.zvh"));
+        dialog.accept();
+    }
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(history[0], "");
+    {
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+        dialog.accept();
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(history[0], Folder(dir));
+    EXPECT_EQ(testsupport::ReadFile(dir / "run.zvh"), "old");  // the dialog itself writes nothing
+
+    // Without the check (an open dialog) no question comes.
+    CFileDialogEx open(1, "", "", CFileDialogEx::Mode::OpenExisting, kPointFileFilter, nullptr,
+                       &history, "");
+    open.show();
+    open.FileNameEdit()->setText(Q(dir / "run.zvh"));
+    open.accept();
+    EXPECT_EQ(open.result(), QDialog::Accepted);
+}
+
+TEST(FileDialogEx, ATypeChangeReplacesTheTypedExtension)
+{
+    std::vector<std::string> history(10);
+    CFileDialogEx dialog(1, "", "calc.txt", CFileDialogEx::Mode::Save,
+                         "Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|All Files(*.*)|*.*||",
+                         nullptr, &history, "");
+    dialog.m_bReplaceExtension = 1;
+    dialog.show();
+    ASSERT_NE(dialog.FileNameEdit(), nullptr);
+    dialog.FileNameEdit()->setText("calc.txt");
+    dialog.selectNameFilter("CSV Files(*.csv)");
+    emit dialog.filterSelected("CSV Files(*.csv)");
+    EXPECT_EQ(dialog.FileNameEdit()->text(), "calc.csv");
+    emit dialog.filterSelected("All Files(*.*)");
+    EXPECT_EQ(dialog.FileNameEdit()->text(), "calc.csv");
+}
+
+TEST(FileDialogDsave, FramesPerFileAndFilesFollowEachOther)
+{
+    testsupport::TempDir dir;
+    std::vector<std::string> history(10);
+    history[0] = Folder(dir);
+    CFileDialogDsave dialog(1, "zvh", "run.zvh", kPointFileFilter, nullptr, &history);
+    dialog.m_nTotalFrames = 100;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Divide image data and save as...");
+    EXPECT_EQ(dialog.TotalLabel()->text(), "The total number of frame lines is  100. ");
+    EXPECT_EQ(dialog.FramesEdit()->text(), "100");
+    EXPECT_EQ(dialog.FilesEdit()->text(), "1");
+    dialog.FramesEdit()->setText("30");
+    emit dialog.FramesEdit()->editingFinished();
+    EXPECT_EQ(dialog.FilesEdit()->text(), "4");
+    dialog.FilesEdit()->setText("3");
+    emit dialog.FilesEdit()->editingFinished();
+    EXPECT_EQ(dialog.FramesEdit()->text(), "34");
+    dialog.FileNameEdit()->setText(Q(dir / "run.zvh"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nFramesPerFile, 34);
+    EXPECT_EQ(dialog.m_nFileCount, 3);
+    EXPECT_EQ(dialog.PathName(), Q(dir / "run.zvh"));
+}
