@@ -239,6 +239,13 @@ bool CFileDialogDsave::OnFileNameOK(const QString& path)
 {
     if (!CFileDialogEx::OnFileNameOK(path))
         return false;
+    // A number typed but not yet confirmed: the two must still cover every row.
     TakeValues();
+    const SplitCounts typed{m_nFramesPerFile, m_nFileCount};
+    if (SplitByFiles(m_nTotalFrames, typed.framesPerFile, typed.fileCount) != typed) {
+        const SplitCounts c = SplitByFrames(m_nTotalFrames, m_nFramesPerFile);
+        m_nFramesPerFile = c.framesPerFile;
+        m_nFileCount = c.fileCount;
+    }
     return true;
 }

@@ -205,3 +205,20 @@ TEST(FileDialogDsave, FramesPerFileAndFilesFollowEachOther)
     EXPECT_EQ(dialog.m_nFileCount, 3);
     EXPECT_EQ(dialog.PathName(), Q(dir / "run.zvh"));
 }
+
+TEST(FileDialogDsave, ANumberTypedButNotConfirmedStillCoversEveryRow)
+{
+    testsupport::TempDir dir;
+    std::vector<std::string> history(10);
+    history[0] = Folder(dir);
+    CFileDialogDsave dialog(1, "zvh", "run.zvh", kPointFileFilter, nullptr, &history);
+    dialog.m_nTotalFrames = 10;
+    dialog.show();
+    // Frames per file typed, the files left at 1, then OK straight away.
+    dialog.FramesEdit()->setText("2");
+    dialog.FileNameEdit()->setText(Q(dir / "run.zvh"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nFramesPerFile, 2);
+    EXPECT_EQ(dialog.m_nFileCount, 5);
+}
