@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 
 AviSettings theAviSettings;
 double AviPlaybackRate = 30.0;
@@ -145,7 +146,6 @@ struct CAviGraphWriter::Impl {
 
 CAviGraphWriter::CAviGraphWriter() : m_impl(std::make_unique<Impl>())
 {
-    movie::InitFfmpeg();
 }
 
 CAviGraphWriter::~CAviGraphWriter()
@@ -156,7 +156,7 @@ CAviGraphWriter::~CAviGraphWriter()
 bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& path)
 {
     Impl& d = *m_impl;
-    if (d.open)
+    if (d.open || !movie::InitFfmpeg())
         return false;
     int bits = firstImage.GetBitCount();
     if (!firstImage.HasPixels() || firstImage.IsCompressed() ||
@@ -165,8 +165,7 @@ bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& 
         platform::MessageBox("Movie Error: this image cannot be written to an AVI file!");
         return false;
     }
-    AVRational rate =
-        d.streamRate.num > 0 ? d.streamRate : movie::ExactFrameRate(AviPlaybackRate);
+    AVRational rate = d.streamRate.num > 0 ? d.streamRate : movie::ExactFrameRate(AviPlaybackRate);
     if (rate.num <= 0) {
         platform::MessageBox("Movie Error: Abnormal frame rate!");
         return false;
@@ -197,8 +196,10 @@ bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& 
 void CAviGraphWriter::SetStreamRate(std::uint32_t rate, std::uint32_t scale)
 {
     AVRational q{0, 1};
-    if (rate > 0 && scale > 0 && rate <= 0x7FFFFFFFu && scale <= 0x7FFFFFFFu)
-        av_reduce(&q.num, &q.den, rate, scale, 0x7FFFFFFF);
+    if (rate > 0 && scale > 0 && rate <= 0x7FFFFFFFu && scale <= 0x7FFFFFFFu) {
+        const std::uint32_t common = std::gcd(rate, scale);
+        q = {static_cast<int>(rate / common), static_cast<int>(scale / common)};
+    }
     m_impl->streamRate = q;
 }
 
@@ -206,7 +207,7 @@ std::string CAviGraphWriter::FindCompressor(std::string_view friendlyName) const
 {
     for (const Compressor& c : kCompressors)
         if (friendlyName == c.friendlyName)
-            return avcodec_find_encoder_by_name(c.encoder) ? c.encoder : "";
+            return movie::InitFfmpeg() && avcodec_find_encoder_by_name(c.encoder) ? c.encoder : "";
     return "";
 }
 

@@ -1,4 +1,5 @@
 #include "image/FfmpegSupport.h"
+#include "platform/Ui.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,10 +8,16 @@
 
 namespace movie {
 
-void InitFfmpeg()
+bool InitFfmpeg()
 {
+    std::string error;
+    if (!LoadFfmpeg(error)) {
+        platform::MessageBox("Movie Error: the FFmpeg libraries cannot be loaded!\n" + error);
+        return false;
+    }
     static std::once_flag once;
     std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+    return true;
 }
 
 std::string ErrorText(int code)
@@ -201,7 +208,8 @@ InputFormat::~InputFormat()
 
 bool InputFormat::Open(ByteSource* source, const std::string& fileName)
 {
-    InitFfmpeg();
+    if (!InitFfmpeg())
+        return false;
     if (!io.OpenRead(source))
         return false;
     AVFormatContext* ctx = avformat_alloc_context();

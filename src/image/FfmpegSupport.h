@@ -4,14 +4,7 @@
 // for a URL or a file-name pattern), quiet logging and exact frame rates. Only the two .cpp
 // files include this header.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
+#include "image/FfmpegApi.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,8 +14,10 @@ extern "C" {
 
 namespace movie {
 
-// FFmpeg writes its diagnostics to stderr; the program reports through its own messages.
-void InitFfmpeg();
+// Loads FFmpeg on first use and silences its diagnostics (the program reports through its own
+// messages). False, after the message, when the libraries cannot be loaded: nothing else here
+// may then be called.
+bool InitFfmpeg();
 std::string ErrorText(int code);
 
 struct CodecContextDeleter {

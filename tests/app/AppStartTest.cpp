@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <clocale>
 #include <cstdio>
+#include <cstring>
+#include <link.h>
 
 using platform::Answer;
 
@@ -180,6 +182,26 @@ TEST_F(AppStart, AFileThatCannotBeOpenedIsReportedAndEndsTheStartWritingNothing)
     EXPECT_NE(ui->messages[0].text.find("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"), std::string::npos);
     EXPECT_EQ(AppState().m_recentFiles.Size(), 0);
     EXPECT_FALSE(QFile::exists(profilePath));
+}
+
+namespace {
+
+bool MovieLibrariesLoaded()
+{
+    return dl_iterate_phdr(
+               [](dl_phdr_info* info, std::size_t, void*) {
+                   return std::strstr(info->dlpi_name, "libavformat") ? 1 : 0;
+               },
+               nullptr) != 0;
+}
+
+}  // namespace
+
+TEST_F(AppStart, TheMovieLibrariesWaitForTheFirstMovie)
+{
+    // Linked into the program they would load before main and double the start-up time.
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(MovieLibrariesLoaded());
 }
 
 TEST_F(AppStart, NumbersUseTheCLocaleAfterQtStarted)
