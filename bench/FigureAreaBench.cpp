@@ -5,6 +5,8 @@
 #include "figure/Box.h"
 #include "figure/Ellipse.h"
 
+#include "FigureBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,21 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kSize = 512;
-
-const CDib& TestImage()
-{
-    static const std::unique_ptr<CDib> image = [] {
-        auto dib = std::make_unique<CDib>(kSize, kSize, 8);
-        dib->MakeGreySection();
-        for (int r = 0; r < kSize; ++r)
-            for (int c = 0; c < kSize; ++c)
-                dib->RowPtr(r)[c] = static_cast<std::uint8_t>((r * 7 + c * 13) & 0xFF);
-        return dib;
-    }();
-    return *image;
-}
 
 // A 40 x 40 figure (41 x 41 grid) turned by an odd angle, or unturned on whole pixels.
 template <class Figure>
@@ -41,22 +28,11 @@ std::unique_ptr<Figure> TestFigure(bool turned)
     return f;
 }
 
-inline double Bilinear(const CDib& image, double x, double y)
-{
-    const double fx0 = std::floor(x), fy0 = std::floor(y);
-    const int r = static_cast<int>(fx0), c = static_cast<int>(fy0);
-    const double fx = x - fx0, fy = y - fy0;
-    const std::uint8_t* p0 = image.RowPtr(r) + c;
-    const std::uint8_t* p1 = image.RowPtr(r + 1) + c;
-    return (1 - fx) * (1 - fy) * p0[0] + fx * (1 - fy) * p1[0] + (1 - fx) * fy * p0[1] +
-           fx * fy * p1[1];
-}
-
 // The same points turned and read bilinearly in a plain loop, and their mean.
 template <class Figure>
 void BareLoop(benchmark::State& state, bool turned)
 {
-    const CDib& image = TestImage();
+    const CDib& image = FigureBenchImage();
     auto f = TestFigure<Figure>(turned);
     f->BuildAreaSamples();
     const std::vector<Vec2> points = f->GetSamplePoints();
@@ -75,7 +51,7 @@ void BareLoop(benchmark::State& state, bool turned)
 template <class Figure>
 void Mean(benchmark::State& state, bool turned)
 {
-    const CDib& image = TestImage();
+    const CDib& image = FigureBenchImage();
     auto f = TestFigure<Figure>(turned);
     for (auto _ : state) {
         double sum = 0;
@@ -89,7 +65,7 @@ void Mean(benchmark::State& state, bool turned)
 template <class Figure>
 void MeanMoving(benchmark::State& state)
 {
-    const CDib& image = TestImage();
+    const CDib& image = FigureBenchImage();
     auto f = TestFigure<Figure>(true);
     double step = 0.25;
     for (auto _ : state) {
@@ -106,7 +82,7 @@ void MeanMoving(benchmark::State& state)
 template <class Figure>
 void MeanResized(benchmark::State& state)
 {
-    const CDib& image = TestImage();
+    const CDib& image = FigureBenchImage();
     auto f = TestFigure<Figure>(false);
     double corner = 20.0;
     for (auto _ : state) {
@@ -122,7 +98,7 @@ void MeanResized(benchmark::State& state)
 // The pixels of the unturned box summed as bytes.
 void BM_BarePixelSum(benchmark::State& state)
 {
-    const CDib& image = TestImage();
+    const CDib& image = FigureBenchImage();
     for (auto _ : state) {
         long sum = 0;
         for (int r = 180; r <= 220; ++r) {

@@ -6,6 +6,8 @@
 #include "figure/Line.h"
 #include "figure/RecordingSurface.h"
 
+#include "FigureBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -13,21 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kSize = 1024;
-
-const CDib& TestImage()
-{
-    static const std::unique_ptr<CDib> image = [] {
-        auto dib = std::make_unique<CDib>(kSize, kSize, 8);
-        dib->MakeGreySection();
-        for (int r = 0; r < kSize; ++r)
-            for (int c = 0; c < kSize; ++c)
-                dib->RowPtr(r)[c] = static_cast<std::uint8_t>((r * 7 + c * 13) & 0xFF);
-        return dib;
-    }();
-    return *image;
-}
 
 // A line across the image at an odd angle, three strips wide.
 std::unique_ptr<CLine> TestLine()
@@ -38,20 +25,9 @@ std::unique_ptr<CLine> TestLine()
     return line;
 }
 
-inline double Bilinear(const CDib& image, double x, double y)
-{
-    const double fx0 = std::floor(x), fy0 = std::floor(y);
-    const int r = static_cast<int>(fx0), c = static_cast<int>(fy0);
-    const double fx = x - fx0, fy = y - fy0;
-    const std::uint8_t* p0 = image.RowPtr(r) + c;
-    const std::uint8_t* p1 = image.RowPtr(r + 1) + c;
-    return (1 - fx) * (1 - fy) * p0[0] + fx * (1 - fy) * p1[0] + (1 - fx) * fy * p0[1] +
-           fx * fy * p1[1];
-}
-
 void BareLoop(benchmark::State& state, bool kernel)
 {
-    const CDib& image = TestImage();
+    const CDib& image = FigureBenchImage();
     auto line = TestLine();
     const std::vector<Vec2>& points = line->GetSamplePoints();
     const Vec2 origin = line->GetPosition(), direction = line->GetDirection();
@@ -74,7 +50,7 @@ void BareLoop(benchmark::State& state, bool kernel)
 
 void LineSampling(benchmark::State& state, bool kernel)
 {
-    const CDib& image = TestImage();
+    const CDib& image = FigureBenchImage();
     auto line = TestLine();
     theFilter.m_enabled = kernel ? 1 : 0;
     for (auto _ : state) {

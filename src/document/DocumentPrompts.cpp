@@ -17,6 +17,31 @@ CDocumentPrompts* g_prompts = nullptr;
 
 }  // namespace
 
+FileDialogRequest OpenFileRequest(std::string title, std::string filter, std::string history)
+{
+    FileDialogRequest request;
+    request.title = std::move(title);
+    request.filter = std::move(filter);
+    request.history = std::move(history);
+    request.fileMustExist = true;
+    return request;
+}
+
+FileDialogRequest SaveFileRequest(std::string filter, std::string defaultExt,
+                                  std::string initialName, std::string history)
+{
+    FileDialogRequest request;
+    request.title = "保存するファイル名の指定";
+    request.filter = std::move(filter);
+    request.defaultExt = std::move(defaultExt);
+    request.initialName = std::move(initialName);
+    request.okText = "保存";
+    request.history = std::move(history);
+    request.save = true;
+    request.confirmExisting = true;
+    return request;
+}
+
 CDocumentPrompts& GetDocumentPrompts()
 {
     return g_prompts ? *g_prompts : g_cancelling;

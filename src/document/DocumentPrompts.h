@@ -24,6 +24,13 @@ struct FileDialogRequest {
     bool replaceExtension = false;
 };
 
+// Opening one existing file, with the dialog's title and folder history.
+FileDialogRequest OpenFileRequest(std::string title, std::string filter, std::string history);
+// Saving under a name the user gives: "保存するファイル名の指定", the OK text "保存", and the
+// file-exists question asked by the dialog itself.
+FileDialogRequest SaveFileRequest(std::string filter, std::string defaultExt,
+                                  std::string initialName, std::string history);
+
 struct SplitDialogResult {
     std::string path;
     int rowsPerFile = 0;

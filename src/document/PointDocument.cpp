@@ -419,37 +419,26 @@ bool CPointDocument::OpenDocumentFile(const std::string& path, int loadMode)
     return ok;
 }
 
+void CPointDocument::OpenPointFileWithDialog(const char* title, int loadMode)
+{
+    if (auto path =
+            GetDocumentPrompts().ChooseFile(OpenFileRequest(title, kPointFileFilter, "DirHistDoc")))
+        OpenDocumentFile(*path, loadMode);
+}
+
 void CPointDocument::OnOpenPointFile()
 {
-    FileDialogRequest request;
-    request.title = "ファイル読み込み(Point file)";
-    request.filter = kPointFileFilter;
-    request.history = "DirHistDoc";
-    request.fileMustExist = true;
-    if (auto path = GetDocumentPrompts().ChooseFile(request))
-        OpenDocumentFile(*path, 0);
+    OpenPointFileWithDialog("ファイル読み込み(Point file)", 0);
 }
 
 void CPointDocument::OnAddPointFile()
 {
-    FileDialogRequest request;
-    request.title = "追加読み込み(Point data only)";
-    request.filter = kPointFileFilter;
-    request.history = "DirHistDoc";
-    request.fileMustExist = true;
-    if (auto path = GetDocumentPrompts().ChooseFile(request))
-        OpenDocumentFile(*path, 1);
+    OpenPointFileWithDialog("追加読み込み(Point data only)", 1);
 }
 
 void CPointDocument::OnAddPointFileWithCfg()
 {
-    FileDialogRequest request;
-    request.title = "追加読み込み(Point data & cfg)";
-    request.filter = kPointFileFilter;
-    request.history = "DirHistDoc";
-    request.fileMustExist = true;
-    if (auto path = GetDocumentPrompts().ChooseFile(request))
-        OpenDocumentFile(*path, 2);
+    OpenPointFileWithDialog("追加読み込み(Point data & cfg)", 2);
 }
 
 int CPointDocument::ReadPointFileRows(const std::string& path, CParamRecord& record,
@@ -613,14 +602,7 @@ void CPointDocument::OnSavePointFileAs()
     if (!IsModified() && Ask("このファイルはまだ更新されていません。\nそれでも、保存しますか？",
                              Icon::Information, Buttons::YesNo) != Answer::Yes)
         return;
-    FileDialogRequest request;
-    request.title = "保存するファイル名の指定";
-    request.filter = kPointFileFilter;
-    request.initialName = m_strPointName;
-    request.okText = "保存";
-    request.history = "DirHistDoc";
-    request.save = true;
-    request.confirmExisting = true;
+    FileDialogRequest request = SaveFileRequest(kPointFileFilter, "", m_strPointName, "DirHistDoc");
     request.replaceExtension = true;
     std::optional<std::string> path = GetDocumentPrompts().ChooseFile(request);
     if (!path)
@@ -874,12 +856,8 @@ int CPointDocument::ReadParameterLines(const std::string& path, CParamRecord& re
 
 void CPointDocument::OnReadParameterFile()
 {
-    FileDialogRequest request;
-    request.title = "ファイル読み込み(Parameter file)";
-    request.filter = kParameterFileFilter;
-    request.history = "DirHistCfg";
-    request.fileMustExist = true;
-    std::optional<std::string> path = GetDocumentPrompts().ChooseFile(request);
+    std::optional<std::string> path = GetDocumentPrompts().ChooseFile(
+        OpenFileRequest("ファイル読み込み(Parameter file)", kParameterFileFilter, "DirHistCfg"));
     if (path && ReadParameterFile(*path))
         OnParameterFileRead();
 }
@@ -927,16 +905,8 @@ void CPointDocument::OnSaveParameterFileAs()
 
 void CPointDocument::SaveParameterFileUnderName()
 {
-    FileDialogRequest request;
-    request.title = "保存するファイル名の指定";
-    request.filter = kParameterFileFilter;
-    request.defaultExt = "cfg";
-    request.initialName = m_strCfgName;
-    request.okText = "保存";
-    request.history = "DirHistCfg";
-    request.save = true;
-    request.confirmExisting = true;
-    std::optional<std::string> path = GetDocumentPrompts().ChooseFile(request);
+    std::optional<std::string> path = GetDocumentPrompts().ChooseFile(
+        SaveFileRequest(kParameterFileFilter, "cfg", m_strCfgName, "DirHistCfg"));
     if (!path || !WriteParameterFile(*path))
         return;
     // Only writing the current file itself saves its changes.

@@ -189,6 +189,8 @@ protected:
     virtual void SetLoadReport(bool on) { m_bLoadReport = on; }
 
 private:
+    // The point-file open dialog with `title`, then the open in `loadMode`.
+    void OpenPointFileWithDialog(const char* title, int loadMode);
     void SetEditMark(int index, int value);
     void ClearSaveMarks();
     // The reader's part for the document: names by load mode and the success report.

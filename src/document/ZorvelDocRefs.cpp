@@ -68,12 +68,8 @@ void CZorvelDoc::OnAddReferences()
 
 void CZorvelDoc::ReadRefCommand()
 {
-    FileDialogRequest request;
-    request.title = "ファイル読み込み(Reference drawing file)";
-    request.filter = kRefFileFilter;
-    request.history = "DirHistRef";
-    request.fileMustExist = true;
-    std::optional<std::string> path = GetDocumentPrompts().ChooseFile(request);
+    std::optional<std::string> path = GetDocumentPrompts().ChooseFile(
+        OpenFileRequest("ファイル読み込み(Reference drawing file)", kRefFileFilter, "DirHistRef"));
     if (!path || !AddReferenceDrawings(*path, m_bReplaceRefs))
         return;
     if (const CFigureList* sampling = GetFigureList(ID_FIG_SAMPLING, LAYER_REF);
@@ -85,16 +81,8 @@ void CZorvelDoc::ReadRefCommand()
 
 void CZorvelDoc::SaveRefAsCommand()
 {
-    FileDialogRequest request;
-    request.title = "保存するファイル名の指定";
-    request.filter = kRefFileFilter;
-    request.defaultExt = "ref";
-    request.initialName = m_strRefName;
-    request.okText = "保存";
-    request.history = "DirHistRef";
-    request.save = true;
-    request.confirmExisting = true;
-    std::optional<std::string> path = GetDocumentPrompts().ChooseFile(request);
+    std::optional<std::string> path = GetDocumentPrompts().ChooseFile(
+        SaveFileRequest(kRefFileFilter, "ref", m_strRefName, "DirHistRef"));
     if (!path || !WriteReferenceDrawings(*path))
         return;
     const fs::path written = Absolute(*path);

@@ -125,7 +125,8 @@ private:
     CDocumentDialogs* m_previous = nullptr;
 };
 
-// File dialogs answered from a script; a dialog without a path is cancelled.
+// Dialog answers given in order: a file dialog without a path is cancelled, a file-exists
+// question without an answer is confirmed.
 class ScriptedFilePrompts : public CDocumentPrompts {
 public:
     ScriptedFilePrompts() { m_previous = SetDocumentPrompts(this); }
@@ -143,17 +144,26 @@ public:
     bool ConfirmOverwrite(const std::string& name, const std::string& folder) override
     {
         confirmed.push_back(folder + name);
-        return overwrite;
+        if (overwrite.empty())
+            return true;
+        bool answer = overwrite.front();
+        overwrite.pop_front();
+        return answer;
     }
-    std::optional<SplitDialogResult> ChooseSplit(const FileDialogRequest&, int) override
+    std::optional<SplitDialogResult> ChooseSplit(const FileDialogRequest& request,
+                                                 int imageRows) override
     {
-        return std::nullopt;
+        requests.push_back(request);
+        splitRows = imageRows;
+        return split;
     }
 
     std::deque<std::string> paths;
-    bool overwrite = true;
+    std::deque<bool> overwrite;
+    std::optional<SplitDialogResult> split;
     std::vector<FileDialogRequest> requests;
     std::vector<std::string> confirmed;
+    int splitRows = -1;
 
 private:
     CDocumentPrompts* m_previous = nullptr;

@@ -1,3 +1,5 @@
+#include "DocFakes.h"
+
 #include "document/DocumentPrompts.h"
 #include "document/PointDocument.h"
 #include "image/RGBquad.h"
@@ -16,49 +18,6 @@ using testsupport::WriteFile;
 namespace {
 
 const std::string kHeader = "data number    number of points\r\n";
-
-// Dialog answers given in order; a dialog without an answer is cancelled.
-class ScriptedPrompts : public CDocumentPrompts {
-public:
-    ScriptedPrompts() { m_previous = SetDocumentPrompts(this); }
-    ~ScriptedPrompts() override { SetDocumentPrompts(m_previous); }
-
-    std::optional<std::string> ChooseFile(const FileDialogRequest& request) override
-    {
-        requests.push_back(request);
-        if (paths.empty())
-            return std::nullopt;
-        std::string p = paths.front();
-        paths.pop_front();
-        return p;
-    }
-    bool ConfirmOverwrite(const std::string& name, const std::string& folder) override
-    {
-        confirmed.push_back(folder + name);
-        if (overwrite.empty())
-            return true;
-        bool answer = overwrite.front();
-        overwrite.pop_front();
-        return answer;
-    }
-    std::optional<SplitDialogResult> ChooseSplit(const FileDialogRequest& request,
-                                                 int imageRows) override
-    {
-        requests.push_back(request);
-        splitRows = imageRows;
-        return split;
-    }
-
-    std::deque<std::string> paths;
-    std::deque<bool> overwrite;
-    std::optional<SplitDialogResult> split;
-    std::vector<FileDialogRequest> requests;
-    std::vector<std::string> confirmed;
-    int splitRows = -1;
-
-private:
-    CDocumentPrompts* m_previous = nullptr;
-};
 
 class TestDoc : public CPointDocument {
 public:
@@ -136,7 +95,7 @@ protected:
 
     testsupport::TempDir m_dir;
     platform::ScopedRecordingUi m_ui;
-    ScriptedPrompts m_prompts;
+    ScriptedFilePrompts m_prompts;
     TestDoc m_doc;
     CHeldParamsSnapshot m_saved;
 };

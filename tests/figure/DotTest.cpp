@@ -1,3 +1,5 @@
+#include "FigureTestHelpers.h"
+
 #include "figure/Dot.h"
 #include "figure/Filter.h"
 #include "figure/RecordingSurface.h"
@@ -15,19 +17,10 @@ namespace {
 // A grey image whose pixel (r, c) holds 10 r + c.
 std::unique_ptr<CDib> Ramp(int width, int height)
 {
-    auto image = std::make_unique<CDib>(width, height, 8);
-    EXPECT_EQ(image->MakeGreySection(), 1);
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            image->RowPtr(r)[c] = static_cast<std::uint8_t>(10 * r + c);
-    return image;
+    return figuretest::GreyImage(width, height, [](int r, int c) { return 10 * r + c; });
 }
 
-class KernelOn {
-public:
-    KernelOn() { theFilter.m_enabled = 1; }
-    ~KernelOn() { theFilter.m_enabled = 0; }
-};
+using figuretest::KernelOn;
 
 }  // namespace
 

@@ -1,3 +1,5 @@
+#include "FigureTestHelpers.h"
+
 #include "figure/Dot.h"
 #include "figure/Filter.h"
 #include "figure/KeyState.h"
@@ -15,16 +17,6 @@
 
 namespace {
 
-std::unique_ptr<CDib> Grey(int width, int height, int (*value)(int r, int c))
-{
-    auto image = std::make_unique<CDib>(width, height, 8);
-    EXPECT_EQ(image->MakeGreySection(), 1);
-    for (int r = 0; r < height; ++r)
-        for (int c = 0; c < width; ++c)
-            image->RowPtr(r)[c] = static_cast<std::uint8_t>(value(r, c));
-    return image;
-}
-
 int RampValue(int r, int c)
 {
     return 10 * r + c;
@@ -34,26 +26,9 @@ int Uniform100(int, int)
     return 100;
 }
 
-class KernelOn {
-public:
-    KernelOn() { theFilter.m_enabled = 1; }
-    ~KernelOn() { theFilter.m_enabled = 0; }
-};
-
-class KeysDown : public CKeyState {
-public:
-    explicit KeysDown(bool shift, bool caps = false) : m_shift(shift), m_caps(caps)
-    {
-        m_previous = SetKeyState(this);
-    }
-    ~KeysDown() override { SetKeyState(m_previous); }
-    bool IsShiftDown() const override { return m_shift; }
-    bool IsCapsLockOn() const override { return m_caps; }
-
-private:
-    bool m_shift, m_caps;
-    const CKeyState* m_previous;
-};
+using figuretest::GreyImage;
+using figuretest::KernelOn;
+using figuretest::KeysDown;
 
 // Samples one strip of a line from `start` along `angle`.
 std::vector<double> SampleAlong(const CDib& image, Vec2 start, double length, int width = 1)
@@ -151,7 +126,7 @@ TEST(LineSamples, GridFollowsLengthAndWidth)
 
 TEST(LineSamples, BilinearReads)
 {
-    auto image = Grey(40, 30, RampValue);
+    auto image = GreyImage(40, 30, RampValue);
     // Whole coordinates read one pixel; halfway between columns averages both.
     EXPECT_EQ(SampleAlong(*image, {3, 4}, 2.0), (std::vector<double>{34, 44, 54}));
     CLine across(10, 20.5, 10, 22.5, 0, 1);
@@ -174,7 +149,7 @@ TEST(LineSamples, BilinearReads)
 
 TEST(LineSamples, KernelSmoothsWithoutCountingTaps)
 {
-    auto image = Grey(20, 20, Uniform100);
+    auto image = GreyImage(20, 20, Uniform100);
     KernelOn kernel;
     auto inside = SampleAlong(*image, {5.3, 2.7}, 10.0, 1);
     for (double v : inside)
@@ -198,7 +173,7 @@ TEST(LineSamples, KernelSmoothsWithoutCountingTaps)
 TEST(LineSamples, StaleBufferIsMadeAgain)
 {
     // A buffer allocated for a shorter line must not be written past.
-    auto image = Grey(40, 30, RampValue);
+    auto image = GreyImage(40, 30, RampValue);
     CLine line(1, 1, 1, 3, 0, 1);
     line.BuildLineSamples(1);
     line.AllocSampleBuffer();
@@ -211,7 +186,7 @@ TEST(LineSamples, StaleBufferIsMadeAgain)
 
 TEST(LineSamples, AverageRows)
 {
-    auto image = Grey(40, 30, RampValue);
+    auto image = GreyImage(40, 30, RampValue);
     CLine line(10, 5, 10, 9.2, 0, 3);
     EXPECT_EQ(line.AverageRows(), 0);  // nothing sampled yet
     line.BuildLineSamples(3);
@@ -229,7 +204,7 @@ TEST(LineSamples, AverageRows)
 
 TEST(LineBrightness, MeanBeepsWhenOutsideAndNegativeLengthIsQuiet)
 {
-    auto image = Grey(40, 30, RampValue);
+    auto image = GreyImage(40, 30, RampValue);
     platform::ScopedRecordingUi ui;
     CLine line(2, 2, 2, 6, 0, 1);
     double sum = 0;
@@ -262,7 +237,7 @@ TEST(LineBrightness, MeanBeepsWhenOutsideAndNegativeLengthIsQuiet)
 
 TEST(LineBrightness, RemembersTheImageAndSamplesEveryTime)
 {
-    auto image = Grey(40, 30, RampValue);
+    auto image = GreyImage(40, 30, RampValue);
     CLine line(2, 2, 2, 6, 0, 1);
     EXPECT_DOUBLE_EQ(line.GetMeanBrightness(image.get()), 24.0);
     EXPECT_DOUBLE_EQ(line.GetTotalBrightness(image.get()), 120.0);
@@ -301,7 +276,7 @@ TEST(LineBrightness, ColourSamples)
 
 TEST(LineBrightness, ProfileImageOneStripPerRow)
 {
-    auto image = Grey(40, 30, RampValue);
+    auto image = GreyImage(40, 30, RampValue);
     CLine line(2, 5, 6, 5, 0, 2);
     CDib* profile = line.MakeProfileImage(image.get(), 0);
     ASSERT_NE(profile, nullptr);
@@ -320,7 +295,7 @@ TEST(LineBrightness, ProfileImageOneStripPerRow)
             EXPECT_EQ(profile->RowPtr(r)[c], static_cast<int>(grey[r * 5 + c])) << r << c;
 
     // A new profile replaces the old one.
-    auto flat = Grey(40, 30, Uniform100);
+    auto flat = GreyImage(40, 30, Uniform100);
     CDib* again = line.MakeProfileImage(flat.get(), 0);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(line.GetProfileImage(), again);

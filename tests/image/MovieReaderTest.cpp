@@ -2,6 +2,7 @@
 // it, in any order of seeks; the counting rules; still images; bad input.
 
 #include "MovieFixtures.h"
+#include "support/MovieSettingsGuard.h"
 #include "image/Dib.h"
 #include "image/MovieReader.h"
 #include "platform/Ui.h"
@@ -19,29 +20,8 @@ namespace {
 // The process-wide rate settings, restored after each test.
 class MovieGlobals : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_rate = MovieFrameRate;
-        m_duration = MovieFrameDuration;
-        m_ask = AskMovieFrameRate;
-        m_asked = MovieFrameRateAsked;
-        m_avg = MovieAvgTimePerFrame;
-    }
-    void TearDown() override
-    {
-        MovieFrameRate = m_rate;
-        MovieFrameDuration = m_duration;
-        AskMovieFrameRate = m_ask;
-        MovieFrameRateAsked = m_asked;
-        MovieAvgTimePerFrame = m_avg;
-        SetMovieFrameRateAsker(nullptr);
-    }
+    MovieSettingsGuard m_settings;
     platform::ScopedRecordingUi ui;
-
-private:
-    double m_rate = 0, m_duration = 0;
-    int m_ask = 0, m_asked = 0;
-    std::int64_t m_avg = 0;
 };
 
 // The image's pixels as packed BGR rows (the layout ffmpeg writes).

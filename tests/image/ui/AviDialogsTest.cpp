@@ -9,6 +9,7 @@
 #include "image/ui/DialogAviRate.h"
 #include "image/ui/DialogFrameRate.h"
 #include "platform/Ui.h"
+#include "support/MovieSettingsGuard.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -69,31 +70,19 @@ protected:
     {
         m_settings = theAviSettings;
         m_rate = AviPlaybackRate;
-        m_movieRate = MovieFrameRate;
-        m_movieDuration = MovieFrameDuration;
-        m_ask = AskMovieFrameRate;
-        m_asked = MovieFrameRateAsked;
-        m_avg = MovieAvgTimePerFrame;
     }
     void TearDown() override
     {
         theAviSettings = m_settings;
         AviPlaybackRate = m_rate;
-        MovieFrameRate = m_movieRate;
-        MovieFrameDuration = m_movieDuration;
-        AskMovieFrameRate = m_ask;
-        MovieFrameRateAsked = m_asked;
-        MovieAvgTimePerFrame = m_avg;
-        SetMovieFrameRateAsker(nullptr);
         SetAviCompressorPages(nullptr);
     }
+    MovieSettingsGuard m_movieSettings;
     platform::ScopedRecordingUi ui;
 
 private:
     AviSettings m_settings;
-    double m_rate = 0, m_movieRate = 0, m_movieDuration = 0;
-    int m_ask = 0, m_asked = 0;
-    std::int64_t m_avg = 0;
+    double m_rate = 0;
 };
 
 // ------------------------------------------------------------------ dialog 280
