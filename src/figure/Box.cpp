@@ -436,17 +436,11 @@ int CBox::ParseFields(CFigureFields& fields, int scaled, double scale)
 {
     if (!CElement::ParseFields(fields, scaled, scale))
         return 0;
-    double width = 0, degrees = 0;
+    double width = 0;
     if (!ReadSize(fields.value1, scaled, scale, width))
         return 0;
-    if (!ReadField(fields.angle, degrees) || !IsSaneFigureValue(degrees)) {
-        fields.angle = "????";
+    if (!ParseAngleField(fields))
         return 0;
-    }
-    const double turns = std::trunc(degrees * 0.005555555555555556);
-    m_angleDegrees = degrees - turns * 180.0;
-    m_angle = m_angleDegrees * kDegToRad;
-    m_direction = Vec2(std::cos(m_angle), std::sin(m_angle));
     // The width field also gives the length, as for every segment.
     m_length = width;
     m_handleOffset = m_length * m_direction;

@@ -275,20 +275,28 @@ int CSegment::ParseFields(CFigureFields& fields, int scaled, double scale)
         return 0;
     m_position = Vec2(x, y);
 
-    double length = 0, degrees = 0;
+    double length = 0;
     if (!ReadField(fields.value1, length) ||
         !FieldToPixels(fields.value1, length, scaled, scale, length))
         return 0;
+    if (!ParseAngleField(fields))
+        return 0;
+    m_length = length;
+    m_handleOffset = m_length * m_direction;
+    return 1;
+}
+
+bool CSegment::ParseAngleField(CFigureFields& fields)
+{
+    double degrees = 0;
     if (!ReadField(fields.angle, degrees) || !IsSaneFigureValue(degrees)) {
         fields.angle = "????";
-        return 0;
+        return false;
     }
     // Into (-180, 180), keeping the sign: 190 gives 10, -190 gives -10, 180 gives 0.
     const double turns = std::trunc(degrees * 0.005555555555555556);
     m_angleDegrees = degrees - turns * 180.0;
     m_angle = m_angleDegrees * kDegToRad;
     m_direction = Vec2(std::cos(m_angle), std::sin(m_angle));
-    m_length = length;
-    m_handleOffset = m_length * m_direction;
-    return 1;
+    return true;
 }

@@ -59,6 +59,9 @@ public:
 protected:
     // m_angle, m_angleDegrees and m_direction from an angle in radians.
     void SetAngleFields(double radians);
+    // The angle text field in degrees, folded into (-180, 180) keeping its sign; false (the
+    // field then reads "????") when it is no sane number.
+    bool ParseAngleField(CFigureFields& fields);
     // The beep and the status text of a measurement that read outside the image.
     static void ReportOutsideSampling();
 
