@@ -109,7 +109,8 @@ bool SameSourcePath(const std::string& source, const std::string& output)
         std::equal(source.begin(), source.end(), output.begin(),
                    [&](char a, char b) { return lower(a) == lower(b); }))
         return true;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     return ::stat(source.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

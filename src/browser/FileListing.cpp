@@ -127,10 +127,10 @@ int FileIconIndex(std::string_view ext)
         int icon;
     };
     static const Row rows[] = {
-        {".bmp", 1},  {".avi", 2},  {".jpg", 3},  {".g", 4},    {".r", 5},    {".tif", 6},
-        {".i1g", 7},  {".i2g", 8},  {".zvh", 9},  {".dat", 11}, {".txt", 12}, {".mpg", 13},
+        {".bmp", 1},   {".avi", 2},  {".jpg", 3},  {".g", 4},    {".r", 5},    {".tif", 6},
+        {".i1g", 7},   {".i2g", 8},  {".zvh", 9},  {".dat", 11}, {".txt", 12}, {".mpg", 13},
         {".mpeg", 13}, {".mts", 13}, {".m1v", 13}, {".wmv", 13}, {".m2t", 13}, {".m2v", 13},
-        {".vob", 13}, {".mov", 14}, {".gif", 15}};
+        {".vob", 13},  {".mov", 14}, {".gif", 15}};
     int icon = 0;
     for (const Row& r : rows)
         if (ext == r.ext) {
@@ -160,23 +160,30 @@ std::string FileTimeText(std::int64_t seconds)
 std::string FileColumnText(const CFileItem& item, int column)
 {
     switch (column) {
-        case 0: return item.display;
-        case 1: return item.extension;
-        case 2: return std::to_string(item.size);
-        case 3: return FileTimeText(item.modified);
-        default: return {};
+        case 0:
+            return item.display;
+        case 1:
+            return item.extension;
+        case 2:
+            return std::to_string(item.size);
+        case 3:
+            return FileTimeText(item.modified);
+        default:
+            return {};
     }
 }
 
 bool FileItemLess(const CFileItem& a, const CFileItem& b, int column)
 {
     switch (column) {
-        case 1: return CompareNoCase(a.extension, b.extension) < 0;
-        case 2: return a.size < b.size;
+        case 1:
+            return CompareNoCase(a.extension, b.extension) < 0;
+        case 2:
+            return a.size < b.size;
         case 3:
-            return a.modified != b.modified ? a.modified < b.modified
-                                            : a.modifiedNs < b.modifiedNs;
-        default: return CompareNoCase(a.display, b.display) < 0;
+            return a.modified != b.modified ? a.modified < b.modified : a.modifiedNs < b.modifiedNs;
+        default:
+            return CompareNoCase(a.display, b.display) < 0;
     }
 }
 

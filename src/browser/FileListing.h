@@ -14,10 +14,10 @@
 #include <vector>
 
 struct CFileItem {
-    std::string name;          // the bytes on disk
-    std::string display;       // the name as text
-    std::string extension;     // from the last '.', lower case (".bmp"); empty without one
-    std::uint64_t size = 0;    // bytes
+    std::string name;           // the bytes on disk
+    std::string display;        // the name as text
+    std::string extension;      // from the last '.', lower case (".bmp"); empty without one
+    std::uint64_t size = 0;     // bytes
     std::int64_t modified = 0;  // last write, seconds since 1970
     std::int32_t modifiedNs = 0;
     int icon = 0;  // index of the icon table (FileIconIndex)

@@ -26,8 +26,8 @@ bool LessNoCase(std::string_view a, std::string_view b)
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // The octal escapes of the mounts file ("\040" for a blank).
@@ -89,7 +89,8 @@ std::vector<FolderRoot> FolderRoots(const std::string& home, const std::string& 
             if (r.path == p)
                 return;
         std::string display = p.substr(0, p.size() - 1);
-        roots.push_back({p, platform::IsValidUtf8(display) ? display : platform::DecodeText(display)});
+        roots.push_back(
+            {p, platform::IsValidUtf8(display) ? display : platform::DecodeText(display)});
     };
     if (!home.empty())
         add(home);

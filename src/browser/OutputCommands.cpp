@@ -98,16 +98,24 @@ bool IsGraphDataExtension(std::string_view ext)
 bool OutputCommandEnabled(int id, const std::vector<const CFileItem*>& selected)
 {
     switch (id) {
-        case ID_FOUT_OPEN: return !selected.empty();
+        case ID_FOUT_OPEN:
+            return !selected.empty();
         case ID_FOUT_OPEN_HERE:
         case ID_FOUT_ADD_LOAD:
-        case ID_FOUT_ADD_LOAD_CFG: return OneWithExtension(selected, ".zvh");
-        case ID_FOUT_OPEN_EXCEL: return AllHaveOneOf(selected, {".txt", ".csv", ".xls"});
-        case ID_FOUT_OPEN_GRAPH: return AllHaveOneOf(selected, {".dat", ".ctl", ".pts", ".txt"});
-        case ID_FOUT_OPEN_EDITOR: return true;
-        case ID_FOUT_OPEN_SIBLING: return AllHaveOneOf(selected, {".zvl", ".txt"});
-        case ID_FOUT_AVI_RATE: return OneWithExtension(selected, ".avi");
-        default: return false;
+        case ID_FOUT_ADD_LOAD_CFG:
+            return OneWithExtension(selected, ".zvh");
+        case ID_FOUT_OPEN_EXCEL:
+            return AllHaveOneOf(selected, {".txt", ".csv", ".xls"});
+        case ID_FOUT_OPEN_GRAPH:
+            return AllHaveOneOf(selected, {".dat", ".ctl", ".pts", ".txt"});
+        case ID_FOUT_OPEN_EDITOR:
+            return true;
+        case ID_FOUT_OPEN_SIBLING:
+            return AllHaveOneOf(selected, {".zvl", ".txt"});
+        case ID_FOUT_AVI_RATE:
+            return OneWithExtension(selected, ".avi");
+        default:
+            return false;
     }
 }
 
@@ -145,7 +153,8 @@ bool HasAssociatedProgram(const std::string& mimeType)
     for (const std::string& d : SplitColons(EnvOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share")))
         dataDirs.push_back(d);
     for (const std::string& d : configDirs)
-        if (ListsProgram(d + "mimeapps.list", mimeType, {"Default Applications", "Added Associations"}))
+        if (ListsProgram(d + "mimeapps.list", mimeType,
+                         {"Default Applications", "Added Associations"}))
             return true;
     for (const std::string& d : dataDirs)
         if (ListsProgram(d + "applications/mimeapps.list", mimeType,
@@ -176,8 +185,10 @@ bool COutputCommands::FindSpreadsheet(std::string& program, std::vector<std::str
         const char* name;
         const char* arg;
     };
-    static const Known known[] = {
-        {"localc", nullptr}, {"libreoffice", "--calc"}, {"soffice", "--calc"}, {"gnumeric", nullptr}};
+    static const Known known[] = {{"localc", nullptr},
+                                  {"libreoffice", "--calc"},
+                                  {"soffice", "--calc"},
+                                  {"gnumeric", nullptr}};
     for (const Known& k : known) {
         program = FindOnPath(k.name);
         if (!program.empty()) {
@@ -202,7 +213,7 @@ bool COutputCommands::FindTextEditor(std::string& program) const
 }
 
 COutputCommands::Opened COutputCommands::OpenWithAssociation(const std::string& path,
-                                                            const std::string& workingFolder)
+                                                             const std::string& workingFolder)
 {
     const std::string reason = RunnableReason(path);
     if (!reason.empty()) {
@@ -225,7 +236,8 @@ bool COutputCommands::OpenFolder(const std::string& folder)
     std::string f = folder;
     if (f.size() > 1 && f.back() == '/')
         f.pop_back();
-    return !opener.empty() && !f.empty() && f.front() == '/' && m_host.StartProgram(opener, {f}, {});
+    return !opener.empty() && !f.empty() && f.front() == '/' &&
+           m_host.StartProgram(opener, {f}, {});
 }
 
 void COutputCommands::ReportCannotOpen(const std::string& path)
@@ -452,16 +464,35 @@ bool COutputCommands::Execute(int id, const std::vector<const CFileItem*>& selec
     if (!OutputCommandEnabled(id, selected))
         return false;
     switch (id) {
-        case ID_FOUT_OPEN: OnOpen(selected); break;
-        case ID_FOUT_OPEN_HERE: OnOpenHere(selected, 0); break;
-        case ID_FOUT_ADD_LOAD: OnOpenHere(selected, 1); break;
-        case ID_FOUT_ADD_LOAD_CFG: OnOpenHere(selected, 2); break;
-        case ID_FOUT_OPEN_EXCEL: OnOpenExcel(selected); break;
-        case ID_FOUT_OPEN_GRAPH: OnOpenGraphProgram(selected); break;
-        case ID_FOUT_OPEN_EDITOR: OnOpenTextEditor(selected); break;
-        case ID_FOUT_OPEN_SIBLING: OnOpenSibling(selected); break;
-        case ID_FOUT_AVI_RATE: OnRewriteAviRate(selected); break;
-        default: return false;
+        case ID_FOUT_OPEN:
+            OnOpen(selected);
+            break;
+        case ID_FOUT_OPEN_HERE:
+            OnOpenHere(selected, 0);
+            break;
+        case ID_FOUT_ADD_LOAD:
+            OnOpenHere(selected, 1);
+            break;
+        case ID_FOUT_ADD_LOAD_CFG:
+            OnOpenHere(selected, 2);
+            break;
+        case ID_FOUT_OPEN_EXCEL:
+            OnOpenExcel(selected);
+            break;
+        case ID_FOUT_OPEN_GRAPH:
+            OnOpenGraphProgram(selected);
+            break;
+        case ID_FOUT_OPEN_EDITOR:
+            OnOpenTextEditor(selected);
+            break;
+        case ID_FOUT_OPEN_SIBLING:
+            OnOpenSibling(selected);
+            break;
+        case ID_FOUT_AVI_RATE:
+            OnRewriteAviRate(selected);
+            break;
+        default:
+            return false;
     }
     return true;
 }

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr off_t kMainChunk = 24;    // "avih", size, then the 56-byte main header
-constexpr off_t kStreamList = 88;   // "LIST", size of the first stream list, "strl"
-constexpr off_t kStreamChunk = 100; // "strh", size, then the stream header
-constexpr std::size_t kChunk = 64;  // tag, size and 56 bytes of header
+constexpr off_t kMainChunk = 24;     // "avih", size, then the 56-byte main header
+constexpr off_t kStreamList = 88;    // "LIST", size of the first stream list, "strl"
+constexpr off_t kStreamChunk = 100;  // "strh", size, then the stream header
+constexpr std::size_t kChunk = 64;   // tag, size and 56 bytes of header
 
 // The first 164 bytes: RIFF header, hdrl list header, main header chunk, stream list header,
 // stream header chunk.
@@ -64,7 +64,8 @@ bool ReadAll(int fd, unsigned char* buffer, std::size_t size, off_t offset)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -92,10 +93,10 @@ bool WriteAll(int fd, const unsigned char* buffer, std::size_t size, off_t offse
 // The fixed tags and the rate fields that are divided by.
 bool HeadIsValid(const Head& h)
 {
-    return Tag(&h[0], "RIFF") && Tag(&h[8], "AVI ") && Tag(&h[12], "LIST") &&
-           Tag(&h[20], "hdrl") && Tag(&h[24], "avih") && Tag(&h[88], "LIST") &&
-           Tag(&h[96], "strl") && Tag(&h[100], "strh") && Tag(&h[108], "vids") &&
-           U32(&h[32]) != 0 && U32(&h[128]) != 0 && U32(&h[132]) != 0;
+    return Tag(&h[0], "RIFF") && Tag(&h[8], "AVI ") && Tag(&h[12], "LIST") && Tag(&h[20], "hdrl") &&
+           Tag(&h[24], "avih") && Tag(&h[88], "LIST") && Tag(&h[96], "strl") &&
+           Tag(&h[100], "strh") && Tag(&h[108], "vids") && U32(&h[32]) != 0 && U32(&h[128]) != 0 &&
+           U32(&h[132]) != 0;
 }
 
 bool ReadHead(int fd, Head& h)
@@ -186,9 +187,8 @@ int RewriteAviFrameRate(const std::string& path, double rate, bool* partial)
         const unsigned char* bytes;
         off_t at;
     };
-    const Piece pieces[] = {{&h[kMainChunk], kMainChunk},
-                            {&h[kStreamChunk], kStreamChunk},
-                            {audio.data(), audioAt}};
+    const Piece pieces[] = {
+        {&h[kMainChunk], kMainChunk}, {&h[kStreamChunk], kStreamChunk}, {audio.data(), audioAt}};
     int writes = 0;
     bool written = true;
     for (const Piece& piece : pieces) {

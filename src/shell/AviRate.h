@@ -12,8 +12,8 @@
 #include <string>
 
 struct AviRateInfo {
-    double headerRate = 0;     // 1 000 000 / dwMicroSecPerFrame
-    double streamRate = 0;     // dwRate / dwScale of the video stream
+    double headerRate = 0;  // 1 000 000 / dwMicroSecPerFrame
+    double streamRate = 0;  // dwRate / dwScale of the video stream
     std::uint32_t totalFrames = 0;
     std::uint32_t width = 0;
     std::uint32_t height = 0;

@@ -48,8 +48,8 @@ TEST(DivideAndSave, TheTwoNumbersFollowEachOther)
 
 TEST(FileDialogChecks, SameSourcePathIgnoresCaseAndFollowsLinks)
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zorvel-same-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zorvel-same-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "in.bmp") << "x";
     std::filesystem::create_symlink("in.bmp", dir / "alias.bmp");
@@ -69,7 +69,7 @@ TEST(FileDialogChecks, ResultFileFilterRules)
         int siblingBefore;
         bool separators, sibling;
         int siblingAfter;
-    } cases[] = {{1, 1, false, false, 0}, {2, 1, true, true, 1}, {2, 0, true, true, 0},
+    } cases[] = {{1, 1, false, false, 0}, {2, 1, true, true, 1},  {2, 0, true, true, 0},
                  {3, 1, false, false, 0}, {4, 0, false, true, 1}, {5, 1, true, false, 0}};
     for (const Case& c : cases) {
         ResultFileOptions o;

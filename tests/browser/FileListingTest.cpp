@@ -45,7 +45,8 @@ void Prepare(const TempDir& dir)
 std::map<std::string, std::uint64_t> LsListing(const fs::path& dir)
 {
     std::map<std::string, std::uint64_t> out;
-    const auto r = testsupport::RunTool({"ls", "-la", "--quoting-style=literal", "--time-style=+%s", dir.string()});
+    const auto r = testsupport::RunTool(
+        {"ls", "-la", "--quoting-style=literal", "--time-style=+%s", dir.string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     std::istringstream in(r.out);
     std::string line;
@@ -82,10 +83,12 @@ TEST(FileListing, PatternsAsTheOldSearchTookThem)
         const char* pattern;
         bool match;
     } cases[] = {
-        {"IMAGE.BMP", "*.bmp", true},  {"image.bmp", "*.BMP", true},  {"a.bmp.txt", "*.bmp", false},
-        {"noext", "*.*", true},        {".hidden", "*.*", true},      {"cell01.tif", "cell??.tif", true},
-        {"cell1.tif", "cell??.tif", false}, {"x.avi", "*.bmp;*.avi", true}, {"x.jpg", "*.bmp; *.avi", false},
-        {"abcabc.dat", "*abc.dat", true}, {"細胞.avi", "*.avi", true}, {"a.b", "", false},
+        {"IMAGE.BMP", "*.bmp", true},       {"image.bmp", "*.BMP", true},
+        {"a.bmp.txt", "*.bmp", false},      {"noext", "*.*", true},
+        {".hidden", "*.*", true},           {"cell01.tif", "cell??.tif", true},
+        {"cell1.tif", "cell??.tif", false}, {"x.avi", "*.bmp;*.avi", true},
+        {"x.jpg", "*.bmp; *.avi", false},   {"abcabc.dat", "*abc.dat", true},
+        {"細胞.avi", "*.avi", true},        {"a.b", "", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
@@ -186,9 +189,10 @@ TEST(FileListing, ListsWhatLsShows)
     std::vector<std::string> shown;
     for (const CFileItem& item : lister.Items())
         shown.push_back(item.display);
-    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end(), [](const std::string& a, const std::string& b) {
-        return strcasecmp(a.c_str(), b.c_str()) < 0;
-    }));
+    EXPECT_TRUE(
+        std::is_sorted(shown.begin(), shown.end(), [](const std::string& a, const std::string& b) {
+            return strcasecmp(a.c_str(), b.c_str()) < 0;
+        }));
     const auto cp932 = std::find_if(lister.Items().begin(), lister.Items().end(),
                                     [](const CFileItem& i) { return i.extension == ".tif"; });
     ASSERT_NE(cp932, lister.Items().end());
@@ -238,8 +242,10 @@ TEST(FileListing, TrailingNumbersAndSelections)
         const char* title;
         const char* prefix;
         const char* digits;
-    } cases[] = {{"cell012", "cell", "012"}, {"1234567890123", "", "567890123"},
-                 {"cell", "cell", ""}, {"007", "", "007"}};
+    } cases[] = {{"cell012", "cell", "012"},
+                 {"1234567890123", "", "567890123"},
+                 {"cell", "cell", ""},
+                 {"007", "", "007"}};
     for (const Case& c : cases) {
         std::string prefix = "x", digits = "y";
         EXPECT_EQ(SplitTrailingNumber(c.title, prefix, digits), static_cast<int>(strlen(c.title)));

@@ -44,7 +44,10 @@ public:
         folder = browseResult.empty() ? "" : browseResult.substr(0, browseResult.rfind('/') + 1);
         return !browseResult.empty();
     }
-    void OpenPointFile(const std::string& path, int mode) override { opened.emplace_back(path, mode); }
+    void OpenPointFile(const std::string& path, int mode) override
+    {
+        opened.emplace_back(path, mode);
+    }
     std::optional<double> AskAviRate(const std::string&, const std::string& text) override
     {
         aviText = text;
@@ -85,7 +88,8 @@ protected:
         opener = MakeProgram(bin / "xdg-open");
         testsupport::WriteFile(dir / "data/applications/mimeinfo.cache",
                                "[MIME Cache]\ntext/plain=editor.desktop;\n");
-        for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+        for (const char* name :
+             {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
             saved.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
         ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", (dir / "none").c_str(), 1);
@@ -124,24 +128,35 @@ TEST(OutputMenu, EnablingFollowsTheSelection)
         V selected;
         bool enabled;
     } cases[] = {
-        {ID_FOUT_OPEN, {}, false},           {ID_FOUT_OPEN, {&txt}, true},
-        {ID_FOUT_OPEN_HERE, {&zvh}, true},   {ID_FOUT_OPEN_HERE, {&zvh, &zvh}, false},
-        {ID_FOUT_ADD_LOAD_CFG, {&txt}, false}, {ID_FOUT_OPEN_EXCEL, {&txt, &csv}, false},
-        {ID_FOUT_OPEN_EXCEL, {&csv, &csv}, true}, {ID_FOUT_OPEN_GRAPH, {&dat, &dat}, true},
-        {ID_FOUT_OPEN_GRAPH, {&txt}, true},  {ID_FOUT_OPEN_GRAPH, {&dat, &txt}, false},
-        {ID_FOUT_OPEN_EDITOR, {}, true},     {ID_FOUT_OPEN_SIBLING, {&zvl}, true},
-        {ID_FOUT_OPEN_SIBLING, {&csv}, false}, {ID_FOUT_AVI_RATE, {&avi}, true},
+        {ID_FOUT_OPEN, {}, false},
+        {ID_FOUT_OPEN, {&txt}, true},
+        {ID_FOUT_OPEN_HERE, {&zvh}, true},
+        {ID_FOUT_OPEN_HERE, {&zvh, &zvh}, false},
+        {ID_FOUT_ADD_LOAD_CFG, {&txt}, false},
+        {ID_FOUT_OPEN_EXCEL, {&txt, &csv}, false},
+        {ID_FOUT_OPEN_EXCEL, {&csv, &csv}, true},
+        {ID_FOUT_OPEN_GRAPH, {&dat, &dat}, true},
+        {ID_FOUT_OPEN_GRAPH, {&txt}, true},
+        {ID_FOUT_OPEN_GRAPH, {&dat, &txt}, false},
+        {ID_FOUT_OPEN_EDITOR, {}, true},
+        {ID_FOUT_OPEN_SIBLING, {&zvl}, true},
+        {ID_FOUT_OPEN_SIBLING, {&csv}, false},
+        {ID_FOUT_AVI_RATE, {&avi}, true},
         {ID_FOUT_AVI_RATE, {&avi, &avi}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OutputCommandEnabled(c.id, c.selected), c.enabled) << c.id << " " << c.selected.size();
+        EXPECT_EQ(OutputCommandEnabled(c.id, c.selected), c.enabled)
+            << c.id << " " << c.selected.size();
 }
 
 TEST_F(OutputCommandsTest, RunnableFilesAreNeverOpenedThroughTheAssociation)
 {
     MakeProgram(dir / "tool.txt");
     testsupport::WriteFile(dir / "script.txt", "#!/bin/sh\nrm -rf /\n");
-    testsupport::WriteFile(dir / "elf.txt", std::string("\x7f" "ELF", 4) + "rest");
+    testsupport::WriteFile(dir / "elf.txt", std::string("\x7f"
+                                                        "ELF",
+                                                        4) +
+                                                "rest");
     testsupport::WriteFile(dir / "app.desktop", "[Desktop Entry]\nExec=x\n");
     testsupport::WriteFile(dir / "plain.txt", "hello");
     EXPECT_EQ(RunnableReason((dir / "tool.txt").string()), "executable");
@@ -300,7 +315,8 @@ TEST_F(OutputCommandsTest, AviRateCommandChecksEverything)
     commands.OnRewriteAviRate({&avi});
     EXPECT_EQ(testsupport::ReadFile(dir / "m.avi"), before);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, platform::Format(kAviRewriteFailedMessage, (folder + "m.avi").c_str()));
+    EXPECT_EQ(ui.messages[0].text,
+              platform::Format(kAviRewriteFailedMessage, (folder + "m.avi").c_str()));
 
     // Not an AVI: the plain message.
     testsupport::WriteFile(dir / "bad.avi", "RIFF....AVI ");

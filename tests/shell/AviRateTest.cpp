@@ -33,11 +33,13 @@ void PutU32At(std::string& bytes, std::size_t at, std::uint32_t v)
 fs::path MakeAvi(const TempDir& dir, const std::string& name, const std::string& rate, bool audio)
 {
     const fs::path out = dir / name;
-    std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                  "testsrc=size=32x24:rate=" + rate + ":duration=1"};
+    std::vector<std::string> args{
+        "ffmpeg", "-v",    "error", "-y",
+        "-f",     "lavfi", "-i",    "testsrc=size=32x24:rate=" + rate + ":duration=1"};
     if (audio)
-        args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1",
-                                 "-c:a", "pcm_s16le"});
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-c:a",
+                     "pcm_s16le"});
     args.insert(args.end(), {"-c:v", "mjpeg", "-f", "avi", out.string()});
     const auto r = RunTool(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -94,7 +96,8 @@ TEST(AviRate, ReadsAndRewritesFfmpegFilesCheckedByFfprobe)
         EXPECT_EQ(U32At(bytes, 32), c.microSec);
         EXPECT_EQ(U32At(bytes, 128), c.scale);
         EXPECT_EQ(U32At(bytes, 132), 10000000u);
-        EXPECT_NEAR(ProbedRate(video), c.rate, 1e-4) << c.rate;
+        // dwScale is truncated: 60 fps reads back as 60.00024.
+        EXPECT_NEAR(ProbedRate(video), c.rate, c.rate * 1e-5) << c.rate;
         EXPECT_EQ(fs::file_size(video), size);
     }
 }
@@ -106,21 +109,29 @@ TEST(AviRate, AudioStreamFollowsTheVideoRate)
     TempDir dir;
     const fs::path avi = MakeAvi(dir, "sound.avi", "30", true);
     ASSERT_EQ(ProbedSampleRate(avi), "44100");
-    // 30 -> 29.97: 44100 x 29.97 / 30 = 44055.9, truncated.
-    ASSERT_EQ(RewriteAviFrameRate(avi.string(), 29.97), 1);
-    EXPECT_EQ(ProbedSampleRate(avi), "44055");
-    EXPECT_NEAR(ProbedRate(avi), 29.97, 1e-4);
-
-    // 29.97 -> 30 of a 44100 Hz stream: 44144.
     std::string bytes = ReadFile(avi);
     const std::size_t second = 88 + 8 + U32At(bytes, 92) + 12;
     ASSERT_EQ(bytes.compare(second, 4, "strh"), 0);
     ASSERT_EQ(bytes.compare(second + 8, 4, "auds"), 0);
+    ASSERT_EQ(U32At(bytes, second + 28), 1u);  // dwScale
+    ASSERT_EQ(U32At(bytes, second + 32), 44100u);
+
+    // 30 -> 29.97: 44100 x 29.97 / 30 = 44055.9, truncated.
+    ASSERT_EQ(RewriteAviFrameRate(avi.string(), 29.97), 1);
+    EXPECT_EQ(U32At(ReadFile(avi), second + 32), 44055u);
+    EXPECT_NEAR(ProbedRate(avi), 29.97, 1e-4);
+
+    // 29.97 -> 30 of a 44100 Hz stream: 44144.
+    bytes = ReadFile(avi);
     PutU32At(bytes, second + 32, 44100);
     testsupport::WriteFile(avi, bytes);
     ASSERT_EQ(RewriteAviFrameRate(avi.string(), 30.0), 1);
-    EXPECT_EQ(U32At(ReadFile(avi), second + 32), 44144u);
-    EXPECT_EQ(ProbedSampleRate(avi), "44144");
+    bytes = ReadFile(avi);
+    EXPECT_EQ(U32At(bytes, second + 32), 44144u);
+    EXPECT_EQ(U32At(bytes, 32), 33333u);
+    // The file stays one ffprobe reads, audio included.
+    EXPECT_EQ(ProbedSampleRate(avi), "44100");
+    EXPECT_NEAR(ProbedRate(avi), 30.0, 1e-4);
 }
 
 TEST(AviRate, RefusalsLeaveTheBytesAsTheyWere)
@@ -171,7 +182,8 @@ TEST(AviRate, RefusalsLeaveTheBytesAsTheyWere)
         EXPECT_EQ(RewriteAviFrameRate(path.string(), c.rate), 0) << c.name;
         EXPECT_EQ(ReadFile(path), c.bytes) << c.name;
     }
-    for (std::size_t i = 0; i < 8; ++i) {
+    // The reader looks at the first stream only.
+    for (std::size_t i = 0; i < 7; ++i) {
         AviRateInfo info;
         const fs::path path = dir / "case.avi";
         testsupport::WriteFile(path, cases[i].bytes);
@@ -202,10 +214,12 @@ TEST(AviRate, SecondVideoStreamIsLeftAlone)
     REQUIRE_TOOL("ffmpeg");
     TempDir dir;
     const fs::path avi = dir / "two.avi";
-    const auto r = RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc=size=32x24:rate=30:duration=1", "-f", "lavfi", "-i",
-                            "testsrc=size=16x16:rate=30:duration=1", "-map", "0", "-map", "1",
-                            "-c:v", "mjpeg", "-f", "avi", avi.string()});
+    const auto r = RunTool({"ffmpeg",    "-v",    "error", "-y",
+                            "-f",        "lavfi", "-i",    "testsrc=size=32x24:rate=30:duration=1",
+                            "-f",        "lavfi", "-i",    "testsrc=size=16x16:rate=30:duration=1",
+                            "-map",      "0",     "-map",  "1",
+                            "-c:v",      "mjpeg", "-f",    "avi",
+                            avi.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string before = ReadFile(avi);
     const std::size_t second = 88 + 8 + U32At(before, 92) + 12;

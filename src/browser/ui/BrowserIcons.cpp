@@ -56,22 +56,22 @@ QIcon FileKindIcon(int index)
             QStyle::StandardPixmap fallback;
         };
         static const Name names[kFileIconCount] = {
-            {"text-x-generic", QStyle::SP_FileIcon},          // other
-            {"image-x-generic", QStyle::SP_FileIcon},         // .bmp
-            {"video-x-generic", QStyle::SP_MediaPlay},        // .avi
-            {"image-x-generic", QStyle::SP_FileIcon},         // .jpg
-            {"image-x-generic", QStyle::SP_FileIcon},         // .g
-            {"image-x-generic", QStyle::SP_FileIcon},         // .r
-            {"image-x-generic", QStyle::SP_FileIcon},         // .tif
-            {"image-x-generic", QStyle::SP_FileIcon},         // .i1g
-            {"image-x-generic", QStyle::SP_FileIcon},         // .i2g
-            {"x-office-document", QStyle::SP_FileIcon},       // .zvh
-            {"image-x-generic", QStyle::SP_FileIcon},         // user raw format
-            {"x-office-spreadsheet", QStyle::SP_FileIcon},    // .dat
-            {"text-x-generic", QStyle::SP_FileIcon},          // .txt
-            {"video-x-generic", QStyle::SP_MediaPlay},        // movies
-            {"video-x-generic", QStyle::SP_MediaPlay},        // .mov
-            {"image-x-generic", QStyle::SP_FileIcon},         // .gif
+            {"text-x-generic", QStyle::SP_FileIcon},        // other
+            {"image-x-generic", QStyle::SP_FileIcon},       // .bmp
+            {"video-x-generic", QStyle::SP_MediaPlay},      // .avi
+            {"image-x-generic", QStyle::SP_FileIcon},       // .jpg
+            {"image-x-generic", QStyle::SP_FileIcon},       // .g
+            {"image-x-generic", QStyle::SP_FileIcon},       // .r
+            {"image-x-generic", QStyle::SP_FileIcon},       // .tif
+            {"image-x-generic", QStyle::SP_FileIcon},       // .i1g
+            {"image-x-generic", QStyle::SP_FileIcon},       // .i2g
+            {"x-office-document", QStyle::SP_FileIcon},     // .zvh
+            {"image-x-generic", QStyle::SP_FileIcon},       // user raw format
+            {"x-office-spreadsheet", QStyle::SP_FileIcon},  // .dat
+            {"text-x-generic", QStyle::SP_FileIcon},        // .txt
+            {"video-x-generic", QStyle::SP_MediaPlay},      // movies
+            {"video-x-generic", QStyle::SP_MediaPlay},      // .mov
+            {"image-x-generic", QStyle::SP_FileIcon},       // .gif
         };
         std::array<QIcon, kFileIconCount> out;
         for (int i = 0; i < kFileIconCount; ++i)

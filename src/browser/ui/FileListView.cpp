@@ -34,7 +34,9 @@ QString ToQ(const std::string& text)
 // ---------------------------------------------------------------------------------------------
 // CFileListModel
 
-CFileListModel::CFileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+CFileListModel::CFileListModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 void CFileListModel::Clear()
 {
@@ -139,17 +141,21 @@ QVariant CFileListModel::data(const QModelIndex& index, int role) const
         return {};
     const CFileItem& item = Item(index.row());
     switch (role) {
-        case Qt::DisplayRole: return ToQ(FileColumnText(item, index.column()));
+        case Qt::DisplayRole:
+            return ToQ(FileColumnText(item, index.column()));
         case Qt::DecorationRole:
             return index.column() == 0 ? QVariant(FileKindIcon(item.icon)) : QVariant();
         case Qt::TextAlignmentRole: {
             const int a = FileColumnAlignment(index.column());
-            return static_cast<int>(
-                (a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
-                Qt::AlignVCenter);
+            return static_cast<int>((a == 1   ? Qt::AlignRight
+                                     : a == 2 ? Qt::AlignHCenter
+                                              : Qt::AlignLeft) |
+                                    Qt::AlignVCenter);
         }
-        case Qt::ToolTipRole: return index.column() == 0 ? ToQ(item.display) : QVariant();
-        default: return {};
+        case Qt::ToolTipRole:
+            return index.column() == 0 ? ToQ(item.display) : QVariant();
+        default:
+            return {};
     }
 }
 
@@ -161,9 +167,10 @@ QVariant CFileListModel::headerData(int section, Qt::Orientation orientation, in
         return QString::fromLatin1(FileColumnTitle(section));
     if (role == Qt::TextAlignmentRole) {
         const int a = FileColumnAlignment(section);
-        return static_cast<int>(
-            (a == 1 ? Qt::AlignRight : a == 2 ? Qt::AlignHCenter : Qt::AlignLeft) |
-            Qt::AlignVCenter);
+        return static_cast<int>((a == 1   ? Qt::AlignRight
+                                 : a == 2 ? Qt::AlignHCenter
+                                          : Qt::AlignLeft) |
+                                Qt::AlignVCenter);
     }
     return {};
 }
@@ -200,12 +207,14 @@ CFileView::CFileView(CZorvelDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
+    // The frame's splitter decides the height (the row starts low).
+    setMinimumSize(16, 16);
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_report);
     m_stack->addWidget(m_list);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_report),
-                                    static_cast<QAbstractItemView*>(m_list)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_report), static_cast<QAbstractItemView*>(m_list)}) {
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex& index) { OnDoubleClick(index.row()); });
@@ -346,18 +355,41 @@ void CFinpView::RegisterCommands(CCommandMap& map)
 {
     QPointer<CFinpView> self(this);
     auto selected = [self](CmdUI& ui) { ui.enabled = self && !self->SelectedRows().empty(); };
-    map.Set(32801, [self] { if (self) self->OnSelect(); }, selected);
+    map.Set(
+        32801,
+        [self] {
+            if (self)
+                self->OnSelect();
+        },
+        selected);
     map.Set(
         32805,
         [self] {
             if (self)
-                self->OnSelectFields(QApplication::keyboardModifiers() & Qt::ShiftModifier ? -1 : 1);
+                self->OnSelectFields(QApplication::keyboardModifiers() & Qt::ShiftModifier ? -1
+                                                                                           : 1);
         },
         selected);
-    map.Set(32802, [self] { if (self) self->SetReportStyle(false); },
-            [self](CmdUI& ui) { ui.enabled = !self.isNull(); ui.checked = self && !self->IsReportStyle(); });
-    map.Set(32803, [self] { if (self) self->SetReportStyle(true); },
-            [self](CmdUI& ui) { ui.enabled = !self.isNull(); ui.checked = self && self->IsReportStyle(); });
+    map.Set(
+        32802,
+        [self] {
+            if (self)
+                self->SetReportStyle(false);
+        },
+        [self](CmdUI& ui) {
+            ui.enabled = !self.isNull();
+            ui.checked = self && !self->IsReportStyle();
+        });
+    map.Set(
+        32803,
+        [self] {
+            if (self)
+                self->SetReportStyle(true);
+        },
+        [self](CmdUI& ui) {
+            ui.enabled = !self.isNull();
+            ui.checked = self && self->IsReportStyle();
+        });
 }
 
 void CFinpView::FillMenu(QMenu& menu)
@@ -373,9 +405,18 @@ void CFinpView::FillMenu(QMenu& menu)
     menu.addSeparator();
     QMenu* all = menu.addMenu(QStringLiteral("全選択 + 格納"));
     all->setEnabled(any);
-    add(all, "　　　フレーム", any, [this] { SelectAll(); OnSelect(); });
-    add(all, "　　　フィールド　（１，２）", any, [this] { SelectAll(); OnSelectFields(1); });
-    add(all, "　　　フィールド　（２，１）", any, [this] { SelectAll(); OnSelectFields(-1); });
+    add(all, "　　　フレーム", any, [this] {
+        SelectAll();
+        OnSelect();
+    });
+    add(all, "　　　フィールド　（１，２）", any, [this] {
+        SelectAll();
+        OnSelectFields(1);
+    });
+    add(all, "　　　フィールド　（２，１）", any, [this] {
+        SelectAll();
+        OnSelectFields(-1);
+    });
     QMenu* chosen = menu.addMenu(QStringLiteral("選択されたファイルを格納"));
     chosen->setEnabled(selection);
     add(chosen, "　　　フレーム", selection, [this] { OnSelect(); });
@@ -462,10 +503,26 @@ void CFoutView::FillMenu(QMenu& menu)
 void CFoutView::RegisterCommands(CCommandMap& map)
 {
     QPointer<CFoutView> self(this);
-    map.Set(32809, [self] { if (self) self->SetReportStyle(false); },
-            [self](CmdUI& ui) { ui.enabled = !self.isNull(); ui.checked = self && !self->IsReportStyle(); });
-    map.Set(32810, [self] { if (self) self->SetReportStyle(true); },
-            [self](CmdUI& ui) { ui.enabled = !self.isNull(); ui.checked = self && self->IsReportStyle(); });
+    map.Set(
+        32809,
+        [self] {
+            if (self)
+                self->SetReportStyle(false);
+        },
+        [self](CmdUI& ui) {
+            ui.enabled = !self.isNull();
+            ui.checked = self && !self->IsReportStyle();
+        });
+    map.Set(
+        32810,
+        [self] {
+            if (self)
+                self->SetReportStyle(true);
+        },
+        [self](CmdUI& ui) {
+            ui.enabled = !self.isNull();
+            ui.checked = self && self->IsReportStyle();
+        });
 }
 
 bool CFoutView::StartProgram(const std::string& program, const std::vector<std::string>& arguments,

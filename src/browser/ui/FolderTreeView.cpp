@@ -43,6 +43,8 @@ CDriveView::CDriveView(QWidget* parent) : QTreeWidget(parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
+    // The frame's splitter decides the height (the row starts low).
+    setMinimumSize(16, 16);
     m_home = QDir::homePath().toStdString();
     connect(this, &QTreeWidget::itemExpanded, this, &CDriveView::OnItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &CDriveView::OnItemCollapsed);
@@ -165,7 +167,8 @@ bool CDriveView::SelectPath(const std::string& rawPath, bool announce)
     if (r < 0 || r >= topLevelItemCount())
         return false;
     QTreeWidgetItem* item = topLevelItem(r);
-    for (const std::string& level : PathLevels(rawPath, m_roots[static_cast<std::size_t>(r)].path)) {
+    for (const std::string& level :
+         PathLevels(rawPath, m_roots[static_cast<std::size_t>(r)].path)) {
         if (!item->data(0, FilledRole).toBool()) {
             const QSignalBlocker block(this);
             if (!AddSubfolders(item))
@@ -272,7 +275,8 @@ void CDinpView::OnSelectFolder(TextPair p)
         } else {
             // Gone or out of reach: dropped from the recent folders, and the tree falls back.
             const std::string kept = SelectedPath();
-            FolderHistory& recent = m_doc.Host().FolderHistory(CFolderHistories::Name(CFolderHistories::Bar));
+            FolderHistory& recent =
+                m_doc.Host().FolderHistory(CFolderHistories::Name(CFolderHistories::Bar));
             RemoveFromHistory(recent, p.first);
             m_doc.Host().FillFolderCombo(recent);
             std::string folder = kept;

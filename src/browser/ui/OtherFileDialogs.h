@@ -37,8 +37,7 @@ class CFileDialogImage : public CFileDialogEx {
     Q_OBJECT
 public:
     CFileDialogImage(int noExistCheck, const QString& defaultExt, const QString& fileName,
-                     const std::string& filter, QWidget* parent,
-                     std::vector<std::string>* history);
+                     const std::string& filter, QWidget* parent, std::vector<std::string>* history);
 
     int m_bColorSource = 0;
     int m_nDepth = 0;        // 0 24 bits, 1 8 bits

@@ -115,10 +115,10 @@ void CBackupOverwriteDialog::OnMakeBackup()
     if (m_status.BackupExists(m_nBackupExt) &&
         (COverwriteStatus::AttributesOf(m_status.BackupPath(m_nBackupExt)) &
          (kAttrDirectory | kAttrSystem)) == 0 &&
-        platform::MessageBox(platform::Format(kReplaceBackupQuestion,
-                                              m_status.BackupPath(m_nBackupExt).c_str()),
-                             platform::kAppCaption, platform::Icon::Question,
-                             platform::Buttons::YesNo) != platform::Answer::Yes)
+        platform::MessageBox(
+            platform::Format(kReplaceBackupQuestion, m_status.BackupPath(m_nBackupExt).c_str()),
+            platform::kAppCaption, platform::Icon::Question,
+            platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
     switch (m_status.MakeBackup(m_nBackupExt)) {
         case COverwriteStatus::Backup::Made:

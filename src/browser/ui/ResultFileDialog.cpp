@@ -99,7 +99,8 @@ void CFileOutput::showEvent(QShowEvent* event)
         if (m_bTranspose == 0 || m_bTranspose == 1)
             CheckId(m_transpose, m_bTranspose);
         if (m_note)
-            m_note->setText(QString::fromStdString(ResultFileNameNote(m_initialName.toStdString())));
+            m_note->setText(
+                QString::fromStdString(ResultFileNameNote(m_initialName.toStdString())));
         m_oneFile->setChecked(m_bOneFile != 0);
         ApplyFilterRules();
         QApplication::restoreOverrideCursor();

@@ -54,11 +54,11 @@ std::vector<std::string> Names(CFileListModel& model)
 
 // An input tree and list and an output tree and list over one document, rooted in a folder.
 struct Panes {
-    explicit Panes(const TempDir& dir)
-        : inTree(doc), inList(doc), outTree(doc), outList(doc)
+    explicit Panes(const TempDir& dir) : inTree(doc), inList(doc), outTree(doc), outList(doc)
     {
         testsupport::WriteFile(dir / "mounts", "");
-        for (CDriveView* tree : {static_cast<CDriveView*>(&inTree), static_cast<CDriveView*>(&outTree)}) {
+        for (CDriveView* tree :
+             {static_cast<CDriveView*>(&inTree), static_cast<CDriveView*>(&outTree)}) {
             tree->SetRootSources(dir.Path().string(), (dir / "mounts").string());
             tree->BuildDriveTree();
         }
@@ -169,7 +169,8 @@ TEST(FileLists, ShowWhatLsShowsInThePartsColumns)
     QStringList shown;
     for (int r = 0; r < m.rowCount(); ++r)
         shown << m.data(m.index(r, 0), Qt::DisplayRole).toString();
-    EXPECT_EQ(shown, (QStringList{".hidden", "a-big.avi", "b.TXT", "dangling", "テスト.dat", "細胞01.bmp"}));
+    EXPECT_EQ(shown, (QStringList{".hidden", "a-big.avi", "b.TXT", "dangling", "テスト.dat",
+                                  "細胞01.bmp"}));
     EXPECT_EQ(m.data(m.index(1, 2), Qt::DisplayRole).toString(), "5368709120");
     EXPECT_EQ(m.data(m.index(2, 1), Qt::DisplayRole).toString(), ".txt");
 
@@ -233,7 +234,7 @@ TEST(FileLists, InputSelectionBecomesRows)
     EXPECT_TRUE(list.GetSelectedFileNames().empty());
     list.SelectRows({0, 2});
     EXPECT_EQ(list.GetSelectedFileNames(), (std::vector<std::string>{"a.zvh", "c.txt"}));
-    EXPECT_EQ(doc.GetImageFolder(), Folder(dir));
+    EXPECT_EQ(doc.GetParamRecord().Image_file_path, Folder(dir));
 }
 
 // Outside programs that log their argument list and working folder, started for real.
@@ -243,17 +244,21 @@ TEST(OutputList, OutsideProgramsGetAbsolutePathsAsSeparateArguments)
     fs::create_directories(dir / "bin");
     fs::create_directories(dir / "out");
     const fs::path log = dir / "log.txt";
-    const std::string script = "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >> '" +
-                               log.string() + "'\n";
+    const std::string script =
+        "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >> '" +
+        log.string() + "'\n";
     for (const char* name : {"bin/editor", "bin/xdg-open"}) {
         testsupport::WriteFile(dir / name, script);
         fs::permissions(dir / name, fs::perms::owner_all);
     }
-    testsupport::WriteFile(dir / "data/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=ed.desktop;\n");
+    testsupport::WriteFile(dir / "data/applications/mimeinfo.cache",
+                           "[MIME Cache]\ntext/plain=ed.desktop;\n");
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const std::string savedHome = dataHome ? dataHome : "";
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    for (const char* name : {"-n x.txt", "a b;$(id).txt", "plain.txt"})
+    const std::string cp932 = "\x8d\xd7\x96\x45.txt";  // not UTF-8: passed on as its bytes
+    for (const std::string& name :
+         {std::string("-n x.txt"), std::string("a b;$(id).txt"), cp932, std::string("plain.txt")})
         testsupport::WriteFile(dir / "out" / name, "t");
 
     CZorvelDoc doc;
@@ -263,7 +268,7 @@ TEST(OutputList, OutsideProgramsGetAbsolutePathsAsSeparateArguments)
     doc.UpdateAllViews(nullptr, HINT_FOUT_SHOW_FOLDER, &pair);
     doc.m_strOutputDir = Folder(dir) + "out/";
     ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing(); }));
-    ASSERT_EQ(list.Model().rowCount(), 3);
+    ASSERT_EQ(list.Model().rowCount(), 4);
     list.SelectAll();
 
     const CProgramSettings saved = theProgramSettings;
@@ -271,20 +276,25 @@ TEST(OutputList, OutsideProgramsGetAbsolutePathsAsSeparateArguments)
     theProgramSettings.editorFolder = Folder(dir) + "bin/";
     list.Commands().SetFolder(doc.m_strOutputDir);
     list.Commands().Execute(ID_FOUT_OPEN_EDITOR, list.SelectedItems());
+    ASSERT_EQ(list.Model().Item(2).name, "plain.txt");  // the CP932 name sorts last as 細胞
     list.Commands().Execute(ID_FOUT_OPEN, {&list.Model().Item(2)});
     theProgramSettings = saved;
     ::setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
 
     const std::string out = Folder(dir) + "out/";
     auto lines = [&] { return fs::exists(log) ? testsupport::ReadFile(log) : std::string(); };
-    ASSERT_TRUE(WaitFor([&] { return std::count(lines().begin(), lines().end(), '\n') >= 8; }, 10000))
-        << lines();
+    auto count = [&](char c) {
+        const std::string text = lines();
+        return std::count(text.begin(), text.end(), c);
+    };
+    ASSERT_TRUE(WaitFor([&] { return count('\n') >= 10; }, 10000)) << lines();
     // The starts may finish in any order: each file is one argument, absolute; the editor runs
     // in its own folder.
     const std::string got = lines();
-    for (const char* name : {"-n x.txt", "a b;$(id).txt", "plain.txt"})
+    for (const std::string& name :
+         {std::string("-n x.txt"), std::string("a b;$(id).txt"), cp932, std::string("plain.txt")})
         EXPECT_NE(got.find("[" + out + name + "]\n"), std::string::npos) << got;
-    EXPECT_EQ(std::count(got.begin(), got.end(), '['), 4) << got;
+    EXPECT_EQ(count('['), 5) << got;
     EXPECT_NE(got.find(Folder(dir) + "bin\n["), std::string::npos) << got;
 }
 
@@ -324,16 +334,18 @@ TEST(OverwriteDialogs, ChoicesOverRealFiles)
     {
         // "上書き" of a read-only file: writable for its owner only, and only after the click.
         testsupport::WriteFile(dir / "ro.bmp", "keep");
-        fs::permissions(dir / "ro.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(dir / "ro.bmp",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         COverwriteDialog d;
         ASSERT_TRUE(d.SetFileStatus("ro.bmp", Folder(dir)));
-        EXPECT_EQ(fs::status(dir / "ro.bmp").permissions() & fs::perms::owner_write, fs::perms::none);
+        EXPECT_EQ(fs::status(dir / "ro.bmp").permissions() & fs::perms::owner_write,
+                  fs::perms::none);
         ModalScript script;
         script.Then<COverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
         EXPECT_EQ(d.exec(), QDialog::Accepted);
         const fs::perms perms = fs::status(dir / "ro.bmp").permissions();
-        EXPECT_EQ(perms & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::others_read);
         EXPECT_EQ(testsupport::ReadFile(dir / "ro.bmp"), "keep");
     }
 }
