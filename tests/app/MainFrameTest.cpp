@@ -104,7 +104,7 @@ TEST_F(MainFrameTest, TheSplittersHoldTheirCells)
     QCoreApplication::processEvents();
     EXPECT_EQ(a->sizes().at(0), 380);  // the pane's form width
     EXPECT_EQ(b->sizes().at(0), 150);  // and height
-    EXPECT_EQ(c->sizes().at(0), 20);
+    EXPECT_EQ(c->sizes().at(0), 60);  // the file panes' height at creation
     EXPECT_EQ(d->sizes().mid(0, 3), (QList<int>{200, 150, 150}));
 }
 

@@ -56,29 +56,29 @@ QIcon FileKindIcon(int index)
             QStyle::StandardPixmap fallback;
         };
         static const Name names[kFileIconCount] = {
-            {"text-x-generic", QStyle::SP_FileIcon},        // other
-            {"image-x-generic", QStyle::SP_FileIcon},       // .bmp
-            {"video-x-generic", QStyle::SP_MediaPlay},      // .avi
-            {"image-x-generic", QStyle::SP_FileIcon},       // .jpg
-            {"image-x-generic", QStyle::SP_FileIcon},       // .g
-            {"image-x-generic", QStyle::SP_FileIcon},       // .r
-            {"image-x-generic", QStyle::SP_FileIcon},       // .tif
-            {"image-x-generic", QStyle::SP_FileIcon},       // .i1g
-            {"image-x-generic", QStyle::SP_FileIcon},       // .i2g
-            {"x-office-document", QStyle::SP_FileIcon},     // .zvh
-            {"image-x-generic", QStyle::SP_FileIcon},       // user raw format
-            {"x-office-spreadsheet", QStyle::SP_FileIcon},  // .dat
-            {"text-x-generic", QStyle::SP_FileIcon},        // .txt
-            {"video-x-generic", QStyle::SP_MediaPlay},      // movies
-            {"video-x-generic", QStyle::SP_MediaPlay},      // .mov
-            {"image-x-generic", QStyle::SP_FileIcon},       // .gif
+            {"application-x-generic", QStyle::SP_FileIcon},  // other
+            {"image-x-generic", QStyle::SP_FileIcon},        // .bmp
+            {"video-x-generic", QStyle::SP_MediaPlay},       // .avi
+            {"image-x-generic", QStyle::SP_FileIcon},        // .jpg
+            {"image-x-generic", QStyle::SP_FileIcon},        // .g
+            {"image-x-generic", QStyle::SP_FileIcon},        // .r
+            {"image-x-generic", QStyle::SP_FileIcon},        // .tif
+            {"image-x-generic", QStyle::SP_FileIcon},        // .i1g
+            {"image-x-generic", QStyle::SP_FileIcon},        // .i2g
+            {"x-office-document", QStyle::SP_FileIcon},      // .zvh
+            {"image-x-generic", QStyle::SP_FileIcon},        // user raw format
+            {"x-office-spreadsheet", QStyle::SP_FileIcon},   // .dat
+            {"text-x-generic", QStyle::SP_FileIcon},         // .txt
+            {"video-x-generic", QStyle::SP_MediaPlay},       // movies
+            {"video-x-generic", QStyle::SP_MediaPlay},       // .mov
+            {"image-x-generic", QStyle::SP_FileIcon},        // .gif
         };
         std::array<QIcon, kFileIconCount> out;
         for (int i = 0; i < kFileIconCount; ++i)
             out[static_cast<std::size_t>(i)] = Themed(names[i].theme, names[i].fallback);
         // The point files get the program's own picture.
         const QIcon own(QStringLiteral(":/zorvel/zorvel.svg"));
-        if (!own.isNull())
+        if (!own.pixmap(16, 16).isNull())
             out[9] = own;
         return out;
     }();
