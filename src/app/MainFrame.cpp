@@ -154,7 +154,7 @@ void CMainFrame::CreateClient()
     m_splitterB->setSizes({form.height(), 461});
     m_splitterC->setStretchFactor(0, 0);
     m_splitterC->setStretchFactor(1, 1);
-    m_splitterC->setSizes({20, 360});
+    m_splitterC->setSizes({60, 360});
     for (int i = 0; i < 3; ++i)
         m_splitterD->setStretchFactor(i, 0);
     m_splitterD->setStretchFactor(3, 1);

@@ -1,5 +1,8 @@
 #include "browser/FileDialogLogic.h"
 
+#include <algorithm>
+#include <sys/stat.h>
+
 namespace {
 
 std::vector<std::string> SplitPatterns(std::string_view text)
@@ -95,4 +98,44 @@ SplitCounts SplitByFiles(int total, int framesPerFile, int fileCount)
         c.fileCount = 1;
     c.framesPerFile = CeilDiv(total, c.fileCount);
     return c;
+}
+
+bool SameSourcePath(const std::string& source, const std::string& output)
+{
+    if (source.empty() || output.empty())
+        return false;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (source.size() == output.size() &&
+        std::equal(source.begin(), source.end(), output.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); }))
+        return true;
+    struct stat a {
+    }, b{};
+    return ::stat(source.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+ResultFileEnabling ApplyResultFileFilter(int filterIndex, ResultFileOptions& o)
+{
+    ResultFileEnabling e;
+    e.separators = filterIndex == 2 || filterIndex == 5;
+    e.oneFile = o.m_bOneFileEnabled != 0;
+    e.sibling = filterIndex == 2 || filterIndex == 4;
+    if (filterIndex == 4)
+        o.m_bSiblingFormat = 1;
+    else if (!e.sibling)
+        o.m_bSiblingFormat = 0;
+    return e;
+}
+
+std::string ResultFileNameNote(const std::string& fileName)
+{
+    return "ファイル名 [" + fileName +
+           "] \nのうち [_aaa] の部分は [_new], [-01] などと変更可能です。\n変更が不適当な場合，[" +
+           fileName + "] が用いられます。";
+}
+
+bool ImageToneColorEnabled(int depth, int colorSource)
+{
+    return depth != 1 || colorSource != 0;
 }

@@ -33,3 +33,39 @@ SplitCounts SplitByFrames(int total, int framesPerFile);
 // Files typed: when the frames per file already give that many files nothing changes; else a
 // count out of 1 .. total becomes 1 and the frames per file follow (rounded up).
 SplitCounts SplitByFiles(int total, int framesPerFile, int fileCount);
+
+// The refusal of an output path equal to the input path: equal without regard to case (as the
+// old dialogs compared), or the same file reached by another name (a link, "./").
+bool SameSourcePath(const std::string& source, const std::string& output);
+
+// The result-file dialog's options, preset by the caller and read back after OK.
+inline constexpr int SEP_SPACE = 0;
+inline constexpr int SEP_COMMA = 1;
+inline constexpr int SEP_TAB = 2;
+inline constexpr int SEP_SERIAL = 3;
+struct ResultFileOptions {
+    int m_nSeparator = 0;
+    int m_b3DGrid = 0;
+    int m_bTranspose = 0;
+    int m_bComment = 0;
+    int m_bColumnHeader = 0;
+    int m_bSiblingFormat = 0;
+    int m_bOneFile = 0;
+    int m_bSeparatorChoice = 0;  // the caller's permission; not read back
+    int m_bOneFileEnabled = 0;   // the caller's permission; not read back
+};
+// What the chosen file type (1-based position in the calculation panes' filter: 1 .dat,
+// 2 .txt, 3 .csv, 4 .zvl, 5 all) allows: the separators for 2 and 5, the sibling format for 2
+// and 4 (and 4 sets it); other positions clear it.
+struct ResultFileEnabling {
+    bool separators = false;
+    bool oneFile = false;
+    bool sibling = false;
+};
+ResultFileEnabling ApplyResultFileFilter(int filterIndex, ResultFileOptions& options);
+// The batch runs' note on the name each input's result file gets.
+std::string ResultFileNameNote(const std::string& fileName);
+
+// The image-saving dialog: "カラー" may be chosen unless 8 bits are chosen for a source that is
+// not in colour.
+bool ImageToneColorEnabled(int depth, int colorSource);

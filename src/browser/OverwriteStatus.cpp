@@ -125,24 +125,21 @@ std::string COverwriteStatus::BackupPath(int choice) const
     return m_strFolder + m_strStem + ext;
 }
 
+bool COverwriteStatus::BackupExists(int choice) const
+{
+    return AttributesOf(BackupPath(choice)) >= 0;
+}
+
 COverwriteStatus::Backup COverwriteStatus::MakeBackup(int choice) const
 {
     const std::string backup = BackupPath(choice);
     const int attributes = AttributesOf(backup);
-    if (attributes >= 0) {
-        if (Unfit(attributes)) {
-            platform::MessageBox(kUnfitFileMessage);
-            return Backup::Refused;
-        }
-        if ((attributes & kAttrReadOnly) && !ClearReadOnly(backup)) {
-            ReportFileError(backup, errno);
-            return Backup::Failed;
-        }
-        if (::unlink(backup.c_str()) != 0) {
-            ReportFileError(backup, errno);
-            return Backup::Failed;
-        }
+    if (attributes >= 0 && Unfit(attributes)) {
+        platform::MessageBox(kUnfitFileMessage);
+        return Backup::Refused;
     }
+    // The rename takes the older backup's place in one step: whatever fails, a file keeps
+    // each name.
     if (::rename(m_strPath.c_str(), backup.c_str()) != 0) {
         ReportFileError(m_strPath, errno);
         return Backup::Failed;

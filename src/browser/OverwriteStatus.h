@@ -17,6 +17,9 @@ inline constexpr int kAttrArchive = 0x20;
 
 // The message when an entry must not be written over.
 inline constexpr const char* kUnfitFileMessage = "ファイルの選択が不適切です";
+// Asked before an older backup is replaced.
+inline constexpr const char* kReplaceBackupQuestion =
+    "バックアップファイル\n\t%s\nはすでにあります。新しいバックアップで置き換えますか？\n";
 
 class COverwriteStatus {
 public:
@@ -31,9 +34,12 @@ public:
     // The backup name by choice: 0 ".bak", 1 ".$" and 2 ".#" followed by the extension
     // without its first character.
     std::string BackupPath(int choice) const;
-    // Moves the file to its backup name, deleting an older backup first. Refused (after the
-    // message) when the backup name is taken by an entry that must not be deleted; Failed
-    // (after a message) when the file system refused; the file then keeps its name.
+    // Whether an entry has the backup name already (the caller asks before replacing it).
+    bool BackupExists(int choice) const;
+    // Moves the file to its backup name, replacing an older backup in the same step. Refused
+    // (after the message) when the backup name is taken by an entry that must not be replaced;
+    // Failed (after a message with the system's cause) when the file system refused; the file
+    // then keeps its name and the older backup stays.
     Backup MakeBackup(int choice) const;
 
     // "999 バイト", "1,005 バイト" ... at most four groups.

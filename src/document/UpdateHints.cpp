@@ -54,9 +54,9 @@ HintPayloadKind PayloadKindOf(int hint)
     case HINT_TOGGLE_WORK_ROW_CHECKS: return K::WorkRows;
     case HINT_COLLECT_TRACK_FRAMES:
     case HINT_DINP_SELECT_FOLDER:
+    case HINT_DOUT_SELECT_FOLDER:
     case HINT_FINP_SHOW_FOLDER:
     case HINT_FOUT_SHOW_FOLDER: return K::TextPair;
-    case HINT_DOUT_SELECT_FOLDER:
     case HINT_IMAGE_REPLACED:  // the path of the image file opened, or none for a source frame
     case HINT_MESSAGE_APPEND:
     case HINT_MESSAGE_HIT:

@@ -104,7 +104,7 @@ TEST_F(MainFrameTest, TheSplittersHoldTheirCells)
     QCoreApplication::processEvents();
     EXPECT_EQ(a->sizes().at(0), 380);  // the pane's form width
     EXPECT_EQ(b->sizes().at(0), 150);  // and height
-    EXPECT_EQ(c->sizes().at(0), 20);
+    EXPECT_EQ(c->sizes().at(0), 60);  // the file panes' height at creation
     EXPECT_EQ(d->sizes().mid(0, 3), (QList<int>{200, 150, 150}));
 }
 
@@ -118,6 +118,7 @@ TEST_F(MainFrameTest, SwitchingPanesCommitsFirstAndHintsInOrder)
     QCoreApplication::processEvents();
     Frame().Splitter('A')->setSizes({333, 800});
     const int width = Frame().Splitter('A')->sizes().at(0);
+    log.hints.clear();  // the file panes' first listing
 
     EXPECT_EQ(Frame().SwitchToolPane(2), 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"store 0", "destroy 0"}));
@@ -344,15 +345,18 @@ TEST_F(MainFrameTest, InputPatternsAndTheFolderHistory)
     bar->OnInputFilterChosen();  // the same pattern again: nothing
     EXPECT_TRUE(log.hints.empty());
 
+    // Folders that exist: the input tree drops a folder that is gone from the history.
+    testsupport::TempDir a, b;
+    const std::string folderA = a.Path().string() + "/", folderB = b.Path().string() + "/";
     FolderHistory& history = AppState().m_histories.Get(CFolderHistories::Bar);
-    history[0] = "/a/";
-    history[1] = "/b/";
-    Doc().m_strInputDir = "/b/";
+    history[0] = folderA;
+    history[1] = folderB;
+    Doc().m_strInputDir = folderB;
     bar->PromoteInputDirectory();
-    EXPECT_EQ(history[0], "/b/");
-    EXPECT_EQ(history[1], "/a/");
+    EXPECT_EQ(history[0], folderB);
+    EXPECT_EQ(history[1], folderA);
     EXPECT_EQ(bar->FolderCombo()->count(), 2);
-    EXPECT_EQ(bar->FolderCombo()->currentText(), "/b/");
+    EXPECT_EQ(bar->FolderCombo()->currentText().toStdString(), folderB);
     EXPECT_EQ(bar->InputCombo()->currentIndex(), 2);
 }
 

@@ -1,7 +1,10 @@
 #include "browser/FileDialogLogic.h"
 #include "document/PointDocument.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TEST(FileFilter, PairsOfTextAndPatterns)
 {
@@ -41,4 +44,47 @@ TEST(DivideAndSave, TheTwoNumbersFollowEachOther)
     EXPECT_EQ(SplitByFiles(100, 1, 200), (SplitCounts{100, 1}));
     // Numbers that already agree stay as typed.
     EXPECT_EQ(SplitByFiles(100, 34, 3), (SplitCounts{34, 3}));
+}
+
+TEST(FileDialogChecks, SameSourcePathIgnoresCaseAndFollowsLinks)
+{
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("zorvel-same-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "in.bmp") << "x";
+    std::filesystem::create_symlink("in.bmp", dir / "alias.bmp");
+    const std::string in = (dir / "in.bmp").string();
+    EXPECT_TRUE(SameSourcePath(in, (dir / "IN.BMP").string()));
+    EXPECT_TRUE(SameSourcePath(in, (dir / "alias.bmp").string()));
+    EXPECT_TRUE(SameSourcePath(in, (dir / "." / "in.bmp").string()));
+    EXPECT_FALSE(SameSourcePath(in, (dir / "out.bmp").string()));
+    EXPECT_FALSE(SameSourcePath("", in));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FileDialogChecks, ResultFileFilterRules)
+{
+    struct Case {
+        int index;
+        int siblingBefore;
+        bool separators, sibling;
+        int siblingAfter;
+    } cases[] = {{1, 1, false, false, 0}, {2, 1, true, true, 1},  {2, 0, true, true, 0},
+                 {3, 1, false, false, 0}, {4, 0, false, true, 1}, {5, 1, true, false, 0}};
+    for (const Case& c : cases) {
+        ResultFileOptions o;
+        o.m_bSiblingFormat = c.siblingBefore;
+        o.m_bOneFileEnabled = 1;
+        const ResultFileEnabling e = ApplyResultFileFilter(c.index, o);
+        EXPECT_EQ(e.separators, c.separators) << c.index;
+        EXPECT_EQ(e.sibling, c.sibling) << c.index;
+        EXPECT_TRUE(e.oneFile);
+        EXPECT_EQ(o.m_bSiblingFormat, c.siblingAfter) << c.index;
+    }
+    EXPECT_EQ(ResultFileNameNote("a_aaa.txt"),
+              "ファイル名 [a_aaa.txt] \nのうち [_aaa] の部分は [_new], [-01] などと変更可能です。"
+              "\n変更が不適当な場合，[a_aaa.txt] が用いられます。");
+    EXPECT_FALSE(ImageToneColorEnabled(1, 0));
+    EXPECT_TRUE(ImageToneColorEnabled(1, 1));
+    EXPECT_TRUE(ImageToneColorEnabled(0, 0));
 }

@@ -6,8 +6,11 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
+#include <QComboBox>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -16,22 +19,23 @@
 
 namespace {
 
-// The history of dialogs whose caller keeps none; it starts at the current folder.
-std::vector<std::string>& SharedHistory()
-{
-    static std::vector<std::string> history = [] {
-        std::vector<std::string> h(10);
-        h[0] = QDir::currentPath().toStdString() + "/";
-        return h;
-    }();
-    return history;
-}
-
 QString WithSlash(QString folder)
 {
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
+}
+
+// The history of dialogs whose caller keeps none; it starts at the current folder.
+std::vector<std::string>& SharedHistory()
+{
+    static std::vector<std::string> history = [] {
+        std::vector<std::string> h(10);
+        const QString current = QDir::currentPath();
+        h[0] = current.isEmpty() ? std::string("/") : WithSlash(current).toStdString();
+        return h;
+    }();
+    return history;
 }
 
 // Qt reads a filter's patterns from its last parentheses, separated by blanks.
@@ -86,6 +90,99 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
     if (!fileName.isEmpty())
         selectFile(fileName);
     connect(this, &QFileDialog::filterSelected, this, &CFileDialogEx::OnTypeChange);
+
+    // The current folder and the history, over the width of the dialog.
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(new QLabel(QStringLiteral("Current Dir:"), this));
+    m_currentDir = new QLabel(this);
+    m_currentDir->setObjectName(QStringLiteral("CurrentDir"));
+    m_currentDir->setTextFormat(Qt::PlainText);
+    m_currentDir->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folderRow->addWidget(m_currentDir, 1);
+    AddRow(folderRow);
+    auto* historyRow = new QHBoxLayout;
+    historyRow->addWidget(new QLabel(QStringLiteral("History:"), this));
+    m_historyCombo = new QComboBox(this);
+    m_historyCombo->setObjectName(QStringLiteral("HistoryCombo"));
+    m_historyCombo->setEditable(true);
+    m_historyCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_historyCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    historyRow->addWidget(m_historyCombo, 1);
+    m_memo = new QPushButton(QStringLiteral("↓メモる"), this);
+    m_go = new QPushButton(QStringLiteral(" ↑選択 "), this);
+    for (QPushButton* b : {m_memo, m_go}) {
+        b->setAutoDefault(false);
+        historyRow->addWidget(b);
+    }
+    AddRow(historyRow);
+    FillHistoryCombo();
+    connect(m_historyCombo, &QComboBox::activated, this,
+            [this](int index) { GoToFolder(m_historyCombo->itemText(index)); });
+    connect(m_memo, &QPushButton::clicked, this, &CFileDialogEx::OnMemo);
+    connect(m_go, &QPushButton::clicked, this,
+            [this] { GoToFolder(m_historyCombo->currentText()); });
+    connect(this, &QFileDialog::directoryEntered, this, &CFileDialogEx::OnFolderChange);
+    OnFolderChange(directory().absolutePath());
+}
+
+void CFileDialogEx::AddRow(QLayout* row)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void CFileDialogEx::AddRow(QWidget* widget)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(widget, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void CFileDialogEx::FillHistoryCombo()
+{
+    m_historyCombo->clear();
+    for (const std::string& entry : *m_history) {
+        if (entry.empty())
+            break;
+        m_historyCombo->addItem(QString::fromStdString(entry));
+    }
+    m_historyCombo->setCurrentIndex(0);
+}
+
+void CFileDialogEx::OnFolderChange(const QString& folder)
+{
+    m_currentDir->setText(WithSlash(folder));
+}
+
+void CFileDialogEx::OnMemo()
+{
+    PromoteFolder(*m_history, m_currentDir->text().toStdString(),
+                  std::max<std::size_t>(m_history->size(), 1));
+    FillHistoryCombo();
+}
+
+void CFileDialogEx::GoToFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    // The typed name stays.
+    QLineEdit* edit = FileNameEdit();
+    const QString typed = edit ? edit->text() : QString();
+    setDirectory(folder);
+    OnFolderChange(directory().absolutePath());
+    if (edit)
+        edit->setText(typed);
+}
+
+int CFileDialogEx::FilterIndex() const
+{
+    return static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+}
+
+void CFileDialogEx::SetFilterIndex(int index)
+{
+    const QStringList filters = nameFilters();
+    if (index >= 1 && index <= filters.size())
+        selectNameFilter(filters.at(index - 1));
 }
 
 QLineEdit* CFileDialogEx::FileNameEdit() const
@@ -105,7 +202,8 @@ void CFileDialogEx::done(int result)
         if (path.isEmpty() || !OnFileNameOK(path))
             return;  // stays open for another choice
         m_strPath = path;
-        PromoteFolder(*m_history, WithSlash(QFileInfo(path).absolutePath()).toStdString());
+        PromoteFolder(*m_history, WithSlash(QFileInfo(path).absolutePath()).toStdString(),
+                      std::max<std::size_t>(m_history->size(), 1));
     }
     QFileDialog::done(result);
 }
@@ -120,8 +218,7 @@ bool CFileDialogEx::OnFileNameOK(const QString& path)
     const QString name = info.fileName();
     if (name.isEmpty())
         return false;
-    if (!m_strSourcePath.isEmpty() &&
-        QString::compare(path, m_strSourcePath, Qt::CaseInsensitive) == 0) {
+    if (SameSourcePath(m_strSourcePath.toStdString(), path.toStdString())) {
         platform::Beep(2);
         platform::MessageBox(
             platform::Format("Input file path\n\t%s\nand outupt file path\n\t%s\nare the same!\n"
@@ -174,7 +271,6 @@ CFileDialogDsave::CFileDialogDsave(int noExistCheck, const QString& defaultExt,
     connect(m_frames, &QLineEdit::editingFinished, this, &CFileDialogDsave::OnFramesEdited);
     connect(m_files, &QLineEdit::editingFinished, this, &CFileDialogDsave::OnFilesEdited);
 
-    // Below the dialog's own rows.
     auto* row = new QHBoxLayout;
     row->addWidget(m_total);
     row->addWidget(
@@ -183,8 +279,7 @@ CFileDialogDsave::CFileDialogDsave(int noExistCheck, const QString& defaultExt,
     row->addWidget(new QLabel("分割数：", this));
     row->addWidget(m_files);
     row->addStretch(1);
-    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-        grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+    AddRow(row);
 }
 
 void CFileDialogDsave::showEvent(QShowEvent* event)

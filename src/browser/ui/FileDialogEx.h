@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 class CFileDialogEx : public QFileDialog {
     Q_OBJECT
@@ -37,6 +39,18 @@ public:
     QString GetFolder() const;
     QLineEdit* FileNameEdit() const;
     const std::vector<std::string>& History() const { return *m_history; }
+    // The folder line and history controls laid under the dialog's own.
+    QLabel* CurrentFolderLabel() const { return m_currentDir; }
+    QComboBox* HistoryCombo() const { return m_historyCombo; }
+    QPushButton* MemoButton() const { return m_memo; }
+    QPushButton* GoButton() const { return m_go; }
+    // "↓メモる": the current folder to the front of the history.
+    void OnMemo();
+    // Goes to a folder of the history (the history does not change).
+    void GoToFolder(const QString& folder);
+    // The 1-based position of the chosen file type.
+    int FilterIndex() const;
+    void SetFilterIndex(int index);
 
     // OK, as the dialog's button gives it (the typed name, a folder entered, the checks).
     using QFileDialog::accept;
@@ -45,13 +59,23 @@ public:
 protected:
     // The check on OK; true accepts `path`.
     virtual bool OnFileNameOK(const QString& path);
+    // A file type was chosen (the extension of the typed name follows when asked to).
+    virtual void OnTypeChange(const QString& filter);
+    // A row of extra controls under the dialog's own.
+    void AddRow(QLayout* row);
+    void AddRow(QWidget* widget);
 
 private:
-    void OnTypeChange(const QString& filter);
+    void OnFolderChange(const QString& folder);
+    void FillHistoryCombo();
 
     int m_bNoExistCheck;
     std::vector<std::string>* m_history;
     QString m_strPath;
+    QLabel* m_currentDir = nullptr;
+    QComboBox* m_historyCombo = nullptr;
+    QPushButton* m_memo = nullptr;
+    QPushButton* m_go = nullptr;
 };
 
 // Saving the image rows divided into several files: frames per file and the number of files

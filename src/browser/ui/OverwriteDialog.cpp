@@ -1,5 +1,8 @@
 #include "browser/ui/OverwriteDialog.h"
 
+#include "platform/Numbers.h"
+#include "platform/Ui.h"
+
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -108,6 +111,15 @@ CBackupOverwriteDialog::CBackupOverwriteDialog(QWidget* parent) : COverwriteDial
 void CBackupOverwriteDialog::OnMakeBackup()
 {
     m_nBackupExt = std::max(0, m_group->checkedId());
+    // An older backup is replaced only when the user says so; otherwise the choice stays open.
+    if (m_status.BackupExists(m_nBackupExt) &&
+        (COverwriteStatus::AttributesOf(m_status.BackupPath(m_nBackupExt)) &
+         (kAttrDirectory | kAttrSystem)) == 0 &&
+        platform::MessageBox(
+            platform::Format(kReplaceBackupQuestion, m_status.BackupPath(m_nBackupExt).c_str()),
+            platform::kAppCaption, platform::Icon::Question,
+            platform::Buttons::YesNo) != platform::Answer::Yes)
+        return;
     switch (m_status.MakeBackup(m_nBackupExt)) {
         case COverwriteStatus::Backup::Made:
             QDialog::accept();

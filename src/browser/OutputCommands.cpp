@@ -1,0 +1,498 @@
+#include "browser/OutputCommands.h"
+
+#include "platform/Numbers.h"
+#include "platform/Ui.h"
+#include "shell/AviRate.h"
+#include "shell/ProgramLocator.h"
+#include "shell/ProgramSettings.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+bool AllHaveOneOf(const std::vector<const CFileItem*>& selected,
+                  std::initializer_list<const char*> exts)
+{
+    for (const char* ext : exts)
+        if (AllSelectedHaveExtension(selected, ext) > 0)
+            return true;
+    return false;
+}
+
+bool OneWithExtension(const std::vector<const CFileItem*>& selected, const char* ext)
+{
+    return selected.size() == 1 && AllSelectedHaveExtension(selected, ext) == 1;
+}
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+std::vector<std::string> SplitColons(const std::string& text)
+{
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ':'))
+        if (!part.empty() && part.front() == '/')
+            parts.push_back(part.back() == '/' ? part : part + '/');
+    return parts;
+}
+
+// Whether an ini-like file names a program for the type in one of `sections`.
+bool ListsProgram(const std::string& file, const std::string& mimeType,
+                  std::initializer_list<const char*> sections)
+{
+    std::ifstream in(file);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inSection = false;
+            for (const char* s : sections)
+                if (line == std::string("[") + s + "]")
+                    inSection = true;
+            continue;
+        }
+        if (!inSection || line.compare(0, mimeType.size(), mimeType) != 0 ||
+            line.size() <= mimeType.size() || line[mimeType.size()] != '=')
+            continue;
+        const std::string value = line.substr(mimeType.size() + 1);
+        if (value.find(".desktop") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsGraphDataExtension(std::string_view ext)
+{
+    return EqualNoCase(ext, ".dat") || EqualNoCase(ext, ".ctl") || EqualNoCase(ext, ".pts");
+}
+
+bool OutputCommandEnabled(int id, const std::vector<const CFileItem*>& selected)
+{
+    switch (id) {
+        case ID_FOUT_OPEN:
+            return !selected.empty();
+        case ID_FOUT_OPEN_HERE:
+        case ID_FOUT_ADD_LOAD:
+        case ID_FOUT_ADD_LOAD_CFG:
+            return OneWithExtension(selected, ".zvh");
+        case ID_FOUT_OPEN_EXCEL:
+            return AllHaveOneOf(selected, {".txt", ".csv", ".xls"});
+        case ID_FOUT_OPEN_GRAPH:
+            return AllHaveOneOf(selected, {".dat", ".ctl", ".pts", ".txt"});
+        case ID_FOUT_OPEN_EDITOR:
+            return true;
+        case ID_FOUT_OPEN_SIBLING:
+            return AllHaveOneOf(selected, {".zvl", ".txt"});
+        case ID_FOUT_AVI_RATE:
+            return OneWithExtension(selected, ".avi");
+        default:
+            return false;
+    }
+}
+
+std::string RunnableReason(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    if (EqualNoCase(LowerExtension(path), ".desktop"))
+        return "desktop entry";
+    if (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)))
+        return "executable";
+    char head[4] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    if (n >= 2 && head[0] == '#' && head[1] == '!')
+        return "script";
+    if (n == 4 && head[0] == 0x7f && head[1] == 'E' && head[2] == 'L' && head[3] == 'F')
+        return "program";
+    return {};
+}
+
+bool HasAssociatedProgram(const std::string& mimeType)
+{
+    if (mimeType.empty())
+        return false;
+    const std::string home = EnvOr("HOME", "");
+    std::vector<std::string> configDirs{EnvOr("XDG_CONFIG_HOME", home + "/.config") + "/"};
+    for (const std::string& d : SplitColons(EnvOr("XDG_CONFIG_DIRS", "/etc/xdg")))
+        configDirs.push_back(d);
+    std::vector<std::string> dataDirs{EnvOr("XDG_DATA_HOME", home + "/.local/share") + "/"};
+    for (const std::string& d : SplitColons(EnvOr("XDG_DATA_DIRS", "/usr/local/share:/usr/share")))
+        dataDirs.push_back(d);
+    for (const std::string& d : configDirs)
+        if (ListsProgram(d + "mimeapps.list", mimeType,
+                         {"Default Applications", "Added Associations"}))
+            return true;
+    for (const std::string& d : dataDirs)
+        if (ListsProgram(d + "applications/mimeapps.list", mimeType,
+                         {"Default Applications", "Added Associations"}) ||
+            ListsProgram(d + "applications/mimeinfo.cache", mimeType, {"MIME Cache"}))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+COutputCommands::COutputCommands(COutputHost& host, CProgramSettings& settings)
+    : m_host(host), m_settings(settings), m_searchPath(EnvOr("PATH", "/usr/bin:/bin"))
+{
+}
+
+std::string COutputCommands::FindOnPath(const std::string& name) const
+{
+    ProgramSearchPlaces places;
+    places.pathVariable = m_searchPath;
+    std::string path, folder;
+    return FindProgramOnPath(path, folder, name, places) ? path : std::string();
+}
+
+bool COutputCommands::FindSpreadsheet(std::string& program, std::vector<std::string>& lead) const
+{
+    struct Known {
+        const char* name;
+        const char* arg;
+    };
+    static const Known known[] = {{"localc", nullptr},
+                                  {"libreoffice", "--calc"},
+                                  {"soffice", "--calc"},
+                                  {"gnumeric", nullptr}};
+    for (const Known& k : known) {
+        program = FindOnPath(k.name);
+        if (!program.empty()) {
+            lead.clear();
+            if (k.arg)
+                lead.emplace_back(k.arg);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool COutputCommands::FindTextEditor(std::string& program) const
+{
+    for (const char* name : {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed",
+                             "pluma", "featherpad", "leafpad", "geany"}) {
+        program = FindOnPath(name);
+        if (!program.empty())
+            return true;
+    }
+    return false;
+}
+
+COutputCommands::Opened COutputCommands::OpenWithAssociation(const std::string& path,
+                                                             const std::string& workingFolder)
+{
+    const std::string reason = RunnableReason(path);
+    if (!reason.empty()) {
+        platform::Beep(2);
+        platform::MessageBox(platform::Format(kRunnableRefusedMessage, path.c_str()),
+                             platform::kAppCaption, platform::Icon::Warning);
+        return Opened::Refused;
+    }
+    if (!HasAssociatedProgram(m_host.MimeType(path)))
+        return Opened::NoProgram;
+    const std::string opener = FindOnPath("xdg-open");
+    if (opener.empty())
+        return Opened::Failed;
+    return m_host.StartProgram(opener, {path}, workingFolder) ? Opened::Started : Opened::Failed;
+}
+
+bool COutputCommands::OpenFolder(const std::string& folder)
+{
+    const std::string opener = FindOnPath("xdg-open");
+    std::string f = folder;
+    if (f.size() > 1 && f.back() == '/')
+        f.pop_back();
+    return !opener.empty() && !f.empty() && f.front() == '/' &&
+           m_host.StartProgram(opener, {f}, {});
+}
+
+void COutputCommands::ReportCannotOpen(const std::string& path)
+{
+    platform::Beep(2);
+    platform::MessageBox(platform::Format(kCannotOpenMessage, path.c_str()), platform::kAppCaption,
+                         platform::Icon::Information);
+}
+
+bool COutputCommands::ReportNotOpened(const std::string& path, const std::string& ext)
+{
+    platform::Beep(2);
+    if (ext.size() < 3) {
+        platform::MessageBox(platform::Format(kCannotOpenMessage, path.c_str()),
+                             platform::kAppCaption, platform::Icon::Information);
+        return false;
+    }
+    if (platform::MessageBox(platform::Format(kNoAssociationQuestion, ext.c_str()),
+                             platform::kAppCaption, platform::Icon::Question,
+                             platform::Buttons::YesNo) != platform::Answer::Yes)
+        return false;
+    OpenFolder(m_folder);
+    return true;
+}
+
+bool COutputCommands::StartSpreadsheet(const std::string& path)
+{
+    std::string program;
+    std::vector<std::string> args;
+    if (!FindSpreadsheet(program, args))
+        return false;
+    args.push_back(path);
+    return m_host.StartProgram(program, args, {});
+}
+
+void COutputCommands::OnDoubleClick(const CFileItem& item)
+{
+    const std::string path = PathOf(item);
+    const std::string& ext = item.extension;
+    if (EqualNoCase(ext, ".xls") && StartSpreadsheet(path))
+        return;
+    if (IsGraphDataExtension(ext) || EqualNoCase(ext, ".zvl")) {
+        const bool graph = IsGraphDataExtension(ext);
+        std::string& program = graph ? m_settings.plaPath : m_settings.siblingPath;
+        std::string& folder = graph ? m_settings.plaFolder : m_settings.siblingFolder;
+        if (program.empty())
+            m_host.BrowseForExternalProgram(program, folder, graph ? "PLAV81.exe" : "Zorvel_L.exe");
+        if (!program.empty()) {
+            if (!m_host.StartProgram(program, {path}, folder)) {
+                program.clear();
+                folder.clear();
+                ReportCannotOpen(path);
+            }
+        } else {
+            program.clear();
+            folder.clear();
+            platform::Beep(2);
+            platform::MessageBox(graph ? kPlotraNotFound : kSiblingNotFound, platform::kAppCaption,
+                                 platform::Icon::Information);
+        }
+        return;
+    }
+    if (EqualNoCase(ext, ".txt")) {
+        if (m_settings.editorPath.empty())
+            m_host.BrowseForExternalProgram(m_settings.editorPath, m_settings.editorFolder,
+                                            "MIW.exe");
+        if (!m_settings.editorPath.empty()) {
+            if (!m_host.StartProgram(m_settings.editorPath, {path}, m_settings.editorFolder)) {
+                m_settings.editorPath.clear();
+                m_settings.editorFolder.clear();
+                ReportCannotOpen(path);
+            }
+            return;
+        }
+    }
+    const Opened opened = OpenWithAssociation(path);
+    if (opened == Opened::NoProgram || opened == Opened::Failed)
+        ReportNotOpened(path, ext);
+}
+
+void COutputCommands::OnOpen(const std::vector<const CFileItem*>& selected)
+{
+    // The folder is read once: the file manager question may not change the paths that follow.
+    const std::string folder = m_folder;
+    for (const CFileItem* item : selected) {
+        const std::string path = folder + item->name;
+        const Opened opened = OpenWithAssociation(
+            path, IsGraphDataExtension(item->extension) ? m_settings.plaFolder : std::string());
+        if (opened == Opened::Started)
+            continue;
+        if (opened == Opened::Refused || !ReportNotOpened(path, item->extension))
+            return;
+    }
+}
+
+void COutputCommands::OnOpenHere(const std::vector<const CFileItem*>& selected, int addLoadMode)
+{
+    if (selected.size() != 1)
+        return;
+    m_host.OpenPointFile(PathOf(*selected.front()), addLoadMode);
+}
+
+void COutputCommands::OnOpenExcel(const std::vector<const CFileItem*>& selected)
+{
+    for (const CFileItem* item : selected) {
+        const std::string path = PathOf(*item);
+        if (StartSpreadsheet(path))
+            continue;
+        const Opened opened = OpenWithAssociation(path);
+        if (opened == Opened::Started)
+            continue;
+        if (opened != Opened::Refused)
+            ReportCannotOpen(path);
+        return;
+    }
+}
+
+void COutputCommands::OnOpenGraphProgram(const std::vector<const CFileItem*>& selected)
+{
+    if (selected.empty())
+        return;
+    if (m_settings.plaPath.empty())
+        m_host.BrowseForExternalProgram(m_settings.plaPath, m_settings.plaFolder, "PLAV81.exe");
+    if (m_settings.plaPath.empty()) {
+        platform::Beep(2);
+        platform::MessageBox(kPlotraNotFound, platform::kAppCaption, platform::Icon::Information);
+        return;
+    }
+    for (const CFileItem* item : selected) {
+        const std::string path = PathOf(*item);
+        if (!m_host.StartProgram(m_settings.plaPath, {path}, m_settings.plaFolder)) {
+            m_settings.plaPath.clear();
+            m_settings.plaFolder.clear();
+            ReportCannotOpen(path);
+            return;
+        }
+    }
+}
+
+void COutputCommands::OnOpenTextEditor(const std::vector<const CFileItem*>& selected)
+{
+    if (selected.empty())
+        return;
+    if (m_settings.editorPath.empty()) {
+        // A well-known editor on PATH before asking.
+        std::string program;
+        if (FindTextEditor(program)) {
+            m_settings.editorPath = program;
+            m_settings.editorFolder = program.substr(0, program.rfind('/') + 1);
+        } else {
+            m_host.BrowseForExternalProgram(m_settings.editorPath, m_settings.editorFolder,
+                                            "MIW.exe");
+        }
+    }
+    for (const CFileItem* item : selected) {
+        const std::string path = PathOf(*item);
+        if (!m_settings.editorPath.empty()) {
+            if (!m_host.StartProgram(m_settings.editorPath, {path}, m_settings.editorFolder)) {
+                m_settings.editorPath.clear();
+                m_settings.editorFolder.clear();
+                ReportCannotOpen(path);
+            }
+            continue;
+        }
+        const Opened opened = OpenWithAssociation(path);
+        if (opened == Opened::Started)
+            continue;
+        if (opened != Opened::Refused)
+            ReportCannotOpen(path);
+        return;
+    }
+}
+
+void COutputCommands::OnOpenSibling(const std::vector<const CFileItem*>& selected)
+{
+    if (selected.empty())
+        return;
+    if (m_settings.siblingPath.empty())
+        m_host.BrowseForExternalProgram(m_settings.siblingPath, m_settings.siblingFolder,
+                                        "Zorvel_L.exe");
+    if (m_settings.siblingPath.empty()) {
+        platform::Beep(2);
+        platform::MessageBox(kSiblingNotFound, platform::kAppCaption, platform::Icon::Information);
+        return;
+    }
+    for (const CFileItem* item : selected) {
+        const std::string path = PathOf(*item);
+        if (!m_host.StartProgram(m_settings.siblingPath, {path}, {})) {
+            ReportCannotOpen(path);
+            return;
+        }
+    }
+}
+
+void COutputCommands::OnRewriteAviRate(const std::vector<const CFileItem*>& selected)
+{
+    if (!OneWithExtension(selected, ".avi"))
+        return;
+    const std::string path = PathOf(*selected.front());
+    AviRateInfo info;
+    if (!ReadAviFrameRate(path, info)) {
+        platform::MessageBox(kInvalidAviMessage);
+        return;
+    }
+    const std::string text = platform::Format(
+        " 再生コマ速度\n   %8.2lf fps \n\n 総コマ数\t%u frames\n フレーム幅\t%u fps\n "
+        "フレーム高\t%u fps",
+        info.headerRate, info.totalFrames, info.width, info.height);
+    const std::optional<double> rate = m_host.AskAviRate(path, text);
+    if (!rate)
+        return;
+    bool partial = false;
+    if (!RewriteAviFrameRate(path, *rate, &partial)) {
+        platform::Beep(2);
+        platform::MessageBox(
+            platform::Format(partial ? kAviRewritePartialMessage : kAviRewriteFailedMessage,
+                             path.c_str()),
+            platform::kAppCaption, platform::Icon::Warning);
+    }
+}
+
+bool COutputCommands::Execute(int id, const std::vector<const CFileItem*>& selected)
+{
+    if (!OutputCommandEnabled(id, selected))
+        return false;
+    switch (id) {
+        case ID_FOUT_OPEN:
+            OnOpen(selected);
+            break;
+        case ID_FOUT_OPEN_HERE:
+            OnOpenHere(selected, 0);
+            break;
+        case ID_FOUT_ADD_LOAD:
+            OnOpenHere(selected, 1);
+            break;
+        case ID_FOUT_ADD_LOAD_CFG:
+            OnOpenHere(selected, 2);
+            break;
+        case ID_FOUT_OPEN_EXCEL:
+            OnOpenExcel(selected);
+            break;
+        case ID_FOUT_OPEN_GRAPH:
+            OnOpenGraphProgram(selected);
+            break;
+        case ID_FOUT_OPEN_EDITOR:
+            OnOpenTextEditor(selected);
+            break;
+        case ID_FOUT_OPEN_SIBLING:
+            OnOpenSibling(selected);
+            break;
+        case ID_FOUT_AVI_RATE:
+            OnRewriteAviRate(selected);
+            break;
+        default:
+            return false;
+    }
+    return true;
+}

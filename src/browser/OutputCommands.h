@@ -1,0 +1,122 @@
+#pragma once
+// The output file list's commands without windows: which menu commands a selection allows,
+// and what each command starts. Outside programs are always started as a program path with an
+// argument list (never a shell command line); files go to them as absolute paths, so a name can
+// never be read as an option. Opening a file "with its associated program" goes through the
+// desktop's opener (xdg-open) and never runs the file itself: programs, scripts and desktop
+// entries are refused.
+
+#include "browser/FileListing.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CProgramSettings;
+
+// Menu 246.
+inline constexpr int ID_FOUT_OPEN = 33088;
+inline constexpr int ID_FOUT_OPEN_HERE = 33089;
+inline constexpr int ID_FOUT_ADD_LOAD = 33090;
+inline constexpr int ID_FOUT_ADD_LOAD_CFG = 33091;
+inline constexpr int ID_FOUT_OPEN_EXCEL = 33092;
+inline constexpr int ID_FOUT_OPEN_GRAPH = 33100;
+inline constexpr int ID_FOUT_OPEN_EDITOR = 33101;
+inline constexpr int ID_FOUT_OPEN_SIBLING = 33143;
+inline constexpr int ID_FOUT_AVI_RATE = 33146;
+
+inline constexpr const char* kCannotOpenMessage = "File <%s> cannot be opened!\n";
+inline constexpr const char* kNoAssociationQuestion =
+    "拡張子<%s>がアプリケーションと結びつけられていません!\nエクスプローラで開きますか？\n";
+inline constexpr const char* kPlotraNotFound = "<Plotra> not found!\n";
+inline constexpr const char* kSiblingNotFound = "<Zorvel_L> not found!\n";
+inline constexpr const char* kInvalidAviMessage =
+    "File is not valid! Select an appropriate avi file.";
+inline constexpr const char* kRunnableRefusedMessage =
+    "File <%s> is a program, a script or a desktop entry: it is not started through its "
+    "association.\n";
+inline constexpr const char* kAviRewriteFailedMessage =
+    "The playback rate of <%s> could not be rewritten; the file was left as it was.\n";
+inline constexpr const char* kAviRewritePartialMessage =
+    "The playback rate of <%s> was rewritten only in part: a write failed.\n";
+
+// Whether menu 246's command is enabled for the selected items.
+bool OutputCommandEnabled(int id, const std::vector<const CFileItem*>& selected);
+// ".dat", ".ctl" and ".pts" (case ignored).
+bool IsGraphDataExtension(std::string_view ext);
+
+// Why a file must not be handed to the desktop's opener: it may be executed (an execute bit,
+// "#!" or an ELF header) or it is a desktop entry. Empty when it may be opened.
+std::string RunnableReason(const std::string& path);
+
+// Whether a desktop program is registered for a MIME type: the user's and the system's
+// mimeapps.list ("Default Applications", "Added Associations", less "Removed Associations")
+// and the mimeinfo.cache files of the XDG data folders.
+bool HasAssociatedProgram(const std::string& mimeType);
+
+// What the commands need of the program and the desktop; the application fills it in, tests
+// record it.
+class COutputHost {
+public:
+    virtual ~COutputHost() = default;
+    // Starts `program` (an absolute path) detached with `arguments`; true when it started.
+    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& workingFolder) = 0;
+    // The MIME type of a file by its name and contents ("" when unknown).
+    virtual std::string MimeType(const std::string& path) = 0;
+    // Asks for a program file; true with both set, false with both cleared.
+    virtual bool BrowseForExternalProgram(std::string& path, std::string& folder,
+                                          const std::string& exeName) = 0;
+    // Opens a point file in the document: 0 replaces, 1 adds its rows, 2 also its parameters.
+    virtual void OpenPointFile(const std::string& path, int addLoadMode) = 0;
+    // The playback-rate dialog: the chosen rate, or none when cancelled.
+    virtual std::optional<double> AskAviRate(const std::string& path, const std::string& info) = 0;
+};
+
+// Where the commands find their programs: the PATH to search and the settings that keep the
+// graph program, sibling editor and text editor.
+class COutputCommands {
+public:
+    COutputCommands(COutputHost& host, CProgramSettings& settings);
+
+    // The folder the listed names are in (ending with '/').
+    void SetFolder(const std::string& folder) { m_folder = folder; }
+    const std::string& Folder() const { return m_folder; }
+    // The PATH to search for the desktop's opener and well-known programs.
+    void SetSearchPath(const std::string& path) { m_searchPath = path; }
+
+    void OnDoubleClick(const CFileItem& item);
+    void OnOpen(const std::vector<const CFileItem*>& selected);
+    void OnOpenHere(const std::vector<const CFileItem*>& selected, int addLoadMode);
+    void OnOpenExcel(const std::vector<const CFileItem*>& selected);
+    void OnOpenGraphProgram(const std::vector<const CFileItem*>& selected);
+    void OnOpenTextEditor(const std::vector<const CFileItem*>& selected);
+    void OnOpenSibling(const std::vector<const CFileItem*>& selected);
+    void OnRewriteAviRate(const std::vector<const CFileItem*>& selected);
+    bool Execute(int id, const std::vector<const CFileItem*>& selected);
+
+    // The desktop's opener on a file; see the class comment.
+    enum class Opened { Started, Refused, NoProgram, Failed };
+    Opened OpenWithAssociation(const std::string& path, const std::string& workingFolder = {});
+    // The folder in the desktop's file manager.
+    bool OpenFolder(const std::string& folder);
+
+    // The first of the well-known spreadsheet programs on PATH, and its leading arguments.
+    bool FindSpreadsheet(std::string& program, std::vector<std::string>& lead) const;
+    // A well-known text editor on PATH (when no path is kept).
+    bool FindTextEditor(std::string& program) const;
+    std::string FindOnPath(const std::string& name) const;
+
+private:
+    std::string PathOf(const CFileItem& item) const { return m_folder + item.name; }
+    // The association's failure: beep, then the message or the file manager question. False
+    // when the command stops.
+    bool ReportNotOpened(const std::string& path, const std::string& ext);
+    void ReportCannotOpen(const std::string& path);
+    bool StartSpreadsheet(const std::string& path);
+
+    COutputHost& m_host;
+    CProgramSettings& m_settings;
+    std::string m_folder;
+    std::string m_searchPath;
+};

@@ -1,0 +1,163 @@
+#pragma once
+// The file lists of the main window. CFileListModel holds one folder's files that match one
+// pattern and fills itself in steps on the event loop, so that a large folder shows its first
+// rows at once and never holds up the window; a column click sorts ascending by that column.
+// CFileView shows it in report form (or as a plain list of names); CFinpView is the input list
+// whose selected files become rows of the document; CFoutView the output list whose files are
+// opened in outside programs.
+
+#include "app/ListViewEx.h"
+#include "browser/FileListing.h"
+#include "browser/OutputCommands.h"
+#include "document/HintBus.h"
+#include "document/UpdateHints.h"
+
+#include <QAbstractTableModel>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QPointer>
+#include <memory>
+
+class CCommandMap;
+class QMenu;
+class CZorvelDoc;
+class QStackedLayout;
+
+class CFileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit CFileListModel(QObject* parent = nullptr);
+
+    // Starts listing the folder; the rows come in steps. A folder that cannot be read gives an
+    // empty list.
+    void ListFolder(const std::string& folder, const std::string& pattern);
+    // Lists at once, to the end (tests, and callers that need the rows now).
+    int ListFolderNow(const std::string& folder, const std::string& pattern);
+    void Clear();
+    bool Listing() const { return m_lister != nullptr; }
+    int Error() const { return m_error; }
+    const std::string& Folder() const { return m_folder; }
+    const std::string& Pattern() const { return m_pattern; }
+
+    // Ascending by a column, the same for every click.
+    void Sort(int column);
+    int SortColumn() const { return m_sortColumn; }
+
+    const CFileItem& Item(int row) const { return m_items[static_cast<std::size_t>(row)]; }
+    const std::vector<CFileItem>& Items() const { return m_items; }
+
+    // The time one step may take before it gives the window its turn.
+    void SetStepBudget(int ms) { m_stepBudgetMs = ms; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // The listing reached the end of the folder (rows sorted).
+    void listed();
+
+private:
+    void Step();
+
+    std::vector<CFileItem> m_items;
+    std::unique_ptr<CFolderLister> m_lister;
+    std::string m_folder;
+    std::string m_pattern;
+    int m_sortColumn = 0;
+    int m_error = 0;
+    int m_stepBudgetMs = 15;
+    unsigned m_generation = 0;
+};
+
+class CFileView : public QWidget {
+    Q_OBJECT
+public:
+    CFileView(CZorvelDoc& doc, QWidget* parent = nullptr);
+
+    CFileListModel& Model() { return *m_model; }
+    CListViewEx* Report() const { return m_report; }
+    QListView* List() const { return m_list; }
+    // LVS_REPORT (true) or LVS_LIST.
+    void SetReportStyle(bool report);
+    bool IsReportStyle() const;
+
+    // The selected items in list order.
+    std::vector<const CFileItem*> SelectedItems() const;
+    std::vector<int> SelectedRows() const;
+    void SelectAll();
+    void SelectRows(const std::vector<int>& rows);
+
+    // Lists a folder pair of the hints.
+    void ShowFolder(const TextPair& pair);
+
+protected:
+    // The item a double click hit; none: nothing.
+    virtual void OnDoubleClick(int row) {}
+    virtual void FillMenu(QMenu& menu) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    CZorvelDoc& m_doc;
+
+private:
+    void ShowMenu(const QPoint& global);
+
+    CFileListModel* m_model;
+    CListViewEx* m_report;
+    QListView* m_list;
+    QStackedLayout* m_stack;
+};
+
+class CFinpView : public CFileView, public CDocObserver {
+    Q_OBJECT
+public:
+    CFinpView(CZorvelDoc& doc, QWidget* parent = nullptr);
+    ~CFinpView() override;
+
+    void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) override;
+    // The first listing: the output and then the input folder are announced to the trees.
+    void OnInitialUpdate();
+
+    // The selected names (bytes on disk) after telling the document the input folder and
+    // pattern; empty when none is selected.
+    std::vector<std::string> GetSelectedFileNames();
+    // 32801: the selection becomes rows.
+    void OnSelect();
+    // 32805 and the field items: two rows per image, in field order 1 (1,2) or -1 (2,1).
+    void OnSelectFields(int order);
+    // The commands of the main menu and tool bars on a command map.
+    void RegisterCommands(CCommandMap& map);
+
+    int m_bBusy = 0;
+
+protected:
+    void FillMenu(QMenu& menu) override;
+};
+
+class CFoutView : public CFileView, public CDocObserver, public COutputHost {
+    Q_OBJECT
+public:
+    CFoutView(CZorvelDoc& doc, QWidget* parent = nullptr);
+    ~CFoutView() override;
+
+    void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) override;
+    COutputCommands& Commands() { return m_commands; }
+    void RegisterCommands(CCommandMap& map);
+
+    // COutputHost
+    bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder) override;
+    std::string MimeType(const std::string& path) override;
+    bool BrowseForExternalProgram(std::string& path, std::string& folder,
+                                  const std::string& exeName) override;
+    void OpenPointFile(const std::string& path, int addLoadMode) override;
+    std::optional<double> AskAviRate(const std::string& path, const std::string& info) override;
+
+protected:
+    void OnDoubleClick(int row) override;
+    void FillMenu(QMenu& menu) override;
+
+private:
+    COutputCommands m_commands;
+};

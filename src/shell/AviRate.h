@@ -1,0 +1,33 @@
+#pragma once
+// The playback rate stored in an AVI 1.0 file's headers, read and rewritten in place. The
+// headers are read at their standard fixed offsets: "RIFF" .. "AVI ", "LIST" .. "hdrl", the
+// 56-byte main header "avih", then "LIST" .. "strl" with a video stream header "strh"/"vids";
+// a second stream of type "auds" has its sample rate rewritten with the video rate.
+//
+// Every value taken from the file is checked before it is used: no division by a zero field,
+// no new field that does not fit 32 bits, no offset outside the file. The rewrite makes all its
+// checks before it writes its first byte, and reports a write that did not go through.
+
+#include <cstdint>
+#include <string>
+
+struct AviRateInfo {
+    double headerRate = 0;  // 1 000 000 / dwMicroSecPerFrame
+    double streamRate = 0;  // dwRate / dwScale of the video stream
+    std::uint32_t totalFrames = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// 1 when the file (opened for reading only) holds the headers with usable rate fields
+// (dwMicroSecPerFrame, dwScale and dwRate not 0); else 0 and `info` is not set.
+int ReadAviFrameRate(const std::string& path, AviRateInfo& info);
+
+// Rewrites dwMicroSecPerFrame := 1 000 000 / rate, the video stream's dwRate := 10 000 000 and
+// dwScale := 10 000 000 / rate (truncated), and a second "auds" stream's dwRate in proportion.
+// 1 when written. 0 (nothing written) for an empty path, a file that cannot be opened for
+// reading and writing, headers that differ, a rate that is not a finite number above 0, file
+// fields that would be divided by 0, a new field that does not fit 32 bits, or a second stream
+// whose header lies outside the file or is not "strh"; 0 also when a write failed (the file
+// may then hold the first header rewritten and not the second: see `partial`).
+int RewriteAviFrameRate(const std::string& path, double rate, bool* partial = nullptr);

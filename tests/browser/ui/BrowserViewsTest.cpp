@@ -1,0 +1,414 @@
+#include "browser/ui/FileListView.h"
+#include "browser/ui/FolderTreeView.h"
+#include "browser/ui/OtherFileDialogs.h"
+#include "browser/ui/OverwriteDialog.h"
+#include "browser/ui/ResultFileDialog.h"
+#include "document/ZorvelDoc.h"
+#include "platform/Ui.h"
+#include "shell/ProgramSettings.h"
+
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+namespace {
+
+std::string Folder(const TempDir& dir)
+{
+    return dir.Path().string() + "/";
+}
+
+// Lets queued listing steps run until `done` holds (at most a few seconds).
+template <class F>
+bool WaitFor(F done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+std::vector<std::string> Names(CFileListModel& model)
+{
+    std::vector<std::string> names;
+    for (const CFileItem& item : model.Items())
+        names.push_back(item.name);
+    return names;
+}
+
+// An input tree and list and an output tree and list over one document, rooted in a folder.
+struct Panes {
+    explicit Panes(const TempDir& dir) : inTree(doc), inList(doc), outTree(doc), outList(doc)
+    {
+        testsupport::WriteFile(dir / "mounts", "");
+        for (CDriveView* tree :
+             {static_cast<CDriveView*>(&inTree), static_cast<CDriveView*>(&outTree)}) {
+            tree->SetRootSources(dir.Path().string(), (dir / "mounts").string());
+            tree->BuildDriveTree();
+        }
+    }
+    CZorvelDoc doc;
+    CDinpView inTree;
+    CFinpView inList;
+    CDoutView outTree;
+    CFoutView outList;
+};
+
+}  // namespace
+
+TEST(FolderTrees, FollowTheHintsAndTellTheLists)
+{
+    TempDir dir;
+    for (const char* f : {"data/b", "data/A", "data/c/deep", "out"})
+        fs::create_directories(dir / f);
+    fs::create_symlink("data", dir / "loop-to-data");
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    testsupport::WriteFile(dir / "data/cell1.bmp", "1");
+    testsupport::WriteFile(dir / "data/cell2.bmp", "22");
+    testsupport::WriteFile(dir / "data/note.txt", "t");
+    Panes p(dir);
+
+    const TextPair input{Folder(dir) + "data", "*.bmp"};
+    p.doc.UpdateAllViews(nullptr, HINT_DINP_SELECT_FOLDER, &input);
+    EXPECT_EQ(p.inTree.SelectedPath(), Folder(dir) + "data/");
+    EXPECT_EQ(p.doc.m_strInputDir, Folder(dir) + "data/");
+    ASSERT_TRUE(WaitFor([&] { return !p.inList.Model().Listing(); }));
+    EXPECT_EQ(Names(p.inList.Model()), (std::vector<std::string>{"cell1.bmp", "cell2.bmp"}));
+
+    // The subfolders in name order; the folder link counts, the link loop does not.
+    QTreeWidgetItem* data = p.inTree.currentItem();
+    ASSERT_NE(data, nullptr);
+    QStringList children;
+    for (int i = 0; i < data->parent()->childCount(); ++i)
+        children << data->parent()->child(i)->text(0);
+    EXPECT_EQ(children, (QStringList{"data", "loop-to-data", "out"}));
+    p.inTree.expandItem(data);
+    QStringList sub;
+    for (int i = 0; i < data->childCount(); ++i)
+        sub << data->child(i)->text(0);
+    EXPECT_EQ(sub, (QStringList{"A", "b", "c"}));
+    EXPECT_EQ(data->child(0)->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicator);
+    EXPECT_EQ(data->child(2)->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+    // A click on a folder lists it with the document's pattern.
+    p.doc.m_strInputFilter = "*.*";
+    p.inTree.setCurrentItem(data->child(2));
+    EXPECT_EQ(p.doc.m_strInputDir, Folder(dir) + "data/c/");
+    ASSERT_TRUE(WaitFor([&] { return !p.inList.Model().Listing(); }));
+    EXPECT_EQ(p.inList.Model().rowCount(), 0);
+
+    // A folder that is gone leaves the recent folders and the tree keeps its folder.
+    auto& recent = p.doc.Host().FolderHistory("DirHistBar");
+    recent = {Folder(dir) + "gone/", Folder(dir) + "data/", "", ""};
+    const TextPair gone{Folder(dir) + "gone/", "*.*"};
+    p.doc.UpdateAllViews(nullptr, HINT_DINP_SELECT_FOLDER, &gone);
+    EXPECT_EQ(recent, (std::vector<std::string>{Folder(dir) + "data/", "", "", ""}));
+    EXPECT_EQ(p.doc.m_strInputDir, Folder(dir) + "data/c/");
+
+    // The output tree: a folder given becomes the output folder and its list shows it.
+    const TextPair output{Folder(dir) + "data", "*.txt"};
+    p.doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &output);
+    EXPECT_EQ(p.doc.m_strOutputDir, Folder(dir) + "data/");
+    ASSERT_TRUE(WaitFor([&] { return !p.outList.Model().Listing(); }));
+    EXPECT_EQ(Names(p.outList.Model()), std::vector<std::string>{"note.txt"});
+
+    // A path without its final '/' stops at the level above; a missing folder is not selected.
+    EXPECT_FALSE(p.inTree.SelectPath(Folder(dir) + "DATA/b/"));
+    EXPECT_TRUE(p.outTree.SelectPath(Folder(dir) + "data/c/deep"));
+    EXPECT_EQ(p.outTree.SelectedPath(), Folder(dir) + "data/c/");
+}
+
+TEST(FileLists, ShowWhatLsShowsInThePartsColumns)
+{
+    TempDir dir;
+    fs::create_directories(dir / "sub");
+    testsupport::WriteFile(dir / "b.TXT", "12345");
+    testsupport::WriteFile(dir / ".hidden", "");
+    testsupport::WriteFile(dir / "細胞01.bmp", std::string(1000, 'x'));
+    testsupport::WriteFile(dir / std::string("\x83\x65\x83\x58\x83\x67.dat"), "cp932");  // テスト
+    {
+        std::ofstream big(dir / "a-big.avi", std::ios::binary);
+        big.seekp(5LL * 1024 * 1024 * 1024 - 1);
+        big.put('\0');
+    }
+    fs::create_symlink("nothing", dir / "dangling");
+    CZorvelDoc doc;
+    CFinpView list(doc);
+    list.resize(600, 300);
+    list.Model().ListFolderNow(Folder(dir), "*.*");
+    const CFileListModel& m = list.Model();
+    ASSERT_EQ(m.rowCount(), 6);
+    QStringList headers;
+    for (int c = 0; c < 4; ++c)
+        headers << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(headers, (QStringList{"File Name", "Ext", "Size", "Last Modified"}));
+    std::vector<int> aligns;
+    const auto texts = list.Report()->DrawnTexts(0, &aligns);
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], ".hidden");
+    EXPECT_EQ(list.Report()->columnWidth(0), 192);
+
+    // Name order without case, the CP932 name decoded, sizes past 4 GiB.
+    QStringList shown;
+    for (int r = 0; r < m.rowCount(); ++r)
+        shown << m.data(m.index(r, 0), Qt::DisplayRole).toString();
+    EXPECT_EQ(shown, (QStringList{".hidden", "a-big.avi", "b.TXT", "dangling", "テスト.dat",
+                                  "細胞01.bmp"}));
+    EXPECT_EQ(m.data(m.index(1, 2), Qt::DisplayRole).toString(), "5368709120");
+    EXPECT_EQ(m.data(m.index(2, 1), Qt::DisplayRole).toString(), ".txt");
+
+    // A click on the size column sorts ascending, a second click keeps it.
+    for (int click = 0; click < 2; ++click) {
+        emit list.Report()->horizontalHeader()->sectionClicked(2);
+        EXPECT_EQ(m.Item(m.rowCount() - 1).name, "a-big.avi");
+        EXPECT_EQ(m.Item(0).size, 0u);
+    }
+
+    // The list style commands switch between the report and the plain list of names.
+    list.SetReportStyle(false);
+    EXPECT_FALSE(list.IsReportStyle());
+    list.SetReportStyle(true);
+    EXPECT_TRUE(list.IsReportStyle());
+}
+
+TEST(FileLists, ALargeFolderShowsItsFirstRowsBeforeItIsListed)
+{
+    TempDir dir;
+    constexpr int kFiles = 20000;
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(dir / ("f" + std::to_string(i) + ".bmp"));
+    CZorvelDoc doc;
+    CFinpView list(doc);
+    list.Model().SetStepBudget(1);
+    int listed = 0;
+    QObject::connect(&list.Model(), &CFileListModel::listed, [&] { ++listed; });
+    const TextPair pair{Folder(dir), "*.bmp"};
+    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    // Back from the hint with rows shown and the rest to come.
+    EXPECT_TRUE(list.Model().Listing());
+    EXPECT_GT(list.Model().rowCount(), 0);
+    EXPECT_LT(list.Model().rowCount(), kFiles);
+    // A new folder while listing drops the old listing.
+    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing(); }, 20000));
+    EXPECT_EQ(list.Model().rowCount(), kFiles);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(list.Model().Item(0).name, "f0.bmp");
+    EXPECT_EQ(list.Model().Item(1).name, "f1.bmp");
+    EXPECT_EQ(list.Model().Item(2).name, "f10.bmp");
+
+    // Missing folders give an empty list.
+    const TextPair missing{Folder(dir) + "missing/", "*.*"};
+    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &missing);
+    EXPECT_EQ(list.Model().rowCount(), 0);
+    EXPECT_FALSE(list.Model().Listing());
+}
+
+TEST(FileLists, InputSelectionBecomesRows)
+{
+    TempDir dir;
+    for (const char* name : {"a.zvh", "b.zvh", "c.txt"})
+        testsupport::WriteFile(dir / name, "x");
+    CZorvelDoc doc;
+    CFinpView list(doc);
+    doc.m_strInputDir = Folder(dir);
+    list.Model().ListFolderNow(Folder(dir), "*.*");
+    std::vector<std::string> stored;
+    EXPECT_TRUE(list.GetSelectedFileNames().empty());
+    list.SelectRows({0, 2});
+    EXPECT_EQ(list.GetSelectedFileNames(), (std::vector<std::string>{"a.zvh", "c.txt"}));
+    EXPECT_EQ(doc.GetParamRecord().Image_file_path, Folder(dir));
+}
+
+// Outside programs that log their argument list and working folder, started for real.
+TEST(OutputList, OutsideProgramsGetAbsolutePathsAsSeparateArguments)
+{
+    TempDir dir;
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "out");
+    const fs::path log = dir / "log.txt";
+    const std::string script =
+        "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >> '" +
+        log.string() + "'\n";
+    for (const char* name : {"bin/editor", "bin/xdg-open"}) {
+        testsupport::WriteFile(dir / name, script);
+        fs::permissions(dir / name, fs::perms::owner_all);
+    }
+    testsupport::WriteFile(dir / "data/applications/mimeinfo.cache",
+                           "[MIME Cache]\ntext/plain=ed.desktop;\n");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = dataHome ? dataHome : "";
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const std::string cp932 = "\x8d\xd7\x96\x45.txt";  // not UTF-8: passed on as its bytes
+    for (const std::string& name :
+         {std::string("-n x.txt"), std::string("a b;$(id).txt"), cp932, std::string("plain.txt")})
+        testsupport::WriteFile(dir / "out" / name, "t");
+
+    CZorvelDoc doc;
+    CFoutView list(doc);
+    list.Commands().SetSearchPath((dir / "bin").string());
+    const TextPair pair{Folder(dir) + "out", "*.txt"};
+    doc.UpdateAllViews(nullptr, HINT_FOUT_SHOW_FOLDER, &pair);
+    doc.m_strOutputDir = Folder(dir) + "out/";
+    ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing(); }));
+    ASSERT_EQ(list.Model().rowCount(), 4);
+    list.SelectAll();
+
+    const CProgramSettings saved = theProgramSettings;
+    theProgramSettings.editorPath = (dir / "bin/editor").string();
+    theProgramSettings.editorFolder = Folder(dir) + "bin/";
+    list.Commands().SetFolder(doc.m_strOutputDir);
+    list.Commands().Execute(ID_FOUT_OPEN_EDITOR, list.SelectedItems());
+    ASSERT_EQ(list.Model().Item(2).name, "plain.txt");  // the CP932 name sorts last as 細胞
+    list.Commands().Execute(ID_FOUT_OPEN, {&list.Model().Item(2)});
+    theProgramSettings = saved;
+    ::setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+
+    const std::string out = Folder(dir) + "out/";
+    auto lines = [&] { return fs::exists(log) ? testsupport::ReadFile(log) : std::string(); };
+    auto count = [&](char c) {
+        const std::string text = lines();
+        return std::count(text.begin(), text.end(), c);
+    };
+    ASSERT_TRUE(WaitFor([&] { return count('\n') >= 10; }, 10000)) << lines();
+    // The starts may finish in any order: each file is one argument, absolute; the editor runs
+    // in its own folder.
+    const std::string got = lines();
+    for (const std::string& name :
+         {std::string("-n x.txt"), std::string("a b;$(id).txt"), cp932, std::string("plain.txt")})
+        EXPECT_NE(got.find("[" + out + name + "]\n"), std::string::npos) << got;
+    EXPECT_EQ(count('['), 5) << got;
+    EXPECT_NE(got.find(Folder(dir) + "bin\n["), std::string::npos) << got;
+}
+
+TEST(OverwriteDialogs, ChoicesOverRealFiles)
+{
+    TempDir dir;
+    platform::ScopedRecordingUi ui;
+    testsupport::WriteFile(dir / "cell.bmp", "new");
+    testsupport::WriteFile(dir / "cell.bak", "old");
+    {
+        // An older backup is replaced only after the user agreed.
+        CBackupOverwriteDialog d;
+        ASSERT_TRUE(d.SetFileStatus("cell.bmp", Folder(dir)));
+        ui.QueueAnswer(platform::Answer::No);
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) {
+            d.BackupButton()->click();
+            EXPECT_TRUE(d.isVisible());
+            d.CancelButton()->click();
+        });
+        EXPECT_EQ(d.exec(), QDialog::Rejected);
+        EXPECT_EQ(testsupport::ReadFile(dir / "cell.bak"), "old");
+        EXPECT_EQ(testsupport::ReadFile(dir / "cell.bmp"), "new");
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].buttons, platform::Buttons::YesNo);
+    }
+    {
+        CBackupOverwriteDialog d;
+        ASSERT_TRUE(d.SetFileStatus("cell.bmp", Folder(dir)));
+        ui.QueueAnswer(platform::Answer::Yes);
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) { d.BackupButton()->click(); });
+        EXPECT_EQ(d.exec(), QDialog::Accepted);
+        EXPECT_EQ(testsupport::ReadFile(dir / "cell.bak"), "new");
+        EXPECT_FALSE(fs::exists(dir / "cell.bmp"));
+    }
+    {
+        // "上書き" of a read-only file: writable for its owner only, and only after the click.
+        testsupport::WriteFile(dir / "ro.bmp", "keep");
+        fs::permissions(dir / "ro.bmp",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        COverwriteDialog d;
+        ASSERT_TRUE(d.SetFileStatus("ro.bmp", Folder(dir)));
+        EXPECT_EQ(fs::status(dir / "ro.bmp").permissions() & fs::perms::owner_write,
+                  fs::perms::none);
+        ModalScript script;
+        script.Then<COverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+        EXPECT_EQ(d.exec(), QDialog::Accepted);
+        const fs::perms perms = fs::status(dir / "ro.bmp").permissions();
+        EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(testsupport::ReadFile(dir / "ro.bmp"), "keep");
+    }
+}
+
+TEST(ResultFileDialog, OptionsFollowTheFileType)
+{
+    CFileOutput d(0, QString(), "calc.txt",
+                  "PLA Data Files(*.dat)|*.dat|Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|"
+                  "Zorvel_L Files(*.zvl)|*.zvl|All Files(*.*)|*.*||",
+                  nullptr, nullptr, "書出", 250);
+    d.m_bSeparatorChoice = 0;
+    d.m_bSiblingFormat = 0;
+    d.m_nSeparator = SEP_TAB;
+    d.SetFilterIndex(4);
+    d.show();
+    EXPECT_TRUE(d.SeparatorGroup()->button(SEP_SERIAL)->isChecked());
+    EXPECT_FALSE(d.GridGroup()->button(1)->isEnabled());
+    EXPECT_FALSE(d.SeparatorGroup()->button(SEP_SERIAL)->isEnabled());
+    EXPECT_TRUE(d.SiblingCheck()->isChecked());
+    EXPECT_TRUE(d.SiblingCheck()->isEnabled());
+    ASSERT_NE(d.NameNote(), nullptr);
+    EXPECT_TRUE(d.NameNote()->text().startsWith("ファイル名 [calc.txt]"));
+
+    d.SetFilterIndex(3);
+    emit d.filterSelected(d.selectedNameFilter());
+    EXPECT_FALSE(d.SiblingCheck()->isChecked());
+    EXPECT_FALSE(d.SiblingCheck()->isEnabled());
+    d.SetFilterIndex(5);
+    emit d.filterSelected(d.selectedNameFilter());
+    EXPECT_TRUE(d.SeparatorGroup()->button(SEP_SPACE)->isEnabled());
+    d.reject();
+    EXPECT_EQ(d.m_nSeparator, SEP_SERIAL);
+}
+
+TEST(FileDialogEx, HistoryLineMemorisesAndGoesToFolders)
+{
+    TempDir a, b;
+    std::vector<std::string> history{Folder(a), "", "", ""};
+    CFileDialogEx d(1, QString(), QString(), CFileDialogEx::Mode::Open, "All Files(*.*)|*.*||",
+                    nullptr, &history, QString());
+    EXPECT_EQ(d.HistoryCombo()->count(), 1);
+    EXPECT_EQ(d.MemoButton()->text(), "↓メモる");
+    EXPECT_EQ(d.GoButton()->text(), " ↑選択 ");
+    d.GoToFolder(QString::fromStdString(Folder(b)));
+    EXPECT_EQ(d.CurrentFolderLabel()->text().toStdString(), Folder(b));
+    EXPECT_EQ(history[0], Folder(a));  // going somewhere does not change the history
+    d.OnMemo();
+    EXPECT_EQ(history, (std::vector<std::string>{Folder(b), Folder(a), "", ""}));
+    EXPECT_EQ(d.HistoryCombo()->count(), 2);
+    EXPECT_EQ(d.HistoryCombo()->itemText(0).toStdString(), Folder(b));
+}
+
+TEST(ImageFileDialog, EightBitsOfAGreySourceForceMonochrome)
+{
+    CFileDialogImage d(1, QString(), "x.bmp", "Bitmap(*.bmp)|*.bmp||", nullptr, nullptr);
+    d.m_nTone = 1;
+    d.show();
+    EXPECT_TRUE(d.ToneGroup()->button(1)->isChecked());
+    d.DepthGroup()->button(1)->click();
+    EXPECT_TRUE(d.ToneGroup()->button(0)->isChecked());
+    EXPECT_FALSE(d.ToneGroup()->button(1)->isEnabled());
+    d.DepthGroup()->button(0)->click();
+    EXPECT_TRUE(d.ToneGroup()->button(1)->isEnabled());
+    EXPECT_TRUE(d.ToneGroup()->button(0)->isChecked());
+    EXPECT_TRUE(d.PolicyGroup()->button(0)->isChecked());
+}
