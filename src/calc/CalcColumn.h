@@ -23,4 +23,7 @@ public:
 
 using CalcColumnList = std::vector<CCalcColumn>;
 
-inline void DeleteCalcColumns(CalcColumnList& list) { list.clear(); }
+inline void DeleteCalcColumns(CalcColumnList& list)
+{
+    list.clear();
+}

@@ -6,7 +6,10 @@ platform::Answer CCalcPrompts::Ask(std::string_view text, platform::Icon icon,
     return platform::MessageBox(text, platform::kAppCaption, icon, buttons);
 }
 
-bool CCalcPrompts::ShowLengthDialog(const std::string&, double) { return true; }
+bool CCalcPrompts::ShowLengthDialog(const std::string&, double)
+{
+    return true;
+}
 
 CCalcPrompts& DefaultCalcPrompts()
 {

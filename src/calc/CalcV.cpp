@@ -3,22 +3,35 @@
 #include "calc/CalcPrompts.h"
 #include "calc/CalcSource.h"
 #include "calc/ResultHeader.h"
+#include "figure/FigureGlobals.h"
 
 CCalcV::CCalcV(CCalcSource* source, CCalcPrompts* prompts) : m_pSource(source)
 {
     SetPrompts(prompts);
 }
 
-int CCalcV::Calculate(CalcColumnList&) { return 0; }
-int CCalcV::CalculateWithFrames(CalcColumnList&) { return 0; }
-int CCalcV::QueryRowKinds() { return 0; }
+int CCalcV::Calculate(CalcColumnList&)
+{
+    return 0;
+}
+int CCalcV::CalculateWithFrames(CalcColumnList&)
+{
+    return 0;
+}
+int CCalcV::QueryRowKinds()
+{
+    return 0;
+}
 
 void CCalcV::SetPrompts(CCalcPrompts* prompts)
 {
     m_pPrompts = prompts ? prompts : &DefaultCalcPrompts();
 }
 
-void CCalcV::BeginCalculation() { m_bNspanShown = 0; }
+void CCalcV::BeginCalculation()
+{
+    m_bNspanShown = 0;
+}
 
 CResultHeader CCalcV::BuildHeader(int kind) const
 {
@@ -51,4 +64,41 @@ void CCalcV::TakeFrameColumn(std::size_t k, CalcColumnList& out)
 {
     if (k < m_frameColumns.size())
         out.push_back(std::move(m_frameColumns[k]));
+}
+
+namespace {
+
+// Taken only strictly inside the limits of `scale` (which also refuses NaN and infinity).
+bool SetScaleInRange(CParamRecord& params, double value)
+{
+    const ParamInfo* info = FindParamInfo(kParamScale);
+    if (!info || !(value > info->lower && value < info->upper))
+        return false;
+    params.scale = value;
+    return true;
+}
+
+}  // namespace
+
+double LengthToScaleFactor(double referenceLength, double meanLength)
+{
+    return meanLength > 0.0 ? referenceLength / meanLength : 0.0;
+}
+
+bool CCalcV::SetScaleFromWidths(const std::vector<double>& widths, double calibrationLength)
+{
+    if (widths.empty())
+        return false;
+    double sum = 0.0;
+    for (double w : widths) {
+        if (!(w > 0.0))
+            return false;  // a scale figure without width
+        sum += calibrationLength * UnitScaleInverse / w;
+    }
+    return SetScaleInRange(m_params, sum / static_cast<double>(widths.size()));
+}
+
+bool CCalcV::MultiplyScale(double factor)
+{
+    return SetScaleInRange(m_params, m_params.scale * factor);
 }

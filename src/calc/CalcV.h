@@ -17,6 +17,9 @@
 class CCalcPrompts;
 class CCalcSource;
 
+// The Length dialog's factor: reference length / mean length (0 without a mean length).
+double LengthToScaleFactor(double referenceLength, double meanLength);
+
 class CCalcV : public CResultOptions {
 public:
     explicit CCalcV(CCalcSource* source = nullptr, CCalcPrompts* prompts = nullptr);
@@ -41,6 +44,13 @@ public:
     CResultHeader BuildHeader(int kind) const;
     int WriteResults(const std::string& path, std::string_view ext, const CalcColumnList& columns,
                      int kind, int silent, int append);
+
+    // ----- scale from the calibration and Length dialogs; a value is taken only when it lies
+    // strictly inside the limits of `scale`. True when `scale` changed.
+    // The mean of calibrationLength * UnitScaleInverse / width over the scale figures' widths.
+    bool SetScaleFromWidths(const std::vector<double>& widths, double calibrationLength);
+    // scale * factor (the factor of the Length dialog, LengthToScaleFactor).
+    bool MultiplyScale(double factor);
 
     // ----- shared column builders (append to `out`; series without pairs give nothing)
     void AddStartPointColumns(const CurveList& in, CalcColumnList& out);
@@ -81,16 +91,15 @@ public:
     int PointCurvatureCourses(const CurveList& items, CourseList& courses);
     // Puts every course on the grid sStart + k * step; 0 when cancelled at the size question
     // (the list unchanged) or when nothing was processed.
-    int ResampleCourses(CourseList& courses, double sStart, double sEnd, double step,
-                        int& minCount, int& maxCount);
+    int ResampleCourses(CourseList& courses, double sStart, double sEnd, double step, int& minCount,
+                        int& maxCount);
     void GetFramePointCounts(const CurveList& items, std::vector<int>& counts);
     // item: 1 curvature "c", 2 shear angle "a", 3 "D"/"d", 4 brightness "I", 5 amplitude "A".
-    void AddCourseAtS0Columns(const CourseList& courses, CalcColumnList& out, double s0,
-                              int item);
+    void AddCourseAtS0Columns(const CourseList& courses, CalcColumnList& out, double s0, int item);
     void AddTimeCourseColumns(const CourseList& courses, CalcColumnList& out, int maxCount,
                               int item);
-    void AddTimeCourseMatrixColumns(const CourseList& courses, CalcColumnList& out,
-                                    int minCount, int trimming, int item);
+    void AddTimeCourseMatrixColumns(const CourseList& courses, CalcColumnList& out, int minCount,
+                                    int trimming, int item);
     void AddCurveColumnsPerTime(const CourseList& courses, CalcColumnList& out, int item);
     void AddCurveColumnsCommonAxis(const CourseList& courses, CalcColumnList& out, int item,
                                    int trimming);

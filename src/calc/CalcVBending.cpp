@@ -85,8 +85,8 @@ int CCalcV::ResampleTraces(CurveList& items)
             continue;
         }
         std::vector<Vec2> out(static_cast<std::size_t>(m));
-        const int got =
-            ResampleAlongArc(item.m_points.data(), s.data(), c.data(), item.Count(), ds, out.data(), m);
+        const int got = ResampleAlongArc(item.m_points.data(), s.data(), c.data(), item.Count(), ds,
+                                         out.data(), m);
         if (got < 2)
             continue;
         out.resize(static_cast<std::size_t>(got));
@@ -519,9 +519,10 @@ int CCalcV::AddLengthColumns(const CurveList& items, CalcColumnList& out)
         for (double l : lengths)
             sq += (l - mean) * (l - mean);
         const double sd = std::sqrt(sq / (n - 1));
-        text = Format("Length\n   mean: %lg (n = %d)\n   sd:   %lg\n   max:  %lg   at no. %d\n"
-                      "   min:  %lg   at no. %d\n",
-                      mean, n, sd, maxLength, maxNumber, minLength, minNumber);
+        text = Format(
+            "Length\n   mean: %lg (n = %d)\n   sd:   %lg\n   max:  %lg   at no. %d\n"
+            "   min:  %lg   at no. %d\n",
+            mean, n, sd, maxLength, maxNumber, minLength, minNumber);
     }
     out.emplace_back("No.", std::move(numbers));
     out.emplace_back("Length", std::move(lengths));

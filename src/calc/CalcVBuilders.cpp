@@ -40,8 +40,8 @@ std::size_t LargestCount(const CurveList& in)
 }
 
 // Frame number, drawing number 1.., then the x and/or y values, over all series.
-void AddStacked(const CurveList& in, CalcColumnList& out, const char* indexName,
-                const char* xName, const char* yName)
+void AddStacked(const CurveList& in, CalcColumnList& out, const char* indexName, const char* xName,
+                const char* yName)
 {
     std::vector<double> frames, drawings, xs, ys;
     for (const CCurveRecord& r : in) {
@@ -209,8 +209,7 @@ void CCalcV::AddStackedProfileColumns(const CourseList& in, CalcColumnList& out,
                amplitude ? "Amplitude" : "Density");
 }
 
-void CCalcV::AddDensityPerDrawingColumns(const CourseList& in, CalcColumnList& out,
-                                         int firstNumber)
+void CCalcV::AddDensityPerDrawingColumns(const CourseList& in, CalcColumnList& out, int firstNumber)
 {
     AddPerDrawing(in, out, firstNumber, nullptr, "I_%d");
 }

@@ -156,8 +156,9 @@ int ResampleAlongArc(const Vec2* p, const double* s, const double* c, int n, dou
             if (kappa == 0.0)
                 out[H] = 2.0 * out[H - 1] - out[H - 2];
             else
-                out[H] = out[H - 2] + std::polar(ChordFromArc(kappa, 2.0 * ds),
-                                                 std::arg(d) + HalfCentralAngle(std::abs(d), kappa));
+                out[H] =
+                    out[H - 2] + std::polar(ChordFromArc(kappa, 2.0 * ds),
+                                            std::arg(d) + HalfCentralAngle(std::abs(d), kappa));
             return H + 1;
         }
         const double e = t - s[i - 1], f = s[i] - t, kappa = c[i];

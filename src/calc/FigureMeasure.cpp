@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 using platform::Format;
 
@@ -33,8 +34,12 @@ const QuantityNames& NamesOf(FigureQuantity q)
     static const QuantityNames names[] = {
         {1, {"Length_%d"}, {"Length"}, {"L_%d"}, "Drawing No.", 0},
         {1, {"Theta_%d"}, {"Theta(rad)"}, {"A(rad)_%d"}, "Drawing No.", 0},
-        {2, {"Length_%d", "Theta_%d"}, {"Length", "Theta(rad)"}, {"Roh_%d", "Theta_%d"},
-         "Drawing No.", 0},
+        {2,
+         {"Length_%d", "Theta_%d"},
+         {"Length", "Theta(rad)"},
+         {"Roh_%d", "Theta_%d"},
+         "Drawing No.",
+         0},
         {1, {"Area_%d"}, {"Area"}, {"Area_%d"}, "Drawing No.", 0},
         {1, {"Width_%d"}, {"Width"}, {"W_%d"}, "Drawing No.", 0},
         {1, {"Height_%d"}, {"Height"}, {"H_%d"}, "Drawing No.", 0},
@@ -43,10 +48,18 @@ const QuantityNames& NamesOf(FigureQuantity q)
         {1, {"AsymIndex_%d"}, {"AsymIndex"}, {"AI_%d"}, "Object No.", 0},
         {1, {"Length_%d"}, {"Length"}, {"Length_%d"}, "Drawing No.", 1},
         {1, {"Area_%d"}, {"Area"}, {"Area_%d"}, "Drawing No.", 1},
-        {3, {"L1_%d", "L2_%d", "L3_%d"}, {"L1", "L2", "L3"}, {"L1_%d", "L2_%d", "L3_%d"},
-         "Drawing No.", 1},
-        {3, {"A1_%d", "A2_%d", "A3_%d"}, {"A1", "A2", "A3"}, {"A1_%d", "A2_%d", "A3_%d"},
-         "Drawing No.", 1},
+        {3,
+         {"L1_%d", "L2_%d", "L3_%d"},
+         {"L1", "L2", "L3"},
+         {"L1_%d", "L2_%d", "L3_%d"},
+         "Drawing No.",
+         1},
+        {3,
+         {"A1_%d", "A2_%d", "A3_%d"},
+         {"A1", "A2", "A3"},
+         {"A1_%d", "A2_%d", "A3_%d"},
+         "Drawing No.",
+         1},
     };
     return names[static_cast<int>(q)];
 }
@@ -79,7 +92,7 @@ std::array<double, 3> VectorValues(FigureQuantity q, Vec2 v, int code)
 
 FigureQuantity SegmentQuantity(int item)
 {
-    return item == 1 ? FigureQuantity::Vector
+    return item == 1   ? FigureQuantity::Vector
            : item == 3 ? FigureQuantity::Angle
                        : FigureQuantity::Length;
 }
@@ -112,11 +125,18 @@ double Centidegrees(double angle)
     return std::floor(std::fabs(angle) * kCentidegreesPerRadian + 0.5) * 0.01;
 }
 
+// Three points with sides of some length.
+bool IsTriangle(const std::vector<Vec2>& p)
+{
+    return p.size() >= 3 && std::abs(p[1] - p[0]) != 0.0 && std::abs(p[2] - p[1]) != 0.0 &&
+           std::abs(p[0] - p[2]) != 0.0;
+}
+
 int FigureCount(const CRowRecord& row)
 {
     return static_cast<int>(row.m_dots.size() + row.m_lines.size() + row.m_boxes.size() +
-                            row.m_ellipses.size() + row.m_tshapes.size() +
-                            row.m_hshapes.size() + row.m_chains.size());
+                            row.m_ellipses.size() + row.m_tshapes.size() + row.m_hshapes.size() +
+                            row.m_chains.size());
 }
 
 }  // namespace
@@ -177,8 +197,7 @@ void CFigureMeasure::NoteRowsLeftOut(const CRowRecord& row, std::size_t rows)
 }
 
 template <typename Gather>
-int CFigureMeasure::Walk(CRefAxis* axis, int direction, int origin, bool endsAtEmpty,
-                         Gather gather)
+int CFigureMeasure::Walk(CRefAxis* axis, int direction, int origin, bool endsAtEmpty, Gather gather)
 {
     if (!m_calc.Source())
         return 0;
@@ -192,6 +211,33 @@ int CFigureMeasure::Walk(CRefAxis* axis, int direction, int origin, bool endsAtE
             break;
         }
     }
+    return 0;
+}
+
+template <typename Measure>
+int CFigureMeasure::MeasureFigures(CRefAxis* axis, int direction, int origin, int code,
+                                   bool triangles, FigureQuantity quantity, int layout,
+                                   CalcColumnList& out, Measure measure)
+{
+    FigureSeriesList series;
+    const int stop = Walk(axis, direction, origin, true, [&](const CRowRecord& row) {
+        const PointRunList* list = RowFigureList(row, code);
+        if (!list || list->empty())
+            return Found::Nothing;
+        CFigureSeries s{row.m_nNumber, 0, {}};
+        for (const CPointRun& figure : *list)
+            if (std::optional<Entry> entry = measure(figure.m_points))
+                s.m_entries.push_back(*entry);
+        // a row whose chains hold no triangle gives no record but does not end the walk
+        if (triangles && s.m_entries.empty())
+            return Found::Skip;
+        s.m_nCount = static_cast<int>(s.m_entries.size());
+        series.push_back(std::move(s));
+        return Found::Data;
+    });
+    if (stop || (triangles && series.empty()))
+        return 1;
+    AddQuantityColumns(series, out, quantity, layout);
     return 0;
 }
 
@@ -236,8 +282,8 @@ int CFigureMeasure::MeasureReferenceLine(CRefAxis& axis, int direction, int orig
     const int stop = Walk(&axis, direction, origin, true, [&](const CRowRecord& row) {
         if (row.GetReferenceKind() < 2)
             return Found::Nothing;
-        const Vec2 v = axis.TransformPoint(row.m_refPoints[1]) -
-                       axis.TransformPoint(row.m_refPoints[0]);
+        const Vec2 v =
+            axis.TransformPoint(row.m_refPoints[1]) - axis.TransformPoint(row.m_refPoints[0]);
         series.push_back({row.m_nNumber, 1, {VectorValues(q, v, ROWFIG_REFERENCE)}});
         return Found::Data;
     });
@@ -251,54 +297,26 @@ int CFigureMeasure::MeasureSegmentVectors(CRefAxis& axis, int direction, int ori
                                           int code, int item, CalcColumnList& out)
 {
     const FigureQuantity q = SegmentQuantity(item);
-    FigureSeriesList series;
-    const int stop = Walk(&axis, direction, origin, true, [&](const CRowRecord& row) {
-        const PointRunList* list = RowFigureList(row, code);
-        if (!list || list->empty())
-            return Found::Nothing;
-        CFigureSeries s{row.m_nNumber, 0, {}};
-        for (const CPointRun& figure : *list) {
-            if (figure.m_points.size() < 2)
-                continue;
-            const Vec2 v = axis.TransformPoint(figure.m_points[1]) -
-                           axis.TransformPoint(figure.m_points[0]);
-            s.m_entries.push_back(VectorValues(q, v, code));
-        }
-        s.m_nCount = static_cast<int>(s.m_entries.size());
-        series.push_back(std::move(s));
-        return Found::Data;
-    });
-    if (stop)
-        return 1;
-    AddQuantityColumns(series, out, q, layout);
-    return 0;
+    return MeasureFigures(&axis, direction, origin, code, false, q, layout, out,
+                          [&](const std::vector<Vec2>& p) -> std::optional<Entry> {
+                              if (p.size() < 2)
+                                  return std::nullopt;
+                              return VectorValues(
+                                  q, axis.TransformPoint(p[1]) - axis.TransformPoint(p[0]), code);
+                          });
 }
 
 int CFigureMeasure::MeasureBoxExtents(CRefAxis& axis, int direction, int origin, int layout,
                                       int code, int item, CalcColumnList& out)
 {
     const FigureQuantity q = BoxQuantity(item);
-    FigureSeriesList series;
-    const int stop = Walk(&axis, direction, origin, true, [&](const CRowRecord& row) {
-        const PointRunList* list = RowFigureList(row, code);
-        if (!list || list->empty())
-            return Found::Nothing;
-        CFigureSeries s{row.m_nNumber, 0, {}};
-        for (const CPointRun& figure : *list) {
-            if (figure.m_points.size() < 3)
-                continue;
-            const Vec2 v = axis.TransformPoint(figure.m_points[2]) -
-                           axis.TransformPoint(figure.m_points[0]);
-            s.m_entries.push_back(VectorValues(q, v, code));
-        }
-        s.m_nCount = static_cast<int>(s.m_entries.size());
-        series.push_back(std::move(s));
-        return Found::Data;
-    });
-    if (stop)
-        return 1;
-    AddQuantityColumns(series, out, q, layout);
-    return 0;
+    return MeasureFigures(&axis, direction, origin, code, false, q, layout, out,
+                          [&](const std::vector<Vec2>& p) -> std::optional<Entry> {
+                              if (p.size() < 3)
+                                  return std::nullopt;
+                              return VectorValues(
+                                  q, axis.TransformPoint(p[2]) - axis.TransformPoint(p[0]), code);
+                          });
 }
 
 int CFigureMeasure::CountRowPoints(int layout, CalcColumnList& out)
@@ -383,116 +401,56 @@ int CFigureMeasure::MeasureBeatPeriods(CRefAxis& axis, int direction, int origin
 int CFigureMeasure::MeasureChainLengths(CRefAxis& axis, int direction, int origin, int layout,
                                         CalcColumnList& out)
 {
-    FigureSeriesList series;
-    const int stop = Walk(&axis, direction, origin, true, [&](const CRowRecord& row) {
-        if (row.m_chains.empty())
-            return Found::Nothing;
-        CFigureSeries s{row.m_nNumber, 0, {}};
-        for (const CPointRun& chain : row.m_chains) {
+    return MeasureFigures(
+        &axis, direction, origin, ROWFIG_CHAINS, false, FigureQuantity::ChainLength, layout, out,
+        [&](const std::vector<Vec2>& p) -> std::optional<Entry> {
             double length = 0.0;
-            for (std::size_t k = 1; k < chain.m_points.size(); ++k)
-                length += std::abs(axis.TransformPoint(chain.m_points[k]) -
-                                   axis.TransformPoint(chain.m_points[k - 1]));
-            s.m_entries.push_back({length, 0.0});
-        }
-        s.m_nCount = static_cast<int>(s.m_entries.size());
-        series.push_back(std::move(s));
-        return Found::Data;
-    });
-    if (stop)
-        return 1;
-    AddQuantityColumns(series, out, FigureQuantity::ChainLength, layout);
-    return 0;
+            for (std::size_t k = 1; k < p.size(); ++k)
+                length += std::abs(axis.TransformPoint(p[k]) - axis.TransformPoint(p[k - 1]));
+            return Entry{length, 0.0};
+        });
 }
 
 int CFigureMeasure::MeasureChainAreas(CRefAxis& axis, int direction, int origin, int layout,
                                       CalcColumnList& out)
 {
-    FigureSeriesList series;
-    const int stop = Walk(&axis, direction, origin, true, [&](const CRowRecord& row) {
-        if (row.m_chains.empty())
-            return Found::Nothing;
-        CFigureSeries s{row.m_nNumber, 0, {}};
-        for (const CPointRun& chain : row.m_chains) {
-            const std::size_t n = chain.m_points.size();
-            double twice = 0.0;
-            for (std::size_t k = 0; k < n; ++k) {
-                const Vec2 a = axis.TransformPoint(chain.m_points[k]);
-                const Vec2 b = axis.TransformPoint(chain.m_points[(k + 1) % n]);
-                twice += a.real() * b.imag() - b.real() * a.imag();
-            }
-            s.m_entries.push_back({0.5 * twice, 0.0});
-        }
-        s.m_nCount = static_cast<int>(s.m_entries.size());
-        series.push_back(std::move(s));
-        return Found::Data;
-    });
-    if (stop)
-        return 1;
-    AddQuantityColumns(series, out, FigureQuantity::ChainArea, layout);
-    return 0;
+    return MeasureFigures(&axis, direction, origin, ROWFIG_CHAINS, false, FigureQuantity::ChainArea,
+                          layout, out, [&](const std::vector<Vec2>& p) -> std::optional<Entry> {
+                              double twice = 0.0;
+                              for (std::size_t k = 0; k < p.size(); ++k) {
+                                  const Vec2 a = axis.TransformPoint(p[k]);
+                                  const Vec2 b = axis.TransformPoint(p[(k + 1) % p.size()]);
+                                  twice += a.real() * b.imag() - b.real() * a.imag();
+                              }
+                              return Entry{0.5 * twice, 0.0};
+                          });
 }
 
 int CFigureMeasure::MeasureTriangleSides(CRefAxis& axis, int direction, int origin, int layout,
                                          CalcColumnList& out)
 {
-    FigureSeriesList series;
-    const int stop = Walk(&axis, direction, origin, true, [&](const CRowRecord& row) {
-        if (row.m_chains.empty())
-            return Found::Nothing;
-        CFigureSeries s{row.m_nNumber, 0, {}};
-        for (const CPointRun& chain : row.m_chains) {
-            if (chain.m_points.size() < 3)
-                continue;
-            const Vec2* p = chain.m_points.data();
-            const Vec2 a = p[1] - p[0], b = p[2] - p[1], c = p[0] - p[2];
-            if (std::abs(a) == 0.0 || std::abs(b) == 0.0 || std::abs(c) == 0.0)
-                continue;
-            s.m_entries.push_back({std::abs(axis.TransformPoint(a)),
-                                   std::abs(axis.TransformPoint(b)),
-                                   std::abs(axis.TransformPoint(c))});
-        }
-        if (s.m_entries.empty())
-            return Found::Skip;
-        s.m_nCount = static_cast<int>(s.m_entries.size());
-        series.push_back(std::move(s));
-        return Found::Data;
-    });
-    if (stop || series.empty())
-        return 1;
-    AddQuantityColumns(series, out, FigureQuantity::TriangleSides, layout);
-    return 0;
+    return MeasureFigures(&axis, direction, origin, ROWFIG_CHAINS, true,
+                          FigureQuantity::TriangleSides, layout, out,
+                          [&](const std::vector<Vec2>& p) -> std::optional<Entry> {
+                              if (!IsTriangle(p))
+                                  return std::nullopt;
+                              return Entry{std::abs(axis.TransformPoint(p[1] - p[0])),
+                                           std::abs(axis.TransformPoint(p[2] - p[1])),
+                                           std::abs(axis.TransformPoint(p[0] - p[2]))};
+                          });
 }
 
 int CFigureMeasure::MeasureTriangleAngles(int layout, CalcColumnList& out)
 {
-    FigureSeriesList series;
-    Walk(nullptr, 3, 9, true, [&](const CRowRecord& row) {
-        if (row.m_chains.empty())
-            return Found::Nothing;
-        CFigureSeries s{row.m_nNumber, 0, {}};
-        for (const CPointRun& chain : row.m_chains) {
-            if (chain.m_points.size() < 3)
-                continue;
-            const Vec2* p = chain.m_points.data();
-            if (std::abs(p[1] - p[0]) == 0.0 || std::abs(p[2] - p[1]) == 0.0 ||
-                std::abs(p[0] - p[2]) == 0.0)
-                continue;
+    return MeasureFigures(
+        nullptr, 3, 9, ROWFIG_CHAINS, true, FigureQuantity::TriangleAngles, layout, out,
+        [](const std::vector<Vec2>& p) -> std::optional<Entry> {
+            if (!IsTriangle(p))
+                return std::nullopt;
             const double a1 = Centidegrees(ArgOfQuotient(p[2] - p[1], p[0] - p[1]));
             const double a2 = Centidegrees(ArgOfQuotient(p[2] - p[0], p[2] - p[1]));
-            const double a3 = std::max(0.0, 180.0 - a1 - a2);
-            s.m_entries.push_back({a1, a2, a3});
-        }
-        if (s.m_entries.empty())
-            return Found::Skip;
-        s.m_nCount = static_cast<int>(s.m_entries.size());
-        series.push_back(std::move(s));
-        return Found::Data;
-    });
-    if (series.empty())
-        return 1;
-    AddQuantityColumns(series, out, FigureQuantity::TriangleAngles, layout);
-    return 0;
+            return Entry{a1, a2, std::max(0.0, 180.0 - a1 - a2)};
+        });
 }
 
 int CFigureMeasure::MeasureAsymmetry(CRefAxis& axis, int direction, int origin, int layout,
@@ -520,12 +478,11 @@ int CFigureMeasure::MeasureAsymmetry(CRefAxis& axis, int direction, int origin, 
             const Vec2 e3 = axis.TransformPoint(b[1]) - o;
             const double l1 = std::abs(e1);
             // projections of e2 and e3 on e1, as fractions of e1's length
-            const double index =
-                l1 == 0.0 ? 1.0
-                          : 0.5 *
-                                (e2.real() * e1.real() + e2.imag() * e1.imag() +
-                                 e3.real() * e1.real() + e3.imag() * e1.imag()) /
-                                (l1 * l1);
+            const double index = l1 == 0.0 ? 1.0
+                                           : 0.5 *
+                                                 (e2.real() * e1.real() + e2.imag() * e1.imag() +
+                                                  e3.real() * e1.real() + e3.imag() * e1.imag()) /
+                                                 (l1 * l1);
             s.m_entries.push_back({index});
         }
         s.m_nCount = static_cast<int>(s.m_entries.size());

@@ -78,8 +78,8 @@ public:
     int MeasureSegmentVectors(CRefAxis& axis, int direction, int origin, int layout, int code,
                               int item, CalcColumnList& out);
     // Boxes, ellipses, H-shapes: item 4 area, 5 height, 6 width, 7 height and width, 8 ratio.
-    int MeasureBoxExtents(CRefAxis& axis, int direction, int origin, int layout, int code,
-                          int item, CalcColumnList& out);
+    int MeasureBoxExtents(CRefAxis& axis, int direction, int origin, int layout, int code, int item,
+                          CalcColumnList& out);
     int CountRowPoints(int layout, CalcColumnList& out);
     int CountRowFigures(int layout, int code, CalcColumnList& out);
     int CountPercent(int layout, int code, CalcColumnList& out);
@@ -112,8 +112,14 @@ public:
                                  CalcColumnList& out);
 
 private:
+    using Entry = std::array<double, 3>;
     // What a gathering step found in one row.
     enum class Found { Data, Nothing, Skip };
+    // One entry per figure of the code's list that `measure` gives one for; with `triangles`
+    // rows without entries are passed over and no entry at all stops silently.
+    template <typename Measure>
+    int MeasureFigures(CRefAxis* axis, int direction, int origin, int code, bool triangles,
+                       FigureQuantity quantity, int layout, CalcColumnList& out, Measure measure);
     template <typename Gather>
     int Walk(CRefAxis* axis, int direction, int origin, bool endsAtEmpty, Gather gather);
     // The note for rows left out after a row without data.

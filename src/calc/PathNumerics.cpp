@@ -158,8 +158,8 @@ void CPathNumerics::AddVelocityColumns(const CurveList& tracks, CalcColumnList& 
         m_calc.m_frameColumns.clear();
 }
 
-void CPathNumerics::AddLocalVelocityColumns(const CurveList& tracks, CalcColumnList& out,
-                                            int step, int directionStep, int periodicOnly)
+void CPathNumerics::AddLocalVelocityColumns(const CurveList& tracks, CalcColumnList& out, int step,
+                                            int directionStep, int periodicOnly)
 {
     step = std::max(step, 1);
     const int S = std::max(directionStep, 1);
@@ -189,7 +189,8 @@ void CPathNumerics::AddLocalVelocityColumns(const CurveList& tracks, CalcColumnL
         for (int i = 0; i < m; ++i) {
             const int j = i + S / 2;
             if (j > 0 && j + S < m) {
-                const Vec2 chord = P[static_cast<std::size_t>(j + S)] - P[static_cast<std::size_t>(j)];
+                const Vec2 chord =
+                    P[static_cast<std::size_t>(j + S)] - P[static_cast<std::size_t>(j)];
                 if (std::abs(chord) > 0.0)
                     e = chord / std::abs(chord);
             }
@@ -317,7 +318,8 @@ int CPathNumerics::AddMeanSpeedColumns(const CalcColumnList& scratch, CalcColumn
     for (const CCalcColumn& column : scratch) {
         if (column.m_strName.rfind(prefix, 0) != 0)
             continue;
-        const int number = platform::ToInt(std::string_view(column.m_strName).substr(prefix.size()));
+        const int number =
+            platform::ToInt(std::string_view(column.m_strName).substr(prefix.size()));
         double mean = std::numeric_limits<double>::quiet_NaN();
         if (!column.m_values.empty()) {
             double sum = 0.0;

@@ -32,8 +32,8 @@ public:
                                  int directionStep, int periodicOnly);
     // "No." and "V_inst" (instantaneous 1) or "V_curv" from a scratch list; 0 after the
     // negative-speed message.
-    int AddMeanSpeedColumns(const CalcColumnList& scratch, CalcColumnList& out,
-                            int instantaneous, int directionStep);
+    int AddMeanSpeedColumns(const CalcColumnList& scratch, CalcColumnList& out, int instantaneous,
+                            int directionStep);
     void AddBoxSizeColumns(const CurveList& tracks, CalcColumnList& out);
 
 private:

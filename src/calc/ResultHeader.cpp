@@ -78,8 +78,8 @@ std::string FormLine(const CParamRecord& r)
         case 0:
             return Format("*f(t) at s=%lg\n", r.s_from_base);
         case 1:
-            return Format("*f(t,s) from %lg to %lg by %lg\n", r.s_from_base_base,
-                          r.s_from_base_end, r.dstime);
+            return Format("*f(t,s) from %lg to %lg by %lg\n", r.s_from_base_base, r.s_from_base_end,
+                          r.dstime);
         case 2:
             return Format("*f(s,t) from %lg to %lg by %lg\n", r.s_from_base_base_ts,
                           r.s_from_base_end_ts, r.ds);
@@ -218,10 +218,10 @@ int WritePathHeader(const CParamRecord& r, std::string& out, std::string_view fo
         case 4:
         case 7:
         case 8:
-            p[6] = r.frame_div_index == 0   ? std::string("*Time division: 1\n")
-                   : r.frame_div_index == 1 ? std::string("*Time division: 2\n")
-                                            : Format("*Time division: %d\n",
-                                                     theProcessParams.frame_div_for_velocity);
+            p[6] = r.frame_div_index == 0 ? std::string("*Time division: 1\n")
+                   : r.frame_div_index == 1
+                       ? std::string("*Time division: 2\n")
+                       : Format("*Time division: %d\n", theProcessParams.frame_div_for_velocity);
             p[7] = item == 3 || item == 8
                        ? Format("*Nspan for local velocity : %d\n", r.nspanM)
                        : "*ref(x-axis): " + std::string(XAxisText(theProcessParams.movie_x_axis)) +
@@ -308,10 +308,10 @@ int WriteBatchHeader(const CParamRecord& r, std::string& out, std::string_view f
                                     : "";
     p[3] = Format("*Scale : %lg\n", r.scale);
     p[4] = Format("*Framing rate : %lg fps\n", r.framing_rate);
-    static const char* const kinds[] = {
-        "*Drawings: DOT\n",           "*Drawings: LINE\n",         "*Drawings: BOX\n",
-        "*Drawings: ELLIPSE\n",       "*Drawings: BOX & ELLIPSE\n", "*Drawings: Profile Box\n",
-        "*FFT area: Box\n",           "*FFT area: Bmp\n"};
+    static const char* const kinds[] = {"*Drawings: DOT\n",           "*Drawings: LINE\n",
+                                        "*Drawings: BOX\n",           "*Drawings: ELLIPSE\n",
+                                        "*Drawings: BOX & ELLIPSE\n", "*Drawings: Profile Box\n",
+                                        "*FFT area: Box\n",           "*FFT area: Bmp\n"};
     if (s.m_nMeasuredKind >= 0 && s.m_nMeasuredKind < 8)
         p[5] = kinds[s.m_nMeasuredKind];
     if (s.m_nAnalysisType == -1) {

@@ -136,8 +136,8 @@ bool FitsCp932(std::string_view utf8)
 void PairNames(std::string& x, std::string& y)
 {
     if (x.find('X') != std::string::npos && y.find('Y') != std::string::npos) {
-        x = "X";
-        y = "Y";
+        x.assign(1, 'X');  // not = "X": GCC 12 warns falsely about that (-Wrestrict)
+        y.assign(1, 'Y');
         return;
     }
     const std::size_t eq = y.find('=');

@@ -73,9 +73,9 @@ void Interior(const double* x, double* y, int from, int to)
 }
 
 using InteriorFn = void (*)(const double*, double*, int, int);
-constexpr InteriorFn kInterior[13] = {nullptr,      nullptr,      Interior<2>,  Interior<3>, Interior<4>,
-                                      Interior<5>,  Interior<6>,  Interior<7>,  Interior<8>, Interior<9>,
-                                      Interior<10>, Interior<11>, Interior<12>};
+constexpr InteriorFn kInterior[13] = {
+    nullptr,     nullptr,     Interior<2>, Interior<3>,  Interior<4>,  Interior<5>, Interior<6>,
+    Interior<7>, Interior<8>, Interior<9>, Interior<10>, Interior<11>, Interior<12>};
 
 }  // namespace
 
@@ -93,8 +93,8 @@ double SGWeight(int halfWidth, int offset)
 {
     if (halfWidth < 2 || halfWidth > 12 || offset < -halfWidth || offset > halfWidth)
         return 0.0;
-    return kRowsD[static_cast<std::size_t>(halfWidth)].weights[static_cast<std::size_t>(
-               offset < 0 ? -offset : offset)] *
+    return kRowsD[static_cast<std::size_t>(halfWidth)]
+               .weights[static_cast<std::size_t>(offset < 0 ? -offset : offset)] *
            kRowsD[static_cast<std::size_t>(halfWidth)].reciprocal;
 }
 

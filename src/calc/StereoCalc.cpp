@@ -41,9 +41,10 @@ int CalculateStereo(CCalcV& calc, CalcColumnList& out, CStereoSkips* skips)
             const std::vector<Vec2>& points = row->m_chainPoints;
             if (points.size() < 2) {
                 calc.Prompts().Tell(
-                    platform::Format("Number: %d のポイント数が０です。\n計算を中止します。\nNumber: "
-                                     "%d を削除するか、\nこれ以外の項目をチェックしてください。\n",
-                                     row->m_nNumber, row->m_nNumber),
+                    platform::Format(
+                        "Number: %d のポイント数が０です。\n計算を中止します。\nNumber: "
+                        "%d を削除するか、\nこれ以外の項目をチェックしてください。\n",
+                        row->m_nNumber, row->m_nNumber),
                     platform::Icon::Warning);
                 return 0;
             }
@@ -56,9 +57,9 @@ int CalculateStereo(CCalcV& calc, CalcColumnList& out, CStereoSkips* skips)
         *skips = skipped;
     const double a = calc.m_params.angle_pair * 0.017453292519943295;
     if (std::sin(a) == 0.0) {
-        calc.Prompts().Tell(
-            platform::Format("パラメータが不適切です。\nAngle = %lg 度\n", calc.m_params.angle_pair),
-            platform::Icon::Warning);
+        calc.Prompts().Tell(platform::Format("パラメータが不適切です。\nAngle = %lg 度\n",
+                                             calc.m_params.angle_pair),
+                            platform::Icon::Warning);
         return 0;
     }
     calc.AddStereoColumns(tracks, out, 1.0 / std::sin(a), std::cos(a));

@@ -68,7 +68,8 @@ TEST_F(BendingNumericsTest, PointsOnACircleHaveCurvatureOneOverRAndTheirTrueArcL
             int nspan = 7;
             m_s.assign(n, 0);
             m_c.assign(n, 0);
-            const double length = ArcLengthAndCurvature(ccw.data(), m_s.data(), m_c.data(), n, nspan);
+            const double length =
+                ArcLengthAndCurvature(ccw.data(), m_s.data(), m_c.data(), n, nspan);
             EXPECT_NEAR(length, 2.0 * r, 1e-9 * r) << n;
             for (int k = 0; k < n; ++k) {
                 EXPECT_NEAR(m_c[k], 1.0 / r, 1e-9 / r) << n << " " << k;
@@ -95,10 +96,11 @@ TEST_F(BendingNumericsTest, ShortItemsAndTheNspanMessageOncePerCalculation)
     ASSERT_EQ(courses.size(), 1u);
     EXPECT_EQ(courses[0].m_points, (std::vector<Vec2>{{0, 0}, {2.5, 0}, {5, 0}}));
     ASSERT_EQ(m_prompts.texts.size(), 1u);
-    EXPECT_EQ(m_prompts.texts[0],
-              "Number: 11 \n\tn_points: 2\n\tnspan = 7 の設定が不適切です。\n\tn_points > "
-              "2*nspan + 1 \n\tnspan を一時的に適切な値、この場合\n\tnspan = 0 "
-              "に変更して計算を続行します。\n以後このメッセージを出さずに終わりまで計算を試みます。\n");
+    EXPECT_EQ(
+        m_prompts.texts[0],
+        "Number: 11 \n\tn_points: 2\n\tnspan = 7 の設定が不適切です。\n\tn_points > "
+        "2*nspan + 1 \n\tnspan を一時的に適切な値、この場合\n\tnspan = 0 "
+        "に変更して計算を続行します。\n以後このメッセージを出さずに終わりまで計算を試みます。\n");
 
     // chains of 6 points with nspan 7: the span falls to 1, and no second message
     items.clear();

@@ -1,5 +1,6 @@
 #include "calc/CalcSettings.h"
 #include "calc/RefAxis.h"
+#include "figure/FigureGlobals.h"
 #include "CalcTestSupport.h"
 
 #include <cmath>
@@ -135,6 +136,27 @@ TEST_F(BuildersTest, StereoSidesAndDepth)
     EXPECT_EQ(Names(m_out), (Strings{"xL_7", "yL_7", "zL_7", "xR_8", "yR_8", "zR_8"}));
     EXPECT_EQ(m_out[2].m_values, (Values{2 * (0.5 * 1 - 0.5), 2 * (0.5 * 3 - 1)}));
     EXPECT_EQ(m_out[5].m_values, (Values{-2 * (0.5 * 1 - 2)}));
+}
+
+TEST_F(BuildersTest, ScaleFromTheCalibrationAndLengthDialogs)
+{
+    m_calc.m_params.scale = 1.0;
+    EXPECT_TRUE(m_calc.SetScaleFromWidths({100, 200}, 10.0));
+    EXPECT_DOUBLE_EQ(m_calc.m_params.scale,
+                     (10.0 * UnitScaleInverse / 100 + 10.0 * UnitScaleInverse / 200) / 2);
+    EXPECT_FALSE(m_calc.SetScaleFromWidths({}, 10.0));
+    EXPECT_FALSE(m_calc.SetScaleFromWidths({100, 0}, 10.0));
+    m_calc.m_params.scale = 3.0;
+    EXPECT_TRUE(m_calc.MultiplyScale(LengthToScaleFactor(2.0, 4.0)));
+    EXPECT_EQ(m_calc.m_params.scale, 1.5);
+    EXPECT_TRUE(m_calc.MultiplyScale(2.0));
+    EXPECT_EQ(m_calc.m_params.scale, 3.0);
+    // at or beyond the limits of scale nothing changes
+    EXPECT_FALSE(m_calc.MultiplyScale(1e308));
+    EXPECT_FALSE(m_calc.MultiplyScale(0.0));
+    EXPECT_FALSE(m_calc.MultiplyScale(LengthToScaleFactor(2.0, 0.0)));
+    EXPECT_FALSE(m_calc.MultiplyScale(std::nan("")));
+    EXPECT_EQ(m_calc.m_params.scale, 3.0);
 }
 
 TEST(RefAxis, MapsIntoTheAxisFrame)

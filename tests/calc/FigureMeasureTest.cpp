@@ -42,10 +42,13 @@ TEST_F(FigureMeasureTest, BoxAndEllipseExtents)
         Values values;
     };
     const std::vector<Case> cases = {
-        {ROWFIG_BOXES, 4, {24}},     {ROWFIG_BOXES, 5, {6}},
-        {ROWFIG_BOXES, 6, {4}},      {ROWFIG_BOXES, 8, {1.5}},
+        {ROWFIG_BOXES, 4, {24}},
+        {ROWFIG_BOXES, 5, {6}},
+        {ROWFIG_BOXES, 6, {4}},
+        {ROWFIG_BOXES, 8, {1.5}},
         {ROWFIG_ELLIPSES, 4, {6 * std::numbers::pi}},
-        {ROWFIG_HSHAPES, 6, {2}},    {ROWFIG_BOXES, 7, {6, 4}},
+        {ROWFIG_HSHAPES, 6, {2}},
+        {ROWFIG_BOXES, 7, {6, 4}},
     };
     for (const Case& c : cases) {
         m_out.clear();
@@ -174,7 +177,7 @@ TEST_F(FigureMeasureTest, ChainsAndTriangles)
     EXPECT_NEAR(Find(m_out, "L3")->m_values[0], 5, 1e-12);
     m_out.clear();
     m_measure.MeasureTriangleAngles(STACK_ALL, m_out);
-    EXPECT_DOUBLE_EQ(Find(m_out, "A1")->m_values[0], 90);   // at point 1
+    EXPECT_DOUBLE_EQ(Find(m_out, "A1")->m_values[0], 90);      // at point 1
     EXPECT_NEAR(Find(m_out, "A2")->m_values[0], 53.13, 1e-9);  // at point 2, to 0.01 degree
     EXPECT_NEAR(Find(m_out, "A3")->m_values[0], 180 - 90 - 53.13, 1e-9);
 
@@ -234,8 +237,8 @@ TEST_F(FigureMeasureTest, BeatPeriodsTakeSignChangesOfConsecutiveFrames)
 {
     m_calc.m_params.framing_rate = 500;  // 2 ms per frame
     // angles of the last line of each row; frames 10, 11, 13, 14
-    const std::vector<std::pair<int, double>> rows = {
-        {10, 0.5}, {11, -0.5}, {13, 0.3}, {14, -0.1}, {15, 0.2}, {16, 0.3}};
+    const std::vector<std::pair<int, double>> rows = {{10, 0.5},  {11, -0.5}, {13, 0.3},
+                                                      {14, -0.1}, {15, 0.2},  {16, 0.3}};
     for (auto [number, angle] : rows)
         m_rows.Add(number).m_lines.push_back(Run({{0, 0}, std::polar(1.0, angle)}));
     ASSERT_EQ(m_measure.MeasureBeatPeriods(m_axis, 3, 9, m_out), 0);

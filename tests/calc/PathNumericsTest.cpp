@@ -64,8 +64,8 @@ TEST_F(PathNumericsTest, AStraightTrackMovesAlongItsOwnDirection)
         p.push_back(Vec2(3, 4) + 0.8 * i * dir);  // 0.8 um per frame at 500 fps: 0.4 um/ms
     CurveList tracks{CCurveRecord(p, 9)};
     m_path.AddLocalVelocityColumns(tracks, m_out, 1, 20, 0);
-    EXPECT_EQ(Names(m_out),
-              (Strings{"Time(ms)", "Vx9", "Vy9", "N (dummy)9", "T (none)9", "N (dummy)9", "T (none)9"}));
+    EXPECT_EQ(Names(m_out), (Strings{"Time(ms)", "Vx9", "Vy9", "N (dummy)9", "T (none)9",
+                                     "N (dummy)9", "T (none)9"}));
     for (double v : Find(m_out, "Vx9")->m_values)
         EXPECT_NEAR(v, 0.4, 1e-12);
     for (double v : Find(m_out, "Vy9")->m_values)
@@ -225,7 +225,8 @@ TEST_F(PathNumericsTest, VelocitiesAndSpeedsAgreeWithNumpy)
         text += "\n";
     }
     testsupport::WriteFile(dir / "tracks.txt", text);
-    auto r = testsupport::RunPython(R"(
+    auto r = testsupport::RunPython(
+        R"(
 import sys, numpy as np
 f, step, S = 500.0, int(sys.argv[2]), int(sys.argv[3])
 for line in open(sys.argv[1]):
@@ -251,8 +252,7 @@ for line in open(sys.argv[1]):
            [np.abs(v).mean(), fwd.mean()]]
     print(' '.join(repr(float(x)) for part in out for x in part))
 )",
-                                    {(dir / "tracks.txt").string(), std::to_string(step),
-                                     std::to_string(S)});
+        {(dir / "tracks.txt").string(), std::to_string(step), std::to_string(S)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::istringstream lines(r.out);
     std::string line;
@@ -262,13 +262,14 @@ for line in open(sys.argv[1]):
         const std::size_t m = t.m_points.size() - step;
         ASSERT_EQ(v.size(), 6 * m + 5);
         const std::string n = std::to_string(t.m_nNumber);
-        const Values* got[] = {&Find(cart, "Vx" + n)->m_values, &Find(cart, "Vy" + n)->m_values,
+        const Values* got[] = {&Find(cart, "Vx" + n)->m_values,   &Find(cart, "Vy" + n)->m_values,
                                &Find(polar, "V_r" + n)->m_values, &Find(polar, "V_a" + n)->m_values,
-                               &Find(local, "Vx" + n)->m_values, &Find(local, "Vy" + n)->m_values};
+                               &Find(local, "Vx" + n)->m_values,  &Find(local, "Vy" + n)->m_values};
         for (int q = 0; q < 6; ++q) {
             ASSERT_EQ(got[q]->size(), m);
             for (std::size_t i = 0; i < m; ++i)
-                EXPECT_NEAR((*got[q])[i], v[q * m + i], 1e-12) << n << " quantity " << q << " " << i;
+                EXPECT_NEAR((*got[q])[i], v[q * m + i], 1e-12)
+                    << n << " quantity " << q << " " << i;
         }
         const std::size_t k = static_cast<std::size_t>(t.m_nNumber - 1);
         EXPECT_NEAR(Find(net, "Interval")->m_values[k], v[6 * m], 0);

@@ -40,11 +40,10 @@ TEST_F(ResultHeaderTest, BendingHeaderLines)
     BendingForm(m_r) = 1;
     m_r.trimming = 4;
     EXPECT_EQ(WriteBendHeader(m_r, m_out, "/f/", "p.zvh"), 9);
-    EXPECT_EQ(Lines(m_out),
-              (std::vector<std::string>{"*Folder: /f/", "*File  : p.zvh", "*Curvature: そのまま",
-                                        "*f(t,s) from 0 to 20 by 2.5", "*Scale : 1", "*Nspan : 7",
-                                        "*ref: 個別に設定", "*Graph not smoothed.",
-                                        "*Framing : 500 fps"}));
+    EXPECT_EQ(Lines(m_out), (std::vector<std::string>{
+                                "*Folder: /f/", "*File  : p.zvh", "*Curvature: そのまま",
+                                "*f(t,s) from 0 to 20 by 2.5", "*Scale : 1", "*Nspan : 7",
+                                "*ref: 個別に設定", "*Graph not smoothed.", "*Framing : 500 fps"}));
 
     // a trace without equal division; trimming 3 with its end value and the blank before the end
     BendingItem(m_r) = 0;
@@ -138,17 +137,17 @@ TEST_F(ResultHeaderTest, StereoFigureAndBatchHeaders)
     theCalcSettings.m_nAnalysisType = 0;
     theCalcSettings.m_nMeasuredKind = 6;
     EXPECT_EQ(WriteBatchHeader(m_r, m_out, "/in/", ""), 6);
-    EXPECT_EQ(Lines(m_out),
-              (std::vector<std::string>{"*Folder: /in/", "*Starting File: ", "*Average Density",
-                                        "*Scale : 1", "*Framing rate : 500 fps",
-                                        "*FFT area: Box"}));
+    EXPECT_EQ(Lines(m_out), (std::vector<std::string>{
+                                "*Folder: /in/", "*Starting File: ", "*Average Density",
+                                "*Scale : 1", "*Framing rate : 500 fps", "*FFT area: Box"}));
     theCalcSettings.m_nAnalysisType = 7;
     EXPECT_EQ(WriteBatchHeader(m_r, m_out, "/in/", ""), 2);
     theCalcSettings.m_nAnalysisType = -1;
     theCalcSettings.m_nFftWindow = 1;
     theCalcSettings.m_nFftProfileAxis = 2;
     EXPECT_EQ(WriteBatchHeader(m_r, m_out, "", ""), 8);
-    EXPECT_NE(m_out.find("*Window function: Hanning\n*Profile on the Y-axis.\n"), std::string::npos);
+    EXPECT_NE(m_out.find("*Window function: Hanning\n*Profile on the Y-axis.\n"),
+              std::string::npos);
     theCalcSettings.m_nMeasuredKind = 9;  // an empty kind part drops the FFT lines
     EXPECT_EQ(WriteBatchHeader(m_r, m_out, "", ""), 5);
     // kinds other than 0, 4, 5 and 6 take the batch header

@@ -123,7 +123,8 @@ TEST_F(ResultWriterTest, EveryLayoutAndExtensionMatchesItsGoldenFile)
     }
     // text in CP932 (the half-width "､" is one byte), or UTF-8 when a character does not fit
     const std::string pairs = testsupport::ReadFile(Path("pairs.dat"));
-    EXPECT_NE(pairs.find("*\x91g\x94\xd4\xa4\x95\\\x8e\xa6\x97\xa6 0 -1 1 7\r\n"), std::string::npos);
+    EXPECT_NE(pairs.find("*\x91g\x94\xd4\xa4\x95\\\x8e\xa6\x97\xa6 0 -1 1 7\r\n"),
+              std::string::npos);
     EXPECT_TRUE(platform::IsValidUtf8(testsupport::ReadFile(Path("utf8.txt"))));
     EXPECT_NE(testsupport::ReadFile(Path("utf8.txt")).find("*Folder: /data/画像/\r\n"),
               std::string::npos);
@@ -171,10 +172,10 @@ e = np.array([[float(v) for v in r[1:]] for r in t]).T
 for m in (a, b, c, e):
     print(' '.join(repr(float(v)) for v in m.ravel()))
 )",
-                                       m_dir.Path().string()});
+                                   m_dir.Path().string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::vector<double> expected = {0.5,        1e300, 1.25,  -0.001, -2.75e-07,
-                                          3.14159,    1.23457e+08, 42};
+    const std::vector<double> expected = {0.5,       1e300,   1.25,        -0.001,
+                                          -2.75e-07, 3.14159, 1.23457e+08, 42};
     std::vector<double> got = calctest::ParseValues(r.out);
     ASSERT_EQ(got.size(), 4 * expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
@@ -184,9 +185,9 @@ for m in (a, b, c, e):
 TEST_F(ResultWriterTest, NumbersAreThePrintfGeneralFormInTheCLocale)
 {
     CalcColumnList columns;
-    std::vector<double> values = {0,       -0.0,   1,      0.1,       1e-5,        123456,
-                                  1234567, 1e300,  -1e-300, 5e-324,   0.000123456, 99999.95,
-                                  1.0 / 3, 2.0 / 3, 1e15,   -123.456e7};
+    std::vector<double> values = {0,       -0.0,    1,       0.1,       1e-5,        123456,
+                                  1234567, 1e300,   -1e-300, 5e-324,    0.000123456, 99999.95,
+                                  1.0 / 3, 2.0 / 3, 1e15,    -123.456e7};
     columns.push_back(Column("v", values));
     m_calc.m_bComment = 0;
     m_calc.m_bColumnHeader = 0;
@@ -245,8 +246,9 @@ TEST_F(ResultWriterTest, SiblingSetsNameTheirGroups)
     m_calc.m_bComment = 0;
     m_calc.m_nLastLayout = LAYOUT_COLUMNS;
     std::string dat = platform::DecodeText(Write("p.dat", Pairs(), 0));
-    EXPECT_EQ(dat.substr(0, dat.find("//")),
-              "*組番､表示率 0 -1 1 7\r\n*組番､表示率 1 -2 1 7\r\n*組名 0 -1 s\r\n*組名 1 -2 c(t)\r\n");
+    EXPECT_EQ(
+        dat.substr(0, dat.find("//")),
+        "*組番､表示率 0 -1 1 7\r\n*組番､表示率 1 -2 1 7\r\n*組名 0 -1 s\r\n*組名 1 -2 c(t)\r\n");
     EXPECT_EQ(m_calc.m_nSeparator, SEP_TAB);
     EXPECT_EQ(m_calc.m_nLastLayout, LAYOUT_COLUMNS);  // kept
     EXPECT_NE(dat.find("//\tc(t=1)\r\n0\t1\r\n0.5\t2\r\n1\t3\r\n"), std::string::npos);
