@@ -284,7 +284,7 @@ int CCalcV::ResampleCourses(CourseList& courses, double sStart, double sEnd, dou
                               platform::Buttons::YesNo) == platform::Answer::Yes)
                 return 0;
         }
-        if (count <= 0)
+        if (count < 0)
             continue;  // a grid too large to hold
         if (processed == 0) {
             minCount = maxCount = count;

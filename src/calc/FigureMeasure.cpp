@@ -206,7 +206,10 @@ int CFigureMeasure::Walk(CRefAxis* axis, int direction, int origin, bool endsAtE
         const CRowRecord& row = *rows[i];
         if (axis && ApplyRowReference(row, *axis, direction, origin))
             return 1;
-        if (gather(row) == Found::Nothing && endsAtEmpty) {
+        const Found found = gather(row);
+        if (found == Found::Stop)
+            return 1;
+        if (found == Found::Nothing && endsAtEmpty) {
             NoteRowsLeftOut(row, rows.size() - i);
             break;
         }
@@ -457,15 +460,12 @@ int CFigureMeasure::MeasureAsymmetry(CRefAxis& axis, int direction, int origin, 
                                      int code, CalcColumnList& out)
 {
     FigureSeriesList series;
-    bool odd = false;
     const int stop = Walk(&axis, direction, origin, true, [&](const CRowRecord& row) {
         const PointRunList* list = RowFigureList(row, code);
         if (!list || list->empty())
             return Found::Nothing;
-        if (list->size() % 2 != 0) {
-            odd = true;
-            return Found::Skip;
-        }
+        if (list->size() % 2 != 0)
+            return Found::Stop;
         CFigureSeries s{row.m_nNumber, 0, {}};
         for (std::size_t k = 0; k + 1 < list->size(); k += 2) {
             const std::vector<Vec2>& a = (*list)[k].m_points;
@@ -489,7 +489,7 @@ int CFigureMeasure::MeasureAsymmetry(CRefAxis& axis, int direction, int origin, 
         series.push_back(std::move(s));
         return Found::Data;
     });
-    if (stop || odd)
+    if (stop)
         return 1;
     AddQuantityColumns(series, out, FigureQuantity::Asymmetry, layout);
     return 0;

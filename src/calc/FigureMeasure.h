@@ -114,7 +114,9 @@ public:
 private:
     using Entry = std::array<double, 3>;
     // What a gathering step found in one row.
-    enum class Found { Data, Nothing, Skip };
+    // Nothing ends the walk (with a note of the rows left out), Skip passes the row over,
+    // Stop ends the operation silently.
+    enum class Found { Data, Nothing, Skip, Stop };
     // One entry per figure of the code's list that `measure` gives one for; with `triangles`
     // rows without entries are passed over and no entry at all stops silently.
     template <typename Measure>
