@@ -190,7 +190,7 @@ void BM_SGSmooth25(benchmark::State& state)
     const std::vector<double>& x = Data().samples;
     std::vector<double> y(x.size());
     for (auto _ : state) {
-        SGSmooth25(x.data(), y.data(), static_cast<int>(x.size()));
+        SGSmooth(25, x.data(), y.data(), static_cast<int>(x.size()));
         benchmark::DoNotOptimize(y.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(x.size()));

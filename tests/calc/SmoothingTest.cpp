@@ -96,17 +96,17 @@ TEST(Smoothing, TableEndsAndShortSeries)
     // widen by two points per step towards the middle
     std::vector<double> x = {0, 10, 0, 10, 0, 10, 0, 10, 0, 10};  // n = 10 > 9
     std::vector<double> y(x.size());
-    SGSmooth9(x.data(), y.data(), 10);
+    SGSmooth(9, x.data(), y.data(), 10);
     EXPECT_EQ(y[0], 0);
     EXPECT_EQ(y[1], 10);
     EXPECT_EQ(y[8], 0);
     EXPECT_EQ(y[9], 10);
-    EXPECT_DOUBLE_EQ(y[2], SGPoint5(&x[0]));
+    EXPECT_DOUBLE_EQ(y[2], SGPointValue(2, &x[0]));
     EXPECT_DOUBLE_EQ(y[3], SGPointValue(3, &x[0]));
-    EXPECT_DOUBLE_EQ(y[4], SGPoint9(&x[0]));
-    EXPECT_DOUBLE_EQ(y[5], SGPoint9(&x[1]));
+    EXPECT_DOUBLE_EQ(y[4], SGPointValue(4, &x[0]));
+    EXPECT_DOUBLE_EQ(y[5], SGPointValue(4, &x[1]));
     EXPECT_DOUBLE_EQ(y[6], SGPointValue(3, &x[3]));
-    EXPECT_DOUBLE_EQ(y[7], SGPoint5(&x[5]));
+    EXPECT_DOUBLE_EQ(y[7], SGPointValue(2, &x[5]));
 
     // courses not longer than the width, and index 0, stay as they are
     CCourseRecord course({{0, 1}, {1, 5}, {2, 1}, {3, 5}, {4, 1}}, 1);
