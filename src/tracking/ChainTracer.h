@@ -157,7 +157,9 @@ public:
     Vec2 CurrentPoint() const { return m_current; }
     Vec2 Direction() const { return m_direction; }
     Vec2 Normal() const { return m_normal; }
+    // Direction and normal (the normal of (r, c) is (c, -r)).
     void SetDirection(Vec2 direction);
+    void SetCurrentPoint(Vec2 point) { m_current = point; }
 
 private:
     void PostPoint(CChainHandOver& handOver, ChainMessage message, Vec2 point);
