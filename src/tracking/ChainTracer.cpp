@@ -295,7 +295,8 @@ int CChainTracer::TraceChainGuided(CChainHandOver& handOver, const std::vector<V
                         // Handed over to the automatic phase without waiting.
                         ++m_report.pointCount;
                         m_current = point;
-                        m_report.handoverText = platform::Format(kHandoverText, m_report.pointCount);
+                        m_report.handoverText =
+                            platform::Format(kHandoverText, m_report.pointCount);
                         return 0;
                     }
                 }

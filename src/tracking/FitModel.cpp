@@ -83,7 +83,9 @@ double* CFitModel::GetSavedSteps()
 {
     return m_savedSteps.data();
 }
-void CFitModel::SetErrorLevel(double) {}
+void CFitModel::SetErrorLevel(double)
+{
+}
 double CFitModel::PointValue(const double*, Vec2)
 {
     return 0.0;
@@ -98,7 +100,9 @@ int CFitModel::InitialGuess(CGridSearch*)
 {
     return 0;
 }
-void CFitModel::ApplyToFigure() {}
+void CFitModel::ApplyToFigure()
+{
+}
 
 int CFitModel::Prepare(CGridSearch* grid)
 {
@@ -135,8 +139,8 @@ CBoxFitModel::CBoxFitModel(const double* data, int pointCount, double errorLevel
 }
 
 CBoxFitModel::CBoxFitModel(const double* data, const double* weights, int pointCount,
-                           double errorLevel, int paramCount, CElement* figure,
-                           const CDib* image, bool fitsAngle)
+                           double errorLevel, int paramCount, CElement* figure, const CDib* image,
+                           bool fitsAngle)
     : CFitModel(nullptr, data, weights, pointCount, errorLevel, paramCount),
       m_figure(figure),
       m_image(image),

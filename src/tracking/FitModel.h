@@ -124,8 +124,8 @@ public:
                       CElement* figure, const CDib* image);
 
 protected:
-    CBoxAngleFitModel(const double* data, const double* weights, int pointCount,
-                      double errorLevel, int paramCount, CElement* figure, const CDib* image);
+    CBoxAngleFitModel(const double* data, const double* weights, int pointCount, double errorLevel,
+                      int paramCount, CElement* figure, const CDib* image);
 };
 
 class CBoxAngleFitModelWeighted : public CBoxAngleFitModel {

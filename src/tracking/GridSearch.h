@@ -18,8 +18,8 @@ inline constexpr int kGridSizeCount = 10;
 inline constexpr std::array<int, kGridSizeCount> GridWidth = {3, 5, 7, 9, 11, 13, 15, 17, 19, 21};
 inline constexpr std::array<int, kGridSizeCount> GridPointCount = {9,   25,  49,  81,  121,
                                                                    169, 225, 289, 361, 441};
-inline constexpr std::array<int, kGridSizeCount> GridCentreIndex = {4,   12,  24,  40,  60,
-                                                                    84,  112, 144, 180, 220};
+inline constexpr std::array<int, kGridSizeCount> GridCentreIndex = {4,  12,  24,  40,  60,
+                                                                    84, 112, 144, 180, 220};
 
 inline bool IsGridSizeIndex(int sizeIndex)
 {

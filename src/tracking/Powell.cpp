@@ -451,7 +451,8 @@ void CPowell::LineSearch()
     for (int i = 0; i < m_n; ++i) {
         double sum = 0.0;
         for (int j = 0; j < m_n; ++j)
-            sum += m_A[static_cast<std::size_t>(j) * m_n + i] * m_scratch[static_cast<std::size_t>(j)];
+            sum +=
+                m_A[static_cast<std::size_t>(j) * m_n + i] * m_scratch[static_cast<std::size_t>(j)];
         m_d[static_cast<std::size_t>(i)] = sum;
     }
     m_sMin = 1e30;
@@ -467,7 +468,8 @@ void CPowell::LineSearch()
     for (int trial = 1; trial <= 5; ++trial) {
         m_tNew = m_t[m_best] + b;
         for (int i = 0; i < m_n; ++i)
-            m_trial[static_cast<std::size_t>(i)] = m_a[i] + m_tNew * m_d[static_cast<std::size_t>(i)];
+            m_trial[static_cast<std::size_t>(i)] =
+                m_a[i] + m_tNew * m_d[static_cast<std::size_t>(i)];
         m_t[m_newest] = m_tNew;
         m_s[m_newest] = SumAt(m_trial.data(), Block(m_newest));
 
@@ -480,8 +482,8 @@ void CPowell::LineSearch()
                 product != 0 ? -2.0 * (d12 * m_s[0] + d20 * m_s[1] + d01 * m_s[2]) / product : 0;
             const double span = m_t[m_newest] - m_t[m_best];
             if (c > 0 && span != 0 && std::isfinite(c)) {
-                const double vertex = (m_t[m_newest] + m_t[m_best]) / 2 -
-                                      (m_s[m_newest] - m_s[m_best]) / (c * span);
+                const double vertex =
+                    (m_t[m_newest] + m_t[m_best]) / 2 - (m_s[m_newest] - m_s[m_best]) / (c * span);
                 if (std::isfinite(vertex) && std::fabs(2 * b) >= std::fabs(vertex - m_t[m_best])) {
                     const int lower = m_s[m_newest] < m_s[m_best] ? m_newest : m_best;
                     int keep = lower == m_newest ? m_best : m_newest;
@@ -600,8 +602,8 @@ bool CPowell::UpdateDirections()
             return false;
         for (int i = 0; i < r; ++i)
             for (int l = 0; l < r; ++l)
-                pivot -= c[static_cast<std::size_t>(i)] * rest[static_cast<std::size_t>(i) * r + l] *
-                         c[static_cast<std::size_t>(l)];
+                pivot -= c[static_cast<std::size_t>(i)] *
+                         rest[static_cast<std::size_t>(i) * r + l] * c[static_cast<std::size_t>(l)];
     }
     if (!(std::fabs(pivot) > 1e-6))
         return false;

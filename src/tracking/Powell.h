@@ -49,11 +49,13 @@ public:
     double GetLambda() const { return m_lambda; }
 
 protected:
-    CPowell(CFitModel* model, std::string* log, int maxIterations, double tolerance,
-            bool weighted);
+    CPowell(CFitModel* model, std::string* log, int maxIterations, double tolerance, bool weighted);
 
 private:
-    double* Row(std::vector<double>& m, int i) { return m.data() + static_cast<std::size_t>(i) * m_n; }
+    double* Row(std::vector<double>& m, int i)
+    {
+        return m.data() + static_cast<std::size_t>(i) * m_n;
+    }
     double* Block(int b) { return m_residuals.data() + static_cast<std::size_t>(b) * m_N; }
     double* JRow(int i) { return m_J.data() + static_cast<std::size_t>(i) * m_N; }
     // S[0] and the residuals at a into block 0; J from forward differences (block 1 for each

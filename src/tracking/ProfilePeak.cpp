@@ -153,8 +153,7 @@ int CProfilePeaks::RefineProfilePeakFrom(int first, int count)
     return 0;
 }
 
-int CProfilePeaks::MeasureForTrace(const double* profile, int half, int count,
-                                   const double* window)
+int CProfilePeaks::MeasureForTrace(const double* profile, int half, int count, const double* window)
 {
     count = CutToArrays(count);
     if (!FirstPass(profile, nullptr, -half, count, window, WriteBack::MeanPlusStored)) {

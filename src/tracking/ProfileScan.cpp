@@ -106,8 +106,8 @@ int CProfileScanner::ScanWith(Vec2 point, Vec2 normal, Vec2 direction, double* b
     return 0;
 }
 
-int CProfileScanner::ScanProfile(Vec2 point, Vec2 normal, Vec2 direction, double* buffer,
-                                 int half, int count, int, int behind, int band)
+int CProfileScanner::ScanProfile(Vec2 point, Vec2 normal, Vec2 direction, double* buffer, int half,
+                                 int count, int, int behind, int band)
 {
     return ScanWith<false, false>(point, normal, direction, buffer, half, count, behind, band);
 }
@@ -125,8 +125,8 @@ int CProfileScanner::ScanProfileShaded(Vec2 point, Vec2 normal, Vec2 direction, 
 }
 
 int CProfileScanner::ScanProfileFilteredShaded(Vec2 point, Vec2 normal, Vec2 direction,
-                                               double* buffer, int half, int count, int,
-                                               int behind, int band)
+                                               double* buffer, int half, int count, int, int behind,
+                                               int band)
 {
     return ScanWith<true, true>(point, normal, direction, buffer, half, count, behind, band);
 }

@@ -37,8 +37,8 @@ public:
                             int count, int ahead, int behind, int band);
     int ScanProfileShaded(Vec2 point, Vec2 normal, Vec2 direction, double* buffer, int half,
                           int count, int ahead, int behind, int band);
-    int ScanProfileFilteredShaded(Vec2 point, Vec2 normal, Vec2 direction, double* buffer,
-                                  int half, int count, int ahead, int behind, int band);
+    int ScanProfileFilteredShaded(Vec2 point, Vec2 normal, Vec2 direction, double* buffer, int half,
+                                  int count, int ahead, int behind, int band);
 
     // One bilinear sample, counted as inside or outside.
     double SampleTrackImage(double row, double column);

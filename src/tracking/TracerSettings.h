@@ -18,8 +18,8 @@ using ProfileArray = std::array<double, kProfileSamples>;
 // message box itself.
 enum class TrackingNotice {
     None,
-    ScanOutOfArea,     // a scan with more than three quarters of its samples outside
-    TraceOutOfArea,    // the automatic phase's main profile mostly outside
+    ScanOutOfArea,   // a scan with more than three quarters of its samples outside
+    TraceOutOfArea,  // the automatic phase's main profile mostly outside
 };
 std::string_view TrackingNoticeText(TrackingNotice notice);
 
@@ -83,5 +83,5 @@ inline constexpr double kMinTraceStep = 0.01;
 // at most 512). Returns 1, or 0 with `message` naming the value when one cannot be traced with
 // (not a number, a step below kMinTraceStep, a limit or sigma not above 0); the settings are
 // then left as they were.
-int BuildTracerSettings(const TracerInputs& inputs, const CFilter& kernel,
-                        TracerSettings& settings, std::string& message);
+int BuildTracerSettings(const TracerInputs& inputs, const CFilter& kernel, TracerSettings& settings,
+                        std::string& message);

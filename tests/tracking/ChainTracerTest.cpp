@@ -132,7 +132,9 @@ TEST(ChainTracer, GuidedStepsAlongThePath)
         RecordingHandOver h;
         ChainRunInputs in = Inputs({{30, 30}, {30, 32.5}}, {{10, 10}});
         ASSERT_EQ(tracer.Begin(in), 1);
-        EXPECT_EQ(tracer.TraceChainGuided(h, tracer.Path(), tracer.Context().Settings().windowA.data()), 0);
+        EXPECT_EQ(
+            tracer.TraceChainGuided(h, tracer.Path(), tracer.Context().Settings().windowA.data()),
+            0);
         EXPECT_EQ(h.Count(ChainMessage::Miss), 2);
         EXPECT_EQ(h.Points(), (std::vector<Vec2>{{30, 31}, {30, 32}}));
         EXPECT_EQ(h.waits, 2);
@@ -151,7 +153,9 @@ TEST(ChainTracer, HandoverToTheAutomaticPhase)
         CChainTracer tracer(Settings(GuideOff()), *ridge);
         RecordingHandOver h;
         ASSERT_EQ(tracer.Begin(Inputs({{30, 10}, {30, 40}}, {{5, 90}})), 1);
-        EXPECT_EQ(tracer.TraceChainGuided(h, tracer.Path(), tracer.Context().Settings().windowA.data()), 0);
+        EXPECT_EQ(
+            tracer.TraceChainGuided(h, tracer.Path(), tracer.Context().Settings().windowA.data()),
+            0);
         EXPECT_EQ(h.Count(ChainMessage::Hit), 7);
         EXPECT_EQ(h.waits, 6);  // the handover point is not waited for
         EXPECT_EQ(tracer.Report().pointCount, 8);
@@ -164,7 +168,9 @@ TEST(ChainTracer, HandoverToTheAutomaticPhase)
         CChainTracer tracer(Settings(), *ridge);
         RecordingHandOver h;
         ASSERT_EQ(tracer.Begin(Inputs({{30, 10}, {30, 40}}, {{5, 90}})), 1);
-        EXPECT_EQ(tracer.TraceChainGuided(h, tracer.Path(), tracer.Context().Settings().windowA.data()), 0);
+        EXPECT_EQ(
+            tracer.TraceChainGuided(h, tracer.Path(), tracer.Context().Settings().windowA.data()),
+            0);
         EXPECT_EQ(h.Count(ChainMessage::Hit), 29);
         EXPECT_EQ(tracer.Report().handoverText, "");
         for (const Vec2& p : h.Points())

@@ -168,8 +168,7 @@ TEST(BoxFitModel, GridSearchMovesTheFigureToTheBestCandidate)
     const double step = 9 * 0.25;
     auto moved = Blob(64, 64, start + Vec2(-step, 2 * step), 3.0, 0.0, 1);
     box.SetPosition(start.real(), start.imag());
-    CBoxFitModel model(target.data(), static_cast<int>(target.size()), 1e-6, 2, &box,
-                       moved.get());
+    CBoxFitModel model(target.data(), static_cast<int>(target.size()), 1e-6, 2, &box, moved.get());
     CGridSearch grid(2);  // 7 x 7
     ASSERT_EQ(model.Prepare(&grid), 0);
     EXPECT_EQ(grid.GetBestIndex(), GridCentreIndex[2] - 7 + 2);
@@ -194,12 +193,11 @@ TEST(BoxFitModel, MarquardtFindsSubPixelOffsets)
             std::unique_ptr<CBoxFitModel> model;
             std::unique_ptr<CPowell> fit;
             if (weighted) {
-                model = std::make_unique<CBoxFitModelWeighted>(target.data(), w.data(), n, 1e-5,
-                                                               2, &box, next.get());
+                model = std::make_unique<CBoxFitModelWeighted>(target.data(), w.data(), n, 1e-5, 2,
+                                                               &box, next.get());
                 fit = std::make_unique<CPowellQuietWeighted>(model.get(), 100, 0.001);
             } else {
-                model = std::make_unique<CBoxFitModel>(target.data(), n, 1e-5, 2, &box,
-                                                       next.get());
+                model = std::make_unique<CBoxFitModel>(target.data(), n, 1e-5, 2, &box, next.get());
                 fit = std::make_unique<CPowellQuiet>(model.get(), 100, 0.001);
             }
             CGridSearch grid(1);
@@ -290,9 +288,9 @@ TEST(BoxFitModel, TraceWeightsAndVerdict)
         int verdict;
     };
     const Case cases[] = {
-        {1, 500.0, 1},  {1, 500.0001, -5}, {-3, 10.0, -3}, {-4, 1e97, -5},
-        {1, nan, 0},    {-3, nan, 0},      {0, nan, 0},    {-1, nan, -1},
-        {1, std::numeric_limits<double>::infinity(), -5},
+        {1, 500.0, 1},  {1, 500.0001, -5}, {-3, 10.0, -3},
+        {-4, 1e97, -5}, {1, nan, 0},       {-3, nan, 0},
+        {0, nan, 0},    {-1, nan, -1},     {1, std::numeric_limits<double>::infinity(), -5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BoxFitVerdict(c.result, c.chi, 500.0), c.verdict) << c.result << " " << c.chi;

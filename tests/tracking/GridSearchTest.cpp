@@ -30,8 +30,9 @@ TEST(GridSearch, GridTablesFollowTheirSizeIndex)
     // The ring is the kernel's tap layout: the 3 x 3 grid without its centre.
     const Vec2* g = GridOffsets(0);
     for (int i = 0, k = 0; i < 9; ++i) {
-        if (i != 4)
-            EXPECT_EQ(NeighbourRing8[static_cast<std::size_t>(k++)], g[i]);
+        if (i == 4)
+            continue;
+        EXPECT_EQ(NeighbourRing8[static_cast<std::size_t>(k++)], g[i]);
     }
 }
 

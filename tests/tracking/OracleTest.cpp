@@ -64,8 +64,8 @@ std::unique_ptr<CDib> Bar(int width, int height, Vec2 centre, double angle, unsi
     return MakeGrey(width, height, [&](int r, int c) {
         const Vec2 local = VecRotate(Vec2(r, c) - centre, std::polar(1.0, -angle));
         const double along = local.real(), across = local.imag();
-        return 20 + 180 * std::exp(-across * across / 18.0) /
-                        (1 + std::exp(std::fabs(along) - 12)) +
+        return 20 +
+               180 * std::exp(-across * across / 18.0) / (1 + std::exp(std::fabs(along) - 12)) +
                n(random);
     });
 }
@@ -116,8 +116,8 @@ TEST(TrackingOracle, BoxFitsAgreeWithScipyLeastSquares)
             model = std::make_unique<CBoxAngleFitModel>(f.target.data(), n, 1e-6, 3, &box,
                                                         f.image.get());
         else
-            model = std::make_unique<CBoxFitModel>(f.target.data(), n, 1e-6, 2, &box,
-                                                   f.image.get());
+            model =
+                std::make_unique<CBoxFitModel>(f.target.data(), n, 1e-6, 2, &box, f.image.get());
         ASSERT_EQ(model->Prepare(nullptr), 0);
         const int params = model->GetParamCount();
         f.start.assign(model->GetParams(), model->GetParams() + params);
@@ -214,15 +214,15 @@ TEST(TrackingOracle, GridSearchAgreesWithABruteForce)
         box.SetPosition(centres[i].real(), centres[i].imag());
         const bool weighted = i == 2;
         std::unique_ptr<CBoxFitModel> model =
-            weighted ? std::make_unique<CBoxFitModelWeighted>(target.data(), w.data(), n, 1e-6,
-                                                              2, &box, next.get())
-                     : std::make_unique<CBoxFitModel>(target.data(), n, 1e-6, 2, &box,
-                                                      next.get());
+            weighted ? std::make_unique<CBoxFitModelWeighted>(target.data(), w.data(), n, 1e-6, 2,
+                                                              &box, next.get())
+                     : std::make_unique<CBoxFitModel>(target.data(), n, 1e-6, 2, &box, next.get());
         CGridSearch grid(3);
         ASSERT_EQ(model->Prepare(&grid), 0);
         expected.push_back(grid.GetBestIndex());
         expected.insert(expected.end(), grid.GetValues().begin(), grid.GetValues().end());
-        setup.insert(setup.end(), {centres[i].real(), centres[i].imag(), 9 * 0.25, double(weighted)});
+        setup.insert(setup.end(),
+                     {centres[i].real(), centres[i].imag(), 9 * 0.25, double(weighted)});
         targets.push_back(target);
         weights.push_back(w);
         offsets = box.GetSamplePoints();
@@ -230,8 +230,10 @@ TEST(TrackingOracle, GridSearchAgreesWithABruteForce)
     WriteDoubles(dir / "setup.raw", setup);
     WriteDoubles(dir / "offsets.raw", Flatten(offsets));
     for (int i = 0; i < 3; ++i) {
-        WriteDoubles(dir / ("target" + std::to_string(i) + ".raw"), targets[static_cast<std::size_t>(i)]);
-        WriteDoubles(dir / ("weights" + std::to_string(i) + ".raw"), weights[static_cast<std::size_t>(i)]);
+        WriteDoubles(dir / ("target" + std::to_string(i) + ".raw"),
+                     targets[static_cast<std::size_t>(i)]);
+        WriteDoubles(dir / ("weights" + std::to_string(i) + ".raw"),
+                     weights[static_cast<std::size_t>(i)]);
     }
     const std::vector<double> out = RunScript(dir, R"(
 img = image(0, 90, 100)

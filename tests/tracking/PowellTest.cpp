@@ -49,8 +49,7 @@ struct GaussData {
 class LineModel : public CFitModel {
 public:
     LineModel(const std::vector<double>& y, const double* w, std::vector<double> start)
-        : CFitModel(nullptr, y.data(), w, static_cast<int>(y.size()), 0.0, 2),
-          m_out(y.size())
+        : CFitModel(nullptr, y.data(), w, static_cast<int>(y.size()), 0.0, 2), m_out(y.size())
     {
         m_params = std::move(start);
         // The gradient is a forward difference of the sum: its bias grows with the step.
@@ -188,7 +187,7 @@ TEST(Powell, MarquardtEdgeCases)
         CPowellQuiet fit(&model, 100, 0.001);
         double out = 0;
         EXPECT_EQ(fit.FitMarquardt(out), FIT_LAMBDA_ABNORMAL);
-        EXPECT_NEAR(out / 1e97, 1.0, 1e-9);  // 0.001 x 10^100
+        EXPECT_NEAR(out / 1e97, 1.0, 1e-9);    // 0.001 x 10^100
         EXPECT_EQ(model.GetParams()[0], 0.0);  // no step was accepted
     }
     // A parameter without effect: its row of alpha is zero, the damped matrix singular.

@@ -34,10 +34,10 @@ TEST(ProfileScan, SamplesInsideAndOutside)
         bool outside;
     };
     const Case cases[] = {
-        {0, 0, 0, false},       {7, 9, 79, false},  // the last row and column are inside
-        {7, 8.5, 78.5, false},  {6.5, 9, 74, false},      {2.25, 3.5, 26, false},
-        {7.001, 9, -7, true},   {7, 9.001, -7, true},     {-0.001, 0, -7, true},
-        {0, -1e-9, -7, true},   {std::nan(""), 1, -7, true}, {1, std::nan(""), -7, true},
+        {0, 0, 0, false},      {7, 9, 79, false},  // the last row and column are inside
+        {7, 8.5, 78.5, false}, {6.5, 9, 74, false},         {2.25, 3.5, 26, false},
+        {7.001, 9, -7, true},  {7, 9.001, -7, true},        {-0.001, 0, -7, true},
+        {0, -1e-9, -7, true},  {std::nan(""), 1, -7, true}, {1, std::nan(""), -7, true},
         {1e300, 1, -7, true},
     };
     for (const Case& c : cases) {

@@ -24,9 +24,8 @@ std::unique_ptr<CDib> MakeGrey(int width, int height,
 
 std::unique_ptr<CDib> GreyFromBytes(int width, int height, const std::vector<std::uint8_t>& bytes)
 {
-    return MakeGrey(width, height, [&](int r, int c) {
-        return bytes[static_cast<std::size_t>(r) * width + c];
-    });
+    return MakeGrey(width, height,
+                    [&](int r, int c) { return bytes[static_cast<std::size_t>(r) * width + c]; });
 }
 
 std::vector<std::uint8_t> BytesOf(const CDib& image)
@@ -52,8 +51,8 @@ int RecordingHandOver::PointCount() const
 
 int RecordingHandOver::Count(ChainMessage message) const
 {
-    return static_cast<int>(std::count_if(posts.begin(), posts.end(),
-                                          [&](const ChainPost& p) { return p.message == message; }));
+    return static_cast<int>(std::count_if(
+        posts.begin(), posts.end(), [&](const ChainPost& p) { return p.message == message; }));
 }
 
 std::vector<Vec2> RecordingHandOver::Points() const
