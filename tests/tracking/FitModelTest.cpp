@@ -16,6 +16,7 @@
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 
 using trackingtest::MakeGrey;
 
@@ -245,18 +246,52 @@ TEST(BoxFitModel, AngleModelFollowsATurnedBox)
     EXPECT_NEAR(std::abs(box.GetPosition() - centre), 0.0, 0.1);
 }
 
-TEST(BoxFitModel, UniformImageIsLostNotMoved)
+TEST(BoxFitModel, BadFramesEndWithACodeAndANumber)
 {
-    auto flat = MakeGrey(80, 80, [](int, int) { return 90.0; });
-    CBox box(40, 40, 45, 45, 0, 1);
-    const int n = box.BuildAreaSamples();
-    const std::vector<double> target(static_cast<std::size_t>(n), 120.0);
-    CBoxFitModel model(target.data(), n, 1e-7, 2, &box, flat.get());
-    CPowellQuiet fit(&model, 100, 0.001);
-    ASSERT_EQ(model.Prepare(nullptr), 0);
-    double chi = 0;
-    EXPECT_EQ(fit.FitMarquardt(chi), FIT_SINGULAR);
-    EXPECT_NE(BoxFitVerdict(FIT_SINGULAR, chi, 1e30), FIT_CONVERGED);
+    // A uniform frame, pure noise, a 1 x 1 frame and a box wholly outside: every fit ends with
+    // one of the result codes, and an accepted one leaves a position that is a number.
+    std::mt19937 random(9);
+    struct Case {
+        const char* name;
+        std::unique_ptr<CDib> image;
+        Vec2 at;
+    };
+    Case cases[] = {
+        {"uniform", MakeGrey(80, 80, [](int, int) { return 90.0; }), {40, 40}},
+        {"noise", MakeGrey(80, 80, [&](int, int) { return random() % 256; }), {40, 40}},
+        {"1 x 1", MakeGrey(1, 1, [](int, int) { return 200.0; }), {0, 0}},
+        {"outside", MakeGrey(80, 80, [](int r, int c) { return r + c; }), {-500, 900}},
+    };
+    for (Case& c : cases) {
+        CBox box(c.at.real(), c.at.imag(), c.at.real() + 5, c.at.imag() + 5, 0, 1);
+        const int n = box.BuildAreaSamples();
+        std::vector<double> target(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            target[static_cast<std::size_t>(k)] = 60 + (k * 37) % 120;
+        CBoxFitModel model(target.data(), n, 1e-7, 2, &box, c.image.get());
+        CPowellQuiet fit(&model, 100, 0.001);
+        CGridSearch grid(1);
+        ASSERT_EQ(model.Prepare(&grid), 0) << c.name;
+        double chi = 0;
+        const int result = fit.FitMarquardt(chi);
+        EXPECT_TRUE(result == FIT_CONVERGED || result == FIT_SINGULAR ||
+                    result == FIT_ITERATION_LIMIT || result == FIT_LAMBDA_ABNORMAL)
+            << c.name << " " << result;
+        const int verdict = BoxFitVerdict(result, chi, 500.0);
+        if (verdict == FIT_CONVERGED || verdict == FIT_ITERATION_LIMIT) {
+            model.ApplyToFigure();
+            EXPECT_TRUE(std::isfinite(box.GetPosition().real()) &&
+                        std::isfinite(box.GetPosition().imag()))
+                << c.name;
+        }
+        const std::string name = c.name;
+        if (name == "uniform") {
+            EXPECT_EQ(result, FIT_SINGULAR);  // nothing in the frame moves the residuals
+        }
+        if (name == "outside") {
+            EXPECT_EQ(model.GetMaxOverflow(), n);
+        }
+    }
 }
 
 TEST(BoxFitModel, TraceWeightsAndVerdict)
