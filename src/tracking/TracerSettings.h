@@ -14,8 +14,8 @@ inline constexpr int kProfileSamples = 1025;
 inline constexpr int kMaxProfileHalf = (kProfileSamples - 1) / 2;
 using ProfileArray = std::array<double, kProfileSamples>;
 
-// What a scan or a tracer asks the user-interface thread to show; the engine never shows a
-// message box itself.
+// What a scan or a tracer asks the user-interface thread to show (in a message box, except
+// during a queue run of the tracking pane); the engine never shows a message box itself.
 enum class TrackingNotice {
     None,
     ScanOutOfArea,   // a scan with more than three quarters of its samples outside

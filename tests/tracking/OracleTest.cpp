@@ -384,7 +384,7 @@ TEST(TrackingOracle, ChainTracingFollowsFlagellaDrawnWithNumpy)
 from scipy.spatial import cKDTree
 height, width = 120, 160
 rng = np.random.default_rng(3)
-t = np.linspace(0.0, 1.0, 20001)
+t = np.linspace(0.0, 1.0, 8001)
 curves = [
     np.stack([25 + 70 * t, 20 + 110 * t], axis=1),
     np.stack([100 - 75 * np.sin(np.pi * 0.8 * t), 80 - 75 * np.cos(np.pi * 0.8 * t)], axis=1),
@@ -394,11 +394,12 @@ rows, cols = np.mgrid[0:height, 0:width]
 pixels = np.stack([rows.ravel(), cols.ravel()], axis=1).astype(np.float64)
 values = []
 for i, curve in enumerate(curves):
-    d, _ = cKDTree(curve).query(pixels)
-    img = 25 + 140 * np.exp(-d ** 2 / (2 * 1.4 ** 2)) + rng.normal(0, 4, d.shape)
+    # Pixels farther than 8 from the curve are background (exp(-32 / 1.96) is nothing).
+    d, _ = cKDTree(curve).query(pixels, distance_upper_bound=8.0)
+    img = 25 + 140 * np.exp(-np.minimum(d, 8.0) ** 2 / (2 * 1.4 ** 2)) + rng.normal(0, 4, d.shape)
     np.clip(np.round(img), 0, 255).astype(np.uint8).tofile(folder + '/image%d.raw' % i)
     inside = curve[(curve[:, 0] >= 0) & (curve[:, 0] <= height - 1) & (curve[:, 1] >= 0) & (curve[:, 1] <= width - 1)]
-    inside[::10].tofile(folder + '/curve%d.raw' % i)
+    inside[::4].tofile(folder + '/curve%d.raw' % i)
     length = np.concatenate([[0], np.cumsum(np.hypot(*np.diff(curve, axis=0).T))])
     path = [curve[np.searchsorted(length, s)] for s in (0.0, 6.0, 12.0)]
     ending = curve[np.searchsorted(length, length[-1] - 12)] if i < 2 else np.array([-50.0, -50.0])
