@@ -30,6 +30,13 @@ bool Locate(Vec2 q, Cell& cell)
     return true;
 }
 
+// The bilinear mix of the pixel at the cell's corner (p00), the one below it (p10), the one
+// right of it (p01) and the diagonal one, at fractions fx down and fy right.
+inline double Mix(double fx, double fy, double p00, double p10, double p01, double p11)
+{
+    return (1 - fx) * (1 - fy) * p00 + fx * (1 - fy) * p10 + (1 - fx) * fy * p01 + fx * fy * p11;
+}
+
 // Reads grey samples the way CDib::GetValueChecked does. A plain 8-bit CDib is read straight
 // from its rows; any other image (a 16-bit one overrides the read) through the virtual call.
 class GreyReader {
@@ -79,8 +86,7 @@ public:
             p01 = Read(c.row, c.column + 1, outside);
             p11 = Read(c.row + 1, c.column + 1, outside);
         }
-        return (1 - c.fx) * (1 - c.fy) * p00 + c.fx * (1 - c.fy) * p10 + (1 - c.fx) * c.fy * p01 +
-               c.fx * c.fy * p11;
+        return Mix(c.fx, c.fy, p00, p10, p01, p11);
     }
 
     bool IsDirect() const { return m_direct; }
@@ -89,6 +95,47 @@ public:
     const std::uint8_t* Row(int row) const
     {
         return m_bits + static_cast<std::size_t>(row) * m_stride;
+    }
+
+    // Bilinear reads of origin + each point turned by `direction` on a direct image, the same
+    // values as Bilinear gives: points whose four pixels lie inside are read without further
+    // tests (box tracing reads its box a few dozen times per frame). Returns how many read
+    // outside.
+    int SamplePlain(const Vec2* points, int count, Vec2 origin, Vec2 direction, double* out) const
+    {
+        // Unturned figures skip the turn, which changes no point.
+        if (direction == Vec2(1.0, 0.0))
+            return SamplePlainLoop<false>(points, count, origin, direction, out);
+        return SamplePlainLoop<true>(points, count, origin, direction, out);
+    }
+
+    template <bool Turned>
+    int SamplePlainLoop(const Vec2* points, int count, Vec2 origin, Vec2 direction,
+                        double* out) const
+    {
+        const double ox = origin.real(), oy = origin.imag();
+        const double dc = direction.real(), ds = direction.imag();
+        // Points at or beyond these have no pixel right of or below them.
+        const double lastRow = m_height - 1, lastColumn = m_width - 1;
+        int outsideCount = 0;
+        for (int i = 0; i < count; ++i) {
+            const double px = points[i].real(), py = points[i].imag();
+            const double x = Turned ? ox + (px * dc - py * ds) : ox + px;
+            const double y = Turned ? oy + (px * ds + py * dc) : oy + py;
+            // Not below 0, so the integer part is the floor (NaN fails the tests).
+            if (x >= 0 && y >= 0 && x < lastRow && y < lastColumn) {
+                const int row = static_cast<int>(x), column = static_cast<int>(y);
+                const double fx = x - row, fy = y - column;
+                const std::uint8_t* top =
+                    m_bits + static_cast<std::size_t>(row) * m_stride + column;
+                out[i] = Mix(fx, fy, top[0], top[m_stride], top[1], top[m_stride + 1]);
+                continue;
+            }
+            int outside = 0;
+            out[i] = Bilinear(Vec2(x, y), outside);
+            outsideCount += outside;
+        }
+        return outsideCount;
     }
 
     double Sample(Vec2 q, bool useKernel, int& outside) const
@@ -175,6 +222,8 @@ int SampleGreyPoints(const CDib& image, const Vec2* points, int count, Vec2 orig
                      bool useKernel, double* out)
 {
     const GreyReader reader(image);
+    if (!useKernel && reader.IsDirect())
+        return reader.SamplePlain(points, count, origin, direction, out);
     int outsideCount = 0;
     for (int i = 0; i < count; ++i) {
         int outside = 0;
