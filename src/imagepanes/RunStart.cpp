@@ -1,0 +1,41 @@
+#include "imagepanes/RunStart.h"
+
+#include "document/ZorvelDoc.h"
+
+#include <type_traits>
+#include <variant>
+
+bool RefuseEmptyRun(CZorvelDoc& doc)
+{
+    if (!doc.m_selectedRows.empty())
+        return false;
+    doc.m_bRunning = 0;
+    doc.m_bBoxTracing = 0;
+    doc.m_bStopRequest = 1;
+    doc.UpdateAllViews(nullptr, HINT_ENSURE_ROW_VISIBLE);
+    return true;
+}
+
+void StepQueuedRows(CZorvelDoc& doc)
+{
+    doc.m_bRunning = 2;
+    doc.UpdateAllViews(nullptr, HINT_START_PROCESSING);
+}
+
+bool RunGoing(const CZorvelDoc& doc)
+{
+    return doc.m_bRunning != 0 || doc.m_bBoxTracing != 0 || doc.m_bWorkerRunning != 0;
+}
+
+bool HintCarriesObject(const HintPayload& payload)
+{
+    return std::visit(
+        [](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return false;
+            else
+                return v != nullptr;
+        },
+        payload);
+}
