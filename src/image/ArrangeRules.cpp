@@ -47,6 +47,14 @@ const ColorSet& ArrangeCustomColors(bool mono)
 
 // ---- 247
 
+// A margin typed: it stays below the outer size, and the opposite margin takes the rest.
+void CResizePlaceRules::Place(int& margin, int& opposite, int outer, int inner)
+{
+    if (margin >= outer)
+        margin = outer - 1;
+    opposite = Rest(outer, inner, margin);
+}
+
 void CResizePlaceRules::Start()
 {
     OnDvToPc();
@@ -72,30 +80,22 @@ void CResizePlaceRules::RecomputeFill()
 
 void CResizePlaceRules::OnLeft()
 {
-    if (v.left >= v.outputWidth)
-        v.left = v.outputWidth - 1;
-    v.right = Rest(v.outputWidth, v.effectiveWidth, v.left);
+    Place(v.left, v.right, v.outputWidth, v.effectiveWidth);
 }
 
 void CResizePlaceRules::OnRight()
 {
-    if (v.right >= v.outputWidth)
-        v.right = v.outputWidth - 1;
-    v.left = Rest(v.outputWidth, v.effectiveWidth, v.right);
+    Place(v.right, v.left, v.outputWidth, v.effectiveWidth);
 }
 
 void CResizePlaceRules::OnTop()
 {
-    if (v.top >= v.outputHeight)
-        v.top = v.outputHeight - 1;
-    v.bottom = Rest(v.outputHeight, v.inputHeight, v.top);
+    Place(v.top, v.bottom, v.outputHeight, v.inputHeight);
 }
 
 void CResizePlaceRules::OnBottom()
 {
-    if (v.bottom >= v.outputHeight)
-        v.bottom = v.outputHeight - 1;
-    v.top = Rest(v.outputHeight, v.inputHeight, v.bottom);
+    Place(v.bottom, v.top, v.outputHeight, v.inputHeight);
 }
 
 void CResizePlaceRules::OnOutputWidth()

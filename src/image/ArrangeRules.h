@@ -23,12 +23,12 @@ struct CResizePlaceValues {
     int outputWidth = 640;     // 1241, 1 .. 2147483647
     int outputHeight = 480;    // 1242
     // Placement of the input image on the background; negative values trim.
-    int top = 0;     // 1257
-    int bottom = 0;  // 1259
-    int left = 0;    // 1260
-    int right = 0;   // 1261
+    int top = 0;               // 1257
+    int bottom = 0;            // 1259
+    int left = 0;              // 1260
+    int right = 0;             // 1261
     int backgroundSource = 1;  // 0 "ファイル読み込み", 1 "指定カラーで塗りつぶし"
-    int fillRed = 0;  // the fill colour's components (colour mode)
+    int fillRed = 0;           // the fill colour's components (colour mode)
     int fillGreen = 128;
     int fillBlue = 255;
     int fillGrey = 0;  // the fill grey (monochrome mode)
@@ -70,6 +70,7 @@ public:
 
 private:
     void RecomputeFill();
+    static void Place(int& margin, int& opposite, int outer, int inner);
 };
 
 // ---- dialog 270 "ビットマップ配置"
@@ -78,11 +79,11 @@ private:
 struct CPatternSettings {
     int createPattern = 0;   // 1498 "時空間パターンを作成する。"
     int averageProfile = 0;  // 1503 "ボックスの高さ方向に平均 （プロファイル）"
-    int moveBox = 0;         // 1504 "ボックスを動かす（□　Cell_xxxxxxを１つチェック）"
-    int direction = 0;       // 1499 "上から下へ" 0, 1500 "左から右へ" 1
-    int blockTime = 0;       // 1569 "時間軸をブロック化する"
-    int blockFrames = 2048;  // 1572, 2 .. 65536
-    int regridSpace = 0;     // 1571 "空間軸を刻み直す"
+    int moveBox = 0;  // 1504 "ボックスを動かす（□　Cell_xxxxxxを１つチェック）"
+    int direction = 0;        // 1499 "上から下へ" 0, 1500 "左から右へ" 1
+    int blockTime = 0;        // 1569 "時間軸をブロック化する"
+    int blockFrames = 2048;   // 1572, 2 .. 65536
+    int regridSpace = 0;      // 1571 "空間軸を刻み直す"
     int regridPixels = 2048;  // 1573, 32 .. 65536
 };
 extern CPatternSettings thePatternSettings;
@@ -116,9 +117,9 @@ public:
     void Start(int allow);
     bool DirectionEnabled() const { return pattern.createPattern != 0; }  // 1499, 1500, 1505, 1569
     bool DividerColourEnabled() const { return pattern.createPattern && divider.dividers; }
-    bool BlockFramesEnabled() const { return pattern.blockTime != 0; }  // 1572
+    bool BlockFramesEnabled() const { return pattern.blockTime != 0; }     // 1572
     bool RegridPixelsEnabled() const { return pattern.regridSpace != 0; }  // 1573
-    bool MoveBoxEnabled() const { return allowMove != 0; }                  // 1504
+    bool MoveBoxEnabled() const { return allowMove != 0; }                 // 1504
 
     // A colour field's text as an integer brought into 0 .. 255; `clamped` tells whether the
     // range message is due.
@@ -137,7 +138,7 @@ public:
 // ---- dialog 273 "配置のオプション"
 
 struct CArrangeOptions {
-    int reference = 0;   // "基準": 0 "基準線（１→２：　Ｘ軸）", 1 "絶対座標（左下：原点）"
+    int reference = 0;  // "基準": 0 "基準線（１→２：　Ｘ軸）", 1 "絶対座標（左下：原点）"
     int scaling = 0;     // "スケーリング": 0 "実寸", 1 "ピクセル"
     int alignPoint = 3;  // "画像位置あわせ基準点": 0 "左上" .. 8 "右下"
 };

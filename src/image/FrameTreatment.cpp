@@ -50,13 +50,12 @@ std::size_t SampleBytes(const CDib& image)
 void CopyImageInto(std::unique_ptr<CDib>& target, const CDib& source)
 {
     CDib* t = target.get();
-    const bool sameFormat = t && t->GetWidth() == source.GetWidth() &&
-                            t->GetHeight() == source.GetHeight() &&
-                            t->GetBitCount() == source.GetBitCount() &&
-                            t->m_pixelKind == source.m_pixelKind &&
-                            t->m_colorFlag == source.m_colorFlag && !t->IsAccumulator() &&
-                            t->IsAddressable() && t->GetStride() == source.GetStride() &&
-                            (t->GetSamples16() != nullptr) == (source.GetSamples16() != nullptr);
+    const bool sameFormat =
+        t && t->GetWidth() == source.GetWidth() && t->GetHeight() == source.GetHeight() &&
+        t->GetBitCount() == source.GetBitCount() && t->m_pixelKind == source.m_pixelKind &&
+        t->m_colorFlag == source.m_colorFlag && !t->IsAccumulator() && t->IsAddressable() &&
+        t->GetStride() == source.GetStride() &&
+        (t->GetSamples16() != nullptr) == (source.GetSamples16() != nullptr);
     if (sameFormat) {
         const std::size_t rowBytes = source.GetStride();
         for (int r = 0; r < source.GetHeight(); ++r) {
@@ -170,8 +169,7 @@ void AverageFrame(CDib& frame, CProcessRunImages& images, FrameTreatment& result
 bool BackgroundFits(const CDib& frame, const CDib& background)
 {
     const int px = frame.PixelBytes();
-    return px != 0 && background.PixelBytes() == px &&
-           frame.GetWidth() == background.GetWidth() &&
+    return px != 0 && background.PixelBytes() == px && frame.GetWidth() == background.GetWidth() &&
            frame.GetHeight() == background.GetHeight() &&
            frame.GetBitCount() == background.GetBitCount() &&
            frame.m_pixelKind == background.m_pixelKind &&
@@ -235,9 +233,11 @@ MarkThresholds ComputeMarkThresholds(const CDib& frame, bool maxMode, int base, 
     // Wide integers: a base near 65535 plus a span, or below 0, never wraps.
     std::int64_t threshold = base;
     if (maxMode && extreme > base)
-        threshold = base + static_cast<std::int64_t>(std::trunc((extreme - base) * percent / 100.0));
+        threshold =
+            base + static_cast<std::int64_t>(std::trunc((extreme - base) * percent / 100.0));
     else if (!maxMode && extreme < base)
-        threshold = base - static_cast<std::int64_t>(std::trunc((base - extreme) * percent / 100.0));
+        threshold =
+            base - static_cast<std::int64_t>(std::trunc((base - extreme) * percent / 100.0));
     threshold = std::clamp<std::int64_t>(threshold, 0, 65535);
     t.threshold16 = static_cast<int>(threshold);
     t.threshold8 = wide ? theRGBquad.ShiftTable(theDisplaySettings.displayShift)[threshold]

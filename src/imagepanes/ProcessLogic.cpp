@@ -27,7 +27,9 @@ void RangeMessage(const std::string& text)
 
 }  // namespace
 
-CProcessLogic::CProcessLogic(CZorvelDoc& doc) : m_doc(doc) {}
+CProcessLogic::CProcessLogic(CZorvelDoc& doc) : m_doc(doc)
+{
+}
 
 void CProcessLogic::WriteControls()
 {

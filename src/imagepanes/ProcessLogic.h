@@ -24,7 +24,7 @@ enum ProcessControl : int {
     IDC_MARK_START_COLOR = 1565,  // radio group 1565, 1566, 1568, 1570
     IDC_MARK_END_COLOR = 1569,    // radio group 1569, 1571, 1572, 1573
     IDC_MARK_THRESHOLD = 1534,
-    IDC_OUTPUT_CHANNEL = 1552,  // radio group 1552 .. 1559
+    IDC_OUTPUT_CHANNEL = 1552,       // radio group 1552 .. 1559
     IDC_REFERENCE_OPERATION = 1560,  // radio group 1560, 1561, 1562
     IDC_PROCESS_SUBTRACT = 1297,
     IDC_PROCESS_SUBTRACT_BASE = 1533,

@@ -27,8 +27,8 @@ struct ToneField {
     bool isDouble;
 };
 constexpr ToneField kToneFields[] = {
-    {IDC_TONE_BASE_I, 98, false},  {IDC_TONE_BASE_O, 99, false}, {IDC_TONE_GAMMA, 100, true},
-    {IDC_TONE_AMP, 101, true},     {IDC_TONE_NOISE_H, 102, false}, {IDC_TONE_NOISE_L, 103, false},
+    {IDC_TONE_BASE_I, 98, false}, {IDC_TONE_BASE_O, 99, false},   {IDC_TONE_GAMMA, 100, true},
+    {IDC_TONE_AMP, 101, true},    {IDC_TONE_NOISE_H, 102, false}, {IDC_TONE_NOISE_L, 103, false},
 };
 
 int& IntOf(CParamRecord& p, int id)
@@ -155,8 +155,8 @@ void CToneLogic::ApplyTone()
     const int base = m_doc.m_bSamplingActive && m_doc.m_bSampledTone
                          ? static_cast<int>(std::floor(m_doc.m_dSampledMean + 0.5))
                          : m_params.tone_base_i;
-    theRGBquad.SetToneCurve(base, m_params.tone_base_o, m_params.tone_gamma,
-                            m_params.tone_noise_h, m_params.tone_noise_l, m_params.tone_amp);
+    theRGBquad.SetToneCurve(base, m_params.tone_base_o, m_params.tone_gamma, m_params.tone_noise_h,
+                            m_params.tone_noise_l, m_params.tone_amp);
     theRGBquad.m_showOriginal = 0;
     m_doc.UpdateAllViews(nullptr, HINT_TONE_CONVERT);
 }

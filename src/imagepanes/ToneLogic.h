@@ -17,17 +17,17 @@ class CZorvelDoc;
 
 // Control ids of the tone pane (form 175).
 enum ToneControl : int {
-    IDC_TONE_BASE_I = 1122,  // "原画ベース", spin 1123
-    IDC_TONE_BASE_O = 1124,  // "出力ベースレベル", spin 1125
-    IDC_TONE_NOISE_H = 1126,  // "+Δ", spin 1127
-    IDC_TONE_NOISE_L = 1128,  // "-Δ", spin 1129
-    IDC_TONE_GAMMA = 1130,    // "ガンマ　γ"
-    IDC_TONE_AMP = 1131,      // "増幅　a"
-    IDC_TONE_INVERT = 1118,   // "反転"
-    IDC_TONE_CONVERTED = 1133,  // "変換画": radio group 1133, 1132, 1179
-    IDC_TONE_ORIGINAL = 1132,   // "原画"
-    IDC_TONE_TRACKING = 1179,   // "追跡画"
-    IDC_TONE_PREVIEW = 1178,    // "PreView"
+    IDC_TONE_BASE_I = 1122,       // "原画ベース", spin 1123
+    IDC_TONE_BASE_O = 1124,       // "出力ベースレベル", spin 1125
+    IDC_TONE_NOISE_H = 1126,      // "+Δ", spin 1127
+    IDC_TONE_NOISE_L = 1128,      // "-Δ", spin 1129
+    IDC_TONE_GAMMA = 1130,        // "ガンマ　γ"
+    IDC_TONE_AMP = 1131,          // "増幅　a"
+    IDC_TONE_INVERT = 1118,       // "反転"
+    IDC_TONE_CONVERTED = 1133,    // "変換画": radio group 1133, 1132, 1179
+    IDC_TONE_ORIGINAL = 1132,     // "原画"
+    IDC_TONE_TRACKING = 1179,     // "追跡画"
+    IDC_TONE_PREVIEW = 1178,      // "PreView"
     IDC_WIDTH_RESAMPLING = 1404,  // the width-resampling combo box
     IDC_FILTER_WEIGHT = 1200,     // W
     IDC_FILTER_ON = 1199,         // "平滑化フィルター W ="

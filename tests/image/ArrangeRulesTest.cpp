@@ -12,10 +12,10 @@ TEST(ResizePlaceRules, TheMarginsKeepTheSizesTogether)
         void (*edit)(CResizePlaceRules&);
         int effective, top, bottom, left, right;
     } cases[] = {
-        {"720 to 640 into 640 x 480", 720, 480, 1, 640, 480, [](CResizePlaceRules&) {}, 640, 0,
-         0, 0, 0},
-        {"720 kept into 640 x 480", 720, 480, 0, 640, 480, [](CResizePlaceRules&) {}, 720, 0, 0,
-         0, -80},
+        {"720 to 640 into 640 x 480", 720, 480, 1, 640, 480, [](CResizePlaceRules&) {}, 640, 0, 0,
+         0, 0},
+        {"720 kept into 640 x 480", 720, 480, 0, 640, 480, [](CResizePlaceRules&) {}, 720, 0, 0, 0,
+         -80},
         {"Left 700 on 640", 640, 480, 0, 640, 480,
          [](CResizePlaceRules& r) {
              r.v.left = 700;

@@ -227,9 +227,8 @@ TEST(FrameTreatmentMovie, RunsAgreeWithNumpy)
     }
     EXPECT_TRUE(ui.messages.empty());
 
-    auto r = testsupport::RunPython(kCheck, {movie8.string(), movie16.string(),
-                                             dir.Path().string(), std::to_string(kWidth),
-                                             std::to_string(kHeight)});
+    auto r = testsupport::RunPython(kCheck, {movie8.string(), movie16.string(), dir.Path().string(),
+                                             std::to_string(kWidth), std::to_string(kHeight)});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* name :
          {"max_frames", "max_trajectory", "min_frames", "min_trajectory", "average_frames",

@@ -51,7 +51,7 @@ TEST(MarkThresholds, BetweenBaseAndTheFramesExtreme)
         {{128, 100, 120, 90}, true, 128, 25.0, 128, 128},   // nothing above the base
         {{128, 28, 200, 140}, false, 128, 25.0, 103, 103},  // 128 - trunc(100 x 0.25)
         {{128, 130, 200, 140}, false, 128, 25.0, 128, 128},
-        {{0, 255, 0, 0}, true, 0, 90.0, 229, 229},           // trunc(229.5)
+        {{0, 255, 0, 0}, true, 0, 90.0, 229, 229},  // trunc(229.5)
         {{0, 1, 0, 0}, true, 300, 90.0, 255, 300},  // a base above 255: 8 bits limited
     };
     for (const Case& c : cases) {
@@ -252,7 +252,7 @@ TEST(FrameTreatment, OutputChannelsAndReferenceOperations)
     struct Case {
         int channel;
         V expected;  // of a grey sample 100 (blue, green, red)
-    } cases[] = {{1, {100, 100, 100}}, {2, {0, 0, 100}}, {3, {0, 100, 0}}, {4, {100, 0, 0}},
+    } cases[] = {{1, {100, 100, 100}}, {2, {0, 0, 100}},   {3, {0, 100, 0}},  {4, {100, 0, 0}},
                  {5, {0, 100, 100}},   {6, {100, 0, 100}}, {7, {100, 100, 0}}};
     for (const Case& c : cases) {
         RunImages r;

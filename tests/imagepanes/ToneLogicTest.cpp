@@ -22,9 +22,9 @@ public:
           m_params(theProcessParams),
           m_filterOn(theFilter.m_enabled),
           m_weight(theFilter.Weight()),
-          m_flags{theRGBquad.m_showOriginal, theRGBquad.m_inverted, theRGBquad.m_mapPixels,
-                  theRGBquad.m_rgbToMonoOnLoad, theRGBquad.m_monoMode,
-                  theRGBquad.m_widthResampling},
+          m_flags{theRGBquad.m_showOriginal, theRGBquad.m_inverted,
+                  theRGBquad.m_mapPixels,    theRGBquad.m_rgbToMonoOnLoad,
+                  theRGBquad.m_monoMode,     theRGBquad.m_widthResampling},
           m_display(theDisplaySettings)
     {
     }

@@ -130,6 +130,11 @@ void CControlBinder::Write(CPaneControls& c)
     }
 }
 
+QString ControlName(const char* kind, int id)
+{
+    return QString::fromLatin1(kind) + QString::number(id);
+}
+
 void DisconnectChildren(QObject* receiver)
 {
     for (QObject* child : receiver->findChildren<QObject*>())
@@ -171,4 +176,3 @@ void CUpDown::Step(int delta)
     m_buddy->setText(QString::number(next));
     emit Stepped();
 }
-

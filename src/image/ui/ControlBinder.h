@@ -45,6 +45,9 @@ private:
     std::map<int, QWidget*> m_widgets;  // every control by its id
 };
 
+// The object name of a control: its kind and dialog id, "check1118".
+QString ControlName(const char* kind, int id);
+
 // Cuts every connection from `receiver`'s children to it: a window's destructor calls it, so
 // an edit that loses the focus while the children go never reaches a half-destroyed window.
 void DisconnectChildren(QObject* receiver);

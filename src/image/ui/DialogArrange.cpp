@@ -26,11 +26,6 @@ QColor ToQColor(COLORREF c)
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-QString Id(const char* kind, int id)
-{
-    return QString::fromLatin1(kind) + QString::number(id);
-}
-
 // An integer edit read with the library's check; a refused text gives way to `value` again.
 bool ReadIntEdit(QLineEdit* edit, int min, int max, int& value)
 {
@@ -109,7 +104,7 @@ CDialogResizePlace::CDialogResizePlace(QWidget* parent) : QDialog(parent)
     setWindowTitle(QString::fromUtf8("Resize and Placement of Input Images.　"));
     auto edit = [&](int id) {
         auto* e = new QLineEdit(this);
-        e->setObjectName(Id("edit", id));
+        e->setObjectName(ControlName("edit", id));
         e->setFixedWidth(80);
         m_edits[id] = e;
         connect(e, &QLineEdit::editingFinished, this, [this, id] { OnEditDone(id); });
@@ -117,7 +112,7 @@ CDialogResizePlace::CDialogResizePlace(QWidget* parent) : QDialog(parent)
     };
     auto check = [&](int id, const char* text) {
         auto* c = new QCheckBox(QString::fromUtf8(text), this);
-        c->setObjectName(Id("check", id));
+        c->setObjectName(ControlName("check", id));
         m_checks[id] = c;
         return c;
     };
@@ -132,7 +127,8 @@ CDialogResizePlace::CDialogResizePlace(QWidget* parent) : QDialog(parent)
     sizeRow->addStretch(1);
 
     auto* margins = new QGroupBox(
-        QString::fromUtf8("余白（背景画像上での配置，トリミングで切り捨てる場合はマイナス）"), this);
+        QString::fromUtf8("余白（背景画像上での配置，トリミングで切り捨てる場合はマイナス）"),
+        this);
     auto* marginGrid = new QGridLayout(margins);
     marginGrid->addWidget(new QLabel(QStringLiteral("Top"), margins), 0, 2);
     marginGrid->addWidget(edit(1257), 0, 3);
@@ -313,13 +309,13 @@ CDialogBitmapArrange::CDialogBitmapArrange(int allowMove, QWidget* parent) : QDi
 
     auto check = [&](int id, const char* text, QWidget* parent) {
         auto* c = new QCheckBox(QString::fromUtf8(text), parent);
-        c->setObjectName(Id("check", id));
+        c->setObjectName(ControlName("check", id));
         m_checks[id] = c;
         return c;
     };
     auto edit = [&](int id, QWidget* parent) {
         auto* e = new QLineEdit(parent);
-        e->setObjectName(Id("edit", id));
+        e->setObjectName(ControlName("edit", id));
         e->setFixedWidth(64);
         m_edits[id] = e;
         return e;
@@ -369,14 +365,14 @@ CDialogBitmapArrange::CDialogBitmapArrange(int allowMove, QWidget* parent) : QDi
     struct Component {
         int id, spin;
         const char* label;
-    } components[] = {{1096, 1103, "R :"}, {1097, 1104, "G :"}, {1098, 1105, "B :"},
-                      {1102, 1106, "Gray :"}};
+    } components[] = {
+        {1096, 1103, "R :"}, {1097, 1104, "G :"}, {1098, 1105, "B :"}, {1102, 1106, "Gray :"}};
     int row = 0;
     for (const Component& c : components) {
         colourGrid->addWidget(new QLabel(QString::fromUtf8(c.label), colour), row, 1);
         QLineEdit* e = edit(c.id, colour);
         auto* spin = new CUpDown(e, colour);
-        spin->setObjectName(Id("spin", c.spin));
+        spin->setObjectName(ControlName("spin", c.spin));
         spin->SetRange(0, 255);
         m_spins[c.id] = spin;
         auto* cell = new QHBoxLayout;
@@ -490,8 +486,8 @@ bool CDialogBitmapArrange::ReadEdits()
 
 void CDialogBitmapArrange::UpdateEnables()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_down, m_across, m_checks[1505],
-                                                      m_checks[1569]})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_down, m_across, m_checks[1505], m_checks[1569]})
         w->setEnabled(m_rules.DirectionEnabled());
     const bool colour = m_rules.DividerColourEnabled();
     for (int id : {1096, 1097, 1098, 1102}) {
@@ -565,7 +561,7 @@ CDialogArrangeOptions::CDialogArrangeOptions(QWidget* parent) : QDialog(parent)
         int i = 0;
         for (const auto& [id, text] : radios) {
             auto* r = new QRadioButton(QString::fromUtf8(text), box);
-            r->setObjectName(Id("radio", id));
+            r->setObjectName(ControlName("radio", id));
             m_radios[id] = r;
             buttons->addButton(r, i);
             grid->addWidget(r, i / columns, i % columns);
@@ -604,8 +600,9 @@ void CDialogArrangeOptions::showEvent(QShowEvent* event)
 {
     m_reference->button(m_options.reference)->setChecked(true);
     m_scaling->button(m_options.scaling)->setChecked(true);
-    m_align->button(AlignmentOf(m_options.alignPoint).vertical * 3 +
-                    AlignmentOf(m_options.alignPoint).horizontal)
+    m_align
+        ->button(AlignmentOf(m_options.alignPoint).vertical * 3 +
+                 AlignmentOf(m_options.alignPoint).horizontal)
         ->setChecked(true);
     QDialog::showEvent(event);
 }

@@ -1,14 +1,19 @@
 #include "image/ui/FormPane.h"
 
+#include "document/ParamRecord.h"
 #include "document/ZorvelDoc.h"
 #include "shell/AppState.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 CFormPane::CFormPane(CZorvelDoc& doc, int kind, QWidget* parent)
     : QFrame(parent), m_doc(doc), m_kind(kind)
@@ -39,9 +44,62 @@ CFormPane::~CFormPane()
     DisconnectChildren(this);
 }
 
+QCheckBox* CFormPane::MakeCheck(int id, const char* text)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(text), m_form);
+    box->setObjectName(ControlName("check", id));
+    m_binder.AddCheck(id, box);
+    return box;
+}
+
+QLineEdit* CFormPane::MakeEdit(int id, int width)
+{
+    auto* edit = new QLineEdit(m_form);
+    edit->setObjectName(ControlName("edit", id));
+    edit->setFixedWidth(width);
+    m_binder.AddEdit(id, edit);
+    return edit;
+}
+
+std::vector<QRadioButton*> CFormPane::MakeRadios(const std::vector<int>& ids,
+                                                 const std::vector<const char*>& texts)
+{
+    std::vector<QRadioButton*> radios;
+    std::vector<std::pair<int, QRadioButton*>> group;
+    for (std::size_t i = 0; i < ids.size() && i < texts.size(); ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf8(texts[i]), m_form);
+        radio->setObjectName(ControlName("radio", ids[i]));
+        radios.push_back(radio);
+        group.push_back({ids[i], radio});
+    }
+    m_binder.AddRadios(group);
+    return radios;
+}
+
+QPushButton* CFormPane::MakeButton(int id, const char* text)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), m_form);
+    button->setObjectName(ControlName("button", id));
+    m_binder.AddControl(id, button);
+    return button;
+}
+
+QComboBox* CFormPane::MakeWidthCombo(int id)
+{
+    auto* combo = new QComboBox(m_form);
+    combo->setObjectName(ControlName("combo", id));
+    for (const char* const* t = WidthResamplingTexts(); *t; ++t)
+        combo->addItem(QString::fromUtf8(*t));
+    m_binder.AddCombo(id, combo);
+    return combo;
+}
+
 QSize CFormPane::sizeHint() const
 {
-    return {450, 320};
+    // The whole form, so that the main window gives the pane's cell room for all of it.
+    const QSize form = m_form->sizeHint();
+    const int frame = 2 * frameWidth();
+    return {std::max(450, form.width() + frame + 20), form.height() + frame};
 }
 
 void CFormPane::LoadOnce()

@@ -8,12 +8,15 @@
 
 #include <QFrame>
 #include <functional>
+#include <vector>
 
 class CZorvelDoc;
 class QAbstractButton;
-class QLineEdit;
+class QCheckBox;
 class QComboBox;
-class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
 class CFormPane : public QFrame, public CToolPane, public CDocObserver {
     Q_OBJECT
@@ -38,6 +41,17 @@ protected:
     void OnClicked(QAbstractButton* button, std::function<void()> handler);
     void OnEditDone(QLineEdit* edit, std::function<void()> handler);
     void OnComboDone(QComboBox* combo, std::function<void()> handler);
+
+    // Controls on the form, named by kind and dialog id ("check1118") and bound for the
+    // exchange.
+    QCheckBox* MakeCheck(int id, const char* text);
+    QLineEdit* MakeEdit(int id, int width = 64);
+    // A radio group in index order, bound under its first id.
+    std::vector<QRadioButton*> MakeRadios(const std::vector<int>& ids,
+                                          const std::vector<const char*>& texts);
+    QPushButton* MakeButton(int id, const char* text);
+    // The width-resampling combo box with its six texts.
+    QComboBox* MakeWidthCombo(int id);
 
     QWidget* Form() const { return m_form; }
     CZorvelDoc& m_doc;

@@ -14,55 +14,23 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString Id(const char* kind, int id)
-{
-    return QString::fromLatin1(kind) + QString::number(id);
-}
-
-}  // namespace
-
 CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
     : CFormPane(doc, 3, parent), m_logic(doc, this)
 {
     setObjectName(QStringLiteral("CToneView"));
     QWidget* form = Form();
-    auto check = [&](int id, const char* text) {
-        auto* box = new QCheckBox(QString::fromUtf8(text), form);
-        box->setObjectName(Id("check", id));
-        m_binder.AddCheck(id, box);
-        return box;
-    };
-    auto edit = [&](int id, int width = 56) {
-        auto* e = new QLineEdit(form);
-        e->setObjectName(Id("edit", id));
-        e->setFixedWidth(width);
-        m_binder.AddEdit(id, e);
-        return e;
-    };
-    auto radio = [&](int id, const char* text) {
-        auto* r = new QRadioButton(QString::fromUtf8(text), form);
-        r->setObjectName(Id("radio", id));
-        return std::pair<int, QRadioButton*>{id, r};
-    };
-    auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), form);
-        b->setObjectName(Id("button", id));
-        m_binder.AddControl(id, b);
-        return b;
-    };
+    auto check = [&](int id, const char* text) { return MakeCheck(id, text); };
+    auto edit = [&](int id, int width = 56) { return MakeEdit(id, width); };
+    auto button = [&](int id, const char* text) { return MakeButton(id, text); };
 
     // The display: converted, original or tracking image.
     auto* display = new QGroupBox(QString::fromUtf8("表示"), form);
-    std::vector<std::pair<int, QRadioButton*>> shown = {
-        radio(IDC_TONE_CONVERTED, "変換画"), radio(IDC_TONE_ORIGINAL, "原画"),
-        radio(IDC_TONE_TRACKING, "追跡画")};
-    m_binder.AddRadios(shown);
+    const std::vector<QRadioButton*> shown = MakeRadios(
+        {IDC_TONE_CONVERTED, IDC_TONE_ORIGINAL, IDC_TONE_TRACKING}, {"変換画", "原画", "追跡画"});
     QCheckBox* invert = check(IDC_TONE_INVERT, "反転");
     QCheckBox* preview = check(IDC_TONE_PREVIEW, "PreView");
     auto* displayRow = new QHBoxLayout(display);
-    for (auto& [id, r] : shown)
+    for (QRadioButton* r : shown)
         displayRow->addWidget(r);
     displayRow->addSpacing(12);
     displayRow->addWidget(invert);
@@ -77,9 +45,9 @@ CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
         const char* label;
         int key;
     } fields[] = {
-        {IDC_TONE_BASE_I, 1123, "原画ベース", 98},  {IDC_TONE_BASE_O, 1125, "出力ベースレベル", 99},
-        {IDC_TONE_GAMMA, 0, "ガンマ　γ", 100},      {IDC_TONE_AMP, 0, "増幅　a", 101},
-        {IDC_TONE_NOISE_H, 1127, "+Δ", 102},        {IDC_TONE_NOISE_L, 1129, "-Δ", 103},
+        {IDC_TONE_BASE_I, 1123, "原画ベース", 98}, {IDC_TONE_BASE_O, 1125, "出力ベースレベル", 99},
+        {IDC_TONE_GAMMA, 0, "ガンマ　γ", 100},     {IDC_TONE_AMP, 0, "増幅　a", 101},
+        {IDC_TONE_NOISE_H, 1127, "+Δ", 102},       {IDC_TONE_NOISE_L, 1129, "-Δ", 103},
     };
     int at = 0;
     for (const Field& f : fields) {
@@ -93,7 +61,7 @@ CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
         if (f.spin) {
             // The spin's range is its parameter's.
             auto* spin = new CUpDown(e, curve);
-            spin->setObjectName(Id("spin", f.spin));
+            spin->setObjectName(ControlName("spin", f.spin));
             const ParamInfo* info = FindParamInfo(f.key);
             spin->SetRange(static_cast<int>(info->lower), static_cast<int>(info->upper));
             const int id = f.id;
@@ -110,21 +78,18 @@ CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
     // Loading: width resampling, colour to monochrome.
     auto* loading = new QGroupBox(QString::fromUtf8("読み込み時"), form);
     auto* loadingLayout = new QVBoxLayout(loading);
-    auto* width = new QComboBox(loading);
-    width->setObjectName(Id("combo", IDC_WIDTH_RESAMPLING));
-    for (const char* const* t = WidthResamplingTexts(); *t; ++t)
-        width->addItem(QString::fromUtf8(*t));
-    m_binder.AddCombo(IDC_WIDTH_RESAMPLING, width);
+    QComboBox* width = MakeWidthCombo(IDC_WIDTH_RESAMPLING);
     loadingLayout->addWidget(width);
     QCheckBox* rgbToMono = check(IDC_RGB_TO_MONO, "RGB ⇒ モノクロ（読み込み時）");
     loadingLayout->addWidget(rgbToMono);
-    std::vector<std::pair<int, QRadioButton*>> presets;
+    std::vector<int> presetIds;
+    for (int m = 0; m < 7; ++m)
+        presetIds.push_back(IDC_MONO_MODE + m);
+    const std::vector<QRadioButton*> presets =
+        MakeRadios(presetIds, std::vector<const char*>(kMonoModeTexts, kMonoModeTexts + 7));
     auto* presetGrid = new QGridLayout;
-    for (int m = 0; m < 7; ++m) {
-        presets.push_back(radio(IDC_MONO_MODE + m, kMonoModeTexts[m]));
-        presetGrid->addWidget(presets.back().second, m % 4, m / 4);
-    }
-    m_binder.AddRadios(presets);
+    for (int m = 0; m < 7; ++m)
+        presetGrid->addWidget(presets[std::size_t(m)], m % 4, m / 4);
     loadingLayout->addLayout(presetGrid);
 
     // Smoothing, sampling, adjust limit.
@@ -135,7 +100,7 @@ CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
     options->addWidget(weight, 0, 1);
     QCheckBox* sampling = check(IDC_TONE_SAMPLING, "ｻﾝﾌﾟﾘﾝｸﾞ");
     auto* reference = new QLabel(QStringLiteral("Val / Average"), form);
-    reference->setObjectName(Id("static", IDC_TONE_REFERENCE_TEXT));
+    reference->setObjectName(ControlName("static", IDC_TONE_REFERENCE_TEXT));
     m_binder.AddLabel(IDC_TONE_REFERENCE_TEXT, reference);
     options->addWidget(sampling, 1, 0);
     options->addWidget(reference, 1, 1, 1, 2);
@@ -172,12 +137,12 @@ CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
     layout->addWidget(run);
     layout->addStretch(1);
 
-    OnClicked(shown[0].second, [this] { m_logic.OnConverted(); });
-    OnClicked(shown[1].second, [this] { m_logic.OnOriginal(); });
-    OnClicked(shown[2].second, [this] { m_logic.OnTracking(); });
+    OnClicked(shown[0], [this] { m_logic.OnConverted(); });
+    OnClicked(shown[1], [this] { m_logic.OnOriginal(); });
+    OnClicked(shown[2], [this] { m_logic.OnTracking(); });
     OnClicked(invert, [this] { m_logic.OnInvert(); });
     OnClicked(preview, [this] { m_logic.OnPreview(); });
-    for (auto& [id, r] : presets)
+    for (QRadioButton* r : presets)
         OnClicked(r, [this] { m_logic.OnReadOnly(); });
     OnComboDone(width, [this] { m_logic.OnReadOnly(); });
     OnEditDone(adjust, [this] { m_logic.OnReadOnly(); });

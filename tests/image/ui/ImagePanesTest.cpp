@@ -174,7 +174,8 @@ TEST_F(ImagePanes, TheProcessingPaneFollowsItsRules)
 
     // A background frees subtraction.
     doc.m_pRefImage = std::make_unique<CDib>(1, 1, 8);
-    doc.UpdateAllViews(nullptr, HINT_PANES_RUNNING, static_cast<const void*>(doc.m_pRefImage.get()));
+    doc.UpdateAllViews(nullptr, HINT_PANES_RUNNING,
+                       static_cast<const void*>(doc.m_pRefImage.get()));
     EXPECT_TRUE(Find<QCheckBox>(pane, "check1297")->isEnabled());
     // Rows chosen free Start.
     int rows = 1;
