@@ -56,22 +56,32 @@ const SpotMovie& Movie()
 
 enum Treatment { kOff, kMaxRun, kSubtraction, kSubtractionCorrected };
 
-void BM_StepFrames(benchmark::State& state)
+// The settings of a treatment; subtraction gets `background` as its background image.
+CProcessSettings SettingsFor(Treatment treatment, std::unique_ptr<CDib>& background,
+                             const CDib& backgroundImage)
 {
-    const auto treatment = static_cast<Treatment>(state.range(0));
     CProcessSettings settings;
-    std::unique_ptr<CDib> trajectory, startMark, endMark, background;
     if (treatment == kMaxRun)
         settings.ProcessMode = PROCESS_MAX;
     if (treatment == kSubtraction || treatment == kSubtractionCorrected) {
         settings.SubtractBackground = 1;
         settings.SubtractMeanCorrection = treatment == kSubtractionCorrected;
-        background = std::make_unique<CDib>(640, 480, 8);
-        background->MakeGreySection();
-        for (int r = 0; r < 480; ++r)
-            for (int c = 0; c < 640; ++c)
-                background->RowPtr(r)[c] = static_cast<std::uint8_t>(120 + (r + c) % 16);
+        background = std::make_unique<CDib>();
+        background->CopyFrom(&backgroundImage);
     }
+    return settings;
+}
+
+void BM_StepFrames(benchmark::State& state)
+{
+    const auto treatment = static_cast<Treatment>(state.range(0));
+    CDib pattern(640, 480, 8);
+    pattern.MakeGreySection();
+    for (int r = 0; r < 480; ++r)
+        for (int c = 0; c < 640; ++c)
+            pattern.RowPtr(r)[c] = static_cast<std::uint8_t>(120 + (r + c) % 16);
+    std::unique_ptr<CDib> trajectory, startMark, endMark, background;
+    const CProcessSettings settings = SettingsFor(treatment, background, pattern);
     CProcessRunImages images{
         &trajectory, &startMark, &endMark, &background, background ? background->GetMeanLevel() : 0,
         nullptr};
@@ -117,18 +127,11 @@ void BM_TreatFrame(benchmark::State& state)
             frames.push_back(std::move(frame));
         }
     }
-    CProcessSettings settings;
     std::unique_ptr<CDib> trajectory, startMark, endMark, background;
-    if (treatment == kMaxRun)
-        settings.ProcessMode = PROCESS_MAX;
-    if (treatment == kSubtraction || treatment == kSubtractionCorrected) {
-        settings.SubtractBackground = 1;
-        settings.SubtractMeanCorrection = treatment == kSubtractionCorrected;
-        background = std::make_unique<CDib>();
-        background->CopyFrom(frames.front().get());
-    }
-    CProcessRunImages images{&trajectory, &startMark, &endMark, &background,
-                             background ? background->GetMeanLevel() : 0, nullptr};
+    const CProcessSettings settings = SettingsFor(treatment, background, *frames.front());
+    CProcessRunImages images{
+        &trajectory, &startMark, &endMark, &background, background ? background->GetMeanLevel() : 0,
+        nullptr};
     CProcessRunState run;
     std::size_t i = 0;
     for (auto _ : state) {

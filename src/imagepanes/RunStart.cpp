@@ -22,6 +22,24 @@ void StepQueuedRows(CZorvelDoc& doc)
     doc.UpdateAllViews(nullptr, HINT_START_PROCESSING);
 }
 
+void BeginRun(CZorvelDoc& doc)
+{
+    doc.m_pStartMarkImage.reset();
+    doc.m_pEndMarkImage.reset();
+    theProcessSettings.MarkEndPending = 0;
+    doc.m_processRun.Reset();
+    StepQueuedRows(doc);
+}
+
+void RestartRun(CZorvelDoc& doc)
+{
+    if (RunGoing(doc) || RefuseEmptyRun(doc))
+        return;
+    if (theProcessSettings.ProcessMode == PROCESS_NONE)
+        return;
+    StepQueuedRows(doc);
+}
+
 bool RunGoing(const CZorvelDoc& doc)
 {
     return doc.m_bRunning != 0 || doc.m_bBoxTracing != 0 || doc.m_bWorkerRunning != 0;

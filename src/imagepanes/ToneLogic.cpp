@@ -305,21 +305,12 @@ void CToneLogic::OnStart()
         return;
     theProcessSettings.ProcessMode = PROCESS_MAX;
     m_doc.m_pWorkImage.reset();
-    m_doc.m_pStartMarkImage.reset();
-    m_doc.m_pEndMarkImage.reset();
-    theProcessSettings.MarkEndPending = 0;
-    m_doc.m_processRun.Reset();
-    StepQueuedRows(m_doc);
+    BeginRun(m_doc);
 }
 
 void CToneLogic::OnRestart()
 {
-    if (RunGoing(m_doc) || RefuseEmptyRun(m_doc))
-        return;
-    // Without an earlier run there is nothing to go on with.
-    if (theProcessSettings.ProcessMode == PROCESS_NONE)
-        return;
-    StepQueuedRows(m_doc);
+    RestartRun(m_doc);
 }
 
 void CToneLogic::UpdateReferenceControls(const std::string& text, int allowed)
