@@ -2,6 +2,7 @@
 // against decoding alone, random seeks against an accurate libavformat seek, and the memory a
 // long movie takes while it is read. The movies are made with ffmpeg when the program starts.
 
+#include "BenchTools.h"
 #include "image/Dib.h"
 #include "image/MovieReader.h"
 
@@ -20,31 +21,15 @@ extern "C" {
 #include <fstream>
 #include <memory>
 #include <random>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int Run(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using benchtools::Run;
 
 struct Movies {
     fs::path dir;

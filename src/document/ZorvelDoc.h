@@ -14,6 +14,7 @@
 #include "document/HintBus.h"
 #include "document/PointDocument.h"
 #include "figure/ToolTable.h"
+#include "image/FrameTreatment.h"
 #include "platform/Event.h"
 
 #include <array>
@@ -49,14 +50,10 @@ extern const char* const kInputFilterText;
 std::vector<std::string> BuildInputFilterList(std::string_view filterText,
                                               const std::vector<std::string>& userExtensions);
 
-// Background subtraction: whether it is on, and whether the image view has a reference image
-// ready (program-wide flags).
-extern int RefSubtractionOn;
-extern int RefImageReady;
 // Percent weights of red, green and blue for a monochrome mode (0..6).
 std::array<int, 3> GetMonoWeights(int monoMode);
-// The mean grey level of an image as background subtraction uses it (0 for an empty image or
-// a colour image that is not 24-bit).
+// The mean grey level of an image as background subtraction uses it (CDib::GetMeanLevel; 0 for
+// an empty image or a colour image that is not 24-bit).
 int ComputeImageMean(const CDib& image);
 
 class CZorvelDoc : public CPointDocument {
@@ -171,8 +168,13 @@ public:
     void SelectRowBelow();
     void SelectRowAbove();
     void ReleaseWorkImage() { m_pWorkImage.reset(); }
+    // The background image's mean level into m_nRefMean (0 without a background).
     int GetReferenceImageMean();
+    // Background subtraction on or off (theProcessSettings.SubtractBackground); the mean level
+    // follows, and a loaded image is loaded again with its figures kept.
     void SetReferenceSubtraction(int on);
+    // Loads the current row's image again with its figures kept (when one is loaded).
+    void ReloadCurrentImage();
     // The frames of the open sources, for the image loader: the AVI source's frame
     // m_nAviCurrent, the movie's current frame, the stack's page m_nStackCurrent.
     bool ReadAviFrame(CDib& image);
@@ -336,6 +338,34 @@ public:
 
     // ----- AVI output of the image-sequence step
     CAviOutput m_aviOut;
+
+    // ----- image processing (ZorvelDocProcess.cpp). m_pWorkImage is the trajectory of a MAX or
+    // MIN run, m_pRefImage the background that is subtracted (an accumulator while a run
+    // averages it) and m_nRefMean its mean level.
+    std::unique_ptr<CDib> m_pStartMarkImage;
+    std::unique_ptr<CDib> m_pEndMarkImage;
+    // The output reference image that every output image is merged with (MAX or MIN).
+    std::unique_ptr<CDib> m_pOutputRefImage;
+    CProcessRunState m_processRun;
+    // "画像処理 MAX 演算→軌跡" of the tone pane.
+    int m_bTraceMax = 0;
+    // The image view shows the tracking image ("追跡画").
+    int m_bTrackImage = 0;
+
+    // The run's images where the document keeps them, for TreatFrame.
+    CProcessRunImages ProcessRunImages();
+    // The per-frame treatment of a loaded frame (the image loader calls it for every image it
+    // loads, before the display image is made): TreatFrame with theProcessSettings, this
+    // document's images and run state; a background begun by an averaging run is announced
+    // with HINT_PANES_RUNNING. `frame` may be replaced by a new image.
+    FrameTreatment TreatLoadedFrame(std::unique_ptr<CDib>& frame);
+    // The step loop of a processing run (m_bRunning 2): the next row index, taken from the front
+    // of m_selectedRows, with the end mark made due when that empties the queue; -1 when the
+    // queue is empty.
+    int TakeProcessRunRow();
+    // The end of a processing run: HINT_TONE_TRACE_OFF and HINT_PROCESS_PANE_ENABLE_A (the panes
+    // set ProcessMode back to none), the run flags cleared, HINT_ENSURE_ROW_VISIBLE.
+    void EndProcessRun();
 
 protected:
     // ----- hooks of the point-file commands

@@ -591,9 +591,6 @@ void CZorvelDoc::SelectRowAbove()
 // =============================================================================================
 // Background subtraction
 
-int RefSubtractionOn = 0;
-int RefImageReady = 0;
-
 std::array<int, 3> GetMonoWeights(int monoMode)
 {
     switch (monoMode) {
@@ -614,56 +611,34 @@ std::array<int, 3> GetMonoWeights(int monoMode)
 
 int ComputeImageMean(const CDib& image)
 {
-    const int width = image.GetWidth();
-    const int height = image.GetHeight();
-    if (width <= 0 || height <= 0 || !image.IsAddressable())
-        return 0;
-    double sum = 0.0;
-    const int bits = image.GetBitCount();
-    if (bits == 8) {
-        const bool use16 = image.Uses16();
-        for (int r = 0; r < height; ++r) {
-            if (use16) {
-                const std::uint16_t* row = image.Row16(r);
-                for (int c = 0; c < width; ++c)
-                    sum += row[c];
-            } else {
-                const std::uint8_t* row = image.RowPtr(r);
-                for (int c = 0; c < width; ++c)
-                    sum += row[c];
-            }
-        }
-    } else if (bits == 24) {
-        const std::array<int, 3> w = GetMonoWeights(theRGBquad.m_monoMode);
-        for (int r = 0; r < height; ++r) {
-            const std::uint8_t* p = image.RowPtr(r);
-            for (int c = 0; c < width; ++c, p += 3)
-                sum += p[2] * w[0] + p[1] * w[1] + p[0] * w[2];
-        }
-        sum *= 0.01;
-    } else {
-        return 0;
-    }
-    return static_cast<int>(std::floor(sum / (double(width) * double(height)) + 0.5));
+    const int px = image.PixelBytes();
+    return px == 1 || px == 3 ? image.GetMeanLevel() : 0;
 }
 
 int CZorvelDoc::GetReferenceImageMean()
 {
-    m_nRefMean = RefImageReady && m_pRefImage ? ComputeImageMean(*m_pRefImage) : 0;
+    m_nRefMean = m_pRefImage ? ComputeImageMean(*m_pRefImage) : 0;
     return m_nRefMean;
 }
 
 void CZorvelDoc::SetReferenceSubtraction(int on)
 {
-    RefSubtractionOn = on;
-    if (on && RefImageReady)
+    theProcessSettings.SubtractBackground = on ? 1 : 0;
+    // The mean is kept whenever subtraction is on, so that turning the mean correction on
+    // later corrects by the background's true level.
+    if (on)
         GetReferenceImageMean();
     else
         m_nRefMean = 0;
-    if (m_bImageLoaded) {
-        m_bKeepFigures = 1;
-        UpdateAllViews(nullptr, HINT_REFRESH_CURRENT_ROW);
-        UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
-        m_bKeepFigures = 0;
-    }
+    ReloadCurrentImage();
+}
+
+void CZorvelDoc::ReloadCurrentImage()
+{
+    if (!m_bImageLoaded)
+        return;
+    m_bKeepFigures = 1;
+    UpdateAllViews(nullptr, HINT_REFRESH_CURRENT_ROW);
+    UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
+    m_bKeepFigures = 0;
 }

@@ -18,7 +18,7 @@ struct CShellDocExtras {
 
     // ----- read by the idle pass
     int movieSelect = 0;  // the bending pane's "選択(Movie)"
-    bool hasBackground = false;
+    bool hasBackground = false;  // besides the document's own background (m_pRefImage)
     // Process-wide switches of the tracking panes.
     int smoothing = 0;
     int fixedBox = 0;

@@ -454,10 +454,12 @@ TEST(ImageRowsPlain, ReferenceImageMean)
     doc.m_pRefImage->RowPtr(0)[1] = 0;
     doc.m_pRefImage->RowPtr(1)[0] = 1;
     doc.m_pRefImage->RowPtr(1)[1] = 2;
-    RefImageReady = 0;
-    EXPECT_EQ(doc.GetReferenceImageMean(), 0);
-    RefImageReady = 1;
     EXPECT_EQ(doc.GetReferenceImageMean(), 1);
+    {
+        auto background = std::move(doc.m_pRefImage);
+        EXPECT_EQ(doc.GetReferenceImageMean(), 0);
+        doc.m_pRefImage = std::move(background);
+    }
 
     // Colour by the mono mode's weights.
     CDib colour(1, 1, 24);
@@ -488,12 +490,11 @@ TEST(ImageRowsPlain, ReferenceImageMean)
     doc.m_bImageLoaded = 1;
     doc.SetReferenceSubtraction(0);
     EXPECT_EQ(doc.m_nRefMean, 0);
-    EXPECT_EQ(RefSubtractionOn, 0);
+    EXPECT_EQ(theProcessSettings.SubtractBackground, 0);
     EXPECT_EQ(hints.Codes(),
               (std::vector<int>{HINT_REFRESH_CURRENT_ROW, HINT_ACTIVATE_IMAGE_VIEW}));
     EXPECT_EQ(keptDuringRefresh, 1);
     EXPECT_EQ(doc.m_bKeepFigures, 0);
-    RefImageReady = 0;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "image/ui/AviDialogSupport.h"
 
+#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
-#include "platform/Ui.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -13,9 +13,8 @@
 namespace avidialogs {
 namespace {
 
-void Refuse(QLineEdit* edit, const std::string& message)
+void FocusField(QLineEdit* edit)
 {
-    platform::MessageBox(message, platform::kAppCaption, platform::Icon::Warning);
     edit->setFocus();
     edit->selectAll();
 }
@@ -24,30 +23,19 @@ void Refuse(QLineEdit* edit, const std::string& message)
 
 std::optional<double> ReadDouble(QLineEdit* edit, double min, double max)
 {
-    std::optional<double> value = platform::ParseDouble(edit->text().toStdString());
-    if (!value || !std::isfinite(*value)) {
-        Refuse(edit, "Please enter a number.");
-        return std::nullopt;
-    }
-    if (*value < min || *value > max) {
-        Refuse(edit, platform::Format("Please enter a number between %.15g and %.15g.", min, max));
-        return std::nullopt;
-    }
+    std::optional<double> value = platform::CheckDoubleField(edit->text().toStdString(), min, max);
+    if (!value)
+        FocusField(edit);
     return value;
 }
 
 std::optional<std::uint32_t> ReadUnsigned(QLineEdit* edit, std::uint32_t min, std::uint32_t max)
 {
-    std::optional<std::int64_t> value = platform::ParseInt64(edit->text().toStdString());
-    if (!value || *value < 0) {
-        Refuse(edit, "Please enter a positive integer.");
-        return std::nullopt;
-    }
-    if (*value < min || *value > max) {
-        Refuse(edit, platform::Format("Please enter an integer between %u and %u.", min, max));
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(*value);
+    std::optional<std::uint32_t> value =
+        platform::CheckUnsignedField(edit->text().toStdString(), min, max);
+    if (!value)
+        FocusField(edit);
+    return value;
 }
 
 QString FormatDouble(double value, int digits)

@@ -1,0 +1,51 @@
+// The document's side of image processing: the run's images for the per-frame treatment, and
+// the step loop's taking of rows and ending of a run.
+
+#include "document/ZorvelDoc.h"
+
+#include <algorithm>
+
+CProcessRunImages CZorvelDoc::ProcessRunImages()
+{
+    CProcessRunImages images;
+    images.trajectory = &m_pWorkImage;
+    images.startMark = &m_pStartMarkImage;
+    images.endMark = &m_pEndMarkImage;
+    images.background = &m_pRefImage;
+    images.backgroundMean = m_nRefMean;
+    images.reference = m_pOutputRefImage.get();
+    return images;
+}
+
+FrameTreatment CZorvelDoc::TreatLoadedFrame(std::unique_ptr<CDib>& frame)
+{
+    CProcessRunImages images = ProcessRunImages();
+    const FrameTreatment done =
+        TreatFrame(frame, theProcessSettings, m_bRunning == 2, images, m_processRun);
+    if (done.backgroundStarted)
+        UpdateAllViews(nullptr, HINT_PANES_RUNNING, static_cast<const void*>(m_pRefImage.get()));
+    return done;
+}
+
+int CZorvelDoc::TakeProcessRunRow()
+{
+    if (m_selectedRows.empty())
+        return -1;
+    const int row = m_selectedRows.front();
+    m_selectedRows.erase(m_selectedRows.begin());
+    if (m_selectedRows.empty())
+        theProcessSettings.MarkEndPending = 1;
+    return row;
+}
+
+void CZorvelDoc::EndProcessRun()
+{
+    UpdateAllViews(nullptr, HINT_TONE_TRACE_OFF);
+    UpdateAllViews(nullptr, HINT_PROCESS_PANE_ENABLE_A);
+    // Also when neither pane is shown to hear the end.
+    theProcessSettings.ProcessMode = PROCESS_NONE;
+    m_bRunning = 0;
+    m_bBoxTracing = 0;
+    m_bStopRequest = 1;
+    UpdateAllViews(nullptr, HINT_ENSURE_ROW_VISIBLE);
+}

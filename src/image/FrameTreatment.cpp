@@ -1,0 +1,325 @@
+#include "image/FrameTreatment.h"
+
+#include "image/Dib.h"
+#include "image/DibProc.h"
+#include "image/VectorClones.h"
+#include "platform/Ui.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using Byte = std::uint8_t;
+
+// Offsets are limited to what can still change a sample, so the sums stay in 32 bits.
+int LimitOffset(std::int64_t offset, int largest)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(offset, -largest, 2 * std::int64_t(largest)));
+}
+
+ZORVEL_VECTOR_CLONES void SubtractRow8(Byte* d, const Byte* b, std::size_t n, int offset)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = static_cast<Byte>(std::clamp(int(d[i]) + offset - int(b[i]), 0, 255));
+}
+
+ZORVEL_VECTOR_CLONES void SubtractRow16(std::uint16_t* d, const std::uint16_t* b, std::size_t n,
+                                        int offset)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = static_cast<std::uint16_t>(std::clamp(int(d[i]) + offset - int(b[i]), 0, 65535));
+}
+
+// Colour rows with a fourth byte per pixel keep it.
+void SubtractRow32(Byte* d, const Byte* b, std::size_t width, int offset)
+{
+    for (std::size_t c = 0; c < width; ++c, d += 4, b += 4)
+        for (int k = 0; k < 3; ++k)
+            d[k] = static_cast<Byte>(std::clamp(int(d[k]) + offset - int(b[k]), 0, 255));
+}
+
+// The bytes of a row that hold samples (colour rows: every colour byte).
+std::size_t SampleBytes(const CDib& image)
+{
+    return std::size_t(image.GetWidth()) * std::size_t(image.PixelBytes());
+}
+
+// The target takes the source's pixels; a target of another format is made anew.
+void CopyImageInto(std::unique_ptr<CDib>& target, const CDib& source)
+{
+    CDib* t = target.get();
+    const bool sameFormat =
+        t && t->GetWidth() == source.GetWidth() && t->GetHeight() == source.GetHeight() &&
+        t->GetBitCount() == source.GetBitCount() && t->m_pixelKind == source.m_pixelKind &&
+        t->m_colorFlag == source.m_colorFlag && !t->IsAccumulator() && t->IsAddressable() &&
+        t->GetStride() == source.GetStride() &&
+        (t->GetSamples16() != nullptr) == (source.GetSamples16() != nullptr);
+    if (sameFormat) {
+        const std::size_t rowBytes = source.GetStride();
+        for (int r = 0; r < source.GetHeight(); ++r) {
+            std::memcpy(t->RowPtr(r), source.RowPtr(r), rowBytes);
+            if (source.GetSamples16())
+                std::copy_n(source.Row16(r), rowBytes, t->Row16(r));
+        }
+        return;
+    }
+    auto copy = std::make_unique<CDib>();
+    if (copy->CopyFrom(&source))
+        target = std::move(copy);
+    else
+        target.reset();
+}
+
+std::unique_ptr<CDib> MarkedCopy(const CDib& frame, bool maxMode, const CProcessRunState& run,
+                                 int colour)
+{
+    auto copy = std::make_unique<CDib>();
+    if (!copy->CopyFrom(&frame))
+        return nullptr;
+    if (maxMode)
+        copy->MarkBelowThreshold(run.threshold8, run.threshold16, colour);
+    else
+        copy->MarkAboveThreshold(run.threshold8, run.threshold16, colour);
+    return copy;
+}
+
+bool IsColourFrame(const CDib& frame)
+{
+    return frame.PixelBytes() >= 3;
+}
+
+// Step 2: trajectory of a MAX or MIN run, with its marks.
+void TraceFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& s, CProcessRunImages& images,
+                CProcessRunState& run, FrameTreatment& result)
+{
+    const bool maxMode = s.ProcessMode == PROCESS_MAX;
+    std::unique_ptr<CDib> none;
+    std::unique_ptr<CDib>& trajectory = images.trajectory ? *images.trajectory : none;
+    std::unique_ptr<CDib> noStart, noEnd;
+    std::unique_ptr<CDib>& startMark = images.startMark ? *images.startMark : noStart;
+    std::unique_ptr<CDib>& endMark = images.endMark ? *images.endMark : noEnd;
+
+    const bool first = !trajectory;
+    const bool startDue = s.MarkStart && first && !startMark && images.startMark;
+    const bool endDue = s.MarkEndPending && s.MarkEnd && !endMark && images.endMark;
+    if ((startDue || endDue) && (frame->IsGrey() || IsColourFrame(*frame))) {
+        const MarkThresholds t =
+            ComputeMarkThresholds(*frame, maxMode, s.SubtractBase, s.MarkThreshold);
+        run.threshold8 = t.threshold8;
+        run.threshold16 = t.threshold16;
+    }
+    if (s.ColorCoding && first)
+        run.colourChannel = 0;
+
+    const bool colourMarks = (s.MarkStart && s.MarkStartColor != MARK_WHITE) ||
+                             (s.MarkEnd && s.MarkEndColor != MARK_WHITE);
+    if (!IsColourFrame(*frame) && (colourMarks || s.ColorCoding)) {
+        if (auto colour = MakeColourCopy(*frame)) {
+            frame = std::move(colour);
+            result.frameReplaced = true;
+        }
+    }
+
+    if (startDue)
+        startMark = MarkedCopy(*frame, maxMode, run, s.MarkStartColor);
+    if (endDue)
+        endMark = MarkedCopy(*frame, maxMode, run, s.MarkEndColor);
+
+    if (!first) {
+        if (!maxMode) {
+            frame->MinMerge(trajectory.get());
+        } else if (s.ColorCoding) {
+            run.colourChannel = (run.colourChannel + 2) % 3;
+            frame->MaxMergeChannel(trajectory.get(), run.colourChannel);
+        } else {
+            frame->MaxMerge(trajectory.get());
+        }
+    }
+    if (images.trajectory)
+        CopyImageInto(trajectory, *frame);
+
+    if (s.MarkStart && startMark)
+        frame->OverlayFrom(startMark.get());
+    if (s.MarkEnd && endMark)
+        frame->OverlayFrom(endMark.get());
+}
+
+// Step 3: the frame goes into the averaged background.
+void AverageFrame(CDib& frame, CProcessRunImages& images, FrameTreatment& result)
+{
+    if (!images.background)
+        return;
+    std::unique_ptr<CDib>& background = *images.background;
+    if (!background) {
+        auto sum =
+            std::make_unique<CDibProc>(frame.GetWidth(), frame.GetHeight(), frame.GetBitCount());
+        if (!sum->CopyFrom(&frame) || !sum->BeginAccumulate())
+            return;
+        background = std::move(sum);
+        result.backgroundStarted = true;
+    } else if (background->IsAccumulator() && background->GetSums()) {
+        background->Accumulate(&frame);
+    }
+}
+
+}  // namespace
+
+bool BackgroundFits(const CDib& frame, const CDib& background)
+{
+    const int px = frame.PixelBytes();
+    return px != 0 && background.PixelBytes() == px && frame.GetWidth() == background.GetWidth() &&
+           frame.GetHeight() == background.GetHeight() &&
+           frame.GetBitCount() == background.GetBitCount() &&
+           frame.m_pixelKind == background.m_pixelKind &&
+           frame.m_colorFlag == background.m_colorFlag;
+}
+
+std::int64_t SubtractionOffset(const CDib& frame, const CProcessSettings& settings,
+                               int backgroundMean)
+{
+    std::int64_t d = settings.SubtractBase;
+    if (settings.SubtractMeanCorrection)
+        d += std::int64_t(backgroundMean) - frame.GetMeanLevel();
+    return d;
+}
+
+int SubtractBackgroundImage(CDib& frame, const CDib& background, std::int64_t offset)
+{
+    if (!BackgroundFits(frame, background))
+        return 0;
+    const int height = frame.GetHeight();
+    const int px = frame.PixelBytes();
+    if (frame.Uses16() && background.GetSamples16()) {
+        const int d = LimitOffset(offset, 65535);
+        const std::size_t width = std::size_t(frame.GetWidth());
+        for (int r = 0; r < height; ++r)
+            SubtractRow16(frame.Row16(r), background.Row16(r), width, d);
+        frame.Render16To8();
+        return 1;
+    }
+    const int d = LimitOffset(offset, 255);
+    for (int r = 0; r < height; ++r) {
+        if (px == 4)
+            SubtractRow32(frame.RowPtr(r), background.RowPtr(r), std::size_t(frame.GetWidth()), d);
+        else
+            SubtractRow8(frame.RowPtr(r), background.RowPtr(r), SampleBytes(frame), d);
+    }
+    return 1;
+}
+
+MarkThresholds ComputeMarkThresholds(const CDib& frame, bool maxMode, int base, double percent)
+{
+    MarkThresholds t;
+    const int px = frame.PixelBytes();
+    if (px == 0)
+        return t;
+    const bool wide = frame.Uses16();
+    int extreme = maxMode ? 0 : 65535;
+    auto take = [&](int v) { extreme = maxMode ? std::max(extreme, v) : std::min(extreme, v); };
+    for (int r = 0; r < frame.GetHeight(); ++r) {
+        if (wide) {
+            const std::uint16_t* p = frame.Row16(r);
+            for (int c = 0; c < frame.GetWidth(); ++c)
+                take(p[c]);
+            continue;
+        }
+        const Byte* p = frame.RowPtr(r);
+        for (int c = 0; c < frame.GetWidth(); ++c, p += px)
+            for (int k = 0; k < (px == 1 ? 1 : 3); ++k)
+                take(p[k]);
+    }
+    // Wide integers: a base near 65535 plus a span, or below 0, never wraps.
+    std::int64_t threshold = base;
+    if (maxMode && extreme > base)
+        threshold =
+            base + static_cast<std::int64_t>(std::trunc((extreme - base) * percent / 100.0));
+    else if (!maxMode && extreme < base)
+        threshold =
+            base - static_cast<std::int64_t>(std::trunc((base - extreme) * percent / 100.0));
+    threshold = std::clamp<std::int64_t>(threshold, 0, 65535);
+    t.threshold16 = static_cast<int>(threshold);
+    t.threshold8 = wide ? theRGBquad.ShiftTable(theDisplaySettings.displayShift)[threshold]
+                        : static_cast<int>(std::min<std::int64_t>(threshold, 255));
+    return t;
+}
+
+std::unique_ptr<CDib> MakeColourCopy(const CDib& frame)
+{
+    auto colour = std::make_unique<CDib>();
+    if (!colour->CreateRgbFromGrey(&frame))
+        return nullptr;
+    return colour;
+}
+
+int ApplyOutputChannel(std::unique_ptr<CDib>& frame, int channel, bool* replaced)
+{
+    if (channel <= 0 || channel > 7 || !frame)
+        return 0;
+    if (!IsColourFrame(*frame)) {
+        auto colour = MakeColourCopy(*frame);
+        if (!colour)
+            return 0;
+        frame = std::move(colour);
+        if (replaced)
+            *replaced = true;
+    }
+    switch (channel) {
+        case 2:
+            return frame->FillGreenBlue(0, 0);
+        case 3:
+            return frame->FillRedBlue(0, 0);
+        case 4:
+            return frame->FillRedGreen(0, 0);
+        case 5:
+            return frame->FillBlue(0);
+        case 6:
+            return frame->FillGreen(0);
+        case 7:
+            return frame->FillRed(0);
+        default:
+            return 1;
+    }
+}
+
+FrameTreatment TreatFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& s, bool running,
+                          CProcessRunImages& images, CProcessRunState& run)
+{
+    FrameTreatment result;
+    if (!frame || !frame->IsAddressable())
+        return result;
+    ++run.frameCount;
+
+    const CDib* background = images.background ? images.background->get() : nullptr;
+    if (s.SubtractBackground && background) {
+        if (BackgroundFits(*frame, *background)) {
+            SubtractBackgroundImage(*frame, *background,
+                                    SubtractionOffset(*frame, s, images.backgroundMean));
+            result.subtracted = true;
+        } else {
+            result.backgroundSkipped = true;
+            if (!run.backgroundMismatchTold) {
+                run.backgroundMismatchTold = true;
+                platform::MessageBox(kBackgroundMismatchMessage, platform::kAppCaption,
+                                     platform::Icon::Warning);
+            }
+        }
+    }
+
+    if (running && (s.ProcessMode == PROCESS_MAX || s.ProcessMode == PROCESS_MIN))
+        TraceFrame(frame, s, images, run, result);
+    else if (running && s.ProcessMode == PROCESS_AVERAGE)
+        AverageFrame(*frame, images, result);
+
+    if (s.OutputChannel != 0)
+        ApplyOutputChannel(frame, s.OutputChannel, &result.frameReplaced);
+
+    if (images.reference) {
+        if (s.ReferenceOperation == 1)
+            frame->MaxMerge(images.reference);
+        else if (s.ReferenceOperation == 2)
+            frame->MinMerge(images.reference);
+    }
+    return result;
+}

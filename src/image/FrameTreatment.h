@@ -1,0 +1,92 @@
+#pragma once
+// The per-frame treatment of image processing: what the image loader does to every image it
+// loads, by the process-wide settings (ProcessSettings.h), and what a processing run makes of
+// its frames one by one.
+//
+//   1. background subtraction (SubtractBackground, a background of the frame's size and format)
+//   2. while a MAX or MIN run goes: start and end marks, colour coding, the running trajectory
+//   3. while an averaging run goes: the frame is added to the averaged background
+//   4. the display channel (OutputChannel)
+//   5. the operation with the reference image (ReferenceOperation)
+//
+// The images live where their owner keeps them (the document); the treatment reads and replaces
+// them through CProcessRunImages. What a run carries from frame to frame besides its images is in
+// CProcessRunState.
+
+#include "image/ProcessSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+class CDib;
+
+// Where the run's images are kept. Null pointers stand for images the owner has no place for.
+struct CProcessRunImages {
+    std::unique_ptr<CDib>* trajectory = nullptr;  // running MAX or MIN
+    std::unique_ptr<CDib>* startMark = nullptr;   // marked copy of the first frame
+    std::unique_ptr<CDib>* endMark = nullptr;     // marked copy of the last frame
+    std::unique_ptr<CDib>* background = nullptr;  // subtracted; an accumulator while averaged
+    int backgroundMean = 0;                       // the background's mean level
+    const CDib* reference = nullptr;              // output reference image (MAX / MIN with it)
+};
+
+// What a run carries from one frame to the next besides its images. Reset at every start.
+struct CProcessRunState {
+    // Colour coding's channel: 0 blue, 1 green, 2 red; it steps down before every merge.
+    int colourChannel = 0;
+    // The mark thresholds of the run (8-bit and 16-bit samples), kept for frames that have
+    // none of their own.
+    int threshold8 = 0;
+    int threshold16 = 0;
+    // A background that did not fit a frame was reported during this run.
+    bool backgroundMismatchTold = false;
+    // Frames treated since the last reset.
+    std::int64_t frameCount = 0;
+
+    void Reset() { *this = CProcessRunState(); }
+};
+
+// What one call did.
+struct FrameTreatment {
+    bool subtracted = false;         // the background was subtracted
+    bool backgroundSkipped = false;  // it was not, because its size or format differs
+    bool backgroundStarted = false;  // the frame began a new averaged background (announce it)
+    bool frameReplaced = false;      // the frame is a new image (a 24-bit copy of the old one)
+};
+
+// Said once per run when the background does not fit the frames.
+inline constexpr std::string_view kBackgroundMismatchMessage =
+    "背景画像と画像のサイズまたは形式が異なるため、背景減算を行いません。\n";
+
+// The whole treatment of one loaded frame. `frame` may be replaced by a new image. `running`
+// is true while a processing run steps (the document's run flag is 2); steps 2 and 3 need it.
+FrameTreatment TreatFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& settings,
+                          bool running, CProcessRunImages& images, CProcessRunState& run);
+
+// ---- the steps, for callers that apply one of them alone ----
+
+// Whether a background can be subtracted from a frame: the same width, height, bit count,
+// pixel kind and table kind, and a grey (8-bit) or colour (24- or 32-bit) frame.
+bool BackgroundFits(const CDib& frame, const CDib& background);
+// Every sample becomes clamp(sample + offset - background sample, 0, 255); in 16-bit sample
+// mode, when both have 16-bit samples, those become clamp(.., 0, 65535) and the 8-bit samples
+// are rendered from them. 0 (nothing changed) when the background does not fit.
+int SubtractBackgroundImage(CDib& frame, const CDib& background, std::int64_t offset);
+// The offset of the subtraction: the base level, corrected by the difference of the mean
+// levels when mean correction is on.
+std::int64_t SubtractionOffset(const CDib& frame, const CProcessSettings& settings,
+                               int backgroundMean);
+
+struct MarkThresholds {
+    int threshold8 = 0;
+    int threshold16 = 0;
+};
+// The thresholds of a mark on a grey frame (colour frames: over their colour bytes) for a MAX
+// (`maxMode`) or MIN run: between `base` and the frame's extreme sample at `percent`.
+MarkThresholds ComputeMarkThresholds(const CDib& frame, bool maxMode, int base, double percent);
+
+// A 24-bit copy of an 8-bit frame; null when the frame cannot be copied so.
+std::unique_ptr<CDib> MakeColourCopy(const CDib& frame);
+// Keeps the display channel's colours of a frame (turned into 24 bits first); 1 when applied.
+int ApplyOutputChannel(std::unique_ptr<CDib>& frame, int channel, bool* replaced = nullptr);
