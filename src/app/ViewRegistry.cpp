@@ -1,5 +1,7 @@
 #include "app/ViewRegistry.h"
 
+#include "imageview/ui/CiliaView.h"
+
 #include <map>
 
 namespace {
@@ -47,4 +49,5 @@ void RegisterViews()
 {
     // The row list, the folder trees and file lists, the image view and the eight tool panes
     // register here as their subsystems are built.
+    RegisterImageView();
 }
