@@ -1,7 +1,9 @@
 #include "imageview/CiliaViewLogic.h"
 
 #include "document/ZorvelDoc.h"
+#include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/RasterSurface.h"
 #include "figure/Element.h"
 #include "imageview/CanvasBrushes.h"
 #include "platform/Numbers.h"
@@ -94,6 +96,102 @@ std::unique_ptr<const CDib> CCiliaViewLogic::CopyForWorker() const
     auto copy = std::make_unique<CDib>();
     if (!copy->CopyFrom(shown))
         return nullptr;
+    return copy;
+}
+
+namespace {
+
+// The colour of a pixel of an 8-, 24- or 32-bit image, blue first.
+void PixelBgr(const CDib& image, int row, int column, std::uint8_t* bgr)
+{
+    const std::uint8_t* p = image.RowPtr(row);
+    switch (image.GetBitCount()) {
+        case 8: {
+            const RGBQUAD& c = image.GetColorTable()[p[column]];
+            bgr[0] = c.rgbBlue;
+            bgr[1] = c.rgbGreen;
+            bgr[2] = c.rgbRed;
+            return;
+        }
+        case 32:
+            p += 4 * column;
+            break;
+        default:
+            p += 3 * column;
+            break;
+    }
+    bgr[0] = p[0];
+    bgr[1] = p[1];
+    bgr[2] = p[2];
+}
+
+}  // namespace
+
+std::unique_ptr<CDib> CCiliaViewLogic::CopySelection(CElement* selection)
+{
+    CDib* source = GetZoomImage(ZoomIndex());
+    const CDib* shown = GetDisplayedImage();
+    if (!source || !shown || !source->IsAddressable())
+        return nullptr;
+    const int bits = source->GetBitCount();
+    if (bits != 8 && bits != 24 && bits != 32)
+        return nullptr;
+    std::unique_ptr<CBoxSelect> whole;
+    if (!selection) {
+        whole = std::make_unique<CBoxSelect>(0.0, 0.0, shown->GetHeight(), shown->GetWidth(), 0, 1);
+        selection = whole.get();
+    }
+    const double z = Zoom();
+    const ViewRect r = selection->GetImageRect(source, z);
+    const int sw = std::max(0, r.right - r.left);
+    const int sh = std::max(0, r.bottom - r.top);
+    const int width = z > 1.0 ? FloorToInt(z * sw + 0.5) : sw;
+    const int height = z > 1.0 ? FloorToInt(z * sh + 0.5) : sh;
+    platform::WaitCursor wait;
+    auto copy = std::make_unique<CDib>(width, height, 24);
+    if (width <= 0 || height <= 0 || copy->IsEmpty() || !copy->CreateSection()) {
+        platform::MessageBox(kOutOfMemoryMessage);
+        return nullptr;
+    }
+    // Nearest pixel when enlarged, one to one otherwise.
+    for (int y = 0; y < height; ++y) {
+        const int sy = r.top + (z > 1.0 ? std::min(sh - 1, static_cast<int>(y * sh / height)) : y);
+        std::uint8_t* out = copy->RowPtr(y);
+        for (int x = 0; x < width; ++x) {
+            const int sx =
+                r.left +
+                (z > 1.0 ? std::min(sw - 1, static_cast<int>(x * std::int64_t(sw) / width)) : x);
+            PixelBgr(*source, sy, sx, out + 3 * x);
+        }
+    }
+    // The figures as the view shows them, without the selection boxes.
+    const Vec2 savedOrigin = ViewOrigin;
+    ViewOrigin = z >= 1.0 ? Vec2(r.top, r.left) : selection->GetImageOrigin();
+    ToolEntry* selectEntry = m_doc.FindToolEntry(ID_FIG_BOXSELECT, LAYER_REF);
+    const int selectShown = selectEntry ? selectEntry->shown : 0;
+    if (selectEntry) {
+        selectEntry->shown = 0;
+        m_doc.RebuildVisibleFigureLists();
+    }
+    if (const FigureList* figures = GetVisibleFigureLists()) {
+        CRasterSurface surface(*copy);
+        const bool editTool = m_nTool == ID_TOOL_CAPTURE;
+        for (CElement* figure : *figures)
+            figure->Draw(surface, z, editTool ? m_pPickedFigure : nullptr, 0);
+        if (editTool)
+            for (CElement* figure : *figures)
+                figure->DrawHandle(surface, z, m_pPickedFigure);
+    }
+    if (selectEntry) {
+        selectEntry->shown = selectShown;
+        m_doc.RebuildVisibleFigureLists();
+    }
+    ViewOrigin = savedOrigin;
+    if (m_bCopyToAuxPane)
+        m_doc.UpdateAllViews(this, HINT_DIBVIEW_NEW_IMAGE, copy.get());
+    // A clipboard that cannot be had is passed over silently.
+    Host().CopyToClipboard(*copy);
+    m_bCopyToAuxPane = 1;
     return copy;
 }
 

@@ -37,6 +37,10 @@ public:
     void AfterDraw();
     // Releases the current image so that the canvas shows (the row list closes the sources).
     virtual void OnUnload();
+    // Copies what the view shows inside a Box-Select (null: the whole image) with its figures
+    // to the clipboard and, while m_bCopyToAuxPane is set, to the auxiliary image pane (which
+    // copies what it keeps). Returns the copy made, for the caller to inspect; null when none.
+    std::unique_ptr<CDib> CopySelection(CElement* selection);
 
     // ----- filled in by later parts of the view (do nothing yet)
     // The handler of the queued step (playback, processing runs, box tracing).
@@ -48,7 +52,6 @@ public:
     // an image was read. The write command for an image (null: the displayed one).
     virtual bool ImageReadCommand(int releaseSources) { return false; }
     virtual void ImageWriteCommand(CDib* image) {}
-    virtual void CopySelection(CElement* selection) {}
     virtual void PrepareChainTracing() {}
     virtual void StartChainTracing() {}
 

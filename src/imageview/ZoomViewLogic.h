@@ -62,6 +62,8 @@ public:
     virtual void SetCursorShape(int resource) {}
     virtual void CaptureMouse() {}
     virtual bool HasMouseCapture() const { return false; }
+    // Puts an image on the clipboard; false when the clipboard cannot be had.
+    virtual bool CopyToClipboard(const CDib& image) { return false; }
 };
 
 class CZoomViewLogic {

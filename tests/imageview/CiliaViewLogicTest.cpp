@@ -2,6 +2,7 @@
 
 #include "document/ZorvelDoc.h"
 #include "figure/Box.h"
+#include "figure/BoxSelect.h"
 #include "figure/Dot.h"
 #include "imageview/CanvasBrushes.h"
 #include "imageview/CiliaViewLogic.h"
@@ -216,4 +217,42 @@ TEST_F(CiliaFixture, RestartPointsBecomeALinksAlongChain)
     view.OnUpdate(nullptr, HINT_TRACKING_FINISHED, {});
     EXPECT_EQ(along->size(), 2u);
     EXPECT_TRUE(restarts->empty());
+}
+
+TEST_F(CiliaFixture, SelectionCopiesFollowTheZoom)
+{
+    struct AuxPane : CDocObserver {
+        int images = 0;
+        void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
+        {
+            if (hint == HINT_DIBVIEW_NEW_IMAGE && HintAs<CDib*>(payload))
+                ++images;
+        }
+    } aux;
+    doc.AddObserver(&aux);
+    Show(GreyImage(400, 300));
+    // A selection of 100 columns by 50 rows from row 20, column 30.
+    CBoxSelect selection(20.0, 30.0, 70.0, 130.0, 0, 1);
+    view.OnZoomPreset(ID_ZOOM_PRESET_FIRST + 6);  // x2
+    auto copy = view.CopySelection(&selection);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetWidth(), 200);
+    EXPECT_EQ(copy->GetHeight(), 100);
+    const std::uint8_t expected = static_cast<std::uint8_t>((21 * 7 + 31 * 3) & 255);
+    EXPECT_EQ(copy->RowPtr(2)[3 * 2], expected);  // image pixel (21, 31) enlarged twice
+    EXPECT_EQ(aux.images, 1);
+
+    view.OnZoomPreset(ID_ZOOM_PRESET_FIRST + 2);  // x0.5: from the reduced copy
+    view.m_bCopyToAuxPane = 0;
+    copy = view.CopySelection(&selection);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetWidth(), 50);
+    EXPECT_EQ(copy->GetHeight(), 25);
+    EXPECT_EQ(aux.images, 1);  // the Copy command leaves the auxiliary pane alone
+    EXPECT_EQ(view.m_bCopyToAuxPane, 1);
+
+    copy = view.CopySelection(nullptr);  // the whole reduced image
+    EXPECT_EQ(copy->GetWidth(), 200);
+    EXPECT_EQ(copy->GetHeight(), 150);
+    doc.RemoveObserver(&aux);
 }

@@ -110,6 +110,14 @@ TEST_F(LoaderFixture, EveryStillFormatShowsTheFilesPixels)
          {"convert", src.string(), "-colorspace", "Gray", "-type", "Grayscale", "BMP3:"},
          0},
         {"palette.bmp", {"convert", src.string(), "-colors", "16", "-type", "Palette", "BMP3:"}, 0},
+        {"rle8.bmp",
+         {"convert", src.string(), "-colors", "200", "-type", "Palette", "-compress", "RLE",
+          "BMP3:"},
+         0},
+        {"grey256.bmp",
+         {"convert", src.string(), "-colorspace", "Gray", "-type", "Palette", "-colors", "256",
+          "-compress", "none", "BMP3:"},
+         0},
         {"rgb.tif", {"convert", src.string(), "-compress", "none"}, 0},
         {"grey.tiff", {"convert", src.string(), "-colorspace", "Gray", "-depth", "8"}, 0},
         {"rgb.png", {"convert", src.string()}, 0},
@@ -191,8 +199,9 @@ TEST_F(LoaderFixture, BadInputLeavesTheShownImageAndSaysWhy)
         EXPECT_EQ(view.GetDisplayedImage(), before) << name;
         EXPECT_EQ(imagefile::ToRgb(*view.GetDisplayedImage()), pixels) << name;
         EXPECT_EQ(doc.m_bImageLoaded, 0);
-        if (std::string(name) != "broken.bmp")
+        if (std::string(name) != "broken.bmp") {
             EXPECT_FALSE(ui.messages.empty()) << name;
+        }
     }
     // 1 x 1 is a picture like any other.
     RunTool({"convert", "-size", "1x1", "xc:#102030", "-type", "TrueColor",

@@ -3,7 +3,9 @@
 #include "imageview/ui/DibImage.h"
 #include "imageview/ui/PainterSurface.h"
 
+#include <QClipboard>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -101,6 +103,16 @@ bool CZoomView::HasMouseCapture() const
 void CZoomView::TakeFocus()
 {
     setFocus(Qt::OtherFocusReason);
+}
+
+bool CZoomView::CopyToClipboard(const CDib& image)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    // The wrapper only reads; the clipboard gets its own copy.
+    clipboard->setImage(WrapDib(const_cast<CDib&>(image)).copy());
+    return true;
 }
 
 void CZoomView::resizeEvent(QResizeEvent* event)

@@ -32,6 +32,7 @@ public:
     void CaptureMouse() override;
     bool HasMouseCapture() const override;
     void TakeFocus() override;
+    bool CopyToClipboard(const CDib& image) override;
 
     // Paints a device rectangle of the viewport (what a paint event does).
     void PaintArea(QPainter& painter, const QRect& device);
