@@ -256,6 +256,7 @@ void CCiliaViewLogic::OnUpdate(CDocObserver* sender, int hint, const HintPayload
         case HINT_IMAGE_ERASE:
             if (m_ownImage)
                 FillCanvas(*m_ownImage, CanvasBrushIndex);
+            Host().Invalidate(false);
             OnUnload();
             break;
         case HINT_SAMPLING_AVERAGE:

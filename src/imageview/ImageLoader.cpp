@@ -42,6 +42,7 @@ constexpr const char* kDvrMsMessage =
 constexpr const char* kUnsupportedMessage = "サポートされていないファイル形式です!\n";
 constexpr const char* kKeepRawFormatQuestion =
     "正常に読めましたね！\nこのファイル形式を登録しますか？\n";
+constexpr const char* kFrameMessage = "The frame %lld of %s could not be decoded.\n";
 constexpr const char* kStackPageMessage =
     "The page %d of the TIFF stack %s is not in its page table; nothing was read.\n";
 
@@ -150,12 +151,22 @@ std::unique_ptr<CDib> CZoomViewLogic::LoadListImage(const std::string* path, int
         FillCanvas(*image, CanvasBrushIndex);
     } else if (m_doc.m_llMovieFirst < m_doc.m_llMovieEnd) {
         image = std::make_unique<CDib>();
-        if (!m_doc.ReadMovieFrame(*image))
+        if (!m_doc.ReadMovieFrame(*image)) {
+            platform::MessageBox(
+                platform::Format(kFrameMessage, static_cast<long long>(m_doc.m_llMovieCurrent),
+                                 m_doc.m_strMoviePath.c_str()),
+                kImageErrorCaption, platform::Icon::Warning);
             return nullptr;
+        }
     } else if (m_doc.m_nAviFirst < m_doc.m_nAviEnd) {
         image = std::make_unique<CDib>();
-        if (!m_doc.ReadAviFrame(*image))
+        if (!m_doc.ReadAviFrame(*image)) {
+            platform::MessageBox(
+                platform::Format(kFrameMessage, static_cast<long long>(m_doc.m_nAviCurrent),
+                                 m_doc.m_strAviPath.c_str()),
+                kImageErrorCaption, platform::Icon::Warning);
             return nullptr;
+        }
     } else if (m_doc.m_fpStack) {
         const int page = m_doc.m_nStackCurrent;
         const bool tabled = !m_doc.m_pStackOffsets.empty();

@@ -143,6 +143,11 @@ CDib* CZoomViewLogic::EnsureReduced(int index)
 
 CDib* CZoomViewLogic::GetZoomImage(int index)
 {
+    return ZoomImageOrFallback(index, false);
+}
+
+CDib* CZoomViewLogic::ZoomImageOrFallback(int index, bool report)
+{
     index = ClampZoomIndex(index);
     if (!m_zoomImages[kZoomUnity])
         return nullptr;
@@ -150,8 +155,10 @@ CDib* CZoomViewLogic::GetZoomImage(int index)
         return m_zoomImages[static_cast<std::size_t>(index)];
     if (CDib* entry = EnsureReduced(index))
         return entry;
-    // The copy could not be made: that factor shows the image unscaled.
-    platform::MessageBox(kOutOfMemoryMessage);
+    // The copy could not be made: that factor shows the image unscaled. The message is not
+    // shown from inside a paint (no dialog may open there).
+    if (report)
+        platform::MessageBox(kOutOfMemoryMessage);
     m_zoomImages[static_cast<std::size_t>(index)] = m_zoomImages[kZoomUnity];
     return m_zoomImages[kZoomUnity];
 }
@@ -286,7 +293,7 @@ void CZoomViewLogic::UpdateScrollArea()
 {
     const double z = Zoom();
     ZoomSize total;
-    CDib* image = m_zoomImages[kZoomUnity] ? GetZoomImage(m_zoomIndex.Get()) : nullptr;
+    CDib* image = ZoomImageOrFallback(m_zoomIndex.Get(), true);
     if (z > 1.0 || !image)
         total = ScaledSize(m_nImageWidth, m_nImageHeight, z);
     else

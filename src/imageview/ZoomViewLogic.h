@@ -81,8 +81,8 @@ public:
     // ----- images
     // Entry 4: the image every other part reads. Null before the first initial update.
     CDib* GetDisplayedImage() const { return m_zoomImages[kZoomUnity]; }
-    // The entry of a zoom index, making a reduced copy when it is first needed. Null without
-    // an image.
+    // The entry of a zoom index, making a reduced copy when it is first needed (the image
+    // itself when that fails). Null without an image.
     CDib* GetZoomImage(int index);
     CDib* GetSourceImage() const { return m_sourceImage.get(); }
     CDib* GetDisplayCopy() const { return m_displayCopy.get(); }
@@ -209,8 +209,11 @@ private:
     void ClearReduced();
     // Points the entries away from an image about to be freed.
     void DetachDisplayed(const CDib* going);
-    // Reduced copy for an index below 4; the image itself when it cannot be made.
+    // Reduced copy for an index below 4; null when it cannot be made.
     CDib* EnsureReduced(int index);
+    // The entry of an index; the image itself (with the message when `report`) when its copy
+    // cannot be made.
+    CDib* ZoomImageOrFallback(int index, bool report);
     std::unique_ptr<CDib> ReadFileByType(const std::string& path);
     std::unique_ptr<CDib> ReadStill(const std::string& path);
     std::unique_ptr<CDib> ReadRaw(std::FILE* file, const std::string& upperExt,

@@ -2,6 +2,7 @@
 
 #include "document/ZorvelDoc.h"
 #include "figure/Box.h"
+#include "figure/BoxPaint.h"
 #include "figure/BoxSelect.h"
 #include "figure/Dot.h"
 #include "imageview/CanvasBrushes.h"
@@ -255,4 +256,51 @@ TEST_F(CiliaFixture, SelectionCopiesFollowTheZoom)
     EXPECT_EQ(copy->GetWidth(), 200);
     EXPECT_EQ(copy->GetHeight(), 150);
     doc.RemoveObserver(&aux);
+}
+
+TEST_F(CiliaFixture, PaintFiguresGoIntoADisplayCopyAndOnlyWhenShown)
+{
+    EXPECT_EQ(view.ApplyPaintFigures(), -1);  // the canvas: nothing applies
+    Show(GreyImage(60, 40, 50));
+    EXPECT_EQ(view.ApplyPaintFigures(), 0);  // no paint figure
+    CElement* box = doc.RegisterFigure(
+        std::make_unique<CBoxPaintVal>(20.0, 30.0, 25.0, 40.0, 0, 1, RGB(200, 200, 200)), 0, 0);
+    ASSERT_NE(box, nullptr);
+    ToolEntry* entry = doc.FindToolEntry(ID_FIG_BXPAINTVAL, LAYER_BMP);
+    ASSERT_NE(entry, nullptr);
+    entry->shown = 0;
+    EXPECT_EQ(view.ApplyPaintFigures(), 0);
+    EXPECT_EQ(view.GetDisplayedImage(), view.GetSourceImage());  // a hidden kind paints nothing
+    entry->shown = 1;
+    EXPECT_EQ(view.ApplyPaintFigures(), 0);
+    ASSERT_EQ(view.PaintFigures().size(), 1u);
+    const CDib* painted = view.GetDisplayedImage();
+    ASSERT_EQ(painted, view.GetDisplayCopy());
+    EXPECT_NE(painted->RowPtr(20)[30], 50);                // inside the box
+    EXPECT_EQ(painted->RowPtr(2)[2], 50);                  // outside it
+    EXPECT_EQ(view.GetSourceImage()->RowPtr(20)[30], 50);  // the source keeps its pixels
+    // Painting again paints into the painted image: the same pixels come out.
+    const int level = painted->RowPtr(20)[30];
+    EXPECT_EQ(view.ApplyPaintFigures(), 0);
+    EXPECT_EQ(view.GetDisplayedImage()->RowPtr(20)[30], level);
+}
+
+TEST_F(CiliaFixture, FilledFiguresArePaintedIntoTheEnlargedPatch)
+{
+    Show(GreyImage(60, 40, 50));
+    doc.RegisterFigure(
+        std::make_unique<CBoxPaintVal>(20.0, 30.0, 25.0, 40.0, 0, 1, RGB(200, 200, 200)), 0, 0);
+    view.OnZoomPreset(ID_ZOOM_PRESET_FIRST + 6);  // x2
+    const ViewRect area{0, 0, 120, 80};
+    const SourceSpan span = EnlargedSource(area, 2.0, 60, 40);
+    auto patch = view.PaintFilledPatch(span, area);
+    ASSERT_NE(patch, nullptr);
+    EXPECT_NE(patch->RowPtr(20)[30], 50);
+    EXPECT_EQ(patch->RowPtr(2)[2], 50);
+    EXPECT_EQ(view.GetDisplayedImage()->RowPtr(20)[30], 50);
+    // While a worker runs, paint figures are left out.
+    doc.m_bWorkerRunning = 1;
+    EXPECT_EQ(view.PaintFilledPatch(span, area), nullptr);
+    doc.m_bWorkerRunning = 0;
+    EXPECT_EQ(view.PaintFilledPatch(span, {200, 200, 300, 300}), nullptr);
 }

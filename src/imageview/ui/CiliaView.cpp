@@ -82,12 +82,12 @@ void RegisterImageView()
                     [&logic, id](CmdUI& ui) {
                         ui.checked = logic.ZoomIndex() == id - ID_ZOOM_PRESET_FIRST;
                     });
-            QObject::connect(view, &QObject::destroyed, frame, [frame] {
-                CCommandMap& m = frame->Actions().Map();
-                m.Remove(ID_ZOOM_IN);
-                m.Remove(ID_ZOOM_OUT);
+            // The actions outlive the frame and its views; the handlers go with this view.
+            QObject::connect(view, &QObject::destroyed, [map = &map] {
+                map->Remove(ID_ZOOM_IN);
+                map->Remove(ID_ZOOM_OUT);
                 for (int id = ID_ZOOM_PRESET_FIRST; id <= ID_ZOOM_PRESET_LAST; ++id)
-                    m.Remove(id);
+                    map->Remove(id);
             });
         }
         return view;

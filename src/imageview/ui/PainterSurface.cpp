@@ -17,30 +17,35 @@ CPainterSurface::CPainterSurface(QPainter& painter, ViewPoint scroll)
     : m_painter(painter), m_scroll(scroll)
 {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
-    Apply();
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(Qt::NoBrush);
 }
 
-void CPainterSurface::Apply()
+void CPainterSurface::Sync()
 {
-    if (m_pen.style == PenStyle::Null) {
-        m_painter.setPen(Qt::NoPen);
-    } else {
-        QPen pen(ToQColor(m_pen.color), std::max(1, m_pen.width),
-                 m_pen.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine, Qt::SquareCap,
-                 Qt::MiterJoin);
-        m_painter.setPen(pen);
+    if (!(m_pen == m_appliedPen)) {
+        m_appliedPen = m_pen;
+        if (m_pen.style == PenStyle::Null) {
+            m_painter.setPen(Qt::NoPen);
+        } else {
+            m_painter.setPen(QPen(ToQColor(m_pen.color), std::max(1, m_pen.width),
+                                  m_pen.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine,
+                                  Qt::SquareCap, Qt::MiterJoin));
+        }
     }
-    if (m_brush.style == BrushStyle::Null)
-        m_painter.setBrush(Qt::NoBrush);
-    else
-        m_painter.setBrush(ToQColor(m_brush.color));
+    if (!(m_brush == m_appliedBrush)) {
+        m_appliedBrush = m_brush;
+        if (m_brush.style == BrushStyle::Null)
+            m_painter.setBrush(Qt::NoBrush);
+        else
+            m_painter.setBrush(ToQColor(m_brush.color));
+    }
 }
 
 bool CPainterSurface::SelectPen(const DrawPen& pen, DrawPen& previous)
 {
     previous = m_pen;
     m_pen = pen;
-    Apply();
     return true;
 }
 
@@ -48,7 +53,6 @@ bool CPainterSurface::SelectBrush(const DrawBrush& brush, DrawBrush& previous)
 {
     previous = m_brush;
     m_brush = brush;
-    Apply();
     return true;
 }
 
@@ -72,8 +76,10 @@ void CPainterSurface::LineTo(ViewPoint p)
 {
     const ViewPoint a = LogicalToDevice(m_at);
     const ViewPoint b = LogicalToDevice(p);
-    if (m_pen.style != PenStyle::Null)
+    if (m_pen.style != PenStyle::Null) {
+        Sync();
         m_painter.drawLine(a.x, a.y, b.x, b.y);
+    }
     m_at = p;
 }
 
@@ -87,12 +93,14 @@ void CPainterSurface::Polygon(const ViewPoint* points, int count)
         const ViewPoint d = LogicalToDevice(points[i]);
         polygon << QPoint(d.x, d.y);
     }
+    Sync();
     m_painter.drawPolygon(polygon, Qt::OddEvenFill);
 }
 
 void CPainterSurface::Ellipse(const ViewRect& bounds)
 {
     const ViewPoint a = LogicalToDevice({bounds.left, bounds.top});
+    Sync();
     m_painter.drawEllipse(
         QRect(a.x, a.y, bounds.right - bounds.left - 1, bounds.bottom - bounds.top - 1));
 }
@@ -100,6 +108,7 @@ void CPainterSurface::Ellipse(const ViewRect& bounds)
 void CPainterSurface::Rectangle(const ViewRect& bounds)
 {
     const ViewPoint a = LogicalToDevice({bounds.left, bounds.top});
+    Sync();
     m_painter.drawRect(
         QRect(a.x, a.y, bounds.right - bounds.left - 1, bounds.bottom - bounds.top - 1));
 }

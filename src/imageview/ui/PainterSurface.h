@@ -25,11 +25,16 @@ public:
     ViewPoint DeviceToLogical(ViewPoint p) const override;
 
 private:
-    void Apply();
+    // Hands the current pen and brush to the painter when they differ from what it has:
+    // figures select and restore their pens around every shape, and most of those changes
+    // never meet a drawing call.
+    void Sync();
 
     QPainter& m_painter;
     ViewPoint m_scroll;
     DrawPen m_pen;
     DrawBrush m_brush;
+    DrawPen m_appliedPen;
+    DrawBrush m_appliedBrush;
     ViewPoint m_at;
 };

@@ -37,11 +37,10 @@ struct ViewFixture : ::testing::Test {
         view.horizontalScrollBar()->setValue(0);
         view.verticalScrollBar()->setValue(0);
     }
-    // The displayed pixel as RGB.
-    static QRgb Pixel(const CDib& image, int row, int column)
+    // A pixel of an image's RGB bytes (imagefile::ToRgb) of the given width.
+    static QRgb Pixel(const std::string& rgb, int width, int row, int column)
     {
-        const std::string rgb = imagefile::ToRgb(image);
-        const std::size_t at = 3 * (static_cast<std::size_t>(row) * image.GetWidth() + column);
+        const std::size_t at = 3 * (static_cast<std::size_t>(row) * width + column);
         return qRgb(static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
                     static_cast<unsigned char>(rgb[at + 2]));
     }
@@ -80,9 +79,10 @@ TEST_F(ViewFixture, GrabbedPixelsMatchTheImageAtEveryKindOfFactor)
         if (c.zoom == 0) {
             // The reduced copy shown 1:1.
             const CDib& copy = *view.Cilia().GetZoomImage(c.index);
+            const std::string rgb = imagefile::ToRgb(copy);
             for (int y = 0; y < copy.GetHeight(); ++y)
                 for (int x = 0; x < copy.GetWidth(); ++x)
-                    ASSERT_EQ(shot.pixel(x, y), Pixel(copy, y, x))
+                    ASSERT_EQ(shot.pixel(x, y), Pixel(rgb, copy.GetWidth(), y, x))
                         << "index " << c.index << " at " << x << "," << y;
             EXPECT_EQ(shot.pixel(copy.GetWidth() + 2, 2), qRgb(0x80, 0x80, 0x80));
             continue;
@@ -90,7 +90,7 @@ TEST_F(ViewFixture, GrabbedPixelsMatchTheImageAtEveryKindOfFactor)
         const int z = c.zoom;
         for (int y = 0; y < std::min(shot.height(), 90 * z); ++y)
             for (int x = 0; x < std::min(shot.width(), 120 * z); ++x)
-                ASSERT_EQ(shot.pixel(x, y), Pixel(image, y / z, x / z))
+                ASSERT_EQ(shot.pixel(x, y), Pixel(magick, 120, y / z, x / z))
                     << "x" << z << " at " << x << "," << y;
     }
 }
