@@ -169,6 +169,15 @@ TEST_F(LoaderFixture, MovieFramesShowTheDecodedPixels)
                               "select=eq(n\\,3)", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
                               "rgb24", "-"});
         EXPECT_LE(MaxDifference(imagefile::ToRgb(*view.GetDisplayedImage()), frame.out), 2) << name;
+        // A frame that cannot be had: a message, and the frame shown stays.
+        const CDib* shown = view.GetDisplayedImage();
+        doc.m_llMovieCurrent = 1000;
+        doc.m_bMovieSought = 0;
+        ui.messages.clear();
+        EXPECT_EQ(view.LoadImage(nullptr, 0), 0);
+        EXPECT_EQ(view.GetDisplayedImage(), shown);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find("could not be decoded"), std::string::npos);
         doc.CloseMovieReader();
     }
 }
