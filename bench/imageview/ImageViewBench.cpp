@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -74,35 +75,42 @@ struct RepaintSetup {
     ~RepaintSetup() { view->Cilia().SetVisibleFigureLists(nullptr); }
 };
 
-void Repaint(benchmark::State& state)
-{
-    const int index = static_cast<int>(state.range(0));
-    RepaintSetup setup(state.range(2) != 0, static_cast<int>(state.range(1)));
-    CCiliaViewLogic& logic = setup.view->Cilia();
-    logic.SetZoomIndex(index, false);
-    QImage target(kViewport.size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        QPainter painter(&target);
-        setup.view->PaintArea(painter, kViewport);
-    }
-}
-
-void BareDrawImage(benchmark::State& state)
+// Both drawings in turn in one loop, so that a busy machine slows both alike: the counters
+// give each one's mean time and their ratio.
+void RepaintAgainstBare(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
     const double z = ZoomFactor(index);
-    auto image = GreyPicture(kSide, kSide, false);
-    // At the small factors the bare drawing scales the whole picture each time (what the view
-    // avoids with its reduced copies); both draw the same pixels.
-    QImage wrapped = WrapDib(*image);
-    QImage target(kViewport.size(), QImage::Format_RGB32);
+    RepaintSetup setup(state.range(2) != 0, static_cast<int>(state.range(1)));
+    CCiliaViewLogic& logic = setup.view->Cilia();
+    logic.SetZoomIndex(index, false);
+    auto bare = GreyPicture(kSide, kSide, false);
+    QImage wrapped = WrapDib(*bare);
     const QRectF source(0, 0, std::min<double>(kSide, kViewport.width() / z + 2),
                         std::min<double>(kSide, kViewport.height() / z + 2));
     const QRectF dest(0, 0, source.width() * z, source.height() * z);
+    QImage target(kViewport.size(), QImage::Format_RGB32);
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, theirs = 0;
     for (auto _ : state) {
-        QPainter painter(&target);
-        painter.drawImage(dest, wrapped, source);
+        const auto t0 = Clock::now();
+        {
+            QPainter painter(&target);
+            setup.view->PaintArea(painter, kViewport);
+        }
+        const auto t1 = Clock::now();
+        {
+            QPainter painter(&target);
+            painter.drawImage(dest, wrapped, source);
+        }
+        const auto t2 = Clock::now();
+        ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        theirs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["view_ms"] = ours / n;
+    state.counters["bare_ms"] = theirs / n;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 
 void RepaintArgs(benchmark::internal::Benchmark* b)
@@ -114,12 +122,7 @@ void RepaintArgs(benchmark::internal::Benchmark* b)
     b->ArgNames({"zoom", "figures", "plane16"});
 }
 
-BENCHMARK(Repaint)->Apply(RepaintArgs)->Unit(benchmark::kMillisecond)->MinTime(0.1);
-BENCHMARK(BareDrawImage)
-    ->DenseRange(0, kZoomCount - 1)
-    ->ArgName("zoom")
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(0.1);
+BENCHMARK(RepaintAgainstBare)->Apply(RepaintArgs)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 // ----- loading ---------------------------------------------------------------------------------
 
@@ -172,85 +175,60 @@ const fs::path& FileOf(int kind)
     return kind == 0 ? f.bmp : kind == 1 ? f.tif : f.jpg;
 }
 
-void LoadIntoView(benchmark::State& state)
-{
-    const std::string path = FileOf(static_cast<int>(state.range(0))).string();
-    CZorvelDoc doc;
-    CCiliaView view(doc);
-    view.Cilia().OnInitialUpdate();
-    for (auto _ : state)
-        if (!view.Cilia().LoadImage(&path, 0))
-            state.SkipWithError("load failed");
-}
-
-void DecodeAlone(benchmark::State& state)
+// Loading and decoding in turn in one loop (0 BMP, 1 TIFF, 2 JPEG, 3 frames of the MJPEG AVI
+// in order): the counters give each one's mean time and their ratio.
+void LoadAgainstDecode(benchmark::State& state)
 {
     const int kind = static_cast<int>(state.range(0));
-    const fs::path& path = FileOf(kind);
-    for (auto _ : state) {
-        CDib dib;
-        const int ok = kind == 0   ? dib.ReadBmpFile(path)
-                       : kind == 1 ? dib.ReadTiff(path)
-                                   : dib.ReadJpeg(path);
-        if (!ok)
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(dib.GetBits());
-    }
-}
-
-BENCHMARK(LoadIntoView)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("bmp_tif_jpg")
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(DecodeAlone)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->ArgName("bmp_tif_jpg")
-    ->Unit(benchmark::kMicrosecond);
-
-// Frames of the MJPEG AVI in order, as playback steps through them.
-void LoadMovieFrameIntoView(benchmark::State& state)
-{
     CZorvelDoc doc;
     CCiliaView view(doc);
     view.Cilia().OnInitialUpdate();
-    const std::int64_t frames = doc.OpenMovieReader(TheFiles().avi.string());
-    if (frames < 2) {
-        state.SkipWithError("no movie");
-        return;
-    }
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        doc.SeekMovieFrame(n);
-        if (!view.Cilia().LoadImage(nullptr, 0))
-            state.SkipWithError("load failed");
-        n = (n + 1) % frames;
-    }
-}
-
-void DecodeMovieFrameAlone(benchmark::State& state)
-{
     CMovieReader reader;
-    if (!reader.Open(TheFiles().avi.string()) || reader.m_lastFrame < 1) {
-        state.SkipWithError("no movie");
-        return;
+    std::int64_t frames = 0;
+    if (kind == 3) {
+        frames = doc.OpenMovieReader(TheFiles().avi.string());
+        if (frames < 2 || !reader.Open(TheFiles().avi.string())) {
+            state.SkipWithError("no movie");
+            return;
+        }
     }
-    const std::int64_t frames = reader.m_lastFrame + 1;
+    const fs::path path = kind == 3 ? TheFiles().avi : FileOf(kind);
+    const std::string name = path.string();
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, theirs = 0;
     std::int64_t n = 0;
     for (auto _ : state) {
-        CDib dib;
-        if (!reader.ReadFrame(n, dib))
-            state.SkipWithError("decode failed");
-        n = (n + 1) % frames;
+        const auto t0 = Clock::now();
+        if (kind == 3)
+            doc.SeekMovieFrame(n);
+        if (!view.Cilia().LoadImage(kind == 3 ? nullptr : &name, 0))
+            state.SkipWithError("load failed");
+        const auto t1 = Clock::now();
+        {
+            CDib dib;
+            const int ok = kind == 0   ? dib.ReadBmpFile(path)
+                           : kind == 1 ? dib.ReadTiff(path)
+                           : kind == 2 ? dib.ReadJpeg(path)
+                                       : reader.ReadFrame(n, dib);
+            if (!ok)
+                state.SkipWithError("decode failed");
+        }
+        const auto t2 = Clock::now();
+        ours += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        theirs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        if (frames)
+            n = (n + 1) % frames;
     }
+    const double count = static_cast<double>(state.iterations());
+    state.counters["view_us"] = ours / count;
+    state.counters["decode_us"] = theirs / count;
+    state.counters["ratio"] = theirs > 0 ? ours / theirs : 0;
 }
 
-BENCHMARK(LoadMovieFrameIntoView)->Unit(benchmark::kMicrosecond);
-BENCHMARK(DecodeMovieFrameAlone)->Unit(benchmark::kMicrosecond);
-
+BENCHMARK(LoadAgainstDecode)
+    ->DenseRange(0, 3)
+    ->ArgName("bmp_tif_jpg_mjpeg")
+    ->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv)
