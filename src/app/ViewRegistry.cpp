@@ -2,6 +2,7 @@
 
 #include "browser/ui/BrowserViews.h"
 #include "image/ui/ProcessView.h"
+#include "imageview/ui/CiliaView.h"
 
 #include <map>
 
@@ -52,4 +53,5 @@ void RegisterViews()
     // register here as their subsystems are built.
     RegisterBrowserViews();
     RegisterImagePanes();
+    RegisterImageView();
 }

@@ -226,6 +226,9 @@ public:
     int m_bBoxTracing = 0;
     int m_bImageLoaded = 0;
     int m_bKeepFigures = 0;
+    // Interlaced frames as the image loader repairs them: 0 none, 1 rows 1, 3, 5 ... rebuilt,
+    // 2 rows 0, 2, 4 ... rebuilt, other values the darker field evened out or rebuilt.
+    int m_nFieldRepair = 0;
     // Stop request to the chain-tracing worker, and the go-on after each point it posts.
     platform::Event m_evStop{false, false};
     platform::Event m_evContinue{false, false};

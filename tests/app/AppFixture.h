@@ -38,6 +38,10 @@ struct AppFixture : ::testing::Test {
     bool Start(const QStringList& arguments = {}, StartOptions options = {},
                bool useOptions = false)
     {
+        // Handlers are restored in the reverse order of their installation: the earlier run's
+        // recorder and application go first, or one of them would put back a freed handler.
+        ui.reset();
+        app.reset();
         app = std::make_unique<CZorvelApp>(useOptions ? options : Options());
         ui = std::make_unique<platform::ScopedRecordingUi>();
         return app->InitInstance(arguments);

@@ -1,0 +1,89 @@
+#pragma once
+// CCiliaViewLogic: the window-free part of the main image view (CCiliaView): its canvas, its
+// initial update, the image loading that clears the image layer, the receiver of the document's
+// hints 200 to 227, and the bookkeeping of the step loop (one step queued after each drawing
+// that finds the re-post flag set).
+//
+// What later parts of the view fill in is declared here as virtual operations that do nothing
+// yet: the move tool, the image read and write commands, the sequence step, box tracing, chain
+// tracing and the selection copy.
+
+#include "document/HintBus.h"
+#include "figure/Vec2.h"
+#include "imageview/ZoomViewLogic.h"
+
+#include <cstdint>
+#include <memory>
+
+struct SequenceStepParams;
+
+class CCiliaViewLogic : public CZoomViewLogic, public CDocObserver {
+public:
+    // Attaches to the document's broadcast; the canvas (800 x 600, 24 bits) is filled with the
+    // brush at CanvasBrushIndex.
+    explicit CCiliaViewLogic(CZorvelDoc& doc);
+    ~CCiliaViewLogic() override;
+
+    // The framework's initial update: when the document is made or opened.
+    virtual void OnInitialUpdate();
+    // The zoom view's own initial update: shows the canvas and resets the view.
+    void ShowOwnImage();
+    int LoadImage(const std::string* path, int resetView) override;
+    // A zoom chosen outside the view (the Zoom & Speed bar).
+    virtual void ChangeZoom(int index);
+    void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) override;
+
+    // Called by the window after each drawing: queues the next step when the flag is set.
+    void AfterDraw();
+    // Releases the current image so that the canvas shows (the row list closes the sources).
+    virtual void OnUnload();
+    // Copies what the view shows inside a Box-Select (null: the whole image) with its figures
+    // to the clipboard and, while m_bCopyToAuxPane is set, to the auxiliary image pane (which
+    // copies what it keeps). Returns the copy made, for the caller to inspect; null when none.
+    std::unique_ptr<CDib> CopySelection(CElement* selection);
+
+    // ----- filled in by later parts of the view (do nothing yet)
+    // The handler of the queued step (playback, processing runs, box tracing).
+    virtual void OnTraceStep() {}
+    virtual void OnSelectMove() {}
+    virtual int ProcessImageSequence(SequenceStepParams* params, int type, int option) { return 0; }
+    virtual void OnStartBoxTracing() {}
+    // The image read command (read dialog, then the image loaded into this view); true when
+    // an image was read. The write command for an image (null: the displayed one).
+    virtual bool ImageReadCommand(int releaseSources) { return false; }
+    virtual void ImageWriteCommand(CDib* image) {}
+    virtual void PrepareChainTracing() {}
+    virtual void StartChainTracing() {}
+
+    // ----- state
+    int m_bStampMode = 0;
+    int m_bCopyToAuxPane = 1;
+    int m_bEraseTail = 0;
+    std::uint32_t m_dwStepTime = 0;
+    Vec2 m_ptCursor{0.0, 0.0};
+    COLORREF m_crCursor = 0;
+    Vec2 m_ptLast{0.0, 0.0};
+    Vec2 m_ptDown{0.0, 0.0};
+    Vec2 m_ptMouse{0.0, 0.0};
+    Vec2 m_ptMeasureA{0.0, 0.0};
+    Vec2 m_ptMeasureB{0.0, 0.0};
+    std::array<Vec2, 2> m_ptTrackEnd{};
+    // The image chain tracing works on: a copy of the displayed image, so that nothing that
+    // replaces the displayed image pulls it from under the worker.
+    std::unique_ptr<const CDib> m_pTrackImage;
+    // The tracer's image limits: height - 1 and width - 1.
+    double m_dTrackLimitRow = 0.0;
+    double m_dTrackLimitColumn = 0.0;
+
+private:
+    void TakeNewImage(const std::string* path);
+    void TonePreview();
+    void ToneConvert();
+    void StoreViewCentre();
+    void SamplingAverage(CElement* hintFigure);
+    void RestartPointsToChain();
+    void LoadBackground();
+    void MovingToolKind();
+    // The displayed image copied for a worker; null without one.
+    std::unique_ptr<const CDib> CopyForWorker() const;
+};

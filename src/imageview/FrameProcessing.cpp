@@ -1,0 +1,5 @@
+#include "imageview/FrameProcessing.h"
+
+void ProcessLoadedFrame(FrameStage, CZorvelDoc&, CZoomViewLogic&, CDib*&)
+{
+}

@@ -1,0 +1,95 @@
+#include "imageview/ui/CiliaView.h"
+
+#include "app/CommandActions.h"
+#include "app/MainFrame.h"
+#include "app/StepEvent.h"
+#include "app/ViewRegistry.h"
+#include "document/ZorvelDoc.h"
+#include "imageview/ui/QtImageViewDialogs.h"
+
+CCiliaView::CCiliaView(CZorvelDoc& doc, QWidget* parent)
+    : CCiliaView(std::make_unique<CCiliaViewLogic>(doc), parent)
+{
+}
+
+CCiliaView::CCiliaView(std::unique_ptr<CCiliaViewLogic> logic, QWidget* parent)
+    : CZoomView(*logic, parent), m_cilia(std::move(logic))
+{
+    setObjectName(QStringLiteral("ImageView"));
+    m_cilia->SetHost(this);
+}
+
+CCiliaView::~CCiliaView()
+{
+    m_cilia->SetHost(nullptr);
+}
+
+void CCiliaView::PostStep()
+{
+    PostProcessStep(this);
+}
+
+void CCiliaView::Activate()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void CCiliaView::ShowZoomPosition(int index)
+{
+    emit zoomChanged(index);
+}
+
+void CCiliaView::customEvent(QEvent* event)
+{
+    if (event->type() != kProcessStepEvent) {
+        CZoomView::customEvent(event);
+        return;
+    }
+    ++m_steps;
+    m_cilia->OnTraceStep();
+}
+
+void CCiliaView::AfterPaint()
+{
+    m_cilia->AfterDraw();
+}
+
+void RegisterImageView()
+{
+    InstallQtImageViewDialogs();
+    RegisterFrameView(FrameView::ImageView, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
+        auto* view = new CCiliaView(doc, parent);
+        CCiliaViewLogic& logic = view->Cilia();
+        logic.OnInitialUpdate();
+        // The zoom commands of the menus and the zoom bar act on this view.
+        if (auto* frame = qobject_cast<CMainFrame*>(parent ? parent->window() : nullptr)) {
+            CCommandMap& map = frame->Actions().Map();
+            map.Set(ID_ZOOM_IN, [&logic] {
+                logic.OnZoomIn();
+                logic.Host().ShowZoomPosition(logic.ZoomIndex());
+            });
+            map.Set(ID_ZOOM_OUT, [&logic] {
+                logic.OnZoomOut();
+                logic.Host().ShowZoomPosition(logic.ZoomIndex());
+            });
+            for (int id = ID_ZOOM_PRESET_FIRST; id <= ID_ZOOM_PRESET_LAST; ++id)
+                map.Set(
+                    id,
+                    [&logic, id] {
+                        logic.OnZoomPreset(id);
+                        logic.Host().ShowZoomPosition(logic.ZoomIndex());
+                    },
+                    [&logic, id](CmdUI& ui) {
+                        ui.checked = logic.ZoomIndex() == id - ID_ZOOM_PRESET_FIRST;
+                    });
+            // The actions outlive the frame and its views; the handlers go with this view.
+            QObject::connect(view, &QObject::destroyed, [map = &map] {
+                map->Remove(ID_ZOOM_IN);
+                map->Remove(ID_ZOOM_OUT);
+                for (int id = ID_ZOOM_PRESET_FIRST; id <= ID_ZOOM_PRESET_LAST; ++id)
+                    map->Remove(id);
+            });
+        }
+        return view;
+    });
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The drawing surface of the views on a QPainter: figures draw in logical view units, and the
+// surface maps them to the painter's device by the scroll position.
+
+#include "figure/DrawSurface.h"
+
+class QPainter;
+
+class CPainterSurface : public CDrawSurface {
+public:
+    // `scroll` is the logical point at device (0, 0).
+    CPainterSurface(QPainter& painter, ViewPoint scroll);
+
+    bool SelectPen(const DrawPen& pen, DrawPen& previous) override;
+    bool SelectBrush(const DrawBrush& brush, DrawBrush& previous) override;
+    void SetTransparentBackground(bool transparent) override;
+    bool IsXorMode() const override { return false; }
+    void MoveTo(ViewPoint p) override { m_at = p; }
+    void LineTo(ViewPoint p) override;
+    void Polygon(const ViewPoint* points, int count) override;
+    void Ellipse(const ViewRect& bounds) override;
+    void Rectangle(const ViewRect& bounds) override;
+    void SetPixel(ViewPoint p, COLORREF color) override;
+    ViewPoint LogicalToDevice(ViewPoint p) const override;
+    ViewPoint DeviceToLogical(ViewPoint p) const override;
+
+private:
+    // Hands the current pen and brush to the painter when they differ from what it has:
+    // figures select and restore their pens around every shape, and most of those changes
+    // never meet a drawing call.
+    void Sync();
+
+    QPainter& m_painter;
+    ViewPoint m_scroll;
+    DrawPen m_pen;
+    DrawBrush m_brush;
+    DrawPen m_appliedPen;
+    DrawBrush m_appliedBrush;
+    ViewPoint m_at;
+};

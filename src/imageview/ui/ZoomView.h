@@ -1,0 +1,61 @@
+#pragma once
+// CZoomView: the scrolling image view of the program. A QAbstractScrollArea whose viewport
+// paints the visible part of the displayed image (wrapped, not copied) at the zoom of its
+// CZoomViewLogic, with the figures drawn over it, and that carries out the zoom commands, the
+// wheel and the right-button zoom menu. The image view, the auxiliary image pane and the graph
+// view derive from it with their own logic.
+
+#include "imageview/ZoomViewLogic.h"
+
+#include <QAbstractScrollArea>
+
+class CZoomView : public QAbstractScrollArea, public CZoomViewHost {
+    Q_OBJECT
+public:
+    // The logic is the subclass's; it outlives nothing of this widget.
+    CZoomView(CZoomViewLogic& logic, QWidget* parent = nullptr);
+    ~CZoomView() override;
+
+    CZoomViewLogic& Logic() const { return m_logic; }
+    // The right-button zoom menu (built on each click; for tests).
+    QMenu* LastMenu() const { return m_lastMenu; }
+
+    // ----- CZoomViewHost
+    ZoomSize ClientSize() const override;
+    ViewPoint ScrollPosition() const override;
+    void SetScrollSizes(ZoomSize total, ScrollSteps steps) override;
+    void ScrollTo(ViewPoint position) override;
+    void Invalidate(bool erase) override;
+    void InvalidateLogical(const ViewRect& area, bool erase) override;
+    void MoveCursorTo(ViewPoint client) override;
+    void SetCursorShape(int resource) override;
+    void CaptureMouse() override;
+    bool HasMouseCapture() const override;
+    void TakeFocus() override;
+    bool CopyToClipboard(const CDib& image) override;
+
+    // Paints a device rectangle of the viewport (what a paint event does).
+    void PaintArea(QPainter& painter, const QRect& device);
+
+signals:
+    // The zoom index changed through this view (the Zoom & Speed bar follows).
+    void zoomChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // After each paint (the image view queues its step here).
+    virtual void AfterPaint() {}
+
+private:
+    void UpdateRanges();
+    void ShowZoomMenu(const QPoint& global);
+
+    CZoomViewLogic& m_logic;
+    ZoomSize m_total;
+    ScrollSteps m_steps{100, 10};
+    QMenu* m_lastMenu = nullptr;
+};

@@ -1,0 +1,172 @@
+// The image view offscreen: grabbed viewport pixels against the image at each kind of factor,
+// figures at their view pixels, the step event after a paint, and the wheel.
+
+#include "../../image/ImageFileUtil.h"
+#include "document/ZorvelDoc.h"
+#include "figure/Box.h"
+#include "figure/Dot.h"
+#include "figure/Line.h"
+#include "imageview/ui/CiliaView.h"
+#include "platform/Ui.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ViewFixture : ::testing::Test {
+    ViewFixture() : view(doc)
+    {
+        view.resize(420, 320);
+        view.show();
+        view.Cilia().OnInitialUpdate();
+        QApplication::processEvents();
+    }
+    QImage Grab()
+    {
+        QApplication::processEvents();
+        return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    void SetZoom(int index)
+    {
+        view.Cilia().ChangeZoom(index);
+        view.horizontalScrollBar()->setValue(0);
+        view.verticalScrollBar()->setValue(0);
+    }
+    // A pixel of an image's RGB bytes (imagefile::ToRgb) of the given width.
+    static QRgb Pixel(const std::string& rgb, int width, int row, int column)
+    {
+        const std::size_t at = 3 * (static_cast<std::size_t>(row) * width + column);
+        return qRgb(static_cast<unsigned char>(rgb[at]), static_cast<unsigned char>(rgb[at + 1]),
+                    static_cast<unsigned char>(rgb[at + 2]));
+    }
+
+    platform::ScopedRecordingUi ui;
+    testsupport::TempDir dir;
+    CZorvelDoc doc;
+    CCiliaView view;
+};
+
+}  // namespace
+
+TEST_F(ViewFixture, GrabbedPixelsMatchTheImageAtEveryKindOfFactor)
+{
+    REQUIRE_TOOL("convert");
+    const auto ppm = dir / "p.ppm";
+    testsupport::WriteFile(ppm, "P6\n120 90\n255\n" + imagefile::Picture(120, 90, 9));
+    const auto bmp = dir / "p.bmp";
+    ASSERT_EQ(testsupport::RunTool(
+                  {"convert", ppm.string(), "-type", "TrueColor", "BMP3:" + bmp.string()})
+                  .exitCode,
+              0);
+    const std::string path = bmp.string();
+    ASSERT_EQ(view.Cilia().LoadImage(&path, 1), 1);
+    const CDib& image = *view.Cilia().GetDisplayedImage();
+    const std::string magick = imagefile::MagickDump(bmp);
+    ASSERT_EQ(imagefile::ToRgb(image), magick);
+
+    struct Case {
+        int index;
+        int zoom;  // whole factors above 1
+    };
+    for (Case c : {Case{0, 0}, Case{2, 0}, Case{4, 1}, Case{6, 2}, Case{11, 7}}) {
+        SetZoom(c.index);
+        const QImage shot = Grab();
+        if (c.zoom == 0) {
+            // The reduced copy shown 1:1.
+            const CDib& copy = *view.Cilia().GetZoomImage(c.index);
+            const std::string rgb = imagefile::ToRgb(copy);
+            for (int y = 0; y < copy.GetHeight(); ++y)
+                for (int x = 0; x < copy.GetWidth(); ++x)
+                    ASSERT_EQ(shot.pixel(x, y), Pixel(rgb, copy.GetWidth(), y, x))
+                        << "index " << c.index << " at " << x << "," << y;
+            EXPECT_EQ(shot.pixel(copy.GetWidth() + 2, 2), qRgb(0x80, 0x80, 0x80));
+            continue;
+        }
+        const int z = c.zoom;
+        for (int y = 0; y < std::min(shot.height(), 90 * z); ++y)
+            for (int x = 0; x < std::min(shot.width(), 120 * z); ++x)
+                ASSERT_EQ(shot.pixel(x, y), Pixel(magick, 120, y / z, x / z))
+                    << "x" << z << " at " << x << "," << y;
+    }
+}
+
+TEST_F(ViewFixture, FiguresLandOnTheirViewPixels)
+{
+    auto grey = std::make_unique<CDib>(200, 150, 8);
+    grey->SetColorTable(nullptr, 0);
+    grey->m_pixelKind = 1;
+    grey->m_colorFlag = 0;
+    grey->CreateSection();
+    std::memset(grey->GetBits(), 40, grey->GetImageBytes());
+    CCiliaViewLogic& logic = view.Cilia();
+    ASSERT_TRUE(logic.SetDisplayImage(logic.MakeDisplayImage(std::move(grey))));
+    logic.ResetView(true);
+    // Image points are (row, column).
+    doc.RegisterFigure(std::make_unique<CDot>(30.0, 40.0, RGB(255, 0, 0), 1), 0, 0);
+    doc.RegisterFigure(std::make_unique<CLine>(10.0, 10.0, 10.0, 60.0, RGB(0, 255, 0), 1), 0, 0);
+    doc.RegisterFigure(std::make_unique<CBox>(60.0, 100.0, 70.0, 120.0, RGB(0, 0, 255), 1), 0, 0);
+    ASSERT_EQ(doc.m_visibleFigures.size(), 3u);
+    for (int index : {4, 8}) {
+        SetZoom(index);
+        const double z = logic.Zoom();
+        const QImage shot = Grab();
+        auto near = [&](int x, int y, QRgb colour) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (shot.valid(x + dx, y + dy) && shot.pixel(x + dx, y + dy) == colour)
+                        return true;
+            return false;
+        };
+        const double h = z > 1 ? 0.5 : 0.0;
+        const int dotX = static_cast<int>(std::floor((40 + h) * z + 0.5));
+        const int dotY = static_cast<int>(std::floor((30 + h) * z + 0.5));
+        EXPECT_TRUE(near(dotX, dotY, qRgb(255, 0, 0))) << "dot at x" << z;
+        const int lineY = static_cast<int>(std::floor((10 + h) * z + 0.5));
+        const int lineX = static_cast<int>(std::floor((35 + h) * z + 0.5));
+        EXPECT_TRUE(near(lineX, lineY, qRgb(0, 255, 0))) << "line at x" << z;
+        // The box's left edge: corners are 10 rows and 20 columns from its centre.
+        const int boxX = static_cast<int>(std::floor((80 + h) * z + 0.5));
+        const int boxY = static_cast<int>(std::floor((60 + h) * z + 0.5));
+        if (shot.valid(boxX, boxY)) {
+            EXPECT_TRUE(near(boxX, boxY, qRgb(0, 0, 255))) << "box at x" << z;
+        }
+        EXPECT_EQ(shot.pixel(1, 1), qRgb(40, 40, 40));
+    }
+}
+
+TEST_F(ViewFixture, OnePaintWithTheFlagQueuesOneStep)
+{
+    QApplication::processEvents();
+    const int start = view.StepsHandled();
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(view.StepsHandled(), start);  // no flag, no step
+    view.Cilia().m_bStepRepost = 1;
+    view.viewport()->repaint();
+    view.viewport()->repaint();
+    EXPECT_EQ(view.StepsHandled(), start);  // queued, not run inside the paint
+    QApplication::processEvents();
+    EXPECT_EQ(view.StepsHandled(), start + 1);
+    // Starting a processing run posts one step and arms the next paint.
+    doc.UpdateAllViews(nullptr, HINT_START_PROCESSING);
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(view.StepsHandled(), start + 3);
+}
+
+TEST_F(ViewFixture, ShiftWheelZoomsAndTheSignalFollows)
+{
+    int shown = -1;
+    QObject::connect(&view, &CZoomView::zoomChanged, [&shown](int index) { shown = index; });
+    const int before = view.Cilia().ZoomIndex();
+    QWheelEvent wheel(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    EXPECT_EQ(view.Cilia().ZoomIndex(), before + 1);
+    EXPECT_EQ(shown, before + 1);
+}
