@@ -453,20 +453,9 @@ void CCiliaViewLogic::LoadBackground()
     if (!ok)
         return;
     m_doc.m_pRefImage = std::move(background);
-    RefSubtractionOn = 1;
     m_doc.UpdateAllViews(nullptr, HINT_PANES_RUNNING, m_doc.m_pRefImage.get());
-    if (RefSubtractionOn) {
-        RefSubtractionOn = 1;
-        m_doc.GetReferenceImageMean();
-    } else {
-        RefSubtractionOn = 0;
-    }
-    if (m_doc.m_bImageLoaded) {
-        m_doc.m_bKeepFigures = 1;
-        m_doc.UpdateAllViews(nullptr, HINT_REFRESH_CURRENT_ROW);
-        m_doc.UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
-        m_doc.m_bKeepFigures = 0;
-    }
+    // Turns subtraction on, takes the background's mean and reloads the current row.
+    m_doc.SetReferenceSubtraction(1);
 }
 
 void CCiliaViewLogic::MovingToolKind()
