@@ -150,6 +150,7 @@ bool CZorvelDoc::OnNewDocument()
     m_nRowAbove = -1;
     m_bRunning = 0;
     RebuildVisibleFigureLists();
+    InitialUpdateViews();
     return true;
 }
 
