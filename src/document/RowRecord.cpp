@@ -323,6 +323,19 @@ int CRowRecord::GroupTotal() const
     return n;
 }
 
+int CRowRecord::FigureGroupMask() const
+{
+    int mask = 0;
+    for (int g = 0; g < kGroupChains; ++g)
+        if (GroupCount(g) > 0)
+            mask |= 0x8 << g;
+    if (RefPointCount() > 0)
+        mask |= 0x200;
+    if (GroupCount(kGroupChains) > 0)
+        mask |= 0x400;
+    return mask;
+}
+
 int CRowRecord::PointTotal() const
 {
     return ChainPointCount() + RefPointCount() + SPointCount() + TEPointCount() + APointCount() +

@@ -186,29 +186,6 @@ int RefreshedKind(const CRowRecord& row)
     return (row.m_nKind & 3) | (row.GroupTotal() > 0 ? kRowKindHasPoints : 0);
 }
 
-int FigureGroupMask(const CRowRecord& row)
-{
-    int mask = 0;
-    if (!row.m_dots.empty())
-        mask |= 0x8;
-    const PointRunList* runs[] = {&row.m_lines, &row.m_boxes, &row.m_ellipses, &row.m_tshapes,
-                                  &row.m_hshapes};
-    int bit = 0x10;
-    for (const PointRunList* list : runs) {
-        for (const CPointRun& run : *list)
-            if (run.Count() > 0) {
-                mask |= bit;
-                break;
-            }
-        bit <<= 1;
-    }
-    if (row.RefPointCount() > 0)
-        mask |= 0x200;
-    if (row.GroupCount(kGroupChains) > 0)
-        mask |= 0x400;
-    return mask;
-}
-
 bool StartsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;

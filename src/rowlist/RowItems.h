@@ -66,9 +66,6 @@ int RestateImage(int image, int newKind);
 // The kind as the row list refreshes it before testing it: 8 stays; otherwise the low two bits,
 // plus 4 while the row holds drawn figures.
 int RefreshedKind(const CRowRecord& row);
-// The figure-group mask of the drawn-figure pane: 0x8 dots, 0x10 lines, 0x20 boxes, 0x40
-// ellipses, 0x80 T-shapes, 0x100 H-shapes, 0x200 a reference, 0x400 chains.
-int FigureGroupMask(const CRowRecord& row);
 
 bool StartsWith(std::string_view text, std::string_view prefix);
 

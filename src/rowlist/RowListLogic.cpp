@@ -495,7 +495,7 @@ bool CRowListLogic::IsEligible(const CRowRecord& row, const WorkRowRequest& requ
         case 6:
             if (row.IsItemRow())
                 return false;
-            return unchecking || (FigureGroupMask(row) & request.selector) != 0;
+            return unchecking || (row.FigureGroupMask() & request.selector) != 0;
         default: {
             const bool kindFits =
                 toggling ? (kind & 3) == (request.selector & 3) : kind == request.selector;

@@ -133,13 +133,13 @@ TEST(RowItems, RefreshedKindAndFigureMask)
 {
     CRowRecord row(1, "a.bmp", 0, "");
     EXPECT_EQ(RefreshedKind(row), 1);
-    EXPECT_EQ(FigureGroupMask(row), 0);
+    EXPECT_EQ(row.FigureGroupMask(), 0);
     row.m_dots.push_back(Vec2());
     row.m_hshapes.push_back(CPointRun{{Vec2(), Vec2(), Vec2()}});
     row.m_refPoints.assign(2, Vec2());
     row.m_chains.push_back(CPointRun{{Vec2(), Vec2()}});
     EXPECT_EQ(RefreshedKind(row), 5);
-    EXPECT_EQ(FigureGroupMask(row), 0x8 | 0x100 | 0x200 | 0x400);
+    EXPECT_EQ(row.FigureGroupMask(), 0x8 | 0x100 | 0x200 | 0x400);
     CRowRecord interval(kRowKindInterval, "No. Intval", 1, "");
     EXPECT_EQ(RefreshedKind(interval), 8);
 }

@@ -148,10 +148,13 @@ struct RowListFixture : ::testing::Test {
         testsupport::WriteFile(path, text);
         return Opened(doc.OpenDocumentFile(path.string(), 0));
     }
+    // Opens a copy of a data file, so that nothing ever writes over the original; the rows
+    // open before are dropped without a question.
     bool OpenData(const char* name)
     {
-        return Opened(doc.OpenDocumentFile(
-            testsupport::DataPath(std::string("rowlist/") + name).string(), 0));
+        doc.OnNewDocument();
+        return OpenText(testsupport::ReadFile(testsupport::DataPath(std::string("rowlist/") + name)),
+                        name);
     }
     // The read's report is no part of what a test looks at.
     bool Opened(bool ok)
