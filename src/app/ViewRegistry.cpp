@@ -1,5 +1,7 @@
 #include "app/ViewRegistry.h"
 
+#include "rowlist/ui/ZorvelView.h"
+
 #include <map>
 
 namespace {
@@ -47,4 +49,6 @@ void RegisterViews()
 {
     // The row list, the folder trees and file lists, the image view and the eight tool panes
     // register here as their subsystems are built.
+    RegisterFrameView(FrameView::RowList,
+                      [](CZorvelDoc& doc, QWidget* parent) { return new CZorvelView(doc, parent); });
 }
