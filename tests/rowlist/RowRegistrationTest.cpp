@@ -472,6 +472,18 @@ TEST_F(Registration, PaintRunsAreAppendedOrReplaced)
     EXPECT_EQ(list.ItemText(c, kColDust), "1");
 }
 
+// The sampling counter follows the names found like the other two: a new sampling row never
+// takes a name in use.
+TEST_F(Registration, NewSamplingRowsTakeFreeNames)
+{
+    ASSERT_TRUE(OpenData("tracks.zvh"));
+    Draw(LAYER_REF, std::make_unique<CBoxSampling>(0, 0, 2, 2, 0, 1));
+    Register(ID_FIG_SAMPLING, LAYER_REF);
+    EXPECT_EQ(Row(list.ItemCount() - 3).m_strName, "*Sampling_00005");
+    EXPECT_EQ(Row(list.ItemCount() - 3).m_nKind, kRowKindSelect);
+    EXPECT_EQ(list.m_nMaxSamplingNo, 6);
+}
+
 TEST_F(Registration, TshapeReferenceOfTheImageLayerShowsTb)
 {
     ASSERT_TRUE(OpenData("register_base.zvh"));

@@ -121,6 +121,34 @@ TEST_F(Tracks, RefusedTracks)
     }
 }
 
+// Track rows of files with odd texts are refused with a message and change nothing.
+TEST_F(Tracks, OddTrackTextsAreRefused)
+{
+    const std::string text =
+        "data number    number of points\r\n"
+        "         0              0 [clip.avi |0|]\r\n"
+        "         1              0 [clip.avi |1|]\r\n"
+        "         5              2 [*Cell_00001*clip.avi<x>*clip.avi<>]\r\n0: 1 1 B\r\n1: 2 2 T\r\n"
+        "         6              2 [*Cell_00002*noframe.bmp*clip.avi<1>]\r\n0: 1 1 B\r\n"
+        "1: 2 2 T\r\n"
+        "         7              2 [*Cell_00003**]\r\n0: 1 1 B\r\n1: 2 2 T\r\n";
+    ASSERT_TRUE(OpenText(text));
+    const std::vector<std::string> before = SavedRows();
+    for (const char* name : {"*Cell_00001", "*Cell_00002", "*Cell_00003"}) {
+        for (int i = 0; i < list.ItemCount(); ++i)
+            list.SetItemState(i, StateImageOf(Row(i).m_nKind, kStatePlain));
+        doc.m_checkCounts.fill(0);
+        Check({name});
+        ui.Clear();
+        list.OnJoinTracks();
+        EXPECT_EQ(ui.messages.size(), 1u) << name;
+        host.severAnswers.push_back(ChainSeverSettings{0, 1, 0, 0});
+        list.OnSplitTracks();
+        EXPECT_EQ(SavedRows(), before) << name;
+        EXPECT_FALSE(doc.IsModified()) << name;
+    }
+}
+
 TEST_F(Tracks, FramesByFileNames)
 {
     // A track over still images: from the start text's row to the end text's row.

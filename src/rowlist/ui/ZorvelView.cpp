@@ -54,9 +54,14 @@ CZorvelView::CZorvelView(CZorvelDoc& doc, QWidget* parent)
     m_model = new CRowListModel(*m_logic, this);
     setModel(m_model);
     SetFirstColumnFormat(GetRowColumn(0).format);
+    // The widths are those of a list in a font of 6-pixel characters; a wider font widens them
+    // alike, and no column is too narrow for "Box" or a count of three digits beside the
+    // list's margins.
+    const double scale = std::max(1.0, fontMetrics().averageCharWidth() / 6.0);
+    const int least = fontMetrics().horizontalAdvance(QStringLiteral("Box")) + 14;
     for (int c = 0; c < kRowColumnCount; ++c) {
         SetColumnFormat(c, GetRowColumn(c).format);
-        setColumnWidth(c, GetRowColumn(c).width);
+        setColumnWidth(c, std::max(static_cast<int>(GetRowColumn(c).width * scale + 0.5), least));
     }
     horizontalHeader()->setStretchLastSection(false);
     verticalHeader()->setDefaultSectionSize(std::max(verticalHeader()->defaultSectionSize(), 18));

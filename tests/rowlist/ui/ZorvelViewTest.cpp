@@ -69,8 +69,11 @@ TEST_F(ZorvelView, ShowsTheRowsOfThePointFile)
     ASSERT_EQ(model->columnCount(), 18);
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "    Number");
     EXPECT_EQ(model->headerData(10, Qt::Horizontal).toString(), "コメント(ここをクリック)");
-    EXPECT_EQ(view.columnWidth(0), 95);
-    EXPECT_EQ(view.columnWidth(10), 200);
+    // The widths of the table, widened alike for a font wider than 6-pixel characters.
+    const double scale = view.columnWidth(0) / 95.0;
+    EXPECT_GE(scale, 1.0);
+    EXPECT_NEAR(view.columnWidth(10), 200 * scale, 1.0);
+    EXPECT_GE(view.columnWidth(5), 30 * scale - 1.0);
     EXPECT_EQ(view.FirstColumnFormat(), 1);
     EXPECT_EQ(view.ColumnFormat(3), 1);
     EXPECT_EQ(view.ColumnFormat(10), 0);
@@ -99,6 +102,7 @@ TEST_F(ZorvelView, ShowsTheRowsOfThePointFile)
     const std::vector<std::string> drawn = view.DrawnTexts(cell, &align);
     EXPECT_EQ(drawn[0], "200");
     EXPECT_EQ(align[0], 1);
+    EXPECT_EQ(drawn[5], "Box") << "fits its column";
 }
 
 TEST_F(ZorvelView, CheckingARowChangesItsStateImage)
