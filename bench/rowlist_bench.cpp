@@ -29,7 +29,8 @@ std::size_t HeapInUse()
     return mallinfo2().uordblks;
 }
 
-// Rows of every kind the list shows: image rows, rows with chains and figures, tracks.
+// Rows of the kinds that take check marks: rows prepared for tracing, rows with chains, rows
+// with drawn figures, tracks.
 void FillRows(CZorvelDoc& doc)
 {
     doc.m_rowList.clear();
@@ -37,8 +38,10 @@ void FillRows(CZorvelDoc& doc)
         std::unique_ptr<CRowRecord> row;
         switch (r % 4) {
             case 0:
-                row = std::make_unique<CRowRecord>(kRowKindImage,
+                row = std::make_unique<CRowRecord>(kRowKindTracePrepared,
                                                    "img_" + std::to_string(r) + ".bmp", r, "");
+                row->m_sPoints.assign(2, Vec2(1.0, 2.0));
+                row->m_tePoints.assign(1, Vec2(3.0, 4.0));
                 break;
             case 1:
                 row = std::make_unique<CRowRecord>(kRowKindChain,

@@ -254,7 +254,19 @@ void CRowRecord::UpdateKindFlags()
 {
     if (m_nKind == kRowKindInterval)
         return;
-    m_nKind = GroupTotal() > 0 ? (m_nKind | kRowKindHasPoints) : (m_nKind & 3);
+    m_nKind = HasFigurePoints() ? (m_nKind | kRowKindHasPoints) : (m_nKind & 3);
+}
+
+bool CRowRecord::HasFigurePoints() const
+{
+    if (!m_dots.empty())
+        return true;
+    for (const PointRunList* runs :
+         {&m_lines, &m_boxes, &m_ellipses, &m_tshapes, &m_hshapes, &m_chains})
+        for (const CPointRun& run : *runs)
+            if (!run.m_points.empty())
+                return true;
+    return false;
 }
 
 bool CRowRecord::SplitItemName()

@@ -153,6 +153,8 @@ public:
     int PointsG() const;
     int GroupCount(int group) const;
     int GroupTotal() const;
+    // GroupTotal() > 0, found without counting.
+    bool HasFigurePoints() const;
     // The number of point lines of the row in a point file.
     int PointTotal() const;
     // The figure groups the row holds, as the drawn-figure pane selects rows: 0x8 dots, 0x10

@@ -183,7 +183,7 @@ int RefreshedKind(const CRowRecord& row)
 {
     if (row.m_nKind == kRowKindInterval)
         return row.m_nKind;
-    return (row.m_nKind & 3) | (row.GroupTotal() > 0 ? kRowKindHasPoints : 0);
+    return (row.m_nKind & 3) | (row.HasFigurePoints() ? kRowKindHasPoints : 0);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix)
