@@ -119,14 +119,16 @@ public:
         std::vector<int> sortedStates, sortedKinds, sortedNumbers;
         for (std::size_t i : order) {
             for (int c = 0; c < kRowColumnCount; ++c)
-                sortedTexts.push_back(std::move(texts[i * kRowColumnCount + static_cast<std::size_t>(c)]));
+                sortedTexts.push_back(
+                    std::move(texts[i * kRowColumnCount + static_cast<std::size_t>(c)]));
             sortedStates.push_back(states[i]);
             sortedKinds.push_back(kinds[i]);
             sortedNumbers.push_back(numbers[i]);
         }
         for (std::size_t i = n; i < states.size(); ++i) {
             for (int c = 0; c < kRowColumnCount; ++c)
-                sortedTexts.push_back(std::move(texts[i * kRowColumnCount + static_cast<std::size_t>(c)]));
+                sortedTexts.push_back(
+                    std::move(texts[i * kRowColumnCount + static_cast<std::size_t>(c)]));
             sortedStates.push_back(states[i]);
             sortedKinds.push_back(kinds[i]);
             sortedNumbers.push_back(numbers[i]);

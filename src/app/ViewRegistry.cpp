@@ -49,6 +49,7 @@ void RegisterViews()
 {
     // The row list, the folder trees and file lists, the image view and the eight tool panes
     // register here as their subsystems are built.
-    RegisterFrameView(FrameView::RowList,
-                      [](CZorvelDoc& doc, QWidget* parent) { return new CZorvelView(doc, parent); });
+    RegisterFrameView(FrameView::RowList, [](CZorvelDoc& doc, QWidget* parent) {
+        return new CZorvelView(doc, parent);
+    });
 }

@@ -86,7 +86,8 @@ void CRowListLogic::CreateFigureFromRow(int kind, const Vec2* stored, int count,
         kind = ID_FIG_DOT;
         width = 0;
     }
-    const bool sampling = option == ID_FIG_SAMPLING && (kind == ID_FIG_BOX || kind == ID_FIG_ELLIPSE);
+    const bool sampling =
+        option == ID_FIG_SAMPLING && (kind == ID_FIG_BOX || kind == ID_FIG_ELLIPSE);
     const int wanted = TakesLayerArgument(kind) ? layer : m_doc.m_nActiveLayer;
 
     // The kind's tool entry: the only one, or the one of the wanted layer.
@@ -165,8 +166,8 @@ void CRowListLogic::CreateFigureFromRow(int kind, const Vec2* stored, int count,
                             return std::make_unique<CChainBase>(v.real(), v.imag(), color, width,
                                                                 prev);
                         default:
-                            return std::make_unique<CChainRestart>(v.real(), v.imag(), color,
-                                                                   width, prev);
+                            return std::make_unique<CChainRestart>(v.real(), v.imag(), color, width,
+                                                                   prev);
                     }
                 },
                 kind == ID_FIG_COSCON || kind == ID_FIG_CTRACE);
@@ -305,8 +306,7 @@ void CRowListLogic::SpreadRowChains(int paneKind, int figureKind)
             }
             const int half = tip / 2;
             CreateFigureFromRow(figureKind, row->m_chainPoints.data(), half, LAYER_REF, -1);
-            CreateFigureFromRow(figureKind, row->m_chainPoints.data() + half, half, LAYER_REF,
-                                -1);
+            CreateFigureFromRow(figureKind, row->m_chainPoints.data() + half, half, LAYER_REF, -1);
             ++c;
         }
         if (entry)
@@ -338,8 +338,8 @@ void CRowListLogic::SpreadRowFigures(int figureKind)
         if (row->GroupTotal() <= 0)
             continue;
         if (figureKind == ID_FIG_DOT) {
-            CreateFigureFromRow(ID_FIG_DOT, row->m_dots.data(), static_cast<int>(row->m_dots.size()),
-                                LAYER_REF, -1);
+            CreateFigureFromRow(ID_FIG_DOT, row->m_dots.data(),
+                                static_cast<int>(row->m_dots.size()), LAYER_REF, -1);
             continue;
         }
         const PointRunList* runs = nullptr;

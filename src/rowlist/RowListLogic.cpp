@@ -334,7 +334,8 @@ void CRowListLogic::OnUpdate(CDocObserver*, int hint, const HintPayload& payload
                 if (row && row->GetReferenceKind() > 2) {
                     platform::Beep(2);
                     const platform::Answer a = platform::MessageBox(
-                        "ロードされているビットマップには，すでに\nＴ－字型の基準が登録されています。"
+                        "ロードされているビットマップには，すでに\nＴ－字型の基準が登録されています"
+                        "。"
                         "\n後で更新できるようにマークしますか？\n",
                         platform::kAppCaption, platform::Icon::Question, platform::Buttons::YesNo);
                     if (a == platform::Answer::No)
@@ -437,9 +438,9 @@ void CRowListLogic::Reset()
     Host().ResetRenumberBase();
     m_doc.m_checkCounts.fill(0);
 
-    for (int hint : {HINT_CALC_PANE_LOAD, HINT_CALCM_PANE_LOAD, HINT_CALCS_PANE_LOAD,
-                     HINT_CALCD_PANE_LOAD, HINT_TRACK_PANE_LOAD, HINT_TRACKM_PANE_LOAD,
-                     HINT_PROCESS_PANE_LOAD})
+    for (int hint :
+         {HINT_CALC_PANE_LOAD, HINT_CALCM_PANE_LOAD, HINT_CALCS_PANE_LOAD, HINT_CALCD_PANE_LOAD,
+          HINT_TRACK_PANE_LOAD, HINT_TRACKM_PANE_LOAD, HINT_PROCESS_PANE_LOAD})
         m_doc.UpdateAllViews(nullptr, hint);
     SendTrackPaneEnable();
 }
@@ -802,6 +803,10 @@ int CRowListLogic::LoadRow(int)
     return 0;
 }
 
-void CRowListLogic::ActivateRow(int) {}
+void CRowListLogic::ActivateRow(int)
+{
+}
 
-void CRowListLogic::CollectTrackFrames(const TextPair*) {}
+void CRowListLogic::CollectTrackFrames(const TextPair*)
+{
+}

@@ -14,7 +14,8 @@
 namespace {
 
 constexpr const char* kSinglePointChainMessage =
-    "１点のみの入力ではチェインと認められません。\nツールバーの点（Dot）を選択して描画して下さい。\n";
+    "１点のみの入力ではチェインと認められません。\nツールバーの点（Dot）を選択して描画して下さい。"
+    "\n";
 
 // The positions of the chain that starts at the list's first figure, following the next links,
 // at most as many as the list holds.
@@ -557,8 +558,7 @@ void CRowListLogic::RegisterStereoChain(const std::vector<CElement*>* figures)
     row->m_strComment = text;
     const int half = static_cast<int>(n);
     CreateFigureFromRow(ID_FIG_CHAIN, points.data(), half, LAYER_REF, static_cast<int>(color));
-    CreateFigureFromRow(ID_FIG_CHAIN, points.data() + n, half, LAYER_REF,
-                        static_cast<int>(color));
+    CreateFigureFromRow(ID_FIG_CHAIN, points.data() + n, half, LAYER_REF, static_cast<int>(color));
 
     if (!added.empty()) {
         FinishNewRows(added);

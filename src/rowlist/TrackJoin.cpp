@@ -96,9 +96,9 @@ bool CRowListLogic::JoinTrackPoints(std::vector<int>& joinedFrames,
                                     const std::vector<int>& nextFrames, std::vector<Vec2>& joined,
                                     const std::vector<Vec2>& next) const
 {
-    const auto at = nextFrames.empty() ? joinedFrames.end()
-                                       : std::find(joinedFrames.begin(), joinedFrames.end(),
-                                                   nextFrames.front());
+    const auto at = nextFrames.empty()
+                        ? joinedFrames.end()
+                        : std::find(joinedFrames.begin(), joinedFrames.end(), nextFrames.front());
     if (at == joinedFrames.end()) {
         platform::MessageBox(kNoOverlapMessage);
         joined.clear();
@@ -137,8 +137,8 @@ void CRowListLogic::OnJoinTracks()
     std::vector<Vec2> joined = chainOf(first);
     std::vector<int> frames;
     int oneMovie = 0;
-    if (!MapTrackFrames(first.m_strItemText2, first.m_strItemText1,
-                        static_cast<int>(joined.size()), frames, oneMovie))
+    if (!MapTrackFrames(first.m_strItemText2, first.m_strItemText1, static_cast<int>(joined.size()),
+                        frames, oneMovie))
         return;
     const std::string start = first.m_strItemText2;
     std::string end = first.m_strItemText1;

@@ -65,15 +65,14 @@ TEST_F(RowFigures, EveryKindGivesItsPointsBack)
     // with its bar distance along the turned axis.
     const std::vector<Vec2> box = {Vec2(10.5, 20), Vec2(10.5 + 3 * 0.6, 20 + 3 * 0.8),
                                    Vec2(13.5, 27)};
-    const std::vector<Vec2> hshape = {Vec2(10, 20), Vec2(10 + 4 * 0.6, 20 + 4 * 0.8),
-                                      Vec2(13, 24)};
+    const std::vector<Vec2> hshape = {Vec2(10, 20), Vec2(10 + 4 * 0.6, 20 + 4 * 0.8), Vec2(13, 24)};
     const std::vector<Vec2> line = {Vec2(1.25, 2.5), Vec2(7, -3)};
     const std::vector<Vec2> dots = {Vec2(1, 2), Vec2(3.5, 4), Vec2(5, 6.75)};
     for (const Case& c : cases) {
         doc.ClearImageFigures();
         doc.ClearReferenceFigures();
-        const std::vector<Vec2>& pixels = c.points == 2 ? line
-                                          : c.points == 0 ? dots
+        const std::vector<Vec2>& pixels = c.points == 2             ? line
+                                          : c.points == 0           ? dots
                                           : c.kind == ID_FIG_HSHAPE ? hshape
                                                                     : box;
         std::vector<Vec2> stored;
@@ -149,8 +148,8 @@ TEST_F(RowFigures, StereoPairsFromEvenCountsOnly)
     Build(ID_FIG_CSTEREO, Stored({Vec2(1, 1), Vec2(2, 1), Vec2(3, 1), Vec2(1, 5), Vec2(2, 6)}));
     EXPECT_TRUE(List(ID_FIG_CSTEREO, LAYER_BMP).empty());
     doc.m_stereoColorIndex.Set(0);
-    Build(ID_FIG_CSTEREO, Stored({Vec2(1, 1), Vec2(2, 1), Vec2(3, 1), Vec2(9, 5), Vec2(9, 6),
-                                   Vec2(9, -2)}));
+    Build(ID_FIG_CSTEREO,
+          Stored({Vec2(1, 1), Vec2(2, 1), Vec2(3, 1), Vec2(9, 5), Vec2(9, 6), Vec2(9, -2)}));
     const CFigureList& pairs = List(ID_FIG_CSTEREO, LAYER_BMP);
     ASSERT_EQ(pairs.size(), 3u);
     // Vertical lines from the left point, as long as the right point's column is away.

@@ -37,9 +37,9 @@ TEST(RowItems, ColumnTextsOfAFullRow)
     row.m_tshapes.resize(4);
     row.m_hshapes.resize(5);
     row.m_chains.resize(6);
-    const std::vector<std::string> expected = {"103", "img_003.bmp", "fld1", "4", "L ", "2", "1",
-                                               "3",   "5",           "5",    "a comment", "7",
-                                               "1",   "2",           "3",    "4",  "5",  "6"};
+    const std::vector<std::string> expected = {"103", "img_003.bmp", "fld1", "4", "L ",        "2",
+                                               "1",   "3",           "5",    "5", "a comment", "7",
+                                               "1",   "2",           "3",    "4", "5",         "6"};
     EXPECT_EQ(Texts(row), expected);
     // With `terminate` the chain column shows the whole chain.
     EXPECT_EQ(RowColumnText(row, kColChain, 1), "6");
@@ -95,23 +95,26 @@ TEST(RowItems, ColumnTable)
 
 TEST(RowItems, ColumnOrderPerPane)
 {
-    const std::array<int, 18> natural = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    const std::array<int, 18> natural = {0, 1,  2,  3,  4,  5,  6,  7,  8,
+                                         9, 10, 11, 12, 13, 14, 15, 16, 17};
     for (int pane : {0, 1, 2, 3, 4, 5, -1, 8})
         EXPECT_EQ(ColumnOrderOf(pane), natural) << pane;
     // The drawn-figure pane: the reference column after the field column, the figure counts
     // before the comment.
-    const std::array<int, 18> drawn = {0, 1, 2, 4, 11, 12, 13, 14, 15, 16, 17, 10, 3, 5, 6, 7, 8, 9};
+    const std::array<int, 18> drawn = {0,  1,  2,  4, 11, 12, 13, 14, 15,
+                                       16, 17, 10, 3, 5,  6,  7,  8,  9};
     EXPECT_EQ(ColumnOrderOf(6), drawn);
     // The swimming-cell pane: base and comment right after the chain column.
-    const std::array<int, 18> track = {0, 1, 2, 3, 5, 10, 4, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17};
+    const std::array<int, 18> track = {0, 1, 2,  3,  5,  10, 4,  6,  7,
+                                       8, 9, 11, 12, 13, 14, 15, 16, 17};
     EXPECT_EQ(ColumnOrderOf(7), track);
 }
 
 TEST(RowItems, StateImagesPerKind)
 {
     // kind: plain, plain checked, loaded, loaded checked
-    const int table[9][4] = {{1, 2, 3, 4},   {5, 6, 7, 8},     {9, 10, 11, 12},
-                             {9, 10, 11, 12}, {1, 2, 3, 4},    {5, 6, 7, 8},
+    const int table[9][4] = {{1, 2, 3, 4},     {5, 6, 7, 8},    {9, 10, 11, 12},
+                             {9, 10, 11, 12},  {1, 2, 3, 4},    {5, 6, 7, 8},
                              {13, 14, 11, 12}, {9, 10, 11, 12}, {9, 10, 11, 12}};
     for (int kind = 0; kind < 9; ++kind)
         for (int s = 0; s < 4; ++s) {

@@ -153,8 +153,8 @@ struct RowListFixture : ::testing::Test {
     bool OpenData(const char* name)
     {
         doc.OnNewDocument();
-        return OpenText(testsupport::ReadFile(testsupport::DataPath(std::string("rowlist/") + name)),
-                        name);
+        return OpenText(
+            testsupport::ReadFile(testsupport::DataPath(std::string("rowlist/") + name)), name);
     }
     // The read's report is no part of what a test looks at.
     bool Opened(bool ok)

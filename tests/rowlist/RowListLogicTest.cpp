@@ -50,9 +50,9 @@ TEST_F(RowListItems, OpenedFileIsShownWithSplitNamesAndCounters)
     EXPECT_EQ(Row(sampling).m_nKind, kRowKindSelect);
 
     const int full = Item("img_003.bmp");
-    const std::vector<std::string> texts = {"103", "img_003.bmp", "fld1", "3", "Tb", "2", "2",
-                                            "1",   "3",           "2",    "",  "2", "1",  "1",
-                                            "1",   "1",           "1",    "1"};
+    const std::vector<std::string> texts = {"103", "img_003.bmp", "fld1", "3", "Tb", "2",
+                                            "2",   "1",           "3",    "2", "",   "2",
+                                            "1",   "1",           "1",    "1", "1",  "1"};
     for (int c = 0; c < kRowColumnCount; ++c)
         EXPECT_EQ(list.ItemText(full, c), texts[static_cast<std::size_t>(c)]) << c;
     // Kinds: movie rows 2, the full row 4 (chain and figures), the sampling row 3.
@@ -97,8 +97,9 @@ TEST_F(RowListItems, AddedPointFileAppendsItemsAndKeepsCounters)
     EXPECT_EQ(list.ItemCount(), before + 2);
     EXPECT_EQ(list.ItemCount(), Rows());
     EXPECT_EQ(list.GetItemState(0), 10) << "old items keep their state";
-    EXPECT_EQ(window.events, (std::vector<std::string>{"remove " + std::to_string(before - 2) + "+2",
-                                                       "insert " + std::to_string(before - 2) + "+4"}));
+    EXPECT_EQ(window.events,
+              (std::vector<std::string>{"remove " + std::to_string(before - 2) + "+2",
+                                        "insert " + std::to_string(before - 2) + "+4"}));
     EXPECT_EQ(list.ItemText(before - 2, kColImage), "*Cell_00020");
     EXPECT_EQ(list.ItemText(list.ItemCount() - 2, kColImage), "Select Image");
     // Appended names feed the counters the same way: no new row reuses a name.
@@ -126,11 +127,10 @@ TEST_F(RowListHints, ResetSendsThePaneLoadsInOrder)
     doc.m_nRangeFirst = 2;
     doc.UpdateAllViews(nullptr, HINT_LIST_RESET);
     // The list (attached first) sends them while it handles the reset.
-    const std::vector<int> expected = {HINT_CALC_PANE_LOAD,   HINT_CALCM_PANE_LOAD,
-                                       HINT_CALCS_PANE_LOAD,  HINT_CALCD_PANE_LOAD,
-                                       HINT_TRACK_PANE_LOAD,  HINT_TRACKM_PANE_LOAD,
-                                       HINT_PROCESS_PANE_LOAD, HINT_TRACK_PANE_ENABLE,
-                                       HINT_LIST_RESET};
+    const std::vector<int> expected = {
+        HINT_CALC_PANE_LOAD,    HINT_CALCM_PANE_LOAD,   HINT_CALCS_PANE_LOAD,
+        HINT_CALCD_PANE_LOAD,   HINT_TRACK_PANE_LOAD,   HINT_TRACKM_PANE_LOAD,
+        HINT_PROCESS_PANE_LOAD, HINT_TRACK_PANE_ENABLE, HINT_LIST_RESET};
     EXPECT_EQ(log.hints, expected);
     EXPECT_EQ(log.ValueOf(HINT_TRACK_PANE_ENABLE), 0);
     EXPECT_EQ(doc.m_checkCounts, (std::array<int, 7>{}));
@@ -283,10 +283,10 @@ TEST_F(RowListHints, ToggleRowCheckCountsByKindAndName)
         std::array<int, 7> counts;
         int checked;
     } cases[] = {
-        {"img_003.bmp", {1, 0, 0, 1, 0, 0, 0}, 2},   // kind 4: plain and figure counters
-        {"*Cell_00003", {0, 1, 0, 0, 0, 0, 0}, 2},   // kind 0 cell
-        {"*Stereo_00002", {0, 0, 1, 0, 0, 0, 0}, 2}, // kind 0 stereo
-        {"img_000.bmp", {0, 0, 0, 0, 0, 0, 0}, 9},   // kind 2 cannot be checked
+        {"img_003.bmp", {1, 0, 0, 1, 0, 0, 0}, 2},    // kind 4: plain and figure counters
+        {"*Cell_00003", {0, 1, 0, 0, 0, 0, 0}, 2},    // kind 0 cell
+        {"*Stereo_00002", {0, 0, 1, 0, 0, 0, 0}, 2},  // kind 0 stereo
+        {"img_000.bmp", {0, 0, 0, 0, 0, 0, 0}, 9},    // kind 2 cannot be checked
     };
     for (const Case& c : cases) {
         doc.m_checkCounts.fill(0);

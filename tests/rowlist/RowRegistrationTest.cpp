@@ -274,8 +274,9 @@ TEST_F(Registration, OsconChainTakesTheTailMark)
     ASSERT_TRUE(OpenData("register_base.zvh"));
     const int c = Item("c.bmp");
     Load(c);
-    std::initializer_list<Vec2> ten = {Vec2(1, 1), Vec2(2, 2), Vec2(3, 3), Vec2(4, 4), Vec2(5, 5),
-                                       Vec2(6, 6), Vec2(7, 7), Vec2(8, 8), Vec2(9, 9), Vec2(10, 10)};
+    std::initializer_list<Vec2> ten = {Vec2(1, 1), Vec2(2, 2),  Vec2(3, 3), Vec2(4, 4),
+                                       Vec2(5, 5), Vec2(6, 6),  Vec2(7, 7), Vec2(8, 8),
+                                       Vec2(9, 9), Vec2(10, 10)};
     struct Case {
         int mark;
         int tip;
@@ -366,9 +367,8 @@ TEST_F(Registration, ChainRunsFollowTheLinksWhateverTheListOrder)
     doc.UpdateAllViews(nullptr, HINT_REGISTER_CHAINS, &figures);
     const CRowRecord& row = Row(c);
     ASSERT_EQ(row.m_chains.size(), 2u);
-    EXPECT_EQ(row.m_chains[0].m_points,
-              (std::vector<Vec2>{Vec2(1000, 9000), Vec2(2000, 9000), Vec2(3000, 9000),
-                                 Vec2(4000, 9000)}));
+    EXPECT_EQ(row.m_chains[0].m_points, (std::vector<Vec2>{Vec2(1000, 9000), Vec2(2000, 9000),
+                                                           Vec2(3000, 9000), Vec2(4000, 9000)}));
     EXPECT_EQ(row.m_chains[1].m_points,
               (std::vector<Vec2>{Vec2(1000, 0), Vec2(2000, 0), Vec2(3000, 0)}));
     EXPECT_EQ(row.GroupCount(kGroupChains), 7);

@@ -159,8 +159,8 @@ TEST_F(Tracks, FramesByFileNames)
     std::vector<int> frames;
     int oneMovie = -1;
     ASSERT_TRUE(list.MapTrackFrames("img_000.bmp", "img_002.bmp", 3, frames, oneMovie));
-    EXPECT_EQ(frames, (std::vector<int>{Item("img_000.bmp"), Item("img_001.bmp"),
-                                        Item("img_002.bmp")}));
+    EXPECT_EQ(frames,
+              (std::vector<int>{Item("img_000.bmp"), Item("img_001.bmp"), Item("img_002.bmp")}));
     EXPECT_EQ(oneMovie, 0);
     ASSERT_TRUE(list.MapTrackFrames("clip.avi<3>", "clip.avi<4>", 2, frames, oneMovie));
     EXPECT_EQ(oneMovie, 1);
@@ -174,8 +174,8 @@ TEST_F(Tracks, SplitMethods)
         int method;
         int frames;
         std::vector<int> sizes;
-    } cases[] = {{0, 3, {3, 3, 3, 1}}, {1, 3, {3, 3, 3}}, {2, 3, {3, 7}}, {3, 3, {3}},
-                 {0, 5, {5, 5}}};
+    } cases[] = {
+        {0, 3, {3, 3, 3, 1}}, {1, 3, {3, 3, 3}}, {2, 3, {3, 7}}, {3, 3, {3}}, {0, 5, {5, 5}}};
     for (const Case& c : cases) {
         ASSERT_TRUE(OpenData("tracks.zvh"));
         const int next = NextNumber();
@@ -204,8 +204,7 @@ TEST_F(Tracks, SplitMethods)
             EXPECT_EQ(piece.m_sPoints[1], Row(Item("*Cell_00003")).m_sPoints[1] - head);
             at += size;
         }
-        EXPECT_LT(Item(MakeItemName(ItemName::Cell, first + static_cast<int>(c.sizes.size()))),
-                  0);
+        EXPECT_LT(Item(MakeItemName(ItemName::Cell, first + static_cast<int>(c.sizes.size()))), 0);
         // One extra step after the pieces.
         EXPECT_EQ(NextNumber(), next + static_cast<int>(c.sizes.size()) + 1);
         ui.Clear();

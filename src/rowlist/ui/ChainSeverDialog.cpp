@@ -64,7 +64,8 @@ void CDialogChainSever::Show(const ChainSeverSettings& settings)
 
 bool CDialogChainSever::Read(ChainSeverSettings& settings)
 {
-    const std::optional<int> frames = platform::ParseInt(m_pieceFrames->text().trimmed().toStdString());
+    const std::optional<int> frames =
+        platform::ParseInt(m_pieceFrames->text().trimmed().toStdString());
     if (!frames || *frames < 1) {
         platform::MessageBox(kRangeMessage, platform::kAppCaption, platform::Icon::Warning);
         m_pieceFrames->setFocus();

@@ -35,9 +35,9 @@ QVariant CRowListModel::data(const QModelIndex& index, int role) const
         case StateImageRole:
             return column == kColNumber ? m_logic.GetItemState(item) : 0;
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(Qt::AlignVCenter | (GetRowColumn(column).format == 1
-                                                               ? Qt::AlignRight
-                                                               : Qt::AlignLeft));
+            return QVariant::fromValue(
+                Qt::AlignVCenter |
+                (GetRowColumn(column).format == 1 ? Qt::AlignRight : Qt::AlignLeft));
         default:
             return {};
     }

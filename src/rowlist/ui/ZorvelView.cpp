@@ -38,7 +38,10 @@ public:
     }
 
 private:
-    CMainFrame* Frame() const { return m_view ? qobject_cast<CMainFrame*>(m_view->window()) : nullptr; }
+    CMainFrame* Frame() const
+    {
+        return m_view ? qobject_cast<CMainFrame*>(m_view->window()) : nullptr;
+    }
     QPointer<QWidget> m_view;
 };
 
@@ -135,9 +138,9 @@ void CZorvelView::SetItemSelected(int item, bool selected)
 {
     if (!selectionModel() || item < 0 || item >= m_model->rowCount())
         return;
-    selectionModel()->select(m_model->index(item, 0),
-                             (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
-                                 QItemSelectionModel::Rows);
+    selectionModel()->select(m_model->index(item, 0), (selected ? QItemSelectionModel::Select
+                                                                : QItemSelectionModel::Deselect) |
+                                                          QItemSelectionModel::Rows);
 }
 
 bool CZorvelView::EnsureVisible(int item, bool)

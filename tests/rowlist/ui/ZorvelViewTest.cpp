@@ -45,15 +45,12 @@ struct ViewFixture : ::testing::Test {
     {
         return view.model()->index(row, column).data().toString();
     }
-    int State(int row) const
-    {
-        return view.model()->index(row, 0).data(StateImageRole).toInt();
-    }
+    int State(int row) const { return view.model()->index(row, 0).data(StateImageRole).toInt(); }
     int Row(const char* name) const
     {
-        const QModelIndexList found = view.model()->match(view.model()->index(0, 1), Qt::DisplayRole,
-                                                          QString::fromUtf8(name), 1,
-                                                          Qt::MatchExactly);
+        const QModelIndexList found =
+            view.model()->match(view.model()->index(0, 1), Qt::DisplayRole, QString::fromUtf8(name),
+                                1, Qt::MatchExactly);
         return found.isEmpty() ? -1 : found.front().row();
     }
 };
@@ -80,8 +77,8 @@ TEST_F(ZorvelView, ShowsTheRowsOfThePointFile)
 
     const int full = Row("img_003.bmp");
     ASSERT_GE(full, 0);
-    const QStringList texts = {"103", "img_003.bmp", "fld1", "3", "Tb", "2", "2", "1", "3",
-                               "2",   "",            "2",    "1", "1",  "1", "1", "1", "1"};
+    const QStringList texts = {"103", "img_003.bmp", "fld1", "3", "Tb", "2", "2", "1", "3", "2",
+                               "",    "2",           "1",    "1", "1",  "1", "1", "1"};
     for (int c = 0; c < 18; ++c)
         EXPECT_EQ(Text(full, c), texts[c]) << c;
     EXPECT_EQ(Text(Row("img_001.bmp"), 10), "still 1");
@@ -151,17 +148,18 @@ TEST_F(ZorvelView, RowsAddedAndSelection)
 {
     const int before = view.model()->rowCount();
     QSignalSpy inserted(view.model(), &QAbstractItemModel::rowsInserted);
-    const std::string more = "data number    number of points\r\n"
-                             "       300              0 [later.bmp ]\r\n";
+    const std::string more =
+        "data number    number of points\r\n"
+        "       300              0 [later.bmp ]\r\n";
     testsupport::WriteFile(dir / "more.zvh", more);
     ASSERT_TRUE(doc.OpenDocumentFile((dir / "more.zvh").string(), 1));
     EXPECT_EQ(view.model()->rowCount(), before + 1);
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(Text(before - 2, 1), "later.bmp");
     // The multi-row selection becomes the document's selection queue.
-    view.selectionModel()->select(QItemSelection(view.model()->index(1, 0),
-                                                 view.model()->index(3, 17)),
-                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view.selectionModel()->select(
+        QItemSelection(view.model()->index(1, 0), view.model()->index(3, 17)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     doc.UpdateAllViews(nullptr, HINT_SELECTION_CHANGED);
     EXPECT_EQ(doc.m_selectedRows, (std::vector<int>{1, 2, 3}));
     view.Logic().MarkRowLoaded(5);
@@ -214,7 +212,8 @@ struct MainWindowRows : AppFixture {};
 TEST_F(MainWindowRows, TheMainWindowShowsTheRowList)
 {
     const auto path = dir / "tracks.zvh";
-    testsupport::WriteFile(path, testsupport::ReadFile(testsupport::DataPath("rowlist/tracks.zvh")));
+    testsupport::WriteFile(path,
+                           testsupport::ReadFile(testsupport::DataPath("rowlist/tracks.zvh")));
     ASSERT_TRUE(Start({QString::fromStdString(path.string())}));
     auto* list = qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList));
     ASSERT_NE(list, nullptr);
