@@ -298,6 +298,7 @@ void BM_CheckEveryRow_RowList(benchmark::State& state)
     for (auto _ : state) {
         for (int item = 0; item < logic.ItemCount(); ++item)
             logic.ToggleRowCheck(item);
+        QCoreApplication::sendPostedEvents();
         Paint(view);
     }
 }
@@ -312,6 +313,7 @@ void BM_CheckEveryRow_Bare(benchmark::State& state)
     SetUpView(view);
     for (auto _ : state) {
         model.CheckAll();
+        QCoreApplication::sendPostedEvents();
         Paint(view);
     }
 }

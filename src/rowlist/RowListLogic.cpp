@@ -599,23 +599,40 @@ void CRowListLogic::ToggleRowCheck(int item)
     const int kind = row->m_nKind;
     if (kind != 0 && kind != 1 && kind != 4 && kind != 5 && kind != 6)
         return;
-    const int state = StateOfImage(kind, GetItemState(item));
-    int change = 0;
-    if (state == kStatePlain || state == kStateLoaded)
-        change = 1;
-    else if (state == kStatePlainChecked || state == kStateLoadedChecked)
-        change = -1;
-    if (change == 0 || !SetChecked(item, change > 0))
-        return;
+    int next = -1, change = 0;
+    switch (StateOfImage(kind, GetItemState(item))) {
+        case kStatePlain:
+            next = kStatePlainChecked;
+            change = 1;
+            break;
+        case kStateLoaded:
+            next = kStateLoadedChecked;
+            change = 1;
+            break;
+        case kStatePlainChecked:
+            next = kStatePlain;
+            change = -1;
+            break;
+        case kStateLoadedChecked:
+            next = kStateLoaded;
+            change = -1;
+            break;
+        default:
+            return;
+    }
+    SetItemState(item, StateImageOf(kind, next));
+    RedrawItem(item);
 
     std::array<int, 7>& counts = m_doc.m_checkCounts;
     if (kind != 6) {
         const bool prepared = (kind & 3) == kRowKindTracePrepared;
         int element = prepared ? 4 : 0;
-        if (StartsWith(row->m_strName, "*Cell"))
-            element = prepared ? 5 : 1;
-        else if (StartsWith(row->m_strName, "*Stereo"))
-            element = prepared ? 6 : 2;
+        if (row->IsItemRow()) {
+            if (StartsWith(row->m_strName, "*Cell"))
+                element = prepared ? 5 : 1;
+            else if (StartsWith(row->m_strName, "*Stereo"))
+                element = prepared ? 6 : 2;
+        }
         counts[static_cast<std::size_t>(element)] += change;
     }
     if (kind & kRowKindHasPoints)

@@ -115,7 +115,21 @@ void CZorvelView::EndInsertItems()
 
 void CZorvelView::ItemsChanged(int first, int last)
 {
-    m_model->ItemsChanged(first, last);
+    if (first > last)
+        return;
+    const bool scheduled = m_nDirtyFirst >= 0;
+    m_nDirtyFirst = scheduled ? std::min(m_nDirtyFirst, first) : first;
+    m_nDirtyLast = scheduled ? std::max(m_nDirtyLast, last) : last;
+    if (!scheduled)
+        QMetaObject::invokeMethod(this, &CZorvelView::FlushItemChanges, Qt::QueuedConnection);
+}
+
+void CZorvelView::FlushItemChanges()
+{
+    const int first = m_nDirtyFirst, last = std::min(m_nDirtyLast, m_model->rowCount() - 1);
+    m_nDirtyFirst = m_nDirtyLast = -1;
+    if (first >= 0 && first <= last)
+        m_model->ItemsChanged(first, last);
 }
 
 void CZorvelView::InvalidateList()

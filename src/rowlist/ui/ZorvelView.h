@@ -39,9 +39,15 @@ public:
     int TopIndex() const override;
     void ApplyColumnOrder(const std::array<int, 18>& order) override;
 
+    // Sends the changes of items noted since the last time (they go out once per pass of the
+    // event loop, so that checking many rows sends one notice).
+    void FlushItemChanges();
+
 private:
     class AppHost;
     std::unique_ptr<AppHost> m_appHost;
     std::unique_ptr<CRowListLogic> m_logic;
     CRowListModel* m_model = nullptr;
+    int m_nDirtyFirst = -1;
+    int m_nDirtyLast = -1;
 };

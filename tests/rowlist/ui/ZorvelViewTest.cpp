@@ -108,8 +108,16 @@ TEST_F(ZorvelView, CheckingARowChangesItsStateImage)
     QSignalSpy changed(view.model(), &QAbstractItemModel::dataChanged);
     view.Logic().ToggleRowCheck(full);
     EXPECT_EQ(State(full), 2);
-    ASSERT_FALSE(changed.isEmpty());
+    // The change notice goes out once per pass of the event loop, for every row changed.
+    view.Logic().ToggleRowCheck(full + 2);
+    view.Logic().ToggleRowCheck(full + 1);
+    EXPECT_TRUE(changed.isEmpty());
+    QApplication::processEvents();
+    ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.front().at(0).toModelIndex().row(), full);
+    EXPECT_EQ(changed.front().at(1).toModelIndex().row(), full + 2);
+    view.Logic().ToggleRowCheck(full + 2);
+    view.Logic().ToggleRowCheck(full + 1);
     // The checks of a pane's request go through the document.
     WorkRowRequest request{0, 2};
     doc.UpdateAllViews(nullptr, HINT_TOGGLE_WORK_ROW_CHECKS, &request);
