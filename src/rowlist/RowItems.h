@@ -11,7 +11,6 @@
 class CRowRecord;
 
 inline constexpr int kRowColumnCount = 18;
-inline constexpr int kPaneKindCount = 8;
 
 // Columns of the list (index = the list column).
 enum RowColumn {

@@ -8,6 +8,8 @@
 // without a window; tests record what is asked and script the answers. Messages and questions
 // go through platform::MessageBox.
 
+#include "rowlist/RowItems.h"
+
 #include <array>
 #include <vector>
 
@@ -36,7 +38,7 @@ public:
     virtual bool EnsureVisible(int item, bool partialOk) { return false; }
     // The first item shown at the top of the list.
     virtual int TopIndex() const { return 0; }
-    virtual void ApplyColumnOrder(const std::array<int, 18>& order) {}
+    virtual void ApplyColumnOrder(const std::array<int, kRowColumnCount>& order) {}
 };
 
 // Dialog 259 "Chain Severing".

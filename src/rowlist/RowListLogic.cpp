@@ -7,6 +7,7 @@
 #include "document/ZorvelDoc.h"
 #include "figure/FigureGlobals.h"
 #include "platform/Ui.h"
+#include "shell/AppState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -40,7 +40,7 @@ public:
         return item >= 0 && item < itemCount;
     }
     int TopIndex() const override { return top; }
-    void ApplyColumnOrder(const std::array<int, 18>& o) override { orders.push_back(o); }
+    void ApplyColumnOrder(const std::array<int, kRowColumnCount>& o) override { orders.push_back(o); }
 
     std::vector<std::string> events;
     std::vector<std::pair<int, int>> changed;
@@ -50,7 +50,7 @@ public:
     std::vector<int> shown;
     int itemCount = 1 << 30;
     int top = 0;
-    std::vector<std::array<int, 18>> orders;
+    std::vector<std::array<int, kRowColumnCount>> orders;
 };
 
 class ScriptedListHost : public CRowListHost {

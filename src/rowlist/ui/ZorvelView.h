@@ -37,7 +37,7 @@ public:
     void SetItemSelected(int item, bool selected) override;
     bool EnsureVisible(int item, bool partialOk) override;
     int TopIndex() const override;
-    void ApplyColumnOrder(const std::array<int, 18>& order) override;
+    void ApplyColumnOrder(const std::array<int, kRowColumnCount>& order) override;
 
     // Sends the changes of items noted since the last time (they go out once per pass of the
     // event loop, so that checking many rows sends one notice).
