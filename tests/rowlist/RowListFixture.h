@@ -40,7 +40,10 @@ public:
         return item >= 0 && item < itemCount;
     }
     int TopIndex() const override { return top; }
-    void ApplyColumnOrder(const std::array<int, kRowColumnCount>& o) override { orders.push_back(o); }
+    void ApplyColumnOrder(const std::array<int, kRowColumnCount>& o) override
+    {
+        orders.push_back(o);
+    }
 
     std::vector<std::string> events;
     std::vector<std::pair<int, int>> changed;
