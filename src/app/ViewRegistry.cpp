@@ -3,6 +3,7 @@
 #include "browser/ui/BrowserViews.h"
 #include "image/ui/ProcessView.h"
 #include "imageview/ui/CiliaView.h"
+#include "rowlist/ui/ZorvelView.h"
 
 #include <map>
 
@@ -54,4 +55,7 @@ void RegisterViews()
     RegisterBrowserViews();
     RegisterImagePanes();
     RegisterImageView();
+    RegisterFrameView(FrameView::RowList, [](CZorvelDoc& doc, QWidget* parent) {
+        return new CZorvelView(doc, parent);
+    });
 }

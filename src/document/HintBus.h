@@ -13,6 +13,8 @@ class CDocObserver {
 public:
     virtual ~CDocObserver() = default;
     virtual void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) = 0;
+    // A new document was made or a point file opened (also while point files are added).
+    virtual void OnInitialUpdate() {}
 };
 
 class CHintBus {
@@ -30,8 +32,13 @@ public:
     std::size_t ObserverCount() const;
 
     void UpdateAllViews(CDocObserver* sender, int hint, const HintPayload& payload = {});
+    // Every observer's initial update, in the same way.
+    void InitialUpdateAll();
 
 private:
+    template <typename Call>
+    void ForEachObserver(CDocObserver* sender, Call call);
+
     std::vector<CDocObserver*> m_observers;  // null marks an observer detached mid-broadcast
     int m_depth = 0;
     bool m_holes = false;

@@ -413,8 +413,10 @@ bool CPointDocument::OpenDocumentFile(const std::string& path, int loadMode)
 {
     m_nLoadMode = loadMode;
     bool ok = (loadMode != 0 || SaveModified()) && OnOpenDocument(path);
-    if (ok)
+    if (ok) {
         AddToRecentFileList(Absolute(path).string());
+        InitialUpdateViews();
+    }
     m_nLoadMode = 0;
     return ok;
 }

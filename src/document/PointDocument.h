@@ -163,6 +163,9 @@ protected:
     virtual void OnRowsLoaded(std::size_t first) {}
     // The rows were replaced by a read in load mode 0.
     virtual void OnRowsReplaced() {}
+    // A point file was opened through the open path (any load mode, which is still set): the
+    // views take the new document.
+    virtual void InitialUpdateViews() {}
     // Before the parameter lines of a point file are written (the row list stores its top
     // row into the parameters).
     virtual void BeforePointFileWrite() {}

@@ -549,7 +549,8 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
                 if (!row)
                     return std::nullopt;
             } else {
-                row = std::make_unique<CRowRecord>(kRowKindImage, name, number, comment);
+                // Read like a row with points: no frame unless the name gives one.
+                row = CRowRecord::FromFile(kRowKindImage, name, number, comment);
             }
             content.rows.push_back(std::move(row));
         }

@@ -254,7 +254,19 @@ void CRowRecord::UpdateKindFlags()
 {
     if (m_nKind == kRowKindInterval)
         return;
-    m_nKind = GroupTotal() > 0 ? (m_nKind | kRowKindHasPoints) : (m_nKind & 3);
+    m_nKind = HasFigurePoints() ? (m_nKind | kRowKindHasPoints) : (m_nKind & 3);
+}
+
+bool CRowRecord::HasFigurePoints() const
+{
+    if (!m_dots.empty())
+        return true;
+    for (const PointRunList* runs :
+         {&m_lines, &m_boxes, &m_ellipses, &m_tshapes, &m_hshapes, &m_chains})
+        for (const CPointRun& run : *runs)
+            if (!run.m_points.empty())
+                return true;
+    return false;
 }
 
 bool CRowRecord::SplitItemName()
@@ -321,6 +333,19 @@ int CRowRecord::GroupTotal() const
     for (int g = 0; g < kGroupCount; ++g)
         n += GroupCount(g);
     return n;
+}
+
+int CRowRecord::FigureGroupMask() const
+{
+    int mask = 0;
+    for (int g = 0; g < kGroupChains; ++g)
+        if (GroupCount(g) > 0)
+            mask |= 0x8 << g;
+    if (RefPointCount() > 0)
+        mask |= 0x200;
+    if (GroupCount(kGroupChains) > 0)
+        mask |= 0x400;
+    return mask;
 }
 
 int CRowRecord::PointTotal() const

@@ -153,8 +153,14 @@ public:
     int PointsG() const;
     int GroupCount(int group) const;
     int GroupTotal() const;
+    // GroupTotal() > 0, found without counting.
+    bool HasFigurePoints() const;
     // The number of point lines of the row in a point file.
     int PointTotal() const;
+    // The figure groups the row holds, as the drawn-figure pane selects rows: 0x8 dots, 0x10
+    // lines, 0x20 boxes, 0x40 ellipses, 0x80 T-shapes, 0x100 H-shapes, 0x200 a reference,
+    // 0x400 chains.
+    int FigureGroupMask() const;
 
     // Texts
     std::string m_strName;

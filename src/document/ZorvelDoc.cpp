@@ -150,6 +150,7 @@ bool CZorvelDoc::OnNewDocument()
     m_nRowAbove = -1;
     m_bRunning = 0;
     RebuildVisibleFigureLists();
+    InitialUpdateViews();
     return true;
 }
 
@@ -470,15 +471,7 @@ int CZorvelDoc::CollectCellAndStereoRows(int mode, int argument)
         if (mode == 0) {
             take = !item && row.m_nChainTip > argument;
         } else if (mode == 6) {
-            int mask = 0;
-            for (int g = 0; g < 6; ++g)
-                if (row.GroupCount(g) > 0)
-                    mask |= 0x8 << g;
-            if (row.RefPointCount() > 0)
-                mask |= 0x200;
-            if (row.GroupCount(kGroupChains) > 0)
-                mask |= 0x400;
-            take = !item && (mask & argument) != 0;
+            take = !item && (row.FigureGroupMask() & argument) != 0;
         } else {
             const char* prefix = mode == 4 ? "*Cell" : mode == 5 ? "*Ster" : "Dummy";
             take = row.m_nKind == argument && name.compare(0, 5, prefix) == 0;

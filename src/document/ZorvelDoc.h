@@ -375,6 +375,7 @@ protected:
     void ActivateImageView() override;
     void OnRowsLoaded(std::size_t first) override;
     void OnRowsReplaced() override;
+    void InitialUpdateViews() override { m_hints.InitialUpdateAll(); }
     void BeforePointFileWrite() override;
     void CommitPaneParams() override;
     void BeforePlacementConversion() override;

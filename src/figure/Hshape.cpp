@@ -25,6 +25,16 @@ const CFigureClass* CHshape::GetRuntimeClass() const
     return &GetFigureClass(FigureClassId::Hshape);
 }
 
+void CHshape::SetBars(double height, double width)
+{
+    m_length = m_height = height;
+    m_width = width;
+    m_rows = GridCount(m_height, 0);
+    m_columns = GridCount(m_width, 0);
+    m_handleOffset = ImagePointOf(Vec2(0.0, m_width)) - m_position;
+    LayOutH();
+}
+
 void CHshape::LayOutH()
 {
     const double h = m_height, w = m_width;

@@ -12,6 +12,10 @@ public:
     // A single bar from the first point to the second.
     CHshape(double x1, double y1, double x2, double y2, COLORREF penColor, int penWidth);
 
+    // Half bar length H and bar distance W as given, keeping the position and the angle (an H
+    // built again from its measuring points: point 2 - point 0 is (H, W)).
+    void SetBars(double height, double width);
+
     const CFigureClass* GetRuntimeClass() const override;
     // Corner 2 holds (H, W), so W and H are read back from it as they are.
     void Serialize(platform::CArchive& ar) override;

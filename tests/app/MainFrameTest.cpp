@@ -310,6 +310,8 @@ TEST_F(MainFrameTest, ATypedFolderKeepsItsCase)
     CFileToolBar* bar = Frame().FileBar();
     Frame().show();
     bar->FolderCombo()->setFocus();
+    // The combo shows the input folder since the row list's reset: the typing replaces it.
+    bar->FolderCombo()->lineEdit()->selectAll();
     QTest::keyClicks(bar->FolderCombo()->lineEdit(), QStringLiteral("/Data/Cells"));
     Frame().Actions().UpdateAll();
     EXPECT_TRUE(Frame().Actions().Action(ID_END_EDIT)->isEnabled());

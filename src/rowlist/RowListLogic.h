@@ -1,0 +1,244 @@
+#pragma once
+// The row list without its window: the state of CZorvelView (the list of the document's rows)
+// and everything it decides. It is an observer of the document and carries out the row list's
+// hints (130..173): the reset and the rows added, check marks and work rows, stepping, the
+// selection queue and the column order; registration of drawn figures into rows and the storing
+// of their points; figures built again from rows and spread from the checked rows; joining and
+// splitting swimming tracks.
+//
+// Items are the document's rows in list order: item i shows m_rowList[i], read where it lives.
+// The logic keeps only what a row does not hold: each item's state image. The list control is
+// told of every change through CRowListWindow; the application is reached through CRowListHost.
+
+#include "document/HintBus.h"
+#include "document/PointFile.h"
+#include "figure/Vec2.h"
+#include "rowlist/RowItems.h"
+#include "rowlist/RowListHost.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CElement;
+class CZorvelDoc;
+struct ToolEntry;
+
+// The spreading commands' kind for dots drawn one pixel wide.
+inline constexpr int kOnePixelDot = 32979;
+class CRowRecord;
+
+// A cut, copied or pasted row (the edit stacks of the list's cut, copy, paste and undo).
+struct CRowEditRecord {
+    int cutContinues = 0;    // 0 for the first row of a cut or copy
+    int pasteContinues = 0;  // 0 for the first row of a paste
+    int cutIndex = -1;
+    int pasteIndex = -1;
+    CRowRecord* row = nullptr;
+    // The row while the record holds it (cut and copied rows).
+    std::unique_ptr<CRowRecord> owned;
+};
+
+// Stored points are image points times UnitScale; float noise within a millionth of a stored
+// unit of a whole number is taken off, so that the point file's truncation keeps the unit.
+Vec2 ToStoredPoint(Vec2 imagePoint);
+
+class CRowListLogic : public CDocObserver {
+public:
+    CRowListLogic(CZorvelDoc& doc, CRowListHost* host = nullptr, CRowListWindow* window = nullptr);
+    ~CRowListLogic() override;
+    CRowListLogic(const CRowListLogic&) = delete;
+    CRowListLogic& operator=(const CRowListLogic&) = delete;
+
+    // Null restores the defaults (nothing shown, nothing asked).
+    void SetWindow(CRowListWindow* window);
+    void SetHost(CRowListHost* host);
+    CZorvelDoc& Document() const { return m_doc; }
+    CRowListHost& Host() const { return *m_pHost; }
+    CRowListWindow& Window() const { return *m_pWindow; }
+
+    // ----- the document's broadcast
+    // The initial update of a new or opened document: the column order of the shown pane, and
+    // the reset unless point files are being added.
+    void OnInitialUpdate() override;
+    void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) override;
+
+    // ----- items
+    int ItemCount() const { return static_cast<int>(m_itemStates.size()); }
+    // The row an item shows; null outside the list.
+    CRowRecord* ItemRow(int item) const;
+    int GetItemState(int item) const;
+    void SetItemState(int item, int image);
+    std::string ItemText(int item, int column) const;
+    // The index of the last item, -1 for an empty list.
+    int GetLastItemIndex() const { return ItemCount() - 1; }
+    // A new item for m_rowList[index] (already in place); 1, or 0 when `row` is not there.
+    int InsertRowItem(CRowRecord* row, int index);
+    // Drops the item of a row that has left m_rowList at `index`.
+    void DeleteItem(int index);
+    // Every item again from m_rowList; the number of items.
+    int RebuildRowItems();
+    // The rows appended to m_rowList (from its former second-last row to its end) as items;
+    // the index after the last one, or the last item's index when `rows` is null.
+    int AppendRowItems(const RowPtrList* rows);
+
+    // ----- 5.102
+    void Reset();
+    void CollectWorkRows(const WorkRowRequest& request);
+    void ToggleKindChecks(const WorkRowRequest& request);
+    void UpdateMultiSelection();
+    void ClearEditStacks();
+    void ClearEditStacksIfSortUndo();
+    // Applies the column order of a tool-pane kind when it is not the one applied.
+    void ApplyLayout(int paneKind);
+
+    // ----- check marks and the loaded row
+    // Flips the check mark of a row of kind 0, 1, 4, 5 or 6 and counts it.
+    void ToggleRowCheck(int item);
+    // The bookkeeping of a row whose image was loaded: the loaded state, the parked edit
+    // flags, the state image, the selection and the tracking pane's enable.
+    void MarkRowLoaded(int item);
+    // Ends the loaded state of the loaded row (nothing when none is loaded).
+    void ReleaseLoadedRow();
+    // The unit factors of a row: 1000 with an image file, 5 (blank-image mode) without.
+    static void SetRowUnits(const CRowRecord& row);
+    // Loading and activating a row (their image side comes with row activation): 1 when the
+    // row's image was loaded.
+    virtual int LoadRow(int item);
+    virtual void ActivateRow(int item);
+    // Rows for the frames of a track (HINT_COLLECT_TRACK_FRAMES).
+    virtual void CollectTrackFrames(const TextPair* texts);
+
+    // ----- registration (5.103, 5.112)
+    void StoreReferenceFigure(const CElement& figure, int item);
+    void StoreDotFigures(const std::vector<CElement*>& figures, int item);
+    // `column` 12..17, `points` 2 or 3 per figure, 0 for chain points.
+    void StoreFigures(const std::vector<CElement*>& figures, int column, int points, int item);
+    void StoreFiguresInRows(const std::vector<CElement*>& figures, int column, int points);
+    // The chain points of chains of two or more points; `singles` receives the number of
+    // chains of one point.
+    static std::vector<CElement*> TakeChainFigures(const std::vector<CElement*>& figures,
+                                                   int& singles);
+    static void StoreSamplingFigures(CRowRecord& row, const std::vector<CElement*>& figures,
+                                     int column, int points);
+
+    // ----- figures from rows (5.104)
+    void CreateFigureFromRow(int kind, const Vec2* points, int count, int layer, int option);
+    CElement* AddFigure(std::unique_ptr<CElement> figure);
+    void SetRowKind(int item, CRowRecord& row, int kind);
+    void SpreadRowChains(int paneKind, int figureKind);
+    void SpreadRowBoxes(int paneKind);
+    void SpreadRowFigures(int figureKind);
+
+    // ----- swimming tracks (5.105)
+    void OnJoinTracks();
+    void OnSplitTracks();
+    bool MapTrackFrames(const std::string& start, const std::string& end, int points,
+                        std::vector<int>& frames, int& oneMovie) const;
+
+    // ===== state (members of the list view)
+    int m_nClickedRow = -1;
+    int m_bShowChecks = 1;
+    int m_stateMask = 0xF000;
+    int m_bCurveSource = 0;
+    std::string m_strMenuRowName;
+    std::deque<CRowEditRecord> m_cutStack;
+    std::deque<CRowEditRecord> m_pasteStack;
+    std::deque<int> m_actionStack;
+    int m_bEraseTarget = 1;
+    int m_nConvertChoice = 0;
+    int m_bSortUndo = 0;
+    int m_bCanUndo = 0;
+    int m_bCanPaste = 0;
+    int m_bCanCut = 0;
+    int m_bRowLoaded = 0;
+    std::array<int, 4> m_savedEditFlags{};
+    int m_bEditSuspended = 0;
+    int m_nLoadedRow = -1;
+    int m_nItems = 0;
+    int m_nMaxCellNo = 0;
+    int m_nMaxStereoNo = 0;
+    int m_nItemsAtReset = 0;
+    int m_nTrackRow = -1;
+    int m_nMaxSamplingNo = 0;
+    std::string m_strTrackRow;
+    int m_nTailCut = 0;
+    int m_nLayoutKind = -1;
+
+protected:
+    // The registration hints, one per kind of figure list.
+    void RegisterEndPoints(const std::vector<CElement*>* figures);
+    void RegisterChainGroup(const std::vector<CElement*>* figures, bool restart);
+    void RegisterOsconChain(const std::vector<CElement*>* figures);
+    void RegisterTraceChain(const std::vector<CElement*>* figures);
+    void RegisterMovingBoxes(const std::vector<CElement*>* figures);
+    void RegisterTracedBox(CElement* figure);
+    void DeclineRegistration(const ToolEntry* entry);
+    void RegisterPaintFigures(const std::vector<CElement*>* figures);
+    void RegisterStereoChain(const std::vector<CElement*>* figures);
+    void RegisterBasic(int hint, const HintPayload& payload);
+    void RegisterSampling(const std::vector<CElement*>* figures);
+
+    // Rows made by a command: the two special rows go behind them, the old ones go, and the
+    // rows are shown.
+    void FinishNewRows(RowList& rows);
+    // A new "*Cell", "*Stereo" or "*Sampling" row with the next number of its counter.
+    std::unique_ptr<CRowRecord> NewItemRow(ItemName which, int kind, int number);
+    // The edit-target row when it still names a track row of the kind; else -1.
+    int EditTargetItem(std::string_view prefix) const;
+    void ForgetEditTarget();
+    // The image text of an item, with the frame suffix "<%d>" when it names a movie or stack
+    // frame.
+    std::string FrameText(const CRowRecord& row) const;
+    static bool IsFrameSource(const std::string& text);
+    void RedrawItem(int item);
+    void MarkPointModified();
+    // Kind 1 for a row with end points, base or restart points and no chain.
+    void ApplyPreparedKind(int item, CRowRecord& row);
+
+    // Stepping after a registration or a traced point.
+    void StepToRow(int item);
+    void OnRegisterStep(bool down);
+    void OnStepDownRange(int first);
+    void OnStepUpRange(int extend);
+    void ReleaseImageSources(int dropFigures);
+    void CloseRangedSources();
+    void SuspendEditFlags(int suspend);
+    void SendTrackPaneEnable();
+
+    // The check-counter element and name prefix of a request, and whether a row takes part.
+    static int CounterOf(const WorkRowRequest& request);
+    static const char* PrefixOf(const WorkRowRequest& request);
+    bool IsEligible(const CRowRecord& row, const WorkRowRequest& request, bool toggling,
+                    bool unchecking) const;
+    // Moves an item to the checked (or unchecked) state of its kind; false when its state is
+    // none of the two expected.
+    bool SetChecked(int item, bool checked);
+
+    // Join and split.
+    bool JoinTrackPoints(std::vector<int>& joinedFrames, const std::vector<int>& nextFrames,
+                         std::vector<Vec2>& joined, const std::vector<Vec2>& next) const;
+    bool SplitTrack(const std::vector<int>& frames, RowList& rows, const CRowRecord& track,
+                    int points, int pieceFrames, int method, int oneMovie);
+    // The special rows after a join or split: one extra step.
+    void FinishTrackRows(RowList& rows);
+
+    int Terminate() const;
+
+private:
+    // Splits an item name and feeds the name counters; the state image of a new item.
+    int PrepareItem(CRowRecord& row);
+    void NoteItemName(const CRowRecord& row);
+    void ResetCounters();
+
+    CZorvelDoc& m_doc;
+    CRowListHost m_defaultHost;
+    CRowListWindow m_defaultWindow;
+    CRowListHost* m_pHost;
+    CRowListWindow* m_pWindow;
+    // State image per item (1..16).
+    std::vector<std::uint8_t> m_itemStates;
+};

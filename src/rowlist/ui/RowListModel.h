@@ -1,0 +1,30 @@
+#pragma once
+// The Qt model of the row list: it reads the document's rows where they live, through the
+// list's logic (texts, kind image, state image); nothing is copied. The logic's change notices
+// reach it through the view and become the model's begin/end calls.
+
+#include <QAbstractTableModel>
+
+class CRowListLogic;
+
+class CRowListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    CRowListModel(const CRowListLogic& logic, QObject* parent);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
+    void BeginRemove(int first, int count) { beginRemoveRows({}, first, first + count - 1); }
+    void EndRemove() { endRemoveRows(); }
+    void BeginInsert(int first, int count) { beginInsertRows({}, first, first + count - 1); }
+    void EndInsert() { endInsertRows(); }
+    void ItemsChanged(int first, int last);
+
+private:
+    const CRowListLogic& m_logic;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// CZorvelView, the list of the document's rows in the main window's left column: a report list
+// (the shell's list base) over a model that reads the rows where they live. Its logic, state and
+// hint handling are CRowListLogic's; this class is the window that logic talks to, and reaches
+// the main window's bars and the row list's dialogs for it.
+
+#include "app/ListViewEx.h"
+#include "rowlist/RowListHost.h"
+
+#include <memory>
+
+class CRowListLogic;
+class CRowListModel;
+class CZorvelDoc;
+
+class CZorvelView : public CListViewEx, public CRowListWindow {
+    Q_OBJECT
+public:
+    explicit CZorvelView(CZorvelDoc& doc, QWidget* parent = nullptr);
+    ~CZorvelView() override;
+
+    CRowListLogic& Logic() const { return *m_logic; }
+    CRowListModel& Model() const { return *m_model; }
+    // The application side the logic uses; a test may put its own in.
+    void SetHost(CRowListHost* host);
+
+    // ----- CRowListWindow
+    void BeginResetItems() override;
+    void EndResetItems() override;
+    void BeginRemoveItems(int first, int count) override;
+    void EndRemoveItems() override;
+    void BeginInsertItems(int first, int count) override;
+    void EndInsertItems() override;
+    void ItemsChanged(int first, int last) override;
+    void InvalidateList() override;
+    std::vector<int> SelectedItems() const override;
+    void SetItemSelected(int item, bool selected) override;
+    bool EnsureVisible(int item, bool partialOk) override;
+    int TopIndex() const override;
+    void ApplyColumnOrder(const std::array<int, kRowColumnCount>& order) override;
+
+    // Sends the changes of items noted since the last time (they go out once per pass of the
+    // event loop, so that checking many rows sends one notice).
+    void FlushItemChanges();
+
+private:
+    class AppHost;
+    std::unique_ptr<AppHost> m_appHost;
+    std::unique_ptr<CRowListLogic> m_logic;
+    CRowListModel* m_model = nullptr;
+    int m_nDirtyFirst = -1;
+    int m_nDirtyLast = -1;
+};
