@@ -480,7 +480,8 @@ void CImageToolUpperWnd::ShowValues()
     for (int i = 0; i < 4; ++i) {
         m_spins[i]->setValue(values[i]);
         // A typed value the spin field kept is shown as the bar holds it.
-        m_spins[i]->lineEdit()->setText(QString::number(values[i]));
+        if (auto* edit = m_spins[i]->findChild<QLineEdit*>())
+            edit->setText(QString::number(values[i]));
     }
     (bar.paintMode == 0 ? m_rgb : m_mono)->setChecked(true);
     m_plate->setChecked(bar.colorPlateShown != 0);

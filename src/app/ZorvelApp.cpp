@@ -71,14 +71,15 @@ void UseCNumericLocale()
 bool InstallToolkitTranslations()
 {
     static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-    }
     installed = translator.release();
     installed->setParent(qApp);
     QCoreApplication::installTranslator(installed);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -118,6 +119,7 @@ TEST_F(DialogBars, PositionsAndVisibilityComeBackAtTheNextStart)
     const QPoint where = upper->pos();
     EXPECT_TRUE(Frame().close());
     Doc().RemoveObserver(&log);
+    ui.reset();
     app.reset();
     ASSERT_TRUE(Start());
     Doc().AddObserver(&log);
@@ -177,7 +179,8 @@ TEST_F(DialogBars, ImageToolBarColoursAndTheColourPlate)
     EXPECT_EQ(upper->Swatch()->Fill(), QColor(85, 85, 85));
     upper->RgbButton()->click();
     EXPECT_EQ(upper->Swatch()->Fill(), QColor(255, 0, 0));
-    EXPECT_EQ(Frame().PaneText(0), "r: 255  g: 0  b: 0");
+    ASSERT_FALSE(ui->statusTexts.empty());
+    EXPECT_EQ(ui->statusTexts.back().second, "r: 255  g: 0  b: 0");
     EXPECT_EQ(upper->ColorSpin(3)->value(), 85);
 
     // A typed value out of range is clamped with the message.
@@ -252,7 +255,8 @@ TEST_F(DialogBars, FigureKindListClicks)
     list->selectionModel()->clearSelection();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, stateImage);
     EXPECT_EQ(FindToolEntry(ID_FIG_DOT, LAYER_BMP)->shown, 0);
-    EXPECT_EQ(list->model()->index(0, 0).data(StateImageRole).toInt(), 1);
+    // Unchecked, still marked (selected on adding): image 3.
+    EXPECT_EQ(list->model()->index(0, 0).data(StateImageRole).toInt(), 3);
     EXPECT_FALSE(list->selectionModel()->isRowSelected(0, {}));
     EXPECT_FALSE(lower->LayerCheck(LAYER_BMP)->isChecked());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, stateImage);
@@ -427,6 +431,7 @@ TEST_F(FramePrograms, AGraphProgramThatCannotStartIsForgotten)
     // The web page without an opener on PATH asks for the internet.
     ::setenv("PATH", "/nonexistent", 1);
     Doc().RemoveObserver(&log);
+    ui.reset();
     app.reset();
     ASSERT_TRUE(Start());
     Doc().AddObserver(&log);
