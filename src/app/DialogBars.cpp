@@ -149,9 +149,9 @@ QCursor CCursorEdit::PaletteCursor()
     p.setBrush(QColor(222, 184, 135));
     p.drawPath(palette.subtracted(hole));
     p.setPen(Qt::NoPen);
-    for (auto [x, y, c] : {std::tuple{9.0, 11.0, QColor(220, 30, 30)},
-                           std::tuple{15.0, 9.5, QColor(30, 90, 220)},
-                           std::tuple{9.0, 18.0, QColor(30, 160, 50)}}) {
+    for (auto [x, y, c] :
+         {std::tuple{9.0, 11.0, QColor(220, 30, 30)}, std::tuple{15.0, 9.5, QColor(30, 90, 220)},
+          std::tuple{9.0, 18.0, QColor(30, 160, 50)}}) {
         p.setBrush(c);
         p.drawEllipse(QPointF(x, y), 2.6, 2.6);
     }
@@ -187,8 +187,8 @@ void CCursorEdit::paintEvent(QPaintEvent* event)
 // CDialogBar
 
 CDialogBar::CDialogBar(int id, const QString& title, QWidget* frame)
-    : QWidget(frame, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::CustomizeWindowHint),
+    : QWidget(frame,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_id(id)
 {
     setObjectName(QStringLiteral("DialogBar%1").arg(id));
@@ -266,6 +266,9 @@ CZoomSpeedBarWnd::CZoomSpeedBarWnd(QWidget* frame)
     values->addWidget(new QLabel(QStringLiteral("On-screen Intensity :"), this), 1, 0);
     values->addWidget(m_onScreenValue, 1, 1);
     layout->addLayout(values);
+    // Wide enough for its title and the scale texts.
+    setMinimumWidth(
+        fontMetrics().horizontalAdvance(QStringLiteral("「輝度」計算に Original を使う")) + 60);
 
     for (QSlider* s : {m_zoom, m_speed, m_shift})
         connect(s, &QSlider::valueChanged, this, [this] { OnSliderMoved(); });
@@ -372,6 +375,8 @@ CImageToolUpperWnd::CImageToolUpperWnd(QWidget* frame)
     m_pixel->setObjectName(QStringLiteral("PixelColor"));
     m_pixel->setMinimumHeight(fontMetrics().height() * 3 + 4);
     colorBox->addWidget(m_pixel);
+    posBox->addStretch(1);
+    colorBox->addStretch(1);
     pixel->addLayout(posBox, 1);
     pixel->addLayout(colorBox, 1);
     layout->addLayout(pixel);
@@ -394,7 +399,8 @@ CImageToolUpperWnd::CImageToolUpperWnd(QWidget* frame)
     for (int i = 0; i < 5; ++i) {
         m_fieldEdits[i] = new QLineEdit(figure);
         m_fieldEdits[i]->setObjectName(QStringLiteral("FigureField%1").arg(i));
-        m_fieldEdits[i]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000.000")));
+        m_fieldEdits[i]->setMinimumWidth(
+            fontMetrics().horizontalAdvance(QStringLiteral("0000.000")));
     }
     m_fieldLabels[0] = new QLabel(QStringLiteral("W"), figure);
     m_fieldLabels[1] = new QLabel(QStringLiteral("H"), figure);
@@ -541,7 +547,9 @@ void CImageToolUpperWnd::EnableFigureFields(bool on)
 // ---------------------------------------------------------------------------------------------
 // Image Tool Lower
 
-CFigureKindModel::CFigureKindModel(QObject* parent) : QAbstractTableModel(parent) {}
+CFigureKindModel::CFigureKindModel(QObject* parent) : QAbstractTableModel(parent)
+{
+}
 
 int CFigureKindModel::rowCount(const QModelIndex& parent) const
 {
@@ -695,9 +703,8 @@ void CImageToolLowerWnd::RowsReset()
     const CFigureKindBar& bar = FigureKindBar();
     for (int row = 0; row < bar.RowCount(); ++row)
         if (bar.RowAt(row).selected)
-            m_list->selectionModel()->select(m_model->index(row, 0),
-                                             QItemSelectionModel::Select |
-                                                 QItemSelectionModel::Rows);
+            m_list->selectionModel()->select(
+                m_model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     m_syncing = false;
 }
 
@@ -707,10 +714,10 @@ void CImageToolLowerWnd::RowChanged(int row)
     if (row < 0 || row >= m_model->rowCount())
         return;
     m_syncing = true;
-    m_list->selectionModel()->select(m_model->index(row, 0),
-                                     (bar.RowAt(row).selected ? QItemSelectionModel::Select
-                                                              : QItemSelectionModel::Deselect) |
-                                         QItemSelectionModel::Rows);
+    m_list->selectionModel()->select(
+        m_model->index(row, 0),
+        (bar.RowAt(row).selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+            QItemSelectionModel::Rows);
     m_syncing = false;
     m_model->RowChanged(row);
     m_list->viewport()->repaint();

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -108,6 +109,9 @@ CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
     SetChainMessageHandler(nullptr);
+    // A worker still running (the frame went without its close) ends before what it uses.
+    if (DocExtras().chainWorker)
+        StopChainWorker(m_doc, DocExtras(), true);
     // The bars' windows go with the frame; their objects stay without a window or document.
     for (CDialogBar* bar : m_dialogBars)
         delete bar;
@@ -345,6 +349,12 @@ void CMainFrame::ShowBarSet(int set)
 
 void CMainFrame::CreateDialogBarAt(CDialogBar* bar, int dx, int dy)
 {
+    // Transient for the frame's window, so the window manager keeps the bar above the frame
+    // (also when the frame is raised, maximised or clicked).
+    winId();
+    bar->winId();
+    if (QWindow* window = bar->windowHandle())
+        window->setTransientParent(windowHandle());
     bar->PlaceInside(dx, dy);
     bar->hide();
     m_dialogBars.push_back(bar);
@@ -390,8 +400,11 @@ void CMainFrame::SaveDialogBars()
 {
     for (CDialogBar* bar : m_dialogBars) {
         const QPoint p = bar->pos();
-        const std::string value =
-            QStringLiteral("%1 %2 %3").arg(p.x()).arg(p.y()).arg(bar->isHidden() ? 0 : 1).toStdString();
+        const std::string value = QStringLiteral("%1 %2 %3")
+                                      .arg(p.x())
+                                      .arg(p.y())
+                                      .arg(bar->isHidden() ? 0 : 1)
+                                      .toStdString();
         m_profile.WriteString(kBarSettingsSection, DialogBarKey(bar->Id()).toStdString().c_str(),
                               value);
     }
@@ -401,9 +414,9 @@ void CMainFrame::RestoreDialogBars()
 {
     for (CDialogBar* bar : m_dialogBars) {
         const QStringList parts =
-            QString::fromStdString(m_profile.GetString(
-                                       kBarSettingsSection,
-                                       DialogBarKey(bar->Id()).toStdString().c_str(), ""))
+            QString::fromStdString(
+                m_profile.GetString(kBarSettingsSection,
+                                    DialogBarKey(bar->Id()).toStdString().c_str(), ""))
                 .split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool okX = false, okY = false, okShown = false;
         if (parts.size() != 3)
@@ -422,11 +435,21 @@ void CMainFrame::RestoreDialogBars()
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The palettes go above the frame once it is mapped.
-    QTimer::singleShot(0, this, [this] {
-        for (CDialogBar* bar : m_dialogBars)
-            if (!bar->isHidden())
-                bar->raise();
+    // Bars shown before the frame had a window on the screen are shown again once it has
+    // one: a window manager links a tool window to its frame (and keeps it above) when the
+    // tool window appears.
+    const bool first = !m_barsShownOverFrame;
+    m_barsShownOverFrame = true;
+    QTimer::singleShot(0, this, [this, first] {
+        for (CDialogBar* bar : m_dialogBars) {
+            if (bar->isHidden())
+                continue;
+            if (first) {
+                bar->hide();
+                bar->show();
+            }
+            bar->raise();
+        }
     });
 }
 

@@ -294,8 +294,9 @@ void CZorvelApp::RegisterFrameCommands()
 {
     CCommandMap& map = m_actions->Map();
     RegisterFrameMessageCommands(map, *m_doc, DocExtras(), *this);
-    m_programs = std::make_unique<CFramePrograms>(static_cast<CProgramHost&>(*this), theProgramSettings,
-                                                  ProgramSearchPlaces::FromEnvironment());
+    m_programs =
+        std::make_unique<CFramePrograms>(static_cast<CProgramHost&>(*this), theProgramSettings,
+                                         ProgramSearchPlaces::FromEnvironment());
     for (int id : {ID_SHELL_FOLDERS, ID_SHELL_CALCULATOR, ID_SHELL_EDITOR, ID_SHELL_GRAPH,
                    ID_SHELL_SIBLING, ID_WEB_UPDATE, ID_WEB_CODEC, ID_WEB_HELP_VIEWER})
         map.Set(id, [this, id] {
@@ -314,8 +315,8 @@ void CZorvelApp::RegisterFrameCommands()
     image->addSeparator();
     image->addAction(m_actions->Action(ID_COPY_SELECTION));
     image->addSeparator();
-    for (int id : {ID_BACKGROUND_LOAD, ID_BACKGROUND_SAVE, ID_BACKGROUND_CLEAR,
-                   ID_REFERENCE_BACKGROUND})
+    for (int id :
+         {ID_BACKGROUND_LOAD, ID_BACKGROUND_SAVE, ID_BACKGROUND_CLEAR, ID_REFERENCE_BACKGROUND})
         image->addAction(m_actions->Action(id));
 
     QMenu* shell = m_frame->Menu(QString::fromUtf8(kShellMenu), QString::fromUtf8(kWindowMenu));

@@ -127,10 +127,9 @@ enum CommandId : int {
 };
 
 // The erase commands by brush index 0 .. 6.
-inline constexpr int kEraseCommands[] = {ID_IMAGE_ERASE,       ID_ERASE_HEDGE,
-                                         ID_ERASE_ZORVEL,      ID_ERASE_LIGHT_PAPER,
-                                         ID_ERASE_DARK_PAPER,  ID_ERASE_ELEPHANT,
-                                         ID_ERASE_CHLAMY};
+inline constexpr int kEraseCommands[] = {
+    ID_IMAGE_ERASE,      ID_ERASE_HEDGE,    ID_ERASE_ZORVEL, ID_ERASE_LIGHT_PAPER,
+    ID_ERASE_DARK_PAPER, ID_ERASE_ELEPHANT, ID_ERASE_CHLAMY};
 
 // "status-bar text\ntool tip"; empty for an unknown id.
 std::string_view CommandPrompt(int id);

@@ -96,9 +96,10 @@ int CFigureKindBar::ShownRowCount(int layer) const
 
 void CFigureKindBar::Recompute()
 {
-    m_selectedAndShown = static_cast<int>(std::count_if(
-        m_rows.begin(), m_rows.end(),
-        [](const Row& r) { return r.selected && r.entry->shown && r.entry->selected; }));
+    m_selectedAndShown =
+        static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) {
+            return r.selected && r.entry->shown && r.entry->selected;
+        }));
 }
 
 int CFigureKindBar::AddKind(ToolEntry& entry)
@@ -194,7 +195,8 @@ int CFigureKindBar::AnyChainKindVisible() const
 {
     for (const Row& r : m_rows) {
         const int kind = r.entry->kind;
-        if (r.entry->shown && (kind == ID_FIG_CHAIN || (kind >= ID_FIG_COSCON && kind <= ID_FIG_CGUIDE)))
+        if (r.entry->shown &&
+            (kind == ID_FIG_CHAIN || (kind >= ID_FIG_COSCON && kind <= ID_FIG_CGUIDE)))
             return 1;
     }
     return 0;

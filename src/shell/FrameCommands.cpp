@@ -70,8 +70,10 @@ void RegisterFrameMessageCommands(CCommandMap& map, CZorvelDoc& doc, CShellDocEx
                                   CFrameCommandHost& host)
 {
     auto idle = [&doc](CmdUI& ui) { ui.enabled = WorkerIdle(doc); };
-    map.Set(ID_IMAGE_READ, [&doc] { doc.UpdateAllViews(nullptr, HINT_IMAGE_READ); }, idle);
-    map.Set(ID_IMAGE_WRITE, [&doc] { doc.UpdateAllViews(nullptr, HINT_IMAGE_WRITE); }, idle);
+    map.Set(
+        ID_IMAGE_READ, [&doc] { doc.UpdateAllViews(nullptr, HINT_IMAGE_READ); }, idle);
+    map.Set(
+        ID_IMAGE_WRITE, [&doc] { doc.UpdateAllViews(nullptr, HINT_IMAGE_WRITE); }, idle);
     for (int brush = 0; brush < kBrushCount; ++brush)
         map.Set(
             kEraseCommands[brush],

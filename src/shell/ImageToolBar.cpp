@@ -327,8 +327,7 @@ bool CImageToolUpper::ReadControls(const ControlTexts& texts)
     for (int i = 0; i < 4; ++i) {
         const std::optional<int> v = platform::ParseInt(*inputs[i]);
         if (!v) {
-            platform::MessageBox(kParseIntMessage, platform::kAppCaption,
-                                 platform::Icon::Warning);
+            platform::MessageBox(kParseIntMessage, platform::kAppCaption, platform::Icon::Warning);
             return false;
         }
         values[i] = *v;

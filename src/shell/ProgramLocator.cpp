@@ -142,10 +142,10 @@ bool FindProgramOnPath(std::string& path, std::string& folder, std::string_view 
 }
 
 namespace {
-const char* const kEditors[] = {"gnome-text-editor", "gedit", "kate",       "kwrite",
-                                "mousepad",          "xed",   "pluma",      "featherpad",
+const char* const kEditors[] = {"gnome-text-editor", "gedit", "kate",  "kwrite",
+                                "mousepad",          "xed",   "pluma", "featherpad",
                                 "leafpad",           "geany"};
-const char* const kCalculators[] = {"gnome-calculator", "kcalc",     "galculator", "mate-calc",
+const char* const kCalculators[] = {"gnome-calculator", "kcalc",        "galculator",  "mate-calc",
                                     "qalculate-gtk",    "qalculate-qt", "speedcrunch", "xcalc"};
 }  // namespace
 

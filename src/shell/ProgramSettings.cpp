@@ -95,9 +95,9 @@ void LoadSettings(const platform::Profile& profile, CProgramSettings& s, AviSett
         profile.GetInt(kSettingsSection, "Load_Dib_after_jump", s.loadAfterJump ? 1 : 0) == 1;
     avi.customPlaybackRate = ReadRate(profile, "EditFPS_Dib", avi.customPlaybackRate);
     avi.playbackChoice = ReadChoice(profile, "FPS_AviReplay_Dib", avi.playbackChoice, 0, 3, 1);
-    for (auto [key, url] : {std::pair{"URL_Update", &s.updateUrl},
-                            std::pair{"URL_Codec", &s.codecUrl},
-                            std::pair{"URL_HelpViewer", &s.helpViewerUrl}}) {
+    for (auto [key, url] :
+         {std::pair{"URL_Update", &s.updateUrl}, std::pair{"URL_Codec", &s.codecUrl},
+          std::pair{"URL_HelpViewer", &s.helpViewerUrl}}) {
         const std::string stored = profile.GetString(kSettingsSection, key, *url);
         if (IsHttpsAddress(stored))
             *url = stored;

@@ -86,8 +86,8 @@ using DialogBars = BarsFixture;
 TEST_F(DialogBars, BarsAreToolWindowsAboveTheFrameThatHideOnClose)
 {
     Frame().show();
-    for (int id : {IDD_ZOOM_SPEED_BAR, IDD_IMAGE_TOOL_LOWER, IDD_IMAGE_TOOL_UPPER,
-                   IDD_COLOR_PLATE_BAR}) {
+    for (int id :
+         {IDD_ZOOM_SPEED_BAR, IDD_IMAGE_TOOL_LOWER, IDD_IMAGE_TOOL_UPPER, IDD_COLOR_PLATE_BAR}) {
         CDialogBar* bar = Frame().DialogBar(id);
         ASSERT_NE(bar, nullptr) << id;
         EXPECT_TRUE(bar->isWindow()) << id;
@@ -262,7 +262,8 @@ TEST_F(DialogBars, FigureKindListClicks)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, stateImage);
     EXPECT_TRUE(lower->LayerCheck(LAYER_BMP)->isChecked());
     // A click on the name selects the row; one below the last row changes nothing.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(name.left() + 60, name.center().y()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(name.left() + 60, name.center().y()));
     EXPECT_TRUE(list->selectionModel()->isRowSelected(0, {}));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       QPoint(name.left() + 60, list->viewport()->height() - 2));
@@ -289,9 +290,7 @@ TEST_F(DialogBars, ChainPointsArriveThroughTheEventLoop)
     // The application's own poster queues onto the event loop.
     platform::UiHandler* recorder = platform::SetUiHandler(&app->UiHandler());
     Doc().m_evContinue.Reset();
-    std::thread worker([] {
-        PostChainMessage(ChainMessage::Hit, EncodeChainPoint(-1.5, 2.25));
-    });
+    std::thread worker([] { PostChainMessage(ChainMessage::Hit, EncodeChainPoint(-1.5, 2.25)); });
     worker.join();
     const CFigureList& restarts = *Doc().GetFigureList(ID_FIG_CRESTART, LAYER_BMP);
     EXPECT_TRUE(SpinUntil([&] { return !restarts.empty(); }));
@@ -363,9 +362,10 @@ struct ProgramsFixture : BarsFixture {
     // A program that writes its folder and then each argument on a line of `log`.
     static void Script(const fs::path& path, const std::string& log)
     {
-        testsupport::WriteFile(path, "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
-                                     "done; } > '" +
-                                         log + ".tmp' && mv '" + log + ".tmp' '" + log + "'\n");
+        testsupport::WriteFile(path,
+                               "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; "
+                               "done; } > '" +
+                                   log + ".tmp' && mv '" + log + ".tmp' '" + log + "'\n");
         fs::permissions(path, fs::perms::owner_all);
     }
     std::vector<std::string> Logged(const std::string& name)

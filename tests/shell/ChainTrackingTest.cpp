@@ -29,7 +29,10 @@ struct HintLog : CDocObserver {
         if (onHint)
             onHint(hint);
     }
-    int Count(int hint) const { return static_cast<int>(std::count(hints.begin(), hints.end(), hint)); }
+    int Count(int hint) const
+    {
+        return static_cast<int>(std::count(hints.begin(), hints.end(), hint));
+    }
 };
 
 // A worker that traces given points the way the real one hands them over: post, wait for the

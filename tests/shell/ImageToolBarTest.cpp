@@ -134,12 +134,10 @@ TEST_F(ImageTool, TypedColourValuesAreClampedWithAMessage)
         const char* text;
         int stored;
         bool message;
-    } cases[] = {{CImageToolUpper::Red, "120", 120, false},
-                 {CImageToolUpper::Red, "300", 255, true},
-                 {CImageToolUpper::Green, "-4", 0, true},
-                 {CImageToolUpper::Blue, "abc", 0, false},
-                 {CImageToolUpper::Blue, "", 0, false},
-                 {CImageToolUpper::Mono, "77x", 77, false}};
+    } cases[] = {
+        {CImageToolUpper::Red, "120", 120, false}, {CImageToolUpper::Red, "300", 255, true},
+        {CImageToolUpper::Green, "-4", 0, true},   {CImageToolUpper::Blue, "abc", 0, false},
+        {CImageToolUpper::Blue, "", 0, false},     {CImageToolUpper::Mono, "77x", 77, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ui.Clear();
