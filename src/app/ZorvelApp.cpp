@@ -244,6 +244,21 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     return true;
 }
 
+namespace {
+// The graph and message windows are shown without taking the focus from the main window.
+void ShowWithoutActivating(QWidget* window, bool show)
+{
+    if (!window)
+        return;
+    if (show) {
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->show();
+    } else {
+        window->hide();
+    }
+}
+}  // namespace
+
 bool CZorvelApp::GraphFrameVisible() const
 {
     return m_graph && m_graph->isVisible();
@@ -251,14 +266,7 @@ bool CZorvelApp::GraphFrameVisible() const
 
 void CZorvelApp::ShowGraphFrame(bool show)
 {
-    if (!m_graph)
-        return;
-    if (!show) {
-        m_graph->hide();
-        return;
-    }
-    m_graph->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_graph->show();
+    ShowWithoutActivating(m_graph.get(), show);
 }
 
 bool CZorvelApp::MessageFrameVisible() const
@@ -268,14 +276,7 @@ bool CZorvelApp::MessageFrameVisible() const
 
 void CZorvelApp::ShowMessageFrame(bool show)
 {
-    if (!m_message)
-        return;
-    if (!show) {
-        m_message->hide();
-        return;
-    }
-    m_message->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_message->show();
+    ShowWithoutActivating(m_message.get(), show);
 }
 
 bool CZorvelApp::StartProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/DialogBars.h"
+#include "app/MesFrame.h"
 #include "app/SubFrame.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
@@ -316,6 +317,16 @@ TEST_F(DialogBars, MenusOfTheFrame)
             items << a->text();
     EXPECT_EQ(items, (QStringList{"DriveView  更新", "エクスプローラ", "電卓", "Mifes", "Plotra",
                                   "Zorvel_L"}));
+    // The graph and message windows come and go from the view menu.
+    Trigger(ID_VIEW_GRAPH);
+    EXPECT_TRUE(app->GraphFrame()->isVisible());
+    Frame().Actions().UpdateAll();
+    EXPECT_TRUE(Frame().Actions().Action(ID_VIEW_GRAPH)->isChecked());
+    Trigger(ID_VIEW_GRAPH);
+    EXPECT_FALSE(app->GraphFrame()->isVisible());
+    Trigger(ID_VIEW_MESSAGE);
+    EXPECT_TRUE(app->MessageFrame()->isVisible());
+    Trigger(ID_VIEW_MESSAGE);
 }
 
 TEST(ToolkitTranslations, QtDialogTextsFollowTheLocale)
