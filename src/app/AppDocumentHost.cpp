@@ -2,7 +2,10 @@
 
 #include "app/MainFrame.h"
 #include "app/ZorvelApp.h"
+#include "figure/ToolTable.h"
 #include "shell/AppState.h"
+#include "shell/FigureKindBar.h"
+#include "shell/ImageToolBar.h"
 #include "shell/PaneSwitcher.h"
 
 void CAppDocumentHost::SwitchLayerToolBars(int layer)
@@ -59,4 +62,42 @@ bool CAppDocumentHost::LoadReport() const
 void CAppDocumentHost::SetLoadReport(bool on)
 {
     AppState().m_bLoadReport = on ? 1 : 0;
+}
+
+// The bar keeps the program's tool-table rows themselves as its rows.
+void CAppDocumentHost::AddKind(const ToolEntry& entry)
+{
+    if (ToolEntry* row = FindToolEntry(entry.kind, entry.layer))
+        FigureKindBar().AddKind(*row);
+}
+
+void CAppDocumentHost::UpdateKind(const ToolEntry& entry)
+{
+    if (ToolEntry* row = FindToolEntry(entry.kind, entry.layer))
+        FigureKindBar().UpdateKind(*row);
+}
+
+void CAppDocumentHost::RemoveKind(int kind, int layer)
+{
+    FigureKindBar().RemoveKind(kind, layer);
+}
+
+void CAppDocumentHost::RemoveLayerKinds(int layer)
+{
+    FigureKindBar().RemoveLayerKinds(layer);
+}
+
+void CAppDocumentHost::ShowLayer(int layer)
+{
+    FigureKindBar().ShowLayer(layer);
+}
+
+COLORREF CAppDocumentHost::GetPaintColor() const
+{
+    return ImageToolUpper().GetPaintColor();
+}
+
+void CAppDocumentHost::SetPaintColor(COLORREF color)
+{
+    ImageToolUpper().SetPaintColor(color);
 }

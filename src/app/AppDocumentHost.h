@@ -1,9 +1,9 @@
 #pragma once
 // The application's side of the document: the main window's layer bars, file tool bar and
-// tool pane, the new-document command, the folder histories, the recent files and the
-// load-report flag. What belongs to parts not built yet (the figure-kind bar, the image tool
-// bar's paint colour, the calculation panes' scale dialog) keeps CDocumentHost's defaults
-// until those parts override it here.
+// tool pane, the figure-kind bar, the image tool bar's paint colour, the new-document command,
+// the folder histories, the recent files and the load-report flag. What belongs to parts not
+// built yet (the calculation panes' scale dialog) keeps CDocumentHost's defaults until those
+// parts override it here.
 
 #include "document/DocumentHost.h"
 
@@ -23,6 +23,14 @@ public:
     void AddToRecentFileList(const std::string& path) override;
     bool LoadReport() const override;
     void SetLoadReport(bool on) override;
+    // The figure-kind bar and the image tool bar's paint colour.
+    void AddKind(const ToolEntry& entry) override;
+    void UpdateKind(const ToolEntry& entry) override;
+    void RemoveKind(int kind, int layer) override;
+    void RemoveLayerKinds(int layer) override;
+    void ShowLayer(int layer) override;
+    COLORREF GetPaintColor() const override;
+    void SetPaintColor(COLORREF color) override;
 
 private:
     CZorvelApp& m_app;

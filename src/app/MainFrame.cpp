@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "app/CommandActions.h"
+#include "app/DialogBars.h"
 #include "app/LockSplitter.h"
 #include "app/StepEvent.h"
 #include "document/ZorvelDoc.h"
@@ -8,8 +9,11 @@
 #include "platform/Profile.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "shell/FigureKindBar.h"
 #include "shell/FrameTitle.h"
+#include "shell/ImageToolBar.h"
 #include "shell/ShellDoc.h"
+#include "shell/ZoomSpeedBar.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -22,7 +26,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -70,6 +76,22 @@ CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActi
     setObjectName(QStringLiteral("MainFrame"));
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                    QMainWindow::AllowTabbedDocks);
+    m_hooks.paintColor = [] {
+        ImageToolUpper().UseRgbMode();
+        const COLORREF c = ImageToolUpper().GetPaintColor();
+        return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    m_hooks.recountKindSelection = [] { FigureKindBar().RecountSelection(); };
+    m_hooks.colorPlateToggled = [](bool shown) { ImageToolUpper().SetColorPlateShown(shown); };
+    ZoomSpeedBar().SetDocument(&doc);
+    FigureKindBar().SetDocument(&doc, &DocExtras());
+    ImageToolUpper().SetDocument(&doc);
+    CChainTracking::Host chainHost;
+    chainHost.registerSelectedKinds = [](int trackingOnly) {
+        return FigureKindBar().RegisterSelectedKinds(trackingOnly);
+    };
+    m_chainTracking = std::make_unique<CChainTracking>(doc, DocExtras(), chainHost);
+    SetChainMessageHandler(m_chainTracking.get());
     CreateClient();
     CreateMenus();
     CreateBars();
@@ -86,6 +108,17 @@ CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActi
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    SetChainMessageHandler(nullptr);
+    // A worker still running (the frame went without its close) ends before what it uses.
+    if (DocExtras().chainWorker)
+        StopChainWorker(m_doc, DocExtras(), true);
+    // The bars' windows go with the frame; their objects stay without a window or document.
+    for (CDialogBar* bar : m_dialogBars)
+        delete bar;
+    m_dialogBars.clear();
+    ZoomSpeedBar().SetDocument(nullptr);
+    FigureKindBar().SetDocument(nullptr, nullptr);
+    ImageToolUpper().SetDocument(nullptr);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
@@ -291,6 +324,7 @@ void CMainFrame::CreateBars()
     const std::string state = m_profile.GetString(kBarSettingsSection, "State");
     if (!state.empty())
         restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    RestoreDialogBars();
 }
 
 void CMainFrame::ShowBarSet(int set)
@@ -313,36 +347,110 @@ void CMainFrame::ShowBarSet(int set)
         DialogBar(IDD_IMAGE_TOOL_UPPER)->show();
 }
 
-QDockWidget* CMainFrame::CreateDialogBarAt(int id, const QString& title, int dx, int dy)
+void CMainFrame::CreateDialogBarAt(CDialogBar* bar, int dx, int dy)
 {
-    auto* dock = new QDockWidget(title, this);
-    dock->setObjectName(QStringLiteral("DialogBar%1").arg(id));
-    dock->setProperty("dialogBarId", id);
-    dock->setAllowedAreas(Qt::NoDockWidgetArea);
-    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                      QDockWidget::DockWidgetFloatable);
-    auto* body = new QWidget(dock);
-    body->setMinimumSize(160, 60);
-    dock->setWidget(body);
-    addDockWidget(Qt::RightDockWidgetArea, dock);
-    dock->setFloating(true);
-    dock->adjustSize();
-    // Right edge dx and bottom edge dy inside the screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        dock->move(s.width() - dock->width() - dx, s.height() - dock->height() - dy);
-    }
-    dock->hide();
-    m_dialogBars.emplace_back(id, dock);
-    return dock;
+    // Transient for the frame's window, so the window manager keeps the bar above the frame
+    // (also when the frame is raised, maximised or clicked).
+    winId();
+    bar->winId();
+    if (QWindow* window = bar->windowHandle())
+        window->setTransientParent(windowHandle());
+    bar->PlaceInside(dx, dy);
+    bar->hide();
+    m_dialogBars.push_back(bar);
 }
 
 void CMainFrame::CreateDialogBars()
 {
-    CreateDialogBarAt(IDD_ZOOM_SPEED_BAR, QStringLiteral("Zoom & Speed"), 50, 535);
-    CreateDialogBarAt(IDD_IMAGE_TOOL_LOWER, QStringLiteral("図形登録"), 50, 150);
-    CreateDialogBarAt(IDD_IMAGE_TOOL_UPPER, QStringLiteral("Paint brush"), 50, 330);
-    CreateDialogBarAt(IDD_COLOR_PLATE_BAR, QStringLiteral("Color plate"), 200, 200);
+    CreateDialogBarAt(new CZoomSpeedBarWnd(this), 50, 535);
+    auto* lower = new CImageToolLowerWnd(this);
+    CreateDialogBarAt(lower, 50, 150);
+    auto* upper = new CImageToolUpperWnd(this);
+    CreateDialogBarAt(upper, 50, 330);
+    auto* plate = new CColorPlateBarWnd(this);
+    CreateDialogBarAt(plate, 200, 200);
+    // The plate's box on the image tool bar follows the plate, whoever shows or hides it.
+    connect(upper, &CImageToolUpperWnd::colorPlateToggled, this, [this, plate] {
+        ToggleBarVisible(plate);
+        if (m_hooks.colorPlateToggled)
+            m_hooks.colorPlateToggled(!plate->isHidden());
+    });
+    connect(plate, &CDialogBar::closeRequested, this, [this] {
+        if (m_hooks.colorPlateToggled)
+            m_hooks.colorPlateToggled(false);
+    });
+}
+
+void CMainFrame::ShowDialogBar(int id)
+{
+    if (CDialogBar* bar = DialogBar(id); bar && bar->isHidden()) {
+        bar->show();
+        bar->raise();
+    }
+}
+
+namespace {
+QString DialogBarKey(int id)
+{
+    return QStringLiteral("DialogBar%1").arg(id);
+}
+}  // namespace
+
+void CMainFrame::SaveDialogBars()
+{
+    for (CDialogBar* bar : m_dialogBars) {
+        const QPoint p = bar->pos();
+        const std::string value = QStringLiteral("%1 %2 %3")
+                                      .arg(p.x())
+                                      .arg(p.y())
+                                      .arg(bar->isHidden() ? 0 : 1)
+                                      .toStdString();
+        m_profile.WriteString(kBarSettingsSection, DialogBarKey(bar->Id()).toStdString().c_str(),
+                              value);
+    }
+}
+
+void CMainFrame::RestoreDialogBars()
+{
+    for (CDialogBar* bar : m_dialogBars) {
+        const QStringList parts =
+            QString::fromStdString(
+                m_profile.GetString(kBarSettingsSection,
+                                    DialogBarKey(bar->Id()).toStdString().c_str(), ""))
+                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool okX = false, okY = false, okShown = false;
+        if (parts.size() != 3)
+            continue;
+        const int x = parts[0].toInt(&okX), y = parts[1].toInt(&okY);
+        const int shown = parts[2].toInt(&okShown);
+        if (!okX || !okY || !okShown)
+            continue;
+        // A position off every screen (a smaller display now) keeps the default place.
+        if (QGuiApplication::screenAt(QPoint(x + 20, y + 10)))
+            bar->move(x, y);
+        bar->setVisible(shown != 0);
+    }
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Bars shown before the frame had a window on the screen are shown again once it has
+    // one: a window manager links a tool window to its frame (and keeps it above) when the
+    // tool window appears.
+    const bool first = !m_barsShownOverFrame;
+    m_barsShownOverFrame = true;
+    QTimer::singleShot(0, this, [this, first] {
+        for (CDialogBar* bar : m_dialogBars) {
+            if (bar->isHidden())
+                continue;
+            if (first) {
+                bar->hide();
+                bar->show();
+            }
+            bar->raise();
+        }
+    });
 }
 
 CZorvelToolBar* CMainFrame::Bar(const char* title) const
@@ -362,11 +470,11 @@ CFileToolBar* CMainFrame::FileBar() const
     return static_cast<CFileToolBar*>(Bar("DirInp"));
 }
 
-QDockWidget* CMainFrame::DialogBar(int id) const
+CDialogBar* CMainFrame::DialogBar(int id) const
 {
-    for (const auto& [i, dock] : m_dialogBars)
-        if (i == id)
-            return dock;
+    for (CDialogBar* bar : m_dialogBars)
+        if (bar->Id() == id)
+            return bar;
     return nullptr;
 }
 
@@ -489,12 +597,17 @@ QString CMainFrame::PaneText(int pane) const
 // ---------------------------------------------------------------------------------------------
 // Menus and commands
 
-QMenu* CMainFrame::Menu(const QString& title)
+QMenu* CMainFrame::Menu(const QString& title, const QString& before)
 {
-    for (QAction* a : menuBar()->actions())
+    QAction* next = nullptr;
+    for (QAction* a : menuBar()->actions()) {
         if (a->menu() && a->text() == title)
             return a->menu();
-    QMenu* menu = menuBar()->addMenu(title);
+        if (!next && !before.isEmpty() && a->menu() && a->text() == before)
+            next = a;
+    }
+    QMenu* menu = new QMenu(title, menuBar());
+    menuBar()->insertMenu(next, menu);
     connect(menu, &QMenu::aboutToShow, this, [this] { m_actions.UpdateAll(); });
     return menu;
 }
@@ -553,10 +666,12 @@ void CMainFrame::RegisterFrameCommands()
             [this, bar, before, after] {
                 if (before)
                     before();
-                QDockWidget* dock = DialogBar(bar);
-                ToggleBarVisible(dock);
+                CDialogBar* dialogBar = DialogBar(bar);
+                ToggleBarVisible(dialogBar);
+                if (!dialogBar->isHidden())
+                    dialogBar->raise();
                 if (after)
-                    after(!dock->isHidden());
+                    after(!dialogBar->isHidden());
             },
             [this, bar](CmdUI& ui) { ui.checked = !DialogBar(bar)->isHidden(); });
     };
@@ -606,6 +721,7 @@ bool CMainFrame::CanCloseFrame()
 void CMainFrame::SaveFrameSettings()
 {
     m_profile.WriteString(kBarSettingsSection, "State", saveState().toBase64().toStdString());
+    SaveDialogBars();
     AppState().SaveProfile(m_profile, m_switcher->Kind());
     m_profile.Flush();
 }

@@ -7,10 +7,10 @@
 
 #include "app/ViewRegistry.h"
 #include "app/ToolBars.h"
+#include "shell/ChainTracking.h"
 #include "shell/CloseSequence.h"
 #include "shell/PaneSwitcher.h"
 
-#include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -19,6 +19,7 @@
 #include <vector>
 
 class CCommandActions;
+class CDialogBar;
 class CLockSplitterWnd;
 class CZorvelDoc;
 namespace platform {
@@ -38,7 +39,7 @@ inline constexpr int IDD_IMAGE_TOOL_LOWER = 185;
 inline constexpr int IDD_IMAGE_TOOL_UPPER = 215;
 inline constexpr int IDD_COLOR_PLATE_BAR = 172;
 
-// Calls into parts of the program built later; each does nothing until it is set.
+// Calls into the bars, replaceable by tests.
 struct CFrameHooks {
     // The image tool bar's paint colour, after switching that bar to RGB (colour menus).
     std::function<QColor()> paintColor;
@@ -84,8 +85,10 @@ public:
     const std::vector<CZorvelToolBar*>& Bars() const { return m_bars; }
     CMainToolBar* MainBar() const;
     CFileToolBar* FileBar() const;
-    // The dialog bars (216, 185, 215, 172): their contents come with their own parts.
-    QDockWidget* DialogBar(int id) const;
+    // The dialog bars (216, 185, 215, 172): floating tool windows above the frame.
+    CDialogBar* DialogBar(int id) const;
+    // Shows a hidden dialog bar (the shift tables' first use shows "Zoom & Speed").
+    void ShowDialogBar(int id);
     // Shows a hidden bar and hides a shown one.
     void ToggleBarVisible(QWidget* bar);
     void ToggleBar(BarToggle bar) override;
@@ -104,8 +107,9 @@ public:
     QColor PaintColor() override;
 
     // ----- menus
-    // The menu of a title, added at the end of the menu bar when it does not exist yet.
-    QMenu* Menu(const QString& title);
+    // The menu of a title, added at the end of the menu bar (or before the menu `before`) when
+    // it does not exist yet.
+    QMenu* Menu(const QString& title, const QString& before = {});
 
     // ----- closing
     void SaveFrameSettings() override;
@@ -126,6 +130,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     QMenu* createPopupMenu() override { return nullptr; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -138,7 +143,9 @@ private:
     void CreateClient();
     void CreateMenus();
     void RegisterFrameCommands();
-    QDockWidget* CreateDialogBarAt(int id, const QString& title, int dx, int dy);
+    void CreateDialogBarAt(CDialogBar* bar, int dx, int dy);
+    void SaveDialogBars();
+    void RestoreDialogBars();
     QWidget* MakeView(FrameView view, QWidget* parent);
     QWidget* BarWidgetOf(BarToggle bar) const;
 
@@ -158,7 +165,10 @@ private:
     std::vector<std::pair<FrameView, QWidget*>> m_views;
 
     std::vector<CZorvelToolBar*> m_bars;
-    std::vector<std::pair<int, QDockWidget*>> m_dialogBars;
+    std::vector<CDialogBar*> m_dialogBars;
+    bool m_barsShownOverFrame = false;
+    // The tracking worker's messages become figures and reports here.
+    std::unique_ptr<CChainTracking> m_chainTracking;
 
     QLabel* m_messagePane = nullptr;
     std::vector<QLabel*> m_indicatorPanes;

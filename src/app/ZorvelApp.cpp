@@ -6,29 +6,39 @@
 #include "app/FileRegistration.h"
 #include "app/MainFrame.h"
 #include "app/MesFrame.h"
+#include "app/ProgramLauncher.h"
 #include "app/QtProfile.h"
 #include "app/SplashWindow.h"
 #include "app/SubFrame.h"
 #include "app/ViewRegistry.h"
+#include "browser/ui/OtherFileDialogs.h"
 #include "document/ZorvelDoc.h"
 #include "document/ui/QtDocumentDialogs.h"
 #include "document/ui/QtDocumentPrompts.h"
 #include "image/AviWriter.h"
 #include "image/Imgcb.h"
 #include "image/MovieReader.h"
+#include "image/RGBquad.h"
 #include "image/ui/DialogAviCodec.h"
 #include "image/ui/DialogFrameRate.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "shell/FigureKindBar.h"
+#include "shell/ImageToolBar.h"
 #include "shell/PaneIdle.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ShellDoc.h"
+#include "shell/ZoomSpeedBar.h"
 #include "app/ToolBars.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QTranslator>
 #include <QScreen>
 #include <QStandardPaths>
 #include <clocale>
@@ -38,11 +48,42 @@ CZorvelApp* g_app = nullptr;
 
 const char* const kFileMenu = "ﾌｧｲﾙ(&F)";
 const char* const kHelpMenu = "ﾍﾙﾌﾟ(&H)";
+const char* const kViewMenu = "表示(&V)";
+const char* const kWindowMenu = "ｳｨﾝﾄﾞｳ(&W)";
+const char* const kImageMenu = "イメージ(&I)";
+const char* const kShellMenu = "シェル(&S)";
+
+// The shift tables were built for a 16-bit image: the display-shift slider becomes useful.
+void ShowZoomSpeedBar()
+{
+    platform::Post([] {
+        if (CZorvelApp* app = CZorvelApp::Instance(); app && app->MainFrame())
+            app->MainFrame()->ShowDialogBar(IDD_ZOOM_SPEED_BAR);
+    });
+}
 }  // namespace
 
 void UseCNumericLocale()
 {
     std::setlocale(LC_NUMERIC, "C");
+}
+
+bool InstallToolkitTranslations()
+{
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    installed->setParent(qApp);
+    QCoreApplication::installTranslator(installed);
+    return true;
 }
 
 CZorvelApp* CZorvelApp::Instance()
@@ -60,6 +101,11 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
     theProgramSettings = CProgramSettings();
     theAviSettings = AviSettings();
     UserImageFormats().clear();
+    theDisplaySettings = DisplaySettings();
+    ZoomSpeedBar() = CZoomSpeedBar();
+    FigureKindBar() = CFigureKindBar();
+    ImageToolUpper() = CImageToolUpper();
+    SetShiftTablesBuiltHook(&ShowZoomSpeedBar);
     m_previousUi = platform::SetUiHandler(&m_ui);
     m_ui.SetStatusSink([this](int pane, const QString& text) {
         if (m_frame)
@@ -78,6 +124,7 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
 
 CZorvelApp::~CZorvelApp()
 {
+    SetShiftTablesBuiltHook(nullptr);
     CSplashWindow::HideSplashScreen();
     // The windows go before the document; the document asks nothing of them meanwhile.
     if (m_doc)
@@ -150,6 +197,7 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     m_dialogs->SetParent(m_frame.get());
     RegisterAppCommands();
     RegisterDocumentCommands();
+    RegisterFrameCommands();
 
     // A named file that cannot be read has been reported by the reader; the start then ends
     // without writing the profile back.
@@ -174,6 +222,8 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
 
     m_graph = std::make_unique<CSubFrame>(*m_doc);
     m_message = std::make_unique<CMesFrame>(*m_doc);
+    // The figure-kind bar shows the document's layer from the start.
+    FigureKindBar().ShowLayer(m_doc->m_nActiveLayer);
 
     if (m_options.registerFileTypes) {
         const QString home =
@@ -192,6 +242,100 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     m_frame->ReloadLayerToolSets(m_doc->m_nActiveLayer);
     m_actions->UpdateAll();
     return true;
+}
+
+namespace {
+// The graph and message windows are shown without taking the focus from the main window.
+void ShowWithoutActivating(QWidget* window, bool show)
+{
+    if (!window)
+        return;
+    if (show) {
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->show();
+    } else {
+        window->hide();
+    }
+}
+}  // namespace
+
+bool CZorvelApp::GraphFrameVisible() const
+{
+    return m_graph && m_graph->isVisible();
+}
+
+void CZorvelApp::ShowGraphFrame(bool show)
+{
+    ShowWithoutActivating(m_graph.get(), show);
+}
+
+bool CZorvelApp::MessageFrameVisible() const
+{
+    return m_message && m_message->isVisible();
+}
+
+void CZorvelApp::ShowMessageFrame(bool show)
+{
+    ShowWithoutActivating(m_message.get(), show);
+}
+
+bool CZorvelApp::StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& workingFolder)
+{
+    return ::StartProgram(program, arguments, workingFolder);
+}
+
+bool CZorvelApp::BrowseForExternalProgram(std::string& path, std::string& folder,
+                                          const std::string& exeName)
+{
+    return ::BrowseForExternalProgram(path, folder, exeName, m_frame.get());
+}
+
+void CZorvelApp::RegisterFrameCommands()
+{
+    CCommandMap& map = m_actions->Map();
+    RegisterFrameMessageCommands(map, *m_doc, DocExtras(), *this);
+    m_programs =
+        std::make_unique<CFramePrograms>(static_cast<CProgramHost&>(*this), theProgramSettings,
+                                         ProgramSearchPlaces::FromEnvironment());
+    for (int id : {ID_SHELL_FOLDERS, ID_SHELL_CALCULATOR, ID_SHELL_EDITOR, ID_SHELL_GRAPH,
+                   ID_SHELL_SIBLING, ID_WEB_UPDATE, ID_WEB_CODEC, ID_WEB_HELP_VIEWER})
+        map.Set(id, [this, id] {
+            std::string folder = m_doc->GetFileListFolder();
+            if (folder.empty())
+                folder = QDir::homePath().toStdString();
+            m_programs->Execute(id, folder);
+        });
+
+    QMenu* image = m_frame->Menu(QString::fromUtf8(kImageMenu), QString::fromUtf8(kWindowMenu));
+    for (int id : {ID_IMAGE_READ, ID_IMAGE_WRITE})
+        image->addAction(m_actions->Action(id));
+    image->addSeparator();
+    for (int id : kEraseCommands)
+        image->addAction(m_actions->Action(id));
+    image->addSeparator();
+    image->addAction(m_actions->Action(ID_COPY_SELECTION));
+    image->addSeparator();
+    for (int id :
+         {ID_BACKGROUND_LOAD, ID_BACKGROUND_SAVE, ID_BACKGROUND_CLEAR, ID_REFERENCE_BACKGROUND})
+        image->addAction(m_actions->Action(id));
+
+    QMenu* shell = m_frame->Menu(QString::fromUtf8(kShellMenu), QString::fromUtf8(kWindowMenu));
+    shell->addAction(m_actions->Action(ID_REFRESH_DRIVES));
+    shell->addSeparator();
+    for (int id :
+         {ID_SHELL_FOLDERS, ID_SHELL_CALCULATOR, ID_SHELL_EDITOR, ID_SHELL_GRAPH, ID_SHELL_SIBLING})
+        shell->addAction(m_actions->Action(id));
+
+    QMenu* view = m_frame->Menu(QString::fromUtf8(kViewMenu));
+    view->addSeparator();
+    for (int id : {ID_VIEW_GRAPH, ID_VIEW_MESSAGE})
+        view->addAction(m_actions->Action(id));
+
+    QMenu* help = m_frame->Menu(QString::fromUtf8(kHelpMenu));
+    help->addSeparator();
+    for (int id : {ID_WEB_UPDATE, ID_WEB_CODEC, ID_WEB_HELP_VIEWER})
+        help->addAction(m_actions->Action(id));
 }
 
 void CZorvelApp::RegisterAppCommands()
@@ -327,6 +471,7 @@ void CZorvelApp::OnIdle()
         pane->OnIdleUpdate(CollectPaneIdleInputs(*m_doc, DocExtras()));
     if (m_graph)
         m_graph->EnsureDibViewPane();
+    ImageToolUpper().RefreshSelection();
     for (const auto& handler : m_idleHandlers)
         handler();
     m_actions->UpdateAll();

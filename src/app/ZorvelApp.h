@@ -5,6 +5,8 @@
 // burst of events), and ends the program when the main window's close went through.
 
 #include "app/QtUiHandler.h"
+#include "shell/FrameCommands.h"
+#include "shell/FramePrograms.h"
 
 #include <QObject>
 #include <QStringList>
@@ -44,8 +46,11 @@ struct StartOptions {
 
 // The C locale for numbers: Qt sets the process locale from the environment when it starts.
 void UseCNumericLocale();
+// The toolkit's own dialog texts ("Look in:", "Cancel" ...) in the user's language; true when
+// a translation was found and installed.
+bool InstallToolkitTranslations();
 
-class CZorvelApp : public QObject {
+class CZorvelApp : public QObject, private CFrameCommandHost, private CProgramHost {
     Q_OBJECT
 public:
     explicit CZorvelApp(StartOptions options = StartOptions());
@@ -70,6 +75,7 @@ public:
     CSubFrame* GraphFrame() const { return m_graph.get(); }
     CMesFrame* MessageFrame() const { return m_message.get(); }
     CCommandActions& Actions() { return *m_actions; }
+    CFramePrograms& Programs() { return *m_programs; }
     platform::Profile& Profile();
     QtUiHandler& UiHandler() { return m_ui; }
 
@@ -86,6 +92,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // CFrameCommandHost
+    bool GraphFrameVisible() const override;
+    void ShowGraphFrame(bool show) override;
+    bool MessageFrameVisible() const override;
+    void ShowMessageFrame(bool show) override;
+    // CProgramHost
+    bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& workingFolder) override;
+    bool BrowseForExternalProgram(std::string& path, std::string& folder,
+                                  const std::string& exeName) override;
+
+    void RegisterFrameCommands();
     void RegisterAppCommands();
     void RegisterDocumentCommands();
     void FillFileMenu();
@@ -108,6 +126,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CSubFrame> m_graph;
     std::unique_ptr<CMesFrame> m_message;
+    std::unique_ptr<CFramePrograms> m_programs;
     std::vector<std::function<void()>> m_idleHandlers;
     int m_idlePasses = 0;
     bool m_inIdle = false;

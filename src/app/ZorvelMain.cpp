@@ -41,6 +41,7 @@ int ZorvelMain(int argc, char** argv, StartOptions options, std::function<void()
     QApplication app(argc, argv);
     // Qt has set the process locale from the environment; numbers keep their points.
     UseCNumericLocale();
+    InstallToolkitTranslations();
     QApplication::setOrganizationName(QStringLiteral("ZorvelSoft"));
     QApplication::setApplicationName(QStringLiteral("Zorvel"));
     QApplication::setWindowIcon(ApplicationIcon());

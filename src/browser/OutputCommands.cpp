@@ -203,13 +203,9 @@ bool COutputCommands::FindSpreadsheet(std::string& program, std::vector<std::str
 
 bool COutputCommands::FindTextEditor(std::string& program) const
 {
-    for (const char* name : {"gnome-text-editor", "gedit", "kate", "kwrite", "mousepad", "xed",
-                             "pluma", "featherpad", "leafpad", "geany"}) {
-        program = FindOnPath(name);
-        if (!program.empty())
-            return true;
-    }
-    return false;
+    ProgramSearchPlaces places;
+    places.pathVariable = m_searchPath;
+    return FindFirstOnPath(program, kWellKnownTextEditors, places);
 }
 
 COutputCommands::Opened COutputCommands::OpenWithAssociation(const std::string& path,

@@ -7,6 +7,7 @@
 // entries are refused.
 
 #include "browser/FileListing.h"
+#include "shell/ProgramLocator.h"
 
 #include <optional>
 #include <string>
@@ -56,17 +57,10 @@ bool HasAssociatedProgram(const std::string& mimeType);
 
 // What the commands need of the program and the desktop; the application fills it in, tests
 // record it.
-class COutputHost {
+class COutputHost : public CProgramHost {
 public:
-    virtual ~COutputHost() = default;
-    // Starts `program` (an absolute path) detached with `arguments`; true when it started.
-    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
-                              const std::string& workingFolder) = 0;
     // The MIME type of a file by its name and contents ("" when unknown).
     virtual std::string MimeType(const std::string& path) = 0;
-    // Asks for a program file; true with both set, false with both cleared.
-    virtual bool BrowseForExternalProgram(std::string& path, std::string& folder,
-                                          const std::string& exeName) = 0;
     // Opens a point file in the document: 0 replaces, 1 adds its rows, 2 also its parameters.
     virtual void OpenPointFile(const std::string& path, int addLoadMode) = 0;
     // The playback-rate dialog: the chosen rate, or none when cancelled.

@@ -287,6 +287,9 @@ public:
     int m_bConfirmRegistration = 1;
     // Set from the check box of the row-registration dialog; the row list reads it.
     int m_bRegisterSelected = 0;
+    // Set by the figure-kind bar before it registers its selected kinds; the row list's next
+    // registration first clears the current row's earlier figures and resets it.
+    int m_bRegistrationPass = 0;
     double m_dScaleLength = 10.0;
 
     // ----- reference drawings

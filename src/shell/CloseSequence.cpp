@@ -31,10 +31,9 @@ CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras)
         doc.UpdateAllViews(nullptr, HINT_ENSURE_ROW_VISIBLE);
         return CloseStop::Run;
     }
-    if (extras.queueRunFlag || doc.m_bWorkerRunning) {
-        // Continue first: a worker waiting for the frame's go-on wakes and then sees the stop.
-        doc.m_evContinue.Set();
-        doc.m_evStop.Set();
+    if (extras.queueRunFlag || doc.m_bWorkerRunning || extras.chainWorker) {
+        // Nothing it uses may go before the worker has ended.
+        StopChainWorker(doc, extras, true);
         return CloseStop::Worker;
     }
     int release = 1;
@@ -44,7 +43,9 @@ CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras)
 
 bool RunCloseSequence(CZorvelDoc& doc, CShellDocExtras& extras, CCloseSteps& steps)
 {
-    StopRunsForClose(doc, extras);
+    // A worker is waited for whatever else was running.
+    if (StopRunsForClose(doc, extras) != CloseStop::Worker && extras.chainWorker)
+        StopChainWorker(doc, extras, true);
     steps.RemovePendingSteps();
     steps.SaveFrameSettings();
     return steps.CanCloseFrame();

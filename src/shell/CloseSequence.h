@@ -9,7 +9,7 @@ struct CShellDocExtras;
 enum class CloseStop {
     BoxTracking,     // box tracing was stopped and its tracker dropped
     Run,             // a processing run or playback was stopped
-    Worker,          // the tracking worker was told to stop (it is not waited for)
+    Worker,          // the tracking worker was told to stop and has ended
     ReleaseSources,  // nothing ran: the row list closes the image sources
 };
 

@@ -146,6 +146,33 @@ constexpr CommandText kTexts[] = {
      "Density"},
     {33094, "", "描画レーヤーを変更する\nChange Layer"},
     {33115, "", "選択範囲を切り出す\nCut out selection"},
+
+    // the main frame's own menus
+    {ID_IMAGE_READ, "読み込み", ""},
+    {ID_IMAGE_WRITE, "書き込み(&W)", ""},
+    {ID_IMAGE_ERASE, "消去(&C)", ""},
+    {ID_ERASE_HEDGE, "ヘッジで消去(&H)", ""},
+    {ID_ERASE_ZORVEL, "ゾルベルで消去", ""},
+    {ID_ERASE_LIGHT_PAPER, "薄い壁紙で消去", ""},
+    {ID_ERASE_DARK_PAPER, "濃い壁紙で消去", ""},
+    {ID_ERASE_ELEPHANT, "ゾウで消去", ""},
+    {ID_ERASE_CHLAMY, "クラミで消去", ""},
+    {ID_REFRESH_DRIVES, "DriveView  更新", ""},
+    {ID_BACKGROUND_LOAD, "減算用背景画像 - 読み込み", ""},
+    {ID_BACKGROUND_SAVE, "減算用背景画像 - 書き込み", ""},
+    {ID_BACKGROUND_CLEAR, "減算用背景画像 - 消去", ""},
+    {ID_REFERENCE_BACKGROUND, "参照用背景画像 - 読み込み", ""},
+    {ID_APPLY_FIGURE, "", "図形の編集結果を反映\nApply now"},
+    {ID_VIEW_GRAPH, "グラフ(&G)", ""},
+    {ID_VIEW_MESSAGE, "メッセージ(&M)", ""},
+    {ID_SHELL_FOLDERS, "エクスプローラ", ""},
+    {ID_SHELL_CALCULATOR, "電卓", ""},
+    {ID_SHELL_EDITOR, "Mifes", ""},
+    {ID_SHELL_GRAPH, "Plotra", ""},
+    {ID_SHELL_SIBLING, "Zorvel_L", ""},
+    {ID_WEB_UPDATE, "更新（ダウンロード）(&D)", ""},
+    {ID_WEB_CODEC, "コーデック（ダウンロード）", ""},
+    {ID_WEB_HELP_VIEWER, "WinHlp32（ダウンロード）", ""},
 };
 
 const CommandText* Find(int id)

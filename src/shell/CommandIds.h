@@ -89,7 +89,47 @@ enum CommandId : int {
     ID_COLOR_RESET_CYCLE = 33038,
     ID_LAYER_BMP = 32982,
     ID_LAYER_REF = 32983,
+
+    // the main frame's own commands
+    ID_IMAGE_READ = 32881,
+    ID_IMAGE_WRITE = 32882,
+    ID_IMAGE_ERASE = 32883,  // brush 0; the other brushes below
+    ID_ERASE_HEDGE = 33040,
+    ID_ERASE_ZORVEL = 33042,
+    ID_ERASE_LIGHT_PAPER = 33043,
+    ID_ERASE_DARK_PAPER = 33044,
+    ID_ERASE_ELEPHANT = 33045,
+    ID_ERASE_CHLAMY = 33046,
+    ID_COPY_SELECTION = 32980,
+    ID_SPREAD_AS_CHAINS = 32966,
+    ID_SPREAD_CHAIN_PAIRS = 32998,
+    ID_SPREAD_AS_BOXES = 32971,
+    ID_SPREAD_AS_DOTS = 32977,
+    ID_SPREAD_AS_PIXELS = 32979,
+    ID_REFRESH_DRIVES = 33059,
+    ID_BACKGROUND_LOAD = 33072,
+    ID_BACKGROUND_SAVE = 33093,
+    ID_BACKGROUND_CLEAR = 33073,
+    ID_REFERENCE_BACKGROUND = 33142,
+    ID_STOP_TRACKING = 33023,
+    ID_APPLY_FIGURE = 1075,
+    ID_VIEW_GRAPH = 32818,
+    ID_VIEW_MESSAGE = 33015,
+    // outside programs and web pages
+    ID_SHELL_FOLDERS = 33058,
+    ID_SHELL_CALCULATOR = 33062,
+    ID_SHELL_EDITOR = 33105,
+    ID_SHELL_GRAPH = 33104,
+    ID_SHELL_SIBLING = 33106,
+    ID_WEB_UPDATE = 33107,
+    ID_WEB_CODEC = 33102,
+    ID_WEB_HELP_VIEWER = 33103,
 };
+
+// The erase commands by brush index 0 .. 6.
+inline constexpr int kEraseCommands[] = {
+    ID_IMAGE_ERASE,      ID_ERASE_HEDGE,    ID_ERASE_ZORVEL, ID_ERASE_LIGHT_PAPER,
+    ID_ERASE_DARK_PAPER, ID_ERASE_ELEPHANT, ID_ERASE_CHLAMY};
 
 // "status-bar text\ntool tip"; empty for an unknown id.
 std::string_view CommandPrompt(int id);

@@ -3,6 +3,7 @@
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <limits>
 
 COutputPatternSlots::COutputPatternSlots()
 {
@@ -42,12 +43,32 @@ void CRenumberHistory::Reset(int base)
 
 bool CRenumberHistory::IsValidText(std::string_view text)
 {
-    return !text.empty() && text.find_first_not_of(" +-0123456789") == std::string_view::npos;
+    return !text.empty() && text.find_first_not_of(" +-0123456789") == std::string_view::npos &&
+           ParseValue(text).has_value();
 }
 
-int CRenumberHistory::ValueOf(std::string_view text)
+std::optional<int> CRenumberHistory::ParseValue(std::string_view text)
 {
-    return platform::ToInt(text);
+    std::size_t i = text.find_first_not_of(' ');
+    if (i == std::string_view::npos)
+        return std::nullopt;
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-')
+        negative = text[i++] == '-';
+    const std::size_t digits = i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        // Past the int range either way: refused, not wrapped or saturated.
+        if (value > 2147483648LL)
+            return std::nullopt;
+    }
+    if (i == digits)
+        return std::nullopt;
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
 RenumberCommit CRenumberHistory::Commit(const std::string& input)
@@ -67,6 +88,6 @@ RenumberCommit CRenumberHistory::Commit(const std::string& input)
     c.selected = static_cast<int>(
         std::find(m_entries.begin(), m_entries.begin() + m_count, c.text) - m_entries.begin());
     if (c.valid)
-        c.value = ValueOf(c.text);
+        c.value = *ParseValue(c.text);
     return c;
 }

@@ -4,6 +4,7 @@
 // the document's.)
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,9 +47,11 @@ public:
     int Count() const { return m_count; }
     const std::string& Entry(int index) const { return m_entries[static_cast<std::size_t>(index)]; }
 
+    // Only blanks, signs and digits, and a value ParseValue reads.
     static bool IsValidText(std::string_view text);
-    // Leading blanks, one optional sign, the digits up to the first other character (none: 0).
-    static int ValueOf(std::string_view text);
+    // Leading blanks, one optional sign, then at least one digit up to the first other
+    // character; none when there is no digit or the number does not fit an int.
+    static std::optional<int> ParseValue(std::string_view text);
 
 private:
     std::array<std::string, kEntries> m_entries;

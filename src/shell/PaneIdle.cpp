@@ -12,7 +12,7 @@ PaneIdleInputs CollectPaneIdleInputs(const CZorvelDoc& doc, const CShellDocExtra
     in.movieSelect = extras.movieSelect;
     in.queueRunFlag = extras.queueRunFlag;
     in.smoothing = extras.smoothing;
-    in.hasBackground = extras.hasBackground || doc.m_pRefImage ? 1 : 0;
+    in.hasBackground = doc.m_pRefImage ? 1 : 0;
     in.movieGrid = doc.m_docParams.movie_grid;
     in.fixedBox = extras.fixedBox;
     in.weightedLsq = extras.weightedLsq;

@@ -140,3 +140,24 @@ bool FindProgramOnPath(std::string& path, std::string& folder, std::string_view 
     folder.clear();
     return false;
 }
+
+namespace {
+const char* const kEditors[] = {"gnome-text-editor", "gedit", "kate",  "kwrite",
+                                "mousepad",          "xed",   "pluma", "featherpad",
+                                "leafpad",           "geany"};
+const char* const kCalculators[] = {"gnome-calculator", "kcalc",        "galculator",  "mate-calc",
+                                    "qalculate-gtk",    "qalculate-qt", "speedcrunch", "xcalc"};
+}  // namespace
+
+const std::span<const char* const> kWellKnownTextEditors(kEditors);
+const std::span<const char* const> kWellKnownCalculators(kCalculators);
+
+bool FindFirstOnPath(std::string& path, std::span<const char* const> names,
+                     const ProgramSearchPlaces& places)
+{
+    std::string folder;
+    for (const char* name : names)
+        if (FindProgramOnPath(path, folder, name, places))
+            return true;
+    return false;
+}

@@ -4,6 +4,7 @@
 // executed counts. The search goes through fixed program folders and the absolute folders of
 // PATH; the working directory is never searched, whatever PATH holds.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,3 +41,24 @@ bool FindProgramInFolder(std::string& path, std::string& folder, std::string_vie
 // The folders of PATH, then: the first match of `executableName` (or its name without ".exe").
 bool FindProgramOnPath(std::string& path, std::string& folder, std::string_view executableName,
                        const ProgramSearchPlaces& places);
+
+// The first of `names` found in the folders of PATH (see FindProgramOnPath).
+bool FindFirstOnPath(std::string& path, std::span<const char* const> names,
+                     const ProgramSearchPlaces& places);
+
+// Programs a desktop commonly has, in the order they are tried.
+extern const std::span<const char* const> kWellKnownTextEditors;
+extern const std::span<const char* const> kWellKnownCalculators;
+
+// What starting an outside program needs of the application: the start itself (a program path
+// with an argument list, never a shell command line) and the dialog that asks for a program.
+class CProgramHost {
+public:
+    virtual ~CProgramHost() = default;
+    // Starts `program` (an absolute path) detached with `arguments`; true when it started.
+    virtual bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& workingFolder) = 0;
+    // Asks for a program file; true with both set, false with both cleared.
+    virtual bool BrowseForExternalProgram(std::string& path, std::string& folder,
+                                          const std::string& exeName) = 0;
+};

@@ -56,6 +56,18 @@ double ReadRate(const platform::Profile& p, const char* key, double current)
 
 }  // namespace
 
+bool IsHttpsAddress(std::string_view address)
+{
+    constexpr std::string_view kScheme = "https://";
+    if (address.size() <= kScheme.size() || address.substr(0, kScheme.size()) != kScheme)
+        return false;
+    // One token: no blanks or control characters that an opener might split or act on.
+    for (unsigned char c : address)
+        if (c <= 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
 int StoredRate(double rate)
 {
     return static_cast<int>(std::floor(rate * 10000.0 + 0.5));
@@ -83,6 +95,13 @@ void LoadSettings(const platform::Profile& profile, CProgramSettings& s, AviSett
         profile.GetInt(kSettingsSection, "Load_Dib_after_jump", s.loadAfterJump ? 1 : 0) == 1;
     avi.customPlaybackRate = ReadRate(profile, "EditFPS_Dib", avi.customPlaybackRate);
     avi.playbackChoice = ReadChoice(profile, "FPS_AviReplay_Dib", avi.playbackChoice, 0, 3, 1);
+    for (auto [key, url] :
+         {std::pair{"URL_Update", &s.updateUrl}, std::pair{"URL_Codec", &s.codecUrl},
+          std::pair{"URL_HelpViewer", &s.helpViewerUrl}}) {
+        const std::string stored = profile.GetString(kSettingsSection, key, *url);
+        if (IsHttpsAddress(stored))
+            *url = stored;
+    }
 }
 
 void SaveSettings(platform::Profile& profile, const CProgramSettings& s, const AviSettings& avi)

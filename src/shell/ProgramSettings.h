@@ -23,7 +23,17 @@ struct CProgramSettings {
 
     // "Load_Dib_after_jump": the row list's jump loads the image of the line jumped to.
     int loadAfterJump = 1;
+
+    // The maker's web pages (update, codec and help-viewer downloads). Only https addresses
+    // are taken from the profile ("URL_Update", "URL_Codec", "URL_HelpViewer"); they are read,
+    // never written.
+    std::string updateUrl = "https://www.zorvelsoft.example/download/update";
+    std::string codecUrl = "https://www.zorvelsoft.example/download/codecs";
+    std::string helpViewerUrl = "https://www.zorvelsoft.example/download/help";
 };
+
+// Whether a web address may be handed to the desktop's opener: https only.
+bool IsHttpsAddress(std::string_view address);
 
 extern CProgramSettings theProgramSettings;
 

@@ -6,7 +6,10 @@
 // Everything the document object holds (its layer, colour target, counters, sampling state,
 // input and output patterns) is read from the document itself.
 
+#include "shell/ChainTracking.h"
+
 #include <functional>
+#include <memory>
 
 struct CShellDocExtras {
     // ----- run state the close sequence stops
@@ -15,15 +18,20 @@ struct CShellDocExtras {
     // The document holds a box tracker object; deleting it is the document's.
     bool hasBoxTracker = false;
     std::function<void()> deleteBoxTracker;
+    // The chain-tracing worker while it runs or until its end was reported (the document's
+    // thread handle).
+    std::unique_ptr<CChainWorker> chainWorker;
 
     // ----- read by the idle pass
     int movieSelect = 0;  // the bending pane's "選択(Movie)"
-    bool hasBackground = false;  // besides the document's own background (m_pRefImage)
     // Process-wide switches of the tracking panes.
     int smoothing = 0;
     int fixedBox = 0;
     int weightedLsq = 0;
     int frameLimit = 0;
+    // The swimming-cell tracking pane's "[ ! ]で設定": the next registered tracking box sets the
+    // fixed box size; the figure-kind bar clears it after such a registration.
+    int fixedSizeSet = 0;
 };
 
 CShellDocExtras& DocExtras();

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/CommandActions.h"
+#include "app/DialogBars.h"
 #include "app/LockSplitter.h"
 #include "app/ToolIcons.h"
 #include "app/ViewRegistry.h"
@@ -223,9 +224,9 @@ TEST_F(MainFrameTest, TheBarLayoutComesBackAtTheNextStart)
 TEST_F(MainFrameTest, ClosingABarHidesItAndItsToggleBringsItBack)
 {
     Frame().show();
-    QDockWidget* dock = Frame().DialogBar(IDD_ZOOM_SPEED_BAR);
-    EXPECT_TRUE(dock->isFloating());
-    EXPECT_TRUE(dock->close());
+    QWidget* dock = Frame().DialogBar(IDD_ZOOM_SPEED_BAR);
+    EXPECT_TRUE(dock->isWindow());
+    dock->close();
     EXPECT_TRUE(dock->isHidden());
     QAction* toggle = Frame().Actions().Action(ID_VIEW_ZOOM_SPEED);
     Frame().Actions().UpdateAll();
@@ -295,7 +296,7 @@ TEST_F(MainFrameTest, RightClickOnADrawToolOpensItsColourMenu)
     EXPECT_EQ(tracking->SwatchColor(nullptr), QColor(10, 20, 30));
 
     // "Eye drop" on a palette shows the image tool bar; a left press activates the image view.
-    QDockWidget* imageTool = Frame().DialogBar(IDD_IMAGE_TOOL_UPPER);
+    QWidget* imageTool = Frame().DialogBar(IDD_IMAGE_TOOL_UPPER);
     const bool before = imageTool->isVisible();
     tracking->OnRightButton(ID_EYE_DROP, {});
     EXPECT_NE(imageTool->isVisible(), before);

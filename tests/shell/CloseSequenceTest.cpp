@@ -103,7 +103,7 @@ TEST_F(CloseSequence, ARunIsStoppedAndTheRowShown)
     EXPECT_EQ(log.hints, std::vector<int>{HINT_ENSURE_ROW_VISIBLE});
 }
 
-TEST_F(CloseSequence, TheTrackingWorkerIsToldToStopWithoutWaiting)
+TEST_F(CloseSequence, TheTrackingWorkerIsToldToStop)
 {
     for (int queue : {0, 1}) {
         doc.m_evStop.Reset();

@@ -23,9 +23,21 @@ TEST(RenumberBase, AcceptsSignedIntegersOnly)
         bool valid;
         int value;
         const char* shown;
-    } cases[] = {{"120", true, 120, "120"}, {" -7", true, -7, " -7"}, {"12 34", true, 12, "12 34"},
-                 {"+5", true, 5, "+5"},     {"1.5", false, 0, "0"},   {"", false, 0, "0"},
-                 {"abc", false, 0, "0"},    {"- 3", true, 0, "- 3"}};
+    } cases[] = {{"120", true, 120, "120"},
+                 {" -7", true, -7, " -7"},
+                 {"12 34", true, 12, "12 34"},
+                 {"+5", true, 5, "+5"},
+                 {"1.5", false, 0, "0"},
+                 {"", false, 0, "0"},
+                 {"abc", false, 0, "0"},
+                 {"- 3", false, 0, "0"},
+                 {"+", false, 0, "0"},
+                 {"-", false, 0, "0"},
+                 {"  ", false, 0, "0"},
+                 {"2147483647", true, 2147483647, "2147483647"},
+                 {"-2147483648", true, -2147483647 - 1, "-2147483648"},
+                 {"2147483648", false, 0, "0"},
+                 {"99999999999999999999", false, 0, "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CRenumberHistory h;
