@@ -44,20 +44,31 @@ std::size_t CHintBus::ObserverCount() const
         std::count_if(m_observers.begin(), m_observers.end(), [](auto* o) { return o; }));
 }
 
-void CHintBus::UpdateAllViews(CDocObserver* sender, int hint, const HintPayload& payload)
+template <typename Call>
+void CHintBus::ForEachObserver(CDocObserver* sender, Call call)
 {
-    assert(PayloadFits(hint, payload));
     // Observers attached during this broadcast sit beyond `count` and wait for the next one.
     const std::size_t count = m_observers.size();
     ++m_depth;
     for (std::size_t i = 0; i < count && i < m_observers.size(); ++i) {
         CDocObserver* observer = m_observers[i];
         if (observer && observer != sender)
-            observer->OnUpdate(sender, hint, payload);
+            call(*observer);
     }
     if (--m_depth == 0 && m_holes) {
         m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), nullptr),
                           m_observers.end());
         m_holes = false;
     }
+}
+
+void CHintBus::UpdateAllViews(CDocObserver* sender, int hint, const HintPayload& payload)
+{
+    assert(PayloadFits(hint, payload));
+    ForEachObserver(sender, [&](CDocObserver& o) { o.OnUpdate(sender, hint, payload); });
+}
+
+void CHintBus::InitialUpdateAll()
+{
+    ForEachObserver(nullptr, [](CDocObserver& o) { o.OnInitialUpdate(); });
 }

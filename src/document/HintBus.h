@@ -13,6 +13,8 @@ class CDocObserver {
 public:
     virtual ~CDocObserver() = default;
     virtual void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) = 0;
+    // A new document, or one just opened: the rows and figures shown so far are gone.
+    virtual void OnInitialUpdate() {}
 };
 
 class CHintBus {
@@ -30,8 +32,13 @@ public:
     std::size_t ObserverCount() const;
 
     void UpdateAllViews(CDocObserver* sender, int hint, const HintPayload& payload = {});
+    // Calls every observer's OnInitialUpdate, with the same rules as a broadcast.
+    void InitialUpdateAll();
 
 private:
+    template <typename Call>
+    void ForEachObserver(CDocObserver* sender, Call call);
+
     std::vector<CDocObserver*> m_observers;  // null marks an observer detached mid-broadcast
     int m_depth = 0;
     bool m_holes = false;

@@ -13,8 +13,6 @@ public:
     CHshape(double x1, double y1, double x2, double y2, COLORREF penColor, int penWidth);
 
     const CFigureClass* GetRuntimeClass() const override;
-    // Corner 2 holds (H, W), so W and H are read back from it as they are.
-    void Serialize(platform::CArchive& ar) override;
     ViewPoint GetExpandHandle(double zoom) const override;
     ViewPoint GetMoveHandle(double zoom) const override;
     ViewPoint GetHExpandHandle(double zoom) const override;
@@ -37,6 +35,8 @@ public:
 protected:
     // The corners from H and W.
     void LayOutH();
+    // Corner 2 holds (H, W), so W and H are read back from it as they are.
+    void TakeSizesFromCorners() override;
 };
 
 class CHshapeScale : public CHshape {

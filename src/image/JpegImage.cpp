@@ -298,7 +298,7 @@ void CJpegImage::Free()
 int CJpegImage::Read(const std::filesystem::path& path)
 {
     Free();
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    std::FILE* stream = platform::OpenRegularFile(path);
     if (!stream) {
         ShowWithPath(kJpegOpenMessage, path);
         return 0;
