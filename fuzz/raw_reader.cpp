@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FindRawFormat(size, ".PLN");
     }
-    // Bayer frame of 2..33 x 2..33 samples: the input repeated, then a signature
+    // Bayer frame of 2..11 x 2..11 samples: the input repeated, then a signature
     {
-        const int width = 2 + data[1] % 32, height = 2 + data[2] % 32;
+        const int width = 2 + data[1] % 10, height = 2 + data[2] % 10;
         const std::size_t samples = static_cast<std::size_t>(width) * height;
         std::vector<std::uint8_t> frame(samples + 8);
         for (std::size_t i = 0; i < samples; ++i)

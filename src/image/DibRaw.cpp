@@ -47,6 +47,13 @@ int CDib::ReadBayerFrame(std::FILE* file, int width, int height)
     if (!file || width < 2 || height < 2 || width > kBayerWidth || height > kBayerHeight)
         return 0;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // A file too short for the frame is refused before the frame is allocated.
+    const long long size = imageio::FileSize(file);
+    const long position = std::ftell(file);
+    if (size >= 0 && position >= 0 && static_cast<unsigned long long>(size - position) < count) {
+        ShowError(kImageSizeMessage);
+        return 0;
+    }
     std::vector<std::uint8_t> samples(count);
     if (std::fread(samples.data(), 1, count, file) != count || std::ferror(file)) {
         ShowError(kImageSizeMessage);
