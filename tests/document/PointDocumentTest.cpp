@@ -747,6 +747,7 @@ TEST_F(PointDocumentTest, ParametersFromAPointFileNeverOverwriteIt)
         m_doc.OnSaveParameterFile();
         EXPECT_EQ(ReadFile(path), bytes);
         EXPECT_TRUE(HasMessage("はポイントファイルです。"));
+        ASSERT_FALSE(m_prompts.requests.empty());
         EXPECT_EQ(m_prompts.requests.back().initialName, "run.cfg");
 
         m_ui.Clear();

@@ -754,12 +754,13 @@ TEST_F(ZorvelDocTest, ReadingAgainDuringARunLeavesNoPointerToTheOldRows)
     ASSERT_TRUE(doc->OpenDocumentFile(path, 0));  // the same file again
     EXPECT_EQ(hints.initialUpdates, 2);
 
-    // Every pointer left is a row of the document; reading through them is safe (a stale one
-    // is a use after free that the address sanitizer reports).
+    // Every pointer left is a row of the document. Each is read through first: a stale one is
+    // a use after free that the address sanitizer reports.
     auto live = [&](const CRowRecord* row) {
+        const bool named = !row->m_strName.empty();
         for (const auto& r : doc->m_rowList)
             if (r.get() == row)
-                return !row->m_strName.empty();
+                return named;
         return false;
     };
     if (doc->m_pCurrentRow)
