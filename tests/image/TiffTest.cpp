@@ -7,11 +7,6 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 using imagefile::MagickDump;
 using imagefile::MakeImage;
@@ -838,20 +833,11 @@ TEST(TiffRead, CountsTheFileCannotHoldAreRefusedBeforeAllocating)
     ASSERT_EQ(tiff.size(), 50u);
     WriteFile(dir / "huge.tif", tiff);
 
-    const std::string image = (dir / "huge.tif").string(), messages = (dir / "out.txt").string();
-    char* const argv[] = {const_cast<char*>(ZORVEL_READER_CHILD), const_cast<char*>("tiff"),
-                          const_cast<char*>(image.c_str()), const_cast<char*>(messages.c_str()),
-                          nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "the reader ended abnormally";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "0: refused with a message";
-    EXPECT_EQ(ReadFile(dir / "out.txt"), std::string(kTiffReadMessage) + "\n");
+    const imagefile::ChildRead read = imagefile::ReadInChild("tiff", dir / "huge.tif");
+    EXPECT_EQ(read.exitCode, 0) << "0: refused with a message";
+    EXPECT_EQ(read.messages, std::string(kTiffReadMessage) + "\n");
     // ru_maxrss is in kilobytes; the sanitizers' own shadow memory counts too.
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024);
+    EXPECT_LT(read.peakKilobytes, 64 * 1024);
 }
 
 // A palette page of 32 bits per sample: refused (its colour map could not have 3 x 2^32
