@@ -170,9 +170,11 @@ void CZorvelDoc::ForgetRow(const CRowRecord* row, std::size_t index)
     const auto gone = [index](int i) { return i >= 0 && static_cast<std::size_t>(i) >= index; };
     std::erase_if(m_itemQueue, gone);
     std::erase_if(m_selectedRows, gone);
-    for (int* i : {&m_nCurRow, &m_nRowBelow, &m_nRowAbove, &m_nRangeFirst, &m_nRangeLast})
+    for (int* i : {&m_nCurRow, &m_nRowBelow, &m_nRowAbove})
         if (gone(*i))
             *i = -1;
+    if (gone(m_nRangeFirst) || gone(m_nRangeLast))
+        m_nRangeFirst = m_nRangeLast = -1;
 }
 
 void CZorvelDoc::OnCloseNoSave()

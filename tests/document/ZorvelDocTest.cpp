@@ -804,6 +804,8 @@ TEST_F(ZorvelDocTest, AddingRowsForgetsTheSpecialRowsItReplaces)
     doc->m_nCurRow = 3;
     doc->m_nRowBelow = 4;
     doc->m_nRowAbove = 2;
+    doc->m_nRangeFirst = 1;
+    doc->m_nRangeLast = 3;
     doc->m_itemQueue = {1, 3};
     doc->m_workList = {doc->m_rowList[0].get(), doc->m_rowList[3].get()};
     const CRowRecord* first = doc->m_rowList[0].get();
@@ -818,6 +820,8 @@ TEST_F(ZorvelDocTest, AddingRowsForgetsTheSpecialRowsItReplaces)
     EXPECT_EQ(doc->m_nCurRow, -1);
     EXPECT_EQ(doc->m_nRowBelow, -1);
     EXPECT_EQ(doc->m_nRowAbove, 2);
+    EXPECT_EQ(doc->m_nRangeFirst, -1);  // a range that reached a special row is gone
+    EXPECT_EQ(doc->m_nRangeLast, -1);
     for (const CRowRecord* row : doc->m_savedRowList) {
         bool found = false;
         for (const auto& r : doc->m_rowList)
