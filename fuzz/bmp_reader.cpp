@@ -16,7 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CDib dib;
         int ok = keepCompressed ? dib.ReadBmp(file) : dib.ReadBmpSection(file);
         std::fclose(file);
-        if (ok && dib.IsCompressed())
+        // A few bytes of run-length data may stand for an image of up to a gigabyte, as a
+        // mostly empty picture does; the decoder is the same for every size, so only images of
+        // up to a megabyte are decoded here.
+        if (ok && dib.IsCompressed() &&
+            CDib::StrideFor(dib.GetWidth(), dib.GetBitCount()) * dib.GetHeight() <= (1u << 20))
             dib.Compress(0);
         if (ok && dib.HasPixels() && !dib.IsCompressed() && dib.GetBitCount() == 8)
             dib.Compress(1);

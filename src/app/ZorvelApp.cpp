@@ -25,6 +25,7 @@
 #include "shell/CommandIds.h"
 #include "shell/FigureKindBar.h"
 #include "shell/ImageToolBar.h"
+#include "shell/CommandMap.h"
 #include "shell/PaneIdle.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ShellDoc.h"
@@ -389,8 +390,13 @@ bool CZorvelApp::OpenDocumentFile(const QString& path)
 {
     if (!m_doc)
         return false;
-    // The document puts a file it read into the recent files.
-    return m_doc->OpenDocumentFile(QFileInfo(path).absoluteFilePath().toStdString(), 0);
+    // The document puts a file it read into the recent files. An open that throws ends with
+    // its report, like any command.
+    bool opened = false;
+    RunReported([&] {
+        opened = m_doc->OpenDocumentFile(QFileInfo(path).absoluteFilePath().toStdString(), 0);
+    });
+    return opened;
 }
 
 bool CZorvelApp::NewDocument()

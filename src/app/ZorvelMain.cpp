@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/ToolIcons.h"
+#include "shell/CommandMap.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -34,11 +35,28 @@ private:
     std::function<void()> m_onShown;
 };
 
+// What an event handler throws (a command, a drop, a pane's button) is reported, and the
+// event loop goes on with the program's state as the handler left it.
+class ZorvelApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            ReportCaughtException();
+            return false;
+        }
+    }
+};
+
 }  // namespace
 
 int ZorvelMain(int argc, char** argv, StartOptions options, std::function<void()> onShown)
 {
-    QApplication app(argc, argv);
+    ZorvelApplication app(argc, argv);
     // Qt has set the process locale from the environment; numbers keep their points.
     UseCNumericLocale();
     InstallToolkitTranslations();

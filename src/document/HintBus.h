@@ -13,7 +13,7 @@ class CDocObserver {
 public:
     virtual ~CDocObserver() = default;
     virtual void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) = 0;
-    // A new document was made or a point file opened (also while point files are added).
+    // A new document, or one just opened: the rows and figures shown so far are gone.
     virtual void OnInitialUpdate() {}
 };
 
@@ -32,7 +32,7 @@ public:
     std::size_t ObserverCount() const;
 
     void UpdateAllViews(CDocObserver* sender, int hint, const HintPayload& payload = {});
-    // Every observer's initial update, in the same way.
+    // Calls every observer's OnInitialUpdate, with the same rules as a broadcast.
     void InitialUpdateAll();
 
 private:

@@ -217,7 +217,14 @@ void CPointDocument::ClearSaveMarks()
 
 void CPointDocument::DeleteContents()
 {
+    ForgetRows();
+    m_savedRowList.clear();
     m_rowList.clear();
+}
+
+void CPointDocument::ForgetRow(const CRowRecord* row, std::size_t)
+{
+    std::erase(m_savedRowList, row);
 }
 
 bool CPointDocument::OnNewDocument()
@@ -269,8 +276,10 @@ void CPointDocument::AppendSpecialRows(int lastNumber)
 
 void CPointDocument::RemoveTrailingSpecialRows()
 {
-    for (int k = 0; k < 2 && !m_rowList.empty() && m_rowList.back()->IsSpecialRow(); ++k)
+    for (int k = 0; k < 2 && !m_rowList.empty() && m_rowList.back()->IsSpecialRow(); ++k) {
+        ForgetRow(m_rowList.back().get(), m_rowList.size() - 1);
         m_rowList.pop_back();
+    }
 }
 
 // =============================================================================================
@@ -412,12 +421,14 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
 bool CPointDocument::OpenDocumentFile(const std::string& path, int loadMode)
 {
     m_nLoadMode = loadMode;
+    // The mode goes back to 0 on every way out, a throw included.
+    struct ModeReset {
+        int& mode;
+        ~ModeReset() { mode = 0; }
+    } reset{m_nLoadMode};
     bool ok = (loadMode != 0 || SaveModified()) && OnOpenDocument(path);
-    if (ok) {
+    if (ok)
         AddToRecentFileList(Absolute(path).string());
-        InitialUpdateViews();
-    }
-    m_nLoadMode = 0;
     return ok;
 }
 
@@ -890,6 +901,10 @@ void CPointDocument::OnSaveParameterFile()
         SaveParameterFileUnderName();
         return;
     }
+    if (IsPointFile(m_strCfgPath)) {
+        SaveParametersInsteadOfPointFile();
+        return;
+    }
     if (!GetDocumentPrompts().ConfirmOverwrite(m_strCfgName, m_strCfgDir))
         return;
     if (WriteParameterFile(m_strCfgPath))
@@ -905,15 +920,50 @@ void CPointDocument::OnSaveParameterFileAs()
     SaveParameterFileUnderName();
 }
 
-void CPointDocument::SaveParameterFileUnderName()
+bool CPointDocument::SaveParameterFileUnderName(bool adopt)
 {
+    // A point file read as parameters offers its own name as a parameter file.
+    std::string initialName = m_strCfgName;
+    if (IsPointFile(m_strCfgDir + m_strCfgName))
+        initialName = fs::path(m_strCfgName).replace_extension(".cfg").string();
     std::optional<std::string> path = GetDocumentPrompts().ChooseFile(
-        SaveFileRequest(kParameterFileFilter, "cfg", m_strCfgName, "DirHistCfg"));
-    if (!path || !WriteParameterFile(*path))
-        return;
-    // Only writing the current file itself saves its changes.
-    if (SameFile(*path, m_strCfgDir + m_strCfgName))
+        SaveFileRequest(kParameterFileFilter, "cfg", initialName, "DirHistCfg"));
+    if (!path)
+        return false;
+    if (IsPointFile(*path)) {
+        platform::MessageBox(
+            platform::Format("%s\nはポイントファイルです。\nパラメーターを書き込むと、"
+                             "このファイルの行データが失われます。\n"
+                             "パラメーターファイル (*.cfg) の名前を指定してください。\n",
+                             path->c_str()),
+            platform::kAppCaption, Icon::Warning);
+        return false;
+    }
+    if (!WriteParameterFile(*path))
+        return false;
+    if (adopt) {
+        m_strCfgName = NameOf(*path);
+        m_strCfgTitle = m_strCfgName;
+        m_strCfgPath = Absolute(*path).string();
+        m_strCfgDir = FolderOf(*path);
         SetCfgModified(0);
+    } else if (SameFile(*path, m_strCfgDir + m_strCfgName)) {
+        // Only writing the current file itself saves its changes.
+        SetCfgModified(0);
+    }
+    return true;
+}
+
+bool CPointDocument::SaveParametersInsteadOfPointFile()
+{
+    platform::MessageBox(
+        platform::Format("%s\nはポイントファイルです。\nパラメーターで上書きすると、"
+                         "このファイルの行データが失われます。\n"
+                         "パラメーターはパラメーターファイル (*.cfg) に名前を付けて保存してく"
+                         "ださい。\n",
+                         m_strCfgPath.c_str()),
+        platform::kAppCaption, Icon::Warning);
+    return SaveParameterFileUnderName(true);
 }
 
 int CPointDocument::SaveParameterFileModified()
@@ -934,6 +984,8 @@ int CPointDocument::SaveParameterFileModified()
             m_strCfgPath.c_str()));
         return 0;
     }
+    if (IsPointFile(m_strCfgPath))
+        return SaveParametersInsteadOfPointFile() ? 1 : 0;
     if (!GetDocumentPrompts().ConfirmOverwrite(m_strCfgName, m_strCfgDir))
         return 0;
     if (!WriteParameterFile(m_strCfgPath))

@@ -58,7 +58,8 @@ public:
     void UpdateRowListModified();
 
     // ----- lifecycle
-    // Deletes every row.
+    // Deletes every row; nothing keeps pointing at them (ForgetRows) and the saved order is
+    // emptied.
     virtual void DeleteContents();
     // The new-document state of the rows, numbers, names and marks.
     virtual bool OnNewDocument();
@@ -163,9 +164,6 @@ protected:
     virtual void OnRowsLoaded(std::size_t first) {}
     // The rows were replaced by a read in load mode 0.
     virtual void OnRowsReplaced() {}
-    // A point file was opened through the open path (any load mode, which is still set): the
-    // views take the new document.
-    virtual void InitialUpdateViews() {}
     // Before the parameter lines of a point file are written (the row list stores its top
     // row into the parameters).
     virtual void BeforePointFileWrite() {}
@@ -190,6 +188,14 @@ protected:
     // The application's load-report flag: a successful point-file read is reported while on.
     virtual bool LoadReportOn() const { return m_bLoadReport; }
     virtual void SetLoadReport(bool on) { m_bLoadReport = on; }
+    // Every holder of row pointers and row indices lets go of the rows: all of them are about
+    // to be deleted.
+    virtual void ForgetRows() {}
+    // The same for the row at `index` of m_rowList, which is about to be deleted (it is the
+    // last row); the saved order forgets it here.
+    virtual void ForgetRow(const CRowRecord* row, std::size_t index);
+    // Removes the special rows "Select Image" and "No. Intval" from the end of the list.
+    void RemoveTrailingSpecialRows();
 
 private:
     // The point-file open dialog with `title`, then the open in `loadMode`.
@@ -202,9 +208,12 @@ private:
     // Image_file_path relative to the folder of the file read.
     std::string ResolveImageFolder(const std::string& value, const std::string& fileDir) const;
     void AppendSpecialRows(int lastNumber);
-    void RemoveTrailingSpecialRows();
     // The save-as dialog of parameter files and the write, without the question before it.
-    void SaveParameterFileUnderName();
+    // With `adopt` the written file becomes the parameter file. True when a file was written.
+    bool SaveParameterFileUnderName(bool adopt = false);
+    // The current parameter file is a point file: says so and offers to save the parameters
+    // as a parameter file instead. True when they were written.
+    bool SaveParametersInsteadOfPointFile();
 
     bool m_bLoadReport = true;
 };

@@ -8,9 +8,11 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cmath>
 #include <new>
@@ -552,6 +554,9 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
                 // Read like a row with points: no frame unless the name gives one.
                 row = CRowRecord::FromFile(kRowKindImage, name, number, comment);
             }
+            // The name field of an item row carries its two texts; every row read enters the
+            // document split, so that writing it gives back the same field.
+            row->SplitItemName();
             content.rows.push_back(std::move(row));
         }
     } catch (const std::bad_alloc&) {
@@ -561,16 +566,9 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
     return content;
 }
 
-std::optional<PointFileContent> ReadPointFile(const std::filesystem::path& path,
-                                              CParamRecord& record, CDocParams& doc,
-                                              const ParamKey* table)
+std::optional<PointFileContent> ReadPointBytes(std::string_view bytes, CParamRecord& record,
+                                               CDocParams& doc, const ParamKey* table)
 {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, bytes)) {
-        ReportLoadFailure(path);
-        return std::nullopt;
-    }
-    platform::WaitCursor wait;
     CHeldParamsSnapshot held = TakeHeldParams(doc);
     CParamRecord recordBefore = record;
     doc.m_bDigitizerConvert = 0;
@@ -590,6 +588,19 @@ std::optional<PointFileContent> ReadPointFile(const std::filesystem::path& path,
             ConvertRowAspect(*row, AspectFactor(theRGBquad.m_widthResampling));
     }
     return content;
+}
+
+std::optional<PointFileContent> ReadPointFile(const std::filesystem::path& path,
+                                              CParamRecord& record, CDocParams& doc,
+                                              const ParamKey* table)
+{
+    std::string bytes;
+    if (!platform::ReadWholeFile(path, bytes)) {
+        ReportLoadFailure(path);
+        return std::nullopt;
+    }
+    platform::WaitCursor wait;
+    return ReadPointBytes(bytes, record, doc, table);
 }
 
 std::string RowNameField(const CRowRecord& row)
@@ -727,6 +738,31 @@ PointFileText BuildPointFileText(CParamRecord& record, const CDocParams& doc,
         result.lineCount += DumpPointList(*rows[i], result.text, name);
     }
     return result;
+}
+
+bool IsPointFile(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".zvh" || ext == ".pnt")
+        return true;
+    // The header line follows the parameter lines, a few kilobytes into any point file.
+    std::FILE* file = platform::OpenRegularFile(path);
+    if (!file)
+        return false;
+    std::string head(std::size_t(1) << 20, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
+    std::size_t at = 0;
+    while ((at = head.find(kPointFileHeader, at)) != std::string::npos) {
+        const std::size_t end = at + kPointFileHeader.size();
+        if ((at == 0 || head[at - 1] == '\n') &&
+            (end == head.size() || head[end] == '\r' || head[end] == '\n'))
+            return true;
+        at = end;
+    }
+    return false;
 }
 
 void ReportLoadFailure(const std::filesystem::path& path)

@@ -48,9 +48,14 @@ std::unique_ptr<CRowRecord> ParseDataSets(const std::vector<PointRecord>& points
 std::optional<PointFileContent> ParsePointText(std::string_view text, CParamRecord& record,
                                                CDocParams& doc, const ParamKey* table);
 
-// Reads a point file: decodes it, parses it and converts the rows of old files (digitizer
-// units, re-scaled widths). A refused or unreadable file is reported and leaves the record,
-// the document-held and the process-wide values as they were.
+// The bytes of a point file as they are read: decoded, parsed, and the rows of old files
+// converted (digitizer units, re-scaled widths). A refused file is reported and leaves the
+// record, the document-held and the process-wide values as they were.
+std::optional<PointFileContent> ReadPointBytes(std::string_view bytes, CParamRecord& record,
+                                               CDocParams& doc, const ParamKey* table);
+
+// Reads a point file (a regular file, see platform::ReadWholeFile) with ReadPointBytes. An
+// unreadable file is reported with the load-failure message.
 std::optional<PointFileContent> ReadPointFile(const std::filesystem::path& path,
                                               CParamRecord& record, CDocParams& doc,
                                               const ParamKey* table);
@@ -74,6 +79,10 @@ struct PointFileText {
 PointFileText BuildPointFileText(CParamRecord& record, const CDocParams& doc,
                                  const std::vector<const CRowRecord*>& rows,
                                  const std::vector<std::string>* nameOverrides = nullptr);
+
+// Whether the file at `path` is a point file: its extension is .zvh or .pnt (in any case), or
+// it holds the header line of one.
+bool IsPointFile(const std::filesystem::path& path);
 
 // The reports of the document framework for a file that could not be read or saved.
 void ReportLoadFailure(const std::filesystem::path& path);

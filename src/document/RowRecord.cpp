@@ -278,8 +278,10 @@ bool CRowRecord::SplitItemName()
         return false;
     std::string full = m_strName;
     ResetName(full.substr(0, second));
+    // A third star that ends the name still closes the second text: the writer puts it there
+    // when the first text is empty.
     std::size_t third = full.find('*', second + 1);
-    if (third != std::string::npos && third + 1 != full.size()) {
+    if (third != std::string::npos) {
         m_strItemText2 = full.substr(second + 1, third - second - 1);
         m_strItemText1 = full.substr(third + 1);
     }

@@ -133,8 +133,8 @@ public:
     std::string GetItemText2() const { return m_strItemText2; }
 
     // Splits an item name read from a file ("*" name "*" text-2 "*" text-1) into the name and
-    // its two item texts, as the row list does when it shows the row. False when the name has
-    // no second star that could split it.
+    // its two item texts; every read of a point file does so for each row. False when the name
+    // has no second star that could split it (a second star that ends the name does not).
     bool SplitItemName();
 
     bool IsItemRow() const { return !m_strName.empty() && m_strName[0] == '*'; }

@@ -138,20 +138,43 @@ void CZorvelDoc::SetHost(CDocumentHost* host)
 
 bool CZorvelDoc::OnNewDocument()
 {
-    // Nothing may keep pointing at the rows about to go.
+    CPointDocument::OnNewDocument();
+    m_bRunning = 0;
+    RebuildVisibleFigureLists();
+    m_hints.InitialUpdateAll();
+    return true;
+}
+
+void CZorvelDoc::ForgetRows()
+{
     m_pCurrentRow = nullptr;
     m_workList.clear();
     m_itemQueue.clear();
     m_selectedRows.clear();
-    CPointDocument::OnNewDocument();
-    m_bImageLoaded = 0;
+    m_bSelectionRun = 0;
     m_nCurRow = -1;
     m_nRowBelow = -1;
     m_nRowAbove = -1;
-    m_bRunning = 0;
-    RebuildVisibleFigureLists();
-    InitialUpdateViews();
-    return true;
+    m_nRangeFirst = -1;
+    m_nRangeLast = -1;
+    m_bImageLoaded = 0;
+}
+
+void CZorvelDoc::ForgetRow(const CRowRecord* row, std::size_t index)
+{
+    CPointDocument::ForgetRow(row, index);
+    if (m_pCurrentRow == row)
+        m_pCurrentRow = nullptr;
+    std::erase(m_workList, row);
+    // The row is the last one: indices from it on name no row any more.
+    const auto gone = [index](int i) { return i >= 0 && static_cast<std::size_t>(i) >= index; };
+    std::erase_if(m_itemQueue, gone);
+    std::erase_if(m_selectedRows, gone);
+    for (int* i : {&m_nCurRow, &m_nRowBelow, &m_nRowAbove})
+        if (gone(*i))
+            *i = -1;
+    if (gone(m_nRangeFirst) || gone(m_nRangeLast))
+        m_nRangeFirst = m_nRangeLast = -1;
 }
 
 void CZorvelDoc::OnCloseNoSave()
@@ -190,8 +213,8 @@ void CZorvelDoc::OnRowsLoaded(std::size_t first)
 
 void CZorvelDoc::OnRowsReplaced()
 {
-    m_pCurrentRow = nullptr;
-    m_bImageLoaded = 0;
+    // The holders of rows were emptied with the old rows (ForgetRows); the views start over.
+    m_hints.InitialUpdateAll();
 }
 
 void CZorvelDoc::BeforePointFileWrite()

@@ -67,6 +67,8 @@ public:
     CDocumentHost& Host() const { return *m_pHost; }
 
     // ----- update broadcast
+    // Observers are told of each new or opened document by OnInitialUpdate (the rows they
+    // showed are gone then), and of every other change by hints.
     void AddObserver(CDocObserver* observer) { m_hints.Attach(observer); }
     void RemoveObserver(CDocObserver* observer) { m_hints.Detach(observer); }
     void UpdateAllViews(CDocObserver* sender, int hint, const HintPayload& payload = {})
@@ -378,7 +380,6 @@ protected:
     void ActivateImageView() override;
     void OnRowsLoaded(std::size_t first) override;
     void OnRowsReplaced() override;
-    void InitialUpdateViews() override { m_hints.InitialUpdateAll(); }
     void BeforePointFileWrite() override;
     void CommitPaneParams() override;
     void BeforePlacementConversion() override;
@@ -391,6 +392,10 @@ protected:
     void SelectInputPattern(const std::string& pattern) override;
     bool LoadReportOn() const override { return m_pHost->LoadReport(); }
     void SetLoadReport(bool on) override { m_pHost->SetLoadReport(on); }
+    // The current row, the work list, the item queue, the selected rows, the row indices and
+    // the loaded-image flag.
+    void ForgetRows() override;
+    void ForgetRow(const CRowRecord* row, std::size_t index) override;
 
 private:
     // The figure-kind bar row of an entry and, for the dust-removal kinds, its siblings.

@@ -8,6 +8,7 @@
 #include "image/MovieReader.h"
 #include "image/RGBquad.h"
 #include "image/Tiff.h"
+#include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -170,11 +171,7 @@ void CZorvelDoc::AddRowsFromNames(const std::vector<std::string>& names, int fie
     rows.push_back(std::make_unique<CRowRecord>(kRowKindInterval, std::string(kIntervalName),
                                                 m_params.m_nNumberStep, ""));
 
-    for (int k = 0; k < 2 && !m_rowList.empty() && m_rowList.back()->IsSpecialRow(); ++k) {
-        if (m_pCurrentRow == m_rowList.back().get())
-            m_pCurrentRow = nullptr;
-        m_rowList.pop_back();
-    }
+    RemoveTrailingSpecialRows();
     const std::size_t first = m_rowList.size();
     for (auto& row : rows)
         m_rowList.push_back(std::move(row));
@@ -253,12 +250,12 @@ void CZorvelDoc::SelectInputPattern(int n)
 
 void CZorvelDoc::SelectInputPattern(const std::string& pattern)
 {
-    for (int i = 0; i < m_nFilterCount; ++i) {
-        if (EqualNoCase(m_filterPatterns[static_cast<std::size_t>(i)], pattern)) {
-            m_nFilterIndex = i;
-            return;
-        }
-    }
+    // A pattern that is not among the input patterns is reported and gives the first one; the
+    // image extension of the parameters stays the file's.
+    m_nFilterIndex = CheckInputPattern(pattern);
+    if (!EqualNoCase(m_filterPatterns[static_cast<std::size_t>(m_nFilterIndex)], pattern))
+        m_strInputFilter = m_filterPatterns[static_cast<std::size_t>(m_nFilterIndex)];
+    Host().FillPatternCombo(m_filterPatterns, m_nFilterIndex);
 }
 
 int CZorvelDoc::FindInputPattern(const std::string& extension) const
@@ -415,7 +412,7 @@ int CZorvelDoc::OpenImageSource(const std::string& path)
 int CZorvelDoc::OpenStack(const std::string& path, int keepTable)
 {
     CloseStackFile();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path);
     if (!file) {
         platform::MessageBox(platform::Format("エラー: %s が開きません。\n", path.c_str()),
                              "error!");
@@ -559,7 +556,7 @@ bool CZorvelDoc::ReadStackPage(CDib& image)
 int CZorvelDoc::LoadSingleImage(const std::string& path)
 {
     if (BlankImageMode == 0 && GetOpenSourceName().empty()) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
+        std::FILE* file = platform::OpenRegularFile(path);
         if (!file) {
             ReportLoadFailure(path);
             return 0;

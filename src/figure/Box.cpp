@@ -85,6 +85,15 @@ Vec2 CBox::GridOrigin() const
     return {x0, y0};
 }
 
+void CBox::TakeSizesFromCorners()
+{
+    m_width = 2 * m_corners[2].imag();
+    m_height = 2 * m_corners[2].real();
+    m_columns = GridCount(m_width, 1);
+    m_rows = GridCount(m_height, 1);
+    m_sampleCount = GridProduct(m_columns, m_rows);
+}
+
 void CBox::Serialize(platform::CArchive& ar)
 {
     CSegment::Serialize(ar);
@@ -102,11 +111,12 @@ void CBox::Serialize(platform::CArchive& ar)
         c = Vec2(x, y);
     }
     m_corners = corners;
-    m_width = 2 * m_corners[2].imag();
-    m_height = 2 * m_corners[2].real();
-    m_columns = GridCount(m_width, 1);
-    m_rows = GridCount(m_height, 1);
-    m_sampleCount = GridProduct(m_columns, m_rows);
+    TakeSizesFromCorners();
+    // The sizes are written back as they are: a box whose sizes no reader accepts would save
+    // into a file that never opens again.
+    if (!IsSaneFigureValue(m_width) || !IsSaneFigureValue(m_height))
+        throw platform::ArchiveException(platform::ArchiveException::Cause::BadValue,
+                                         "figure size out of range");
     m_greyBuffer.clear();
     m_outsideCount = 0;
     m_lastImage = nullptr;

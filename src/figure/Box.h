@@ -68,6 +68,8 @@ protected:
     void LayOutBox(Vec2 extent, bool setCount);
     // The smallest corner offsets, where the grid starts.
     Vec2 GridOrigin() const;
+    // W, H and the grid from the corners just read (W = 2 ey, H = 2 ex of corner 2).
+    virtual void TakeSizesFromCorners();
     // The labels beside the two size fields.
     static void SetLabels(CFigureFields& fields, const char* first, const char* second);
     // Reads a typed size into pixels, marking the field "????" when it does not read.

@@ -28,6 +28,9 @@ public:
     Vec2 GetImageOrigin() const override;
     int ParseFields(CFigureFields& fields, int scaled, double scale) override;
 
+protected:
+    void TakeSizesFromCorners() override { LayOutSelection(GetExtent()); }
+
 private:
     void LayOutSelection(Vec2 extent);
 };

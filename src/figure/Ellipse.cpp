@@ -61,13 +61,19 @@ int CEllipse::BuildAreaSamples()
     if (GridProduct(m_columns, m_rows) > 0) {
         const Vec2 origin = GridOrigin();
         const double a = std::fabs(GetExtent().real()), b = std::fabs(GetExtent().imag());
+        const double a2 = a * a, b2 = b * b;
+        // A point s = (x, y) at angle t from the centre is inside when |s| is less than the
+        // boundary's radius at t, hypot(a cos t, b sin t). With cos t = x / |s| and
+        // sin t = y / |s| that is |s|^4 < a^2 x^2 + b^2 y^2, without any angle; the centre
+        // itself (t = 0) is inside when a > 0.
         for (int i = 0; i < m_rows; ++i) {
+            const double x = origin.real() + i;
+            const double x2 = x * x, ax2 = a2 * x2;
             for (int j = 0; j < m_columns; ++j) {
-                const Vec2 s(origin.real() + i, origin.imag() + j);
-                const double t = std::atan2(s.imag(), s.real());
-                const double boundary = std::hypot(a * std::cos(t), b * std::sin(t));
-                if (std::abs(s) < boundary)
-                    m_samplePoints.push_back(s);
+                const double y = origin.imag() + j;
+                const double y2 = y * y, r2 = x2 + y2;
+                if (r2 > 0 ? r2 * r2 < ax2 + b2 * y2 : a > 0)
+                    m_samplePoints.emplace_back(x, y);
             }
         }
         m_sampleCount = static_cast<int>(m_samplePoints.size());

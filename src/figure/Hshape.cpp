@@ -1,7 +1,6 @@
 #include "figure/Hshape.h"
 
 #include "figure/KeyState.h"
-#include "platform/Archive.h"
 
 #include <cmath>
 #include <numbers>
@@ -41,13 +40,10 @@ void CHshape::LayOutH()
     m_corners = {Vec2(-h, 0.0), Vec2(h, 0.0), Vec2(h, w), Vec2(-h, w)};
 }
 
-void CHshape::Serialize(platform::CArchive& ar)
+void CHshape::TakeSizesFromCorners()
 {
-    CBox::Serialize(ar);
-    if (ar.IsStoring())
-        return;
-    // The box reads its sizes as twice its extent; an H keeps them in corner 2 as they are,
-    // or every stored H would come back twice as large.
+    // An H keeps its sizes in corner 2 as they are, or every stored H would come back twice as
+    // large.
     m_width = m_corners[2].imag();
     m_height = m_corners[2].real();
     m_columns = GridCount(m_width, 1);

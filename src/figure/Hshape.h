@@ -17,8 +17,6 @@ public:
     void SetBars(double height, double width);
 
     const CFigureClass* GetRuntimeClass() const override;
-    // Corner 2 holds (H, W), so W and H are read back from it as they are.
-    void Serialize(platform::CArchive& ar) override;
     ViewPoint GetExpandHandle(double zoom) const override;
     ViewPoint GetMoveHandle(double zoom) const override;
     ViewPoint GetHExpandHandle(double zoom) const override;
@@ -41,6 +39,8 @@ public:
 protected:
     // The corners from H and W.
     void LayOutH();
+    // Corner 2 holds (H, W), so W and H are read back from it as they are.
+    void TakeSizesFromCorners() override;
 };
 
 class CHshapeScale : public CHshape {

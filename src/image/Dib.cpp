@@ -3,6 +3,7 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -322,16 +323,64 @@ int CDib::AttachMemory(const void* packedDib, std::size_t size)
     return 0;
 }
 
+RGBQUAD CDib::PixelColor(int row, int column) const
+{
+    const std::uint8_t* line = RowPtr(row);
+    const std::size_t c = static_cast<std::size_t>(column);
+    RGBQUAD q{};
+    switch (GetBitCount()) {
+        case 1:
+        case 4:
+        case 8: {
+            const int bits = GetBitCount();
+            const int index = bits == 8   ? line[c]
+                              : bits == 4 ? (c & 1 ? line[c / 2] & 0x0F : line[c / 2] >> 4)
+                                          : (line[c / 8] >> (7 - c % 8)) & 1;
+            if (m_colorTable && index < m_colorCount)
+                q = m_colorTable[index];
+            return q;
+        }
+        case 16: {
+            // The bit-field masks follow the header; without them the layout is 5-5-5.
+            std::uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+            if (m_header->biCompression == BI_BITFIELDS)
+                std::memcpy(masks, reinterpret_cast<const std::uint8_t*>(m_header) + 40, 12);
+            const std::uint32_t v = line[2 * c] | line[2 * c + 1] << 8;
+            auto channel = [v](std::uint32_t mask) -> std::uint8_t {
+                if (mask == 0)
+                    return 0;
+                const int shift = std::countr_zero(mask);
+                const std::uint32_t top = mask >> shift;
+                return static_cast<std::uint8_t>(((v & mask) >> shift) * 255u / top);
+            };
+            q.rgbRed = channel(masks[0]);
+            q.rgbGreen = channel(masks[1]);
+            q.rgbBlue = channel(masks[2]);
+            return q;
+        }
+        case 24:
+        case 32: {
+            const std::uint8_t* p = line + c * static_cast<std::size_t>(GetBitCount() / 8);
+            q.rgbBlue = p[0];
+            q.rgbGreen = p[1];
+            q.rgbRed = p[2];
+            return q;
+        }
+        default:
+            return q;
+    }
+}
+
 void CDib::GetRGB(int row, int column, double& blue, double& green, double& red) const
 {
-    if (!m_bits || !Contains(row, column)) {
+    if (!Contains(row, column) || !IsAddressable()) {
         blue = green = red = 0;
         return;
     }
-    const std::uint8_t* p = RowPtr(row) + 3 * static_cast<std::size_t>(column);
-    blue = p[0];
-    green = p[1];
-    red = p[2];
+    const RGBQUAD q = PixelColor(row, column);
+    blue = q.rgbBlue;
+    green = q.rgbGreen;
+    red = q.rgbRed;
 }
 
 double CDib::GetValueChecked(int row, int column, int& outside) const

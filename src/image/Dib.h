@@ -111,6 +111,13 @@ public:
     int AttachMemory(const void* packedDib, std::size_t size);
 
     // Pixel access (rows from the top)
+    // The colour of a pixel, whatever the format: the table's entry of an indexed pixel (black
+    // past the table's end), the masked channels of a 16-bit pixel scaled to 0..255, the blue,
+    // green and red bytes of a 24- or 32-bit pixel. The image must be addressable and the pixel
+    // inside it.
+    RGBQUAD PixelColor(int row, int column) const;
+    // The pixel's colour as doubles; all three 0 outside the image or on an image that is not
+    // addressable.
     virtual void GetRGB(int row, int column, double& blue, double& green, double& red) const;
     virtual double GetValueChecked(int row, int column, int& outside) const;
     virtual double GetValue(int row, int column) const;
@@ -235,6 +242,8 @@ public:
     // signature) becomes an 8-bit grey image of its green plane.
     int ReadBayer(const std::filesystem::path& path);
     int ReadBayer(std::FILE* stream);
+    // The same for a frame of width x height samples (2 .. 512 x 2 .. 384) and its signature.
+    int ReadBayerFrame(std::FILE* stream, int width, int height);
     // Reads a raw 8-bit file into this image, made beforehand as the format's width x height x
     // 8 bits; "ReadPlaneSection error" when the file is too short.
     int ReadRawPlane(std::FILE* file, const CImgcb& format);

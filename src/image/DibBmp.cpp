@@ -348,7 +348,7 @@ int CDib::ReadBmp(std::FILE* file)
 
 int CDib::ReadBmpFile(const std::filesystem::path& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path);
     if (!file) {
         Reset();
         return 0;
@@ -362,7 +362,7 @@ int CDib::AttachBmpFile(const std::filesystem::path& path)
 {
     Reset();
     struct stat st {};
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path);
     if (!file || fstat(fileno(file), &st) != 0 || st.st_size == 0) {
         if (file)
             std::fclose(file);

@@ -2,49 +2,15 @@
 
 #include "image/Dib.h"
 #include "image/JpegImage.h"
+#include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Channel masks of a 16-bit pixel: the bit-field masks after the header, else 5-5-5.
-void SixteenBitMasks(const CDib& dib, std::uint32_t masks[3])
-{
-    masks[0] = 0x7C00;
-    masks[1] = 0x03E0;
-    masks[2] = 0x001F;
-    const BITMAPINFOHEADER* h = dib.GetHeader();
-    if (h && h->biCompression == BI_BITFIELDS) {
-        std::memcpy(masks, reinterpret_cast<const std::uint8_t*>(h) + sizeof(BITMAPINFOHEADER), 12);
-    }
-}
-
-// The value of one masked channel, scaled to 0..255.
-std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask)
-{
-    if (mask == 0)
-        return 0;
-    const int shift = std::countr_zero(mask);
-    const std::uint32_t top = mask >> shift;
-    return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255u / top);
-}
-
-int IndexAt(const std::uint8_t* row, int column, int bits)
-{
-    switch (bits) {
-        case 1:
-            return (row[column / 8] >> (7 - column % 8)) & 1;
-        case 4:
-            return column & 1 ? row[column / 2] & 0x0F : row[column / 2] >> 4;
-        default:
-            return row[column];
-    }
-}
 
 bool GreyTable(const CDib& dib)
 {
@@ -58,42 +24,24 @@ bool GreyTable(const CDib& dib)
 // One row of a grey file: 8-bit samples as they are, 1- and 4-bit through the table.
 void GreyRow(const CDib& dib, int r, std::uint8_t* out)
 {
-    const int bits = dib.GetBitCount(), width = dib.GetWidth();
-    const std::uint8_t* in = dib.RowPtr(r);
-    if (bits == 8) {
-        std::memcpy(out, in, static_cast<std::size_t>(width));
+    const int width = dib.GetWidth();
+    if (dib.GetBitCount() == 8) {
+        std::memcpy(out, dib.RowPtr(r), static_cast<std::size_t>(width));
         return;
     }
-    const RGBQUAD* table = dib.GetColorTable();
     for (int c = 0; c < width; ++c)
-        out[c] = table[IndexAt(in, c, bits)].rgbRed;
+        out[c] = dib.PixelColor(r, c).rgbRed;
 }
 
 // One row of an RGB file (R, G, B) from any pixel format.
 void RgbRow(const CDib& dib, int r, std::uint8_t* out)
 {
-    const int bits = dib.GetBitCount(), width = dib.GetWidth();
-    const std::uint8_t* in = dib.RowPtr(r);
-    std::uint32_t masks[3] = {};
-    if (bits == 16)
-        SixteenBitMasks(dib, masks);
+    const int width = dib.GetWidth();
     for (int c = 0; c < width; ++c, out += 3) {
-        if (bits <= 8) {
-            const RGBQUAD& q = dib.GetColorTable()[IndexAt(in, c, bits)];
-            out[0] = q.rgbRed;
-            out[1] = q.rgbGreen;
-            out[2] = q.rgbBlue;
-        } else if (bits == 16) {
-            const std::uint32_t v = in[2 * c] | in[2 * c + 1] << 8;
-            out[0] = Channel(v, masks[0]);
-            out[1] = Channel(v, masks[1]);
-            out[2] = Channel(v, masks[2]);
-        } else {
-            const std::uint8_t* p = in + static_cast<std::size_t>(c) * (bits / 8);
-            out[0] = p[2];
-            out[1] = p[1];
-            out[2] = p[0];
-        }
+        const RGBQUAD q = dib.PixelColor(r, c);
+        out[0] = q.rgbRed;
+        out[1] = q.rgbGreen;
+        out[2] = q.rgbBlue;
     }
 }
 
@@ -185,7 +133,7 @@ private:
 int CDib::ReadJpeg(const std::filesystem::path& path)
 {
     Reset();
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    std::FILE* stream = platform::OpenRegularFile(path);
     if (!stream) {
         std::string text(kJpegOpenMessage);
         text.replace(text.find("%s"), 2, path.string());

@@ -4,6 +4,7 @@
 #include "image/FileIo.h"
 #include "image/Imgcb.h"
 #include "image/KVRBayer.h"
+#include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
 #include <cstring>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kBayerWidth = 512;
 constexpr int kBayerHeight = 384;
-constexpr std::size_t kBayerSamples = kBayerWidth * kBayerHeight;  // 196608
 
 void ShowError(std::string_view text)
 {
@@ -26,7 +26,7 @@ void ShowError(std::string_view text)
 int CDib::ReadBayer(const std::filesystem::path& path)
 {
     Reset();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path);
     if (!file) {
         ShowError("エラー: " + path.string() + " が開きません。\n");
         return 0;
@@ -38,11 +38,24 @@ int CDib::ReadBayer(const std::filesystem::path& path)
 
 int CDib::ReadBayer(std::FILE* file)
 {
+    return ReadBayerFrame(file, kBayerWidth, kBayerHeight);
+}
+
+int CDib::ReadBayerFrame(std::FILE* file, int width, int height)
+{
     Reset();
-    if (!file)
+    if (!file || width < 2 || height < 2 || width > kBayerWidth || height > kBayerHeight)
         return 0;
-    std::vector<std::uint8_t> samples(kBayerSamples);
-    if (std::fread(samples.data(), 1, kBayerSamples, file) != kBayerSamples || std::ferror(file)) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // A file too short for the frame is refused before the frame is allocated.
+    const long long size = imageio::FileSize(file);
+    const long position = std::ftell(file);
+    if (size >= 0 && position >= 0 && static_cast<unsigned long long>(size - position) < count) {
+        ShowError(kImageSizeMessage);
+        return 0;
+    }
+    std::vector<std::uint8_t> samples(count);
+    if (std::fread(samples.data(), 1, count, file) != count || std::ferror(file)) {
         ShowError(kImageSizeMessage);
         return 0;
     }
@@ -52,12 +65,12 @@ int CDib::ReadBayer(std::FILE* file)
         ShowError(kBayerSignatureMessage);
         return 0;
     }
-    KVRBayer_Green green(samples.data(), kBayerWidth, kBayerHeight, 0);
+    KVRBayer_Green green(samples.data(), width, height, 0);
     if (!green.IsValid()) {
         ShowError(kBayerConversionMessage);
         return 0;
     }
-    if (!Recreate(kBayerWidth, kBayerHeight, 8))
+    if (!Recreate(width, height, 8))
         return 0;
     SetColorTable(nullptr, 0);
     if (!CreateSection()) {
@@ -65,11 +78,11 @@ int CDib::ReadBayer(std::FILE* file)
         return 0;
     }
     std::int16_t values[kBayerWidth];
-    for (int d = 0; d < kBayerHeight; ++d) {
-        green.SampleRow(values, 0.0f, static_cast<float>(d), static_cast<float>(kBayerWidth),
-                        static_cast<float>(d + 1), kBayerWidth);
+    for (int d = 0; d < height; ++d) {
+        green.SampleRow(values, 0.0f, static_cast<float>(d), static_cast<float>(width),
+                        static_cast<float>(d + 1), width);
         std::uint8_t* row = RowPtr(d);
-        for (int c = 0; c < kBayerWidth; ++c) {
+        for (int c = 0; c < width; ++c) {
             const int w = values[c];
             row[c] = w <= -16384 ? 0 : w >= 16384 ? 255 : static_cast<std::uint8_t>(w / 128 + 128);
         }

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <set>
+#include <iterator>
+#include <map>
 #include <string>
 
 int Tiff16BitOption = 1;
@@ -90,7 +91,8 @@ bool Scalar(const Entry& e, bool little, std::uint32_t& out)
 }
 
 // The first `wanted` values of a SHORT or LONG array entry, from the entry itself when they fit
-// in its four bytes, else from the offset it holds.
+// in its four bytes, else from the offset it holds. The values must lie in the file: its size
+// bounds what is allocated, whatever count the entry claims.
 bool ReadArray(std::FILE* stream, const Entry& e, bool little, std::size_t wanted,
                std::vector<std::uint32_t>& out)
 {
@@ -98,14 +100,20 @@ bool ReadArray(std::FILE* stream, const Entry& e, bool little, std::size_t wante
     if (size == 0)
         return false;
     wanted = std::min<std::size_t>(wanted, e.count);
-    out.resize(wanted);
     if (static_cast<std::uint64_t>(e.count) * size <= 4) {
+        out.resize(wanted);
         for (std::size_t i = 0; i < wanted; ++i)
             out[i] = size == 2 ? Word(e.value + 2 * i, little) : Dword(e.value, little);
         return true;
     }
+    const std::uint64_t offset = Dword(e.value, little);
+    const long long fileSize = imageio::FileSize(stream);
+    if (fileSize < 0 || offset > static_cast<std::uint64_t>(fileSize) ||
+        wanted > (static_cast<std::uint64_t>(fileSize) - offset) / size)
+        return false;
+    out.resize(wanted);
     std::vector<std::uint8_t> bytes(wanted * size);
-    if (!imageio::ReadAt(stream, Dword(e.value, little), bytes.data(), bytes.size()))
+    if (!imageio::ReadAt(stream, offset, bytes.data(), bytes.size()))
         return false;
     for (std::size_t i = 0; i < wanted; ++i)
         out[i] =
@@ -397,8 +405,10 @@ std::vector<std::uint32_t> ListTiffPages(std::FILE* stream, int& littleEndian)
     if (offset == 0 || fileSize < 0)
         return pages;
     const bool little = littleEndian != 0;
-    std::set<std::uint32_t> seen;
-    while (offset != 0 && seen.insert(offset).second) {
+    // Directories found so far, by their first byte, with the byte after them. Directories never
+    // share bytes, so the file's size bounds their number (a cycle shares them too).
+    std::map<std::uint64_t, std::uint64_t> taken;
+    while (offset != 0) {
         std::uint8_t countBytes[2];
         if (offset + 2ull > static_cast<unsigned long long>(fileSize) ||
             !imageio::ReadAt(stream, offset, countBytes, 2))
@@ -408,6 +418,12 @@ std::vector<std::uint32_t> ListTiffPages(std::FILE* stream, int& littleEndian)
         if (nextField + 4 > static_cast<unsigned long long>(fileSize) ||
             !imageio::ReadAt(stream, nextField, next, 4))
             break;
+        const std::uint64_t end = nextField + 4;
+        auto after = taken.lower_bound(offset);
+        if ((after != taken.end() && after->first < end) ||
+            (after != taken.begin() && std::prev(after)->second > offset))
+            break;
+        taken.emplace(offset, end);
         pages.push_back(offset);
         offset = Dword(next, little);
     }
@@ -417,7 +433,7 @@ std::vector<std::uint32_t> ListTiffPages(std::FILE* stream, int& littleEndian)
 int CDib::ReadTiff(const std::filesystem::path& path)
 {
     Reset();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path);
     if (!file) {
         ShowError(WithPath(kTiffOpenMessage, path));
         return 0;
@@ -482,7 +498,8 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
     } else {
         readable = readable && bits <= 16 && samples == 1 && d.sampleCount <= 1;
     }
-    if (hasMap && d.colorMapCount != 3u << bits)
+    // A colour map holds 3 x 2^bits values; no palette page has more than 16 bits.
+    if (hasMap && (bits > 16 || d.colorMapCount != 3u << bits))
         readable = false;
     if (!readable) {
         ShowError(kTiffLayoutMessage);

@@ -1,4 +1,5 @@
 #include "image/FfmpegSupport.h"
+#include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
 #include <cerrno>
@@ -101,10 +102,7 @@ int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictio
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::OpenRegularFile(path);
     if (!file)
         return nullptr;
     return std::make_unique<FileSource>(file);

@@ -1,6 +1,7 @@
 #include "image/JpegImage.h"
 
 #include "image/Dib.h"
+#include "image/FileIo.h"
 #include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
@@ -91,6 +92,19 @@ int StartDecoder(Decoder* d, std::FILE* stream, bool bgr)
                                   d->info.image_height * std::max(d->info.num_components, 1);
     if (samples > CDib::kMaxImageBytes)
         return -1;
+    // Nor may it announce more 8 x 8 blocks than the file can hold. Every block is coded: in
+    // at least one bit with Huffman codes, in at least a hundred-thousandth of a bit with the
+    // arithmetic coder (its most skewed state). A shorter file is cut off, which would be found
+    // only after the library had made its buffers (a progressive file's hold the whole
+    // picture, two bytes per sample, cleared at the start).
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < d->info.num_components; ++c)
+        blocks += static_cast<std::uint64_t>(d->info.comp_info[c].width_in_blocks) *
+                  d->info.comp_info[c].height_in_blocks;
+    const long long fileSize = imageio::FileSize(stream);
+    const std::uint64_t blocksPerByte = d->info.arith_code ? 100000 : 8;
+    if (fileSize >= 0 && blocks > static_cast<std::uint64_t>(fileSize) * blocksPerByte)
+        return 0;
     const J_COLOR_SPACE space = d->info.out_color_space;
     if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK)
         return 0;
@@ -110,6 +124,10 @@ int ReadLines(Decoder* d, JpegRowSink* sink)
         const int r = static_cast<int>(d->info.output_scanline);
         JSAMPROW row = sink->Row(r);
         if (!row || jpeg_read_scanlines(&d->info, &row, 1) != 1)
+            return 0;
+        // Cut-off or corrupt data: the picture is refused now, not after the library has
+        // made up every row that follows.
+        if (d->err.damaged)
             return 0;
         sink->RowDone(r);
     }
@@ -298,7 +316,7 @@ void CJpegImage::Free()
 int CJpegImage::Read(const std::filesystem::path& path)
 {
     Free();
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    std::FILE* stream = platform::OpenRegularFile(path);
     if (!stream) {
         ShowWithPath(kJpegOpenMessage, path);
         return 0;

@@ -91,8 +91,9 @@ int ReadTiffDirectory(std::FILE* stream, std::uint32_t offset, int littleEndian,
                       TiffDirectory& directory);
 
 // The directory offsets of every page, in order (the document's page table). The walk stops at
-// a directory that does not lie wholly in the file, at a next offset of 0, and at an offset it
-// has seen before (a cyclic chain). Empty when the header is not a TIFF header.
+// a directory that does not lie wholly in the file, at a next offset of 0, and at a directory
+// that shares bytes with one seen before (a cyclic chain among them). Empty when the header is
+// not a TIFF header.
 std::vector<std::uint32_t> ListTiffPages(std::FILE* stream, int& littleEndian);
 
 // ----- writing -------------------------------------------------------------------------------

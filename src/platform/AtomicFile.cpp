@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,19 +103,44 @@ bool AtomicWrite(const std::filesystem::path& target, std::string_view bytes, st
     return ok;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes)
+std::FILE* OpenRegularFile(const std::filesystem::path& path, long long* size)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Without O_NONBLOCK opening a fifo would wait for a writer; the flag is dropped again once
+    // the file is known to be a regular one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (size)
+        *size = st.st_size;
+    return file;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, long long maxBytes)
+{
+    long long size = 0;
+    std::FILE* file = OpenRegularFile(path, &size);
+    if (!file)
         return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
+    if (size < 0 || size > maxBytes) {
+        std::fclose(file);
         return false;
-    in.seekg(0);
+    }
     bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), size);
-    return static_cast<bool>(in) || in.gcount() == size;
+    const bool ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::fclose(file);
+    return ok;
 }
 
 }  // namespace platform

@@ -44,7 +44,17 @@ private:
 bool AtomicWrite(const std::filesystem::path& target, std::string_view bytes,
                  std::string* error = nullptr);
 
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+// The largest file ReadWholeFile takes: no point, parameter, reference or placement file of a
+// real measurement comes near it.
+inline constexpr long long kMaxWholeFileBytes = 1LL << 30;
+
+// Opens an existing regular file for reading; null for a folder, a fifo, a device or a file that
+// cannot be opened. Never waits for a fifo's writer. `size`, when given, receives its size.
+std::FILE* OpenRegularFile(const std::filesystem::path& path, long long* size = nullptr);
+
+// Reads a whole regular file of at most `maxBytes`; false when it is no regular file, is larger,
+// or cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes,
+                   long long maxBytes = kMaxWholeFileBytes);
 
 }  // namespace platform

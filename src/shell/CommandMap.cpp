@@ -1,5 +1,37 @@
 #include "shell/CommandMap.h"
 
+#include "platform/Ui.h"
+
+#include <exception>
+#include <new>
+#include <string>
+
+void ReportCaughtException()
+{
+    std::string text = "処理を続けられませんでした。\n";
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        text = "メモリーが不足しています。\n";
+    } catch (const std::exception& e) {
+        text += e.what();
+        text += "\n";
+    } catch (...) {
+    }
+    platform::MessageBox(text, platform::kAppCaption, platform::Icon::Error);
+}
+
+bool RunReported(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (...) {
+        ReportCaughtException();
+        return false;
+    }
+}
+
 void CCommandMap::Set(int id, Handler handler, Updater updater)
 {
     m_entries[id] = Entry{std::move(handler), std::move(updater)};
@@ -35,6 +67,6 @@ bool CCommandMap::Execute(int id)
         return false;
     // A copy: the handler may replace its own entry.
     Handler handler = m_entries[id].handler;
-    handler();
+    RunReported(handler);
     return true;
 }

@@ -1,10 +1,17 @@
 #pragma once
 // Command handlers by id, each with an optional update handler that says whether its menu item
 // or button is enabled and checked. A command without a handler is disabled, and a disabled
-// command is not carried out (keys and stray clicks included).
+// command is not carried out (keys and stray clicks included). What a command throws ends that
+// command only: it is reported and the program goes on.
 
 #include <functional>
 #include <map>
+
+// Runs a command's work. What it throws is caught and reported in a message box ("メモリーが
+// 不足しています。" when memory ran out); false then.
+bool RunReported(const std::function<void()>& work);
+// The report of RunReported, for a catch (...) block of the caller's own.
+void ReportCaughtException();
 
 struct CmdUI {
     bool enabled = true;
@@ -22,7 +29,7 @@ public:
     bool Has(int id) const;
     // State for the id: disabled without a handler, else what its updater says.
     CmdUI Query(int id) const;
-    // Runs the handler when the command is enabled; true when it ran.
+    // Runs the handler (through RunReported) when the command is enabled; true when it ran.
     bool Execute(int id);
 
 private:

@@ -9,12 +9,17 @@
 
 #include <QFile>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QWindow>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <link.h>
+#include <pwd.h>
+#include <unistd.h>
 
 using platform::Answer;
 
@@ -247,4 +252,27 @@ TEST_F(AppStart, RecentFilesAreKeptAcrossRuns)
     app.reset();
     ASSERT_TRUE(Start());
     ASSERT_EQ(AppState().m_recentFiles.Size(), 1);
+}
+
+// The ui tests run with a home, settings and data folder of their own: nothing a test does
+// (Qt's file dialog state, the program's settings, its desktop files) reaches the user's.
+TEST(TestFolders, SettingsAndHomeAreTheTestsOwn)
+{
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string ownHome = std::filesystem::weakly_canonical(user->pw_dir).string() + "/";
+    const std::string temp =
+        std::filesystem::weakly_canonical(std::filesystem::temp_directory_path()).string() + "/";
+    for (auto location : {QStandardPaths::HomeLocation, QStandardPaths::GenericConfigLocation,
+                          QStandardPaths::GenericDataLocation, QStandardPaths::GenericCacheLocation,
+                          QStandardPaths::RuntimeLocation}) {
+        const std::string path = std::filesystem::weakly_canonical(
+                                     QStandardPaths::writableLocation(location).toStdString())
+                                     .string() +
+                                 "/";
+        EXPECT_NE(path.rfind(temp, 0), std::string::npos) << path;
+        EXPECT_EQ(path.rfind(ownHome, 0), std::string::npos) << path;
+    }
+    const std::string settings = QSettings().fileName().toStdString();
+    EXPECT_EQ(settings.rfind(ownHome, 0), std::string::npos) << settings;
 }

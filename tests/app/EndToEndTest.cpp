@@ -5,6 +5,7 @@
 
 #include "browser/ui/FileDialogEx.h"
 #include "browser/ui/OverwriteDialog.h"
+#include "document/DocumentPrompts.h"
 #include "document/PointDocument.h"
 #include "document/PointFile.h"
 #include "platform/Numbers.h"
@@ -19,6 +20,8 @@
 #include <QSignalSpy>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -153,4 +156,142 @@ TEST_F(EndToEnd, ABrokenPointFileOnTheCommandLineIsReportedAndLeftAsItWas)
         << ui->messages[0].text;
     EXPECT_EQ(testsupport::ReadFile(broken), text);
     EXPECT_EQ(AppState().m_recentFiles.Size(), 0);
+}
+
+namespace {
+
+// File dialogs that answer with a given path at once, or are cancelled (the real dialog does
+// not let a folder be chosen as a file; the command line, drops and the recent files do).
+class ChosenPath : public CDocumentPrompts {
+public:
+    explicit ChosenPath(std::optional<std::string> path) : m_path(std::move(path))
+    {
+        m_previous = SetDocumentPrompts(this);
+    }
+    ~ChosenPath() override { SetDocumentPrompts(m_previous); }
+    std::optional<std::string> ChooseFile(const FileDialogRequest&) override { return m_path; }
+    bool ConfirmOverwrite(const std::string&, const std::string&) override { return true; }
+    std::optional<SplitDialogResult> ChooseSplit(const FileDialogRequest&, int) override
+    {
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::string> m_path;
+    CDocumentPrompts* m_previous = nullptr;
+};
+
+// The rows, names and figures a failed open must leave as they were.
+std::string DocumentState(CZorvelDoc& doc)
+{
+    std::string s;
+    for (const auto& row : doc.m_rowList)
+        s += row->m_strName + ";";
+    std::string params;
+    AppendParameterLines(params, doc.m_params, doc.m_docParams);
+    return s + doc.m_strPointPath + "|" + doc.m_strCfgPath + "|" + doc.m_strRefTitle + "|" +
+           std::to_string(doc.ShownLayerFigures(LAYER_REF).size()) + params;
+}
+
+}  // namespace
+
+// A folder, a fifo and a device where a point, parameter or reference file is expected: every
+// open command, a drop and a recent-file entry report it and the program goes on with the
+// document as it was.
+TEST_F(EndToEnd, FoldersFifosAndDevicesAreReportedAndTheProgramGoesOn)
+{
+    const fs::path cells = dir / "cells.zvh";
+    testsupport::WriteFile(cells, "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp ", "0: 1 2 T\r\n"));
+    ASSERT_TRUE(Start({QString::fromStdString(cells.string())}));
+    fs::create_directories(dir / "folder.zvh");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const std::string before = DocumentState(Doc());
+
+    for (const std::string& path :
+         {(dir / "folder.zvh").string(), (dir / "fifo").string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        for (int command : {ID_FILE_OPEN, ID_FILE_ADD_POINTS, ID_FILE_ADD_POINTS_CFG, ID_CFG_READ,
+                            ID_REF_READ, ID_REF_ADD}) {
+            ui->messages.clear();
+            ChosenPath chosen(path);
+            Trigger(command);
+            ASSERT_EQ(ui->messages.size(), 1u) << command;
+            EXPECT_NE(ui->messages[0].text.find("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"),
+                      std::string::npos)
+                << command;
+            EXPECT_EQ(DocumentState(Doc()), before) << command;
+        }
+
+        ui->messages.clear();
+        emit Frame().filesDropped({QString::fromStdString(path)});
+        EXPECT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(DocumentState(Doc()), before);
+
+        // A recent file that has become a folder (or a fifo): reported and dropped from the list.
+        AppState().m_recentFiles.Add(path);
+        ui->messages.clear();
+        Trigger(ID_FILE_MRU_FIRST);
+        EXPECT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), cells.string());
+        EXPECT_EQ(DocumentState(Doc()), before);
+    }
+    // The program still works.
+    ui->messages.clear();
+    ChosenPath again(cells.string());
+    Trigger(ID_FILE_OPEN);
+    EXPECT_EQ(Doc().m_rowList.size(), 3u);
+}
+
+TEST_F(EndToEnd, AFolderOnTheCommandLineIsReportedAndEndsTheStartCleanly)
+{
+    fs::create_directories(dir / "folder.zvh");
+    EXPECT_FALSE(Start({QString::fromStdString((dir / "folder.zvh").string())}));
+    EXPECT_EQ(app->MainFrame(), nullptr);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_NE(ui->messages[0].text.find("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"), std::string::npos);
+    EXPECT_EQ(AppState().m_recentFiles.Size(), 0);
+}
+
+// What a command throws ends that command: it is reported, and the next command runs.
+TEST_F(EndToEnd, ACommandThatThrowsIsReportedAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(Start());
+    app->Actions().Map().Set(ID_FILE_SPLIT_SAVE, [] { throw std::bad_alloc(); });
+    ui->messages.clear();
+    Trigger(ID_FILE_SPLIT_SAVE);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, "メモリーが不足しています。\n");
+    EXPECT_EQ(ui->messages[0].icon, platform::Icon::Error);
+    ui->messages.clear();
+    Trigger(ID_FILE_CLOSE_NO_SAVE);
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(Doc().m_rowList.size(), 2u);
+}
+
+// A point file read as parameters: the parameter save command and the close question's Yes
+// leave its bytes alone.
+TEST_F(EndToEnd, AParameterSaveNeverWritesOverAPointFile)
+{
+    const fs::path cells = dir / "cells.zvh";
+    testsupport::WriteFile(cells, "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp ", "0: 1 2 T\r\n"));
+    const std::string bytes = testsupport::ReadFile(cells);
+    ASSERT_TRUE(Start());
+    {
+        ChosenPath chosen(cells.string());
+        Trigger(ID_CFG_READ);
+    }
+    ASSERT_EQ(Doc().m_strCfgName, "cells.zvh");
+    Doc().m_params.scale = 5;
+    Doc().SetCfgModified(1);
+    ChosenPath cancelled(std::nullopt);
+    ui->messages.clear();
+    Trigger(ID_CFG_SAVE);
+    EXPECT_EQ(testsupport::ReadFile(cells), bytes);
+    ui->QueueAnswer(Answer::Yes);
+    EXPECT_FALSE(Frame().close());  // Save As was cancelled: the program stays
+    EXPECT_EQ(testsupport::ReadFile(cells), bytes);
+    bool said = false;
+    for (const auto& m : ui->messages)
+        said = said || m.text.find("はポイントファイルです。") != std::string::npos;
+    EXPECT_TRUE(said);
 }

@@ -35,6 +35,7 @@ public:
     void FillPatternCombo(const std::vector<std::string>& patterns, int selected) override
     {
         patternCombo = patterns;
+        patternSelected = selected;
     }
     void FillFolderCombo(const std::vector<std::string>& folders) override
     {
@@ -54,6 +55,7 @@ public:
     std::vector<int> addedKinds, updatedKinds, removedKinds, removedLayers, shownLayers;
     bool fixedBoxes = false;
     std::vector<std::string> patternCombo, folderCombo;
+    int patternSelected = -1;
     std::optional<ScaleDialogResult> scale;
     std::vector<double> scaleAsked;
     std::vector<std::string> recent;
@@ -182,6 +184,7 @@ public:
         if (onHint)
             onHint(hint, payload);
     }
+    void OnInitialUpdate() override { ++initialUpdates; }
     std::vector<int> Codes() const
     {
         std::vector<int> codes;
@@ -206,6 +209,7 @@ public:
 
     std::vector<ReceivedHint> received;
     std::function<void(int, const HintPayload&)> onHint;
+    int initialUpdates = 0;
 };
 
 // A fresh in-memory profile for a test's lifetime.

@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <numbers>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using platform::Answer;
@@ -414,11 +415,9 @@ TEST_F(PointDocumentTest, SplitSave)
         return names;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(rowsOf("run-1.zvh"),
-              (V{"f1.bmp", "f2.bmp", "f3.bmp", "*Cell_00001**", "*|fig.ref**"}));
-    EXPECT_EQ(rowsOf("run-2.zvh"),
-              (V{"f4.bmp", "f5.bmp", "f6.bmp", "*Cell_00001**", "*|fig.ref**"}));
-    EXPECT_EQ(rowsOf("run-3.zvh"), (V{"f7.bmp", "*Cell_00001**", "*|fig.ref**"}));
+    EXPECT_EQ(rowsOf("run-1.zvh"), (V{"f1.bmp", "f2.bmp", "f3.bmp", "*Cell_00001", "*|fig.ref"}));
+    EXPECT_EQ(rowsOf("run-2.zvh"), (V{"f4.bmp", "f5.bmp", "f6.bmp", "*Cell_00001", "*|fig.ref"}));
+    EXPECT_EQ(rowsOf("run-3.zvh"), (V{"f7.bmp", "*Cell_00001", "*|fig.ref"}));
     EXPECT_TRUE(HasMessage(platform::Format("データ書き込み正常終了\n3 Files\n%s\n......\n%s\n",
                                             Path("run-1.zvh").c_str(), Path("run-3.zvh").c_str())));
     EXPECT_FALSE(m_doc.IsModified());
@@ -662,4 +661,140 @@ TEST_F(PointDocumentTest, ReferenceDrawingQuestion)
     EXPECT_EQ(doc.written, std::vector<std::string>{Path("Figures.ref")});
     EXPECT_TRUE(doc.SaveModifiedReference());  // saved: no more question
     EXPECT_EQ(m_ui.beeps.size(), 2u);
+}
+
+// Item rows of every kind, written by a script from the format's rules (CP932 texts, CR LF):
+// opening and saving gives the file's bytes back, and the reference file that a "*|" row names
+// is still found after saves into other folders.
+TEST_F(PointDocumentTest, ItemRowsOpenAndSaveToTheSameBytes)
+{
+    REQUIRE_TOOL(testsupport::Python());
+    CParamRecord record;
+    record.Image_file_path = Path("images") + "/";
+    std::string parameters;
+    AppendParameterLines(parameters, record, m_doc.m_docParams);
+    WriteFile(m_dir / "parameters.txt", parameters);
+    const auto result = testsupport::RunPython(R"(
+import sys
+folder = sys.argv[1]
+params = open(folder + '/parameters.txt', 'rb').read()
+def row(number, field, points=(), comment=''):
+    line = '%10d     %10d [%s]' % (number, len(points), field)
+    if comment:
+        line += '<%s>' % comment
+    out = [line]
+    for i, (x, y, label) in enumerate(points):
+        out.append('%d: %d %d' % (i, x, y) + (' ' + label if label else ''))
+    return ''.join(s + '\r\n' for s in out)
+text = 'data number    number of points\r\n'
+text += row(1, 'a.bmp ', [(10, 20, 'B'), (11, 21, ''), (12, 22, 'T')], '細胞の鞭毛')
+text += row(2, '*Cell_00001*開始.avi<1>*終了.avi<9>',
+            [(1000, 2000, 's'), (1000, 3000, ''), (2000, 3000, ''), (2000, 2000, 'S'),
+             (1500, 2500, 't')])
+text += row(3, '*Stereo_00001*左ソ.bmp*右表.bmp', [(5, 6, 'T')])
+text += row(4, '*Cell_00002*始め*', [(7, 8, 'S')])
+text += row(5, '*Sampling_00001**', [(30, 40, 'd'), (50, 60, 'd')])
+text += row(6, '*|fig.ref**')
+open(folder + '/items.zvh', 'wb').write(params + text.encode('cp932'))
+)",
+                                               {m_dir.Path().string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    WriteFile(m_dir / "fig.ref", "drawing");
+    const std::string original = ReadFile(m_dir / "items.zvh");
+
+    ASSERT_TRUE(m_doc.OpenDocumentFile(Path("items.zvh"), 0));
+    EXPECT_EQ(m_doc.m_rowList[1]->m_strName, "*Cell_00001");
+    EXPECT_EQ(m_doc.m_rowList[1]->m_strItemText2, "開始.avi<1>");
+    EXPECT_EQ(m_doc.m_rowList[1]->m_strItemText1, "終了.avi<9>");
+    EXPECT_EQ(m_doc.m_rowList[3]->m_strItemText2, "始め");  // a second text before an empty one
+    EXPECT_EQ(m_doc.m_rowList[5]->m_strName, "*|fig.ref");
+    m_ui.Clear();
+    m_ui.QueueAnswer(Answer::Yes);  // "not modified, save anyway?"
+    m_prompts.paths = {Path("again.zvh")};
+    m_doc.OnSavePointFileAs();
+    EXPECT_EQ(ReadFile(m_dir / "again.zvh"), original);
+
+    // Two saves into other folders: the reference file goes along each time.
+    for (const char* folder : {"b", "c"}) {
+        fs::create_directories(Path(folder));
+        m_ui.QueueAnswer(Answer::Yes);
+        m_prompts.paths = {Path(std::string(folder) + "/items.zvh")};
+        m_doc.OnSavePointFileAs();
+        EXPECT_EQ(ReadFile(m_dir / folder / "items.zvh"), original) << folder;
+    }
+    EXPECT_EQ(ReadFile(m_dir / "c/fig.ref"), "drawing");
+    EXPECT_FALSE(HasMessage("参照ファイル"));
+}
+
+// A point file read as a parameter file (its parameter lines are valid ones) becomes the
+// parameter file; neither the save command nor the close question may write 129 parameter
+// lines over its rows. Both offer Save As for a parameter file instead, which then becomes the
+// parameter file.
+TEST_F(PointDocumentTest, ParametersFromAPointFileNeverOverwriteIt)
+{
+    // by the extension, and by the content under another extension
+    for (const char* name : {"run.zvh", "run.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string path =
+            Put(name, "[scale = 3]\r\n" + kHeader + Row(1, "a.bmp ", "0: 1 2 T\r\n"));
+        const std::string bytes = ReadFile(path);
+        ASSERT_EQ(m_doc.ReadParameterFile(path), 1);
+        EXPECT_EQ(m_doc.m_strCfgName, name);
+        m_doc.SetCfgModified(1);
+
+        m_ui.Clear();
+        m_prompts.paths.clear();  // Save As cancelled
+        m_doc.OnSaveParameterFile();
+        EXPECT_EQ(ReadFile(path), bytes);
+        EXPECT_TRUE(HasMessage("はポイントファイルです。"));
+        ASSERT_FALSE(m_prompts.requests.empty());
+        EXPECT_EQ(m_prompts.requests.back().initialName, "run.cfg");
+
+        m_ui.Clear();
+        m_ui.QueueAnswer(Answer::Yes);                    // the close question
+        EXPECT_EQ(m_doc.SaveParameterFileModified(), 0);  // Save As cancelled: not closed
+        EXPECT_EQ(ReadFile(path), bytes);
+
+        // Save As onto the point file itself is refused too.
+        m_ui.Clear();
+        m_prompts.paths = {path};
+        m_doc.OnSaveParameterFileAs();
+        EXPECT_EQ(ReadFile(path), bytes);
+        EXPECT_TRUE(HasMessage("はポイントファイルです。"));
+
+        // Yes, then a parameter file's name: written, and the close goes on.
+        m_ui.QueueAnswer(Answer::Yes);
+        m_prompts.paths = {Path("run.cfg")};
+        EXPECT_EQ(m_doc.SaveParameterFileModified(), 1);
+        EXPECT_EQ(ReadFile(path), bytes);
+        EXPECT_NE(ReadFile(m_dir / "run.cfg").find("[scale = 3]"), std::string::npos);
+        EXPECT_EQ(m_doc.m_strCfgName, "run.cfg");
+        EXPECT_EQ(m_doc.m_bCfgModified, 0);
+    }
+}
+
+// Folders, fifos and devices where a file is expected: the reader's message, nothing read,
+// nothing waited for, and the document as it was.
+TEST_F(PointDocumentTest, ReadersRefuseWhatIsNoRegularFile)
+{
+    ASSERT_TRUE(m_doc.OpenDocumentFile(Put("good.zvh", kHeader + Row(1, "a.bmp ")), 0));
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    fs::create_directories(Path("folder.zvh"));
+    const std::string before = Snapshot(m_doc);
+    for (const std::string& path : {Path("folder.zvh"), Path("fifo"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        for (int mode : {0, 1, 2}) {
+            m_ui.Clear();
+            EXPECT_FALSE(m_doc.OpenDocumentFile(path, mode));
+            EXPECT_TRUE(HasMessage("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"));
+            EXPECT_EQ(m_doc.m_nLoadMode, 0);
+        }
+        m_ui.Clear();
+        EXPECT_EQ(m_doc.ReadParameterFile(path), 0);
+        EXPECT_TRUE(HasMessage("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"));
+        CParamRecord record;
+        EXPECT_EQ(m_doc.ReadParameterLines(path, record, CfgFileKeyTable), 0);
+        EXPECT_EQ(m_doc.ImportXYDataFile(path, 0, 0), 0);
+        EXPECT_EQ(Snapshot(m_doc), before);
+    }
 }

@@ -214,7 +214,9 @@ TEST_F(PointFileTest, RowLines)
     EXPECT_EQ(r[4]->m_nFrame, 12);
     EXPECT_DOUBLE_EQ(r[4]->m_dRate, 29.97);
     EXPECT_EQ(r[5]->m_nFrame, 7);
-    EXPECT_EQ(r[6]->m_strName, "*Cell_00001*s*e");
+    EXPECT_EQ(r[6]->m_strName, "*Cell_00001");  // item rows enter split
+    EXPECT_EQ(r[6]->m_strItemText2, "s");
+    EXPECT_EQ(r[6]->m_strItemText1, "e");
     EXPECT_EQ(r[6]->m_strComment, "k");
     EXPECT_EQ(content->lastNumber, 8);
     EXPECT_EQ(m_record.scale, 2.0);
@@ -298,7 +300,7 @@ TEST_F(PointFileTest, SamplingRowsAreWrittenAndSpecialRowsAreNot)
     ASSERT_TRUE(content);
     ASSERT_EQ(content->rows.size(), 1u);
     EXPECT_EQ(content->rows[0]->m_nKind, kRowKindSelect);
-    EXPECT_EQ(content->rows[0]->m_strName, "*Sampling_00001**");
+    EXPECT_EQ(content->rows[0]->m_strName, "*Sampling_00001");
 }
 
 namespace {
@@ -375,8 +377,6 @@ TEST_F(PointFileTest, EveryLabelAndJapaneseTextSurviveWriteReadWrite)
         auto content = Parse(platform::DecodeText(first));
         ASSERT_TRUE(content) << LastMessage();
         ASSERT_EQ(content->rows.size(), 6u);
-        for (auto& row : content->rows)
-            row->SplitItemName();  // as the row list does when it shows the rows
         EXPECT_EQ(m_record.Image_file_path, "C:\\画像ソ\\");
         EXPECT_EQ(content->rows[0]->m_strComment, "コメント[ー]‐ソ\\ポ|" + extra);
         EXPECT_EQ(content->rows[1]->m_strItemText2, "開始ソ.avi<1>");

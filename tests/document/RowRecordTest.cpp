@@ -1,3 +1,4 @@
+#include "document/PointFile.h"
 #include "document/RowRecord.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,18 @@ TEST(RowRecord, ItemNamesSplitIntoTheirTexts)
     EXPECT_EQ(empty->m_strName, "*Cell_00001");
     EXPECT_EQ(empty->m_strItemText1, "");
     EXPECT_FALSE(empty->SplitItemName());
+
+    // The writer ends the field with the third star when the first text is empty.
+    auto start = CRowRecord::FromFile(0, "*Cell_00002*start.avi<3>*", 1, "");
+    ASSERT_TRUE(start->SplitItemName());
+    EXPECT_EQ(start->m_strName, "*Cell_00002");
+    EXPECT_EQ(start->m_strItemText2, "start.avi<3>");
+    EXPECT_EQ(start->m_strItemText1, "");
+    EXPECT_EQ(RowNameField(*start), "*Cell_00002*start.avi<3>*");
+
+    auto unsplit = CRowRecord::FromFile(0, "*Cell_00003*", 1, "");
+    EXPECT_FALSE(unsplit->SplitItemName());  // the second star ends the name
+    EXPECT_EQ(unsplit->m_strName, "*Cell_00003*");
 }
 
 TEST(RowRecord, OnlyTheTwoEndRowsAreSpecial)

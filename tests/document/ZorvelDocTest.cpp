@@ -3,6 +3,7 @@
 #include "document/ZorvelDoc.h"
 #include "figure/Dot.h"
 #include "figure/Line.h"
+#include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -693,3 +696,194 @@ TEST_F(ZorvelDocTest, ColoursAreFoundAgainAfterARestart)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Holders of rows when the rows are replaced
+
+namespace {
+
+const char* const kThreeRows =
+    "data number    number of points\r\n"
+    "         1              2 [a.bmp ]\r\n0: 1000 2000 B\r\n1: 1500 2500 T\r\n"
+    "         2              1 [*Cell_00001*a.bmp*c.bmp]\r\n0: 10 20 S\r\n"
+    "         3              1 [c.bmp ]\r\n0: 30 40 T\r\n";
+
+// What a view or a run could reach through the document: the rows and every holder of them.
+std::string RowState(const CZorvelDoc& d)
+{
+    std::string s;
+    for (const auto& row : d.m_rowList)
+        s += row->m_strName + "*" + row->m_strItemText2 + "*" + row->m_strItemText1 + ";";
+    s += platform::Format("|%d %zu %zu %zu %d|%d %d %d %d %d|%d|%zu", d.m_pCurrentRow != nullptr,
+                          d.m_workList.size(), d.m_itemQueue.size(), d.m_selectedRows.size(),
+                          d.m_bSelectionRun, d.m_nCurRow, d.m_nRowBelow, d.m_nRowAbove,
+                          d.m_nRangeFirst, d.m_nRangeLast, d.m_bImageLoaded,
+                          d.m_savedRowList.size());
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ZorvelDocTest, ReadingAgainDuringARunLeavesNoPointerToTheOldRows)
+{
+    testsupport::TempDir dir;
+    const std::string path = (dir / "p.zvh").string();
+    testsupport::WriteFile(path, kThreeRows);
+    FakeHost freshHost;
+    CZorvelDoc fresh(&freshHost);
+    ASSERT_TRUE(fresh.OpenDocumentFile(path, 0));
+
+    ASSERT_TRUE(doc->OpenDocumentFile(path, 0));
+    EXPECT_EQ(hints.initialUpdates, 1);
+    // A run in progress: a row is current, rows are queued and selected, a range is marked.
+    auto start = [&] {
+        doc->m_pCurrentRow = doc->m_rowList[1].get();
+        doc->m_nCurRow = 1;
+        doc->m_nRowBelow = 2;
+        doc->m_nRowAbove = 0;
+        doc->m_nRangeFirst = 0;
+        doc->m_nRangeLast = 2;
+        doc->m_bImageLoaded = 1;
+        doc->CollectCellAndStereoRows(0, 0);
+        doc->m_itemQueue = {0, 1, 2};
+        doc->m_selectedRows = {0, 2};
+        doc->m_bSelectionRun = 1;
+    };
+    start();
+    EXPECT_EQ(doc->m_workList.size(), 2u);
+    ASSERT_TRUE(doc->OpenDocumentFile(path, 0));  // the same file again
+    EXPECT_EQ(hints.initialUpdates, 2);
+
+    // Every pointer left is a row of the document. Each is read through first: a stale one is
+    // a use after free that the address sanitizer reports.
+    auto live = [&](const CRowRecord* row) {
+        const bool named = !row->m_strName.empty();
+        for (const auto& r : doc->m_rowList)
+            if (r.get() == row)
+                return named;
+        return false;
+    };
+    if (doc->m_pCurrentRow)
+        EXPECT_TRUE(live(doc->m_pCurrentRow));
+    for (const CRowRecord* row : doc->m_workList)
+        EXPECT_TRUE(live(row));
+    for (const CRowRecord* row : doc->m_savedRowList)
+        EXPECT_TRUE(live(row));
+    EXPECT_EQ(RowState(*doc), RowState(fresh));
+
+    // A refused read changes nothing; a new document lets go of everything as well.
+    start();
+    const std::string running = RowState(*doc);
+    testsupport::WriteFile(dir / "bad.zvh", "no header\r\n");
+    EXPECT_FALSE(doc->OpenDocumentFile((dir / "bad.zvh").string(), 0));
+    EXPECT_EQ(RowState(*doc), running);
+    doc->OnNewDocument();
+    EXPECT_EQ(hints.initialUpdates, 3);
+    EXPECT_EQ(doc->m_pCurrentRow, nullptr);
+    EXPECT_TRUE(doc->m_workList.empty());
+    EXPECT_TRUE(doc->m_itemQueue.empty());
+
+    // The batch read replaces the rows without the special rows and without the views.
+    start();
+    CParamRecord record;
+    EXPECT_EQ(doc->ReadPointFileRows(path, record, PointFileKeyTable), 1);
+    EXPECT_EQ(doc->m_pCurrentRow, nullptr);
+    EXPECT_TRUE(doc->m_workList.empty());
+    EXPECT_TRUE(doc->m_savedRowList.empty());
+    EXPECT_EQ(hints.initialUpdates, 3);
+}
+
+TEST_F(ZorvelDocTest, AddingRowsForgetsTheSpecialRowsItReplaces)
+{
+    testsupport::TempDir dir;
+    const std::string path = (dir / "p.zvh").string();
+    testsupport::WriteFile(path, kThreeRows);
+    ASSERT_TRUE(doc->OpenDocumentFile(path, 0));
+    // "Select Image" is current and queued, "No. Intval" is the row below.
+    doc->m_pCurrentRow = doc->m_rowList[3].get();
+    doc->m_nCurRow = 3;
+    doc->m_nRowBelow = 4;
+    doc->m_nRowAbove = 2;
+    doc->m_nRangeFirst = 1;
+    doc->m_nRangeLast = 3;
+    doc->m_itemQueue = {1, 3};
+    doc->m_workList = {doc->m_rowList[0].get(), doc->m_rowList[3].get()};
+    const CRowRecord* first = doc->m_rowList[0].get();
+
+    ASSERT_TRUE(doc->OpenDocumentFile(path, 1));
+    EXPECT_EQ(doc->m_rowList.size(), 8u);
+    EXPECT_EQ(hints.initialUpdates, 1);  // adding is told by HINT_ROWS_LOADED
+    EXPECT_EQ(doc->m_pCurrentRow, nullptr);
+    EXPECT_EQ(doc->m_workList, RowPtrList{doc->m_rowList[0].get()});
+    EXPECT_EQ(doc->m_rowList[0].get(), first);
+    EXPECT_EQ(doc->m_itemQueue, std::deque<int>{1});
+    EXPECT_EQ(doc->m_nCurRow, -1);
+    EXPECT_EQ(doc->m_nRowBelow, -1);
+    EXPECT_EQ(doc->m_nRowAbove, 2);
+    EXPECT_EQ(doc->m_nRangeFirst, -1);  // a range that reached a special row is gone
+    EXPECT_EQ(doc->m_nRangeLast, -1);
+    for (const CRowRecord* row : doc->m_savedRowList) {
+        bool found = false;
+        for (const auto& r : doc->m_rowList)
+            found = found || r.get() == row;
+        EXPECT_TRUE(found);
+    }
+
+    // Rows made from image names replace the special rows the same way.
+    doc->m_pCurrentRow = doc->m_rowList.back().get();
+    doc->m_workList = {doc->m_rowList.back().get()};
+    doc->AddRowsFromNames({"d.bmp"}, 0);
+    EXPECT_EQ(doc->m_pCurrentRow, nullptr);
+    EXPECT_TRUE(doc->m_workList.empty());
+}
+
+// An image extension that no input pattern has: reported, and the first pattern is taken by
+// the index, the filter and the bar's combo alike; the file's own extension stays in the
+// parameters (saving writes it back).
+TEST_F(ZorvelDocTest, AnUnknownImageExtensionIsReportedAndGivesTheFirstPattern)
+{
+    testsupport::TempDir dir;
+    const std::string known = (dir / "known.zvh").string();
+    testsupport::WriteFile(known, std::string("[Image_file_ext = BMP]\r\n") + kThreeRows);
+    ASSERT_TRUE(doc->OpenDocumentFile(known, 0));
+    EXPECT_EQ(doc->m_nFilterIndex, 2);
+    EXPECT_EQ(doc->m_strInputFilter, "*.bmp");
+    EXPECT_EQ(host.patternSelected, 2);
+
+    ui.Clear();
+    const std::string unknown = (dir / "unknown.zvh").string();
+    testsupport::WriteFile(unknown, std::string("[Image_file_ext = xyz]\r\n") + kThreeRows);
+    ASSERT_TRUE(doc->OpenDocumentFile(unknown, 0));
+    bool reported = false;
+    for (const auto& m : ui.messages)
+        reported = reported ||
+                   m.text.find("<*.xyz>\nこのファイル形式は、未対応です。") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(doc->m_nFilterIndex, 0);
+    EXPECT_EQ(doc->m_strInputFilter, doc->m_filterPatterns[0]);
+    EXPECT_EQ(host.patternSelected, 0);
+    EXPECT_EQ(doc->m_params.Image_file_ext, "xyz");
+}
+
+// Reference drawings, TIFF stacks and single images given a folder, a fifo or a device: the
+// reader's message, at once, and nothing of the document changes.
+TEST_F(ZorvelDocTest, SourcesAndDrawingsRefuseWhatIsNoRegularFile)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "folder.ref");
+    for (const std::string& path :
+         {(dir / "folder.ref").string(), (dir / "fifo").string(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        ui.Clear();
+        EXPECT_EQ(doc->AddReferenceDrawings(path, 1), 0);
+        EXPECT_EQ(doc->OpenStackFile(path, 1), 0);
+        EXPECT_EQ(doc->LoadSingleImage(path), 0);
+        ASSERT_EQ(ui.messages.size(), 3u);
+        EXPECT_NE(ui.messages[0].text.find("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"), std::string::npos);
+        EXPECT_NE(ui.messages[1].text.find("が開きません。"), std::string::npos);
+        EXPECT_NE(ui.messages[2].text.find("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"), std::string::npos);
+        EXPECT_TRUE(doc->GetOpenSourceName().empty());
+        EXPECT_TRUE(doc->m_strRefTitle.empty());
+    }
+}

@@ -63,6 +63,16 @@ TEST(Ellipse, PointsInside)
     EXPECT_EQ(std::count(kept.begin(), kept.end(), Vec2(3, 2)), 0);
     EXPECT_EQ(std::count(kept.begin(), kept.end(), Vec2(0, 2)), 0);  // on the boundary
 
+    // A point exactly on the boundary is outside, whatever rounding an angle would bring: on
+    // semi-axes 5 and 8, (4, 6) has |s|^4 = 52^2 = 5^2 4^2 + 8^2 6^2.
+    CEllipse exact(0, 0, 5, 8, 0, 1);
+    exact.BuildAreaSamples();
+    const auto& inside = exact.GetSamplePoints();
+    for (Vec2 p : {Vec2(4, 6), Vec2(-4, 6), Vec2(4, -6), Vec2(-4, -6)})
+        EXPECT_EQ(std::count(inside.begin(), inside.end(), p), 0) << p;
+    EXPECT_EQ(std::count(inside.begin(), inside.end(), Vec2(4, 5)), 1);
+    EXPECT_EQ(std::count(inside.begin(), inside.end(), Vec2(0, 0)), 1);  // the centre
+
     // The rows are no longer full: row averages are refused and the old profile stays.
     EXPECT_EQ(wide.AverageRows(), 0);
     EXPECT_EQ(wide.GetProfile(), nullptr);

@@ -1,6 +1,9 @@
 #include "figure/Box.h"
+#include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/Ellipse.h"
 #include "figure/FigureArchive.h"
+#include "figure/Hshape.h"
 #include "figure/Line.h"
 #include "figure/LineWithChain.h"
 #include "figure/ToolTable.h"
@@ -447,6 +450,46 @@ TEST(FigureArchive, PointCountsMustFitTheBytesLeft)
             } catch (const ArchiveException& e) {
                 EXPECT_EQ(e.GetCause(), ArchiveException::Cause::BadValue);
             }
+        }
+    }
+}
+
+// Boxes keep twice their corner as their sizes, H-shapes and selections the corner itself. A
+// corner the reader takes whose sizes no reader would take is refused, so that whatever is read
+// writes back into an archive that reads again.
+TEST(FigureArchive, EveryFigureReadWritesBackReadable)
+{
+    std::vector<std::unique_ptr<CElement>> shapes;
+    shapes.push_back(std::make_unique<CBox>(0, 0, 1, 1, 0, 1));
+    shapes.push_back(std::make_unique<CEllipse>(0, 0, 1, 1, 0, 1));
+    shapes.push_back(std::make_unique<CHshape>(0, 0, 1, 1, 0, 1));
+    shapes.push_back(std::make_unique<CBoxSelect>(0, 0, 1, 1, 0, 1));
+    for (double corner : {4.0e5, 7.0e5, 1.0e6}) {
+        for (const auto& shape : shapes) {
+            SCOPED_TRACE(std::string(shape->GetRuntimeClass()->name) + " " +
+                         std::to_string(corner));
+            CArchive out;
+            WriteFigureList(out, {shape.get()});
+            Bytes bytes = out.TakeBytes();
+            // The record ends with the four corners: (-c, -c), (c, -c), (c, c), (-c, c).
+            const double corners[8] = {-corner, -corner, corner,  -corner,
+                                       corner,  corner,  -corner, corner};
+            ASSERT_GE(bytes.size(), sizeof corners);
+            std::memcpy(bytes.data() + bytes.size() - sizeof corners, corners, sizeof corners);
+            FigureList read;
+            try {
+                read = Read(bytes);
+            } catch (const ArchiveException&) {
+                EXPECT_TRUE(shape->GetKind() == ID_FIG_BOX || shape->GetKind() == ID_FIG_ELLIPSE);
+                EXPECT_GT(2 * corner, kMaxFigureCoordinate);
+                continue;
+            }
+            ASSERT_EQ(read.size(), 1u);
+            CArchive again;
+            WriteFigureList(again, {read[0].get()});
+            FigureList copies;
+            EXPECT_NO_THROW(copies = Read(again.TakeBytes()));
+            EXPECT_EQ(copies.size(), 1u);
         }
     }
 }

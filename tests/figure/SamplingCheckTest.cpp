@@ -1,6 +1,8 @@
 // Line and point sampling against scipy.ndimage.map_coordinates (order 1) on random images, and
-// kernel sampling against a 3 x 3 uniform filter sampled the same way.
+// kernel sampling against a 3 x 3 uniform filter sampled the same way; colour sampling of the
+// same pictures in every bit count that ImageMagick writes.
 
+#include "figure/Box.h"
 #include "figure/Dot.h"
 #include "figure/Filter.h"
 #include "figure/Line.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -117,5 +120,68 @@ TEST(SamplingCheck, AgreesWithScipyMapCoordinates)
     for (std::size_t i = 0; i < n; ++i) {
         ASSERT_NEAR(s.plain[i], expected[i], 1e-9) << i;
         ASSERT_NEAR(s.kernel[i], expected[n + i], 1e-9) << i;
+    }
+}
+
+// Colour sampling reads every bit count right: pictures of 2, 16 and 20 colours, made by
+// ImageMagick as 1-, 4- and 8-bit palette files and as 24- and 32-bit files, sample to the
+// same colours through a turned box (bilinear reads between pixels, the image's edge too).
+TEST(SamplingCheck, ColoursAreTheSameForEveryBitCount)
+{
+    REQUIRE_TOOL("convert");
+    testsupport::TempDir dir;
+    const std::string picture = (dir / "picture.png").string();
+    struct Case {
+        int colours;
+        int paletteBits;
+    };
+    for (const Case c : {Case{2, 1}, Case{16, 4}, Case{20, 8}}) {
+        SCOPED_TRACE(c.paletteBits);
+        // Stripes of `colours` different colours, one pixel wide, over a 23 x 13 picture.
+        std::vector<std::string> draw = {"convert", "-size", "23x13", "xc:black", "+antialias"};
+        for (int i = 0; i < 23; ++i) {
+            const int k = i % c.colours;
+            draw.insert(draw.end(),
+                        {"-fill",
+                         "rgb(" + std::to_string(k * 12 + 7) + "," + std::to_string(250 - k * 9) +
+                             "," + std::to_string(k * 37 % 256) + ")",
+                         "-draw", "line " + std::to_string(i) + ",0 " + std::to_string(i) + ",12"});
+        }
+        draw.push_back(picture);
+        auto stripes = testsupport::RunTool(draw);
+        ASSERT_EQ(stripes.exitCode, 0) << stripes.err;
+        const std::vector<std::pair<std::string, std::vector<std::string>>> files = {
+            {"palette.bmp",
+             {"-colors", std::to_string(c.colours), "-type", "Palette", "-compress", "none",
+              "BMP3:" + (dir / "palette.bmp").string()}},
+            {"rgb24.bmp", {"-type", "TrueColor", "BMP3:" + (dir / "rgb24.bmp").string()}},
+            {"rgb32.bmp",
+             {"-type", "TrueColorAlpha", "-define", "bmp3:alpha=true",
+              "BMP3:" + (dir / "rgb32.bmp").string()}},
+        };
+        std::vector<std::vector<double>> colours;
+        for (const auto& [name, args] : files) {
+            std::vector<std::string> command = {"convert", picture};
+            command.insert(command.end(), args.begin(), args.end());
+            auto made = testsupport::RunTool(command);
+            ASSERT_EQ(made.exitCode, 0) << made.err;
+            CDib image;
+            ASSERT_EQ(image.ReadBmpFile(dir / name), 1) << name;
+            const int expectedBits = name == "palette.bmp" ? c.paletteBits
+                                     : name == "rgb24.bmp" ? 24
+                                                           : 32;
+            ASSERT_EQ(image.GetBitCount(), expectedBits) << name;
+            CBox box(6.3, 11.2, 11.0, 20.9, 0, 1);
+            box.SetUseFilter(0);
+            box.SetAngle(0.4);
+            box.BuildAreaSamples();
+            const double* sampled = box.SampleColor(&image);
+            ASSERT_NE(sampled, nullptr);
+            colours.emplace_back(sampled, sampled + 3 * box.GetSampleCount());
+        }
+        EXPECT_EQ(colours[0], colours[1]);
+        EXPECT_EQ(colours[2], colours[1]);
+        // The samples are colours, not all black: the 24-bit read is the reference.
+        EXPECT_GT(*std::max_element(colours[1].begin(), colours[1].end()), 200.0);
     }
 }

@@ -1,8 +1,12 @@
 #include "image/Dib.h"
+#include "image/JpegImage.h"
 #include "platform/Ui.h"
+#include "support/TestSupport.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <vector>
 
 TEST(Dib, StrideFollowsBitCountAndWidth)
@@ -123,4 +127,39 @@ TEST(Dib, NegativeSizesInHeaderBecomePositive)
     CDib dib(4, -3, 8);
     EXPECT_EQ(dib.GetHeight(), 3);
     EXPECT_EQ(dib.GetImageBytes(), 12u);
+}
+
+// A folder, a fifo without a writer and a device given as an image: each reader refuses at once,
+// with the message it gives for a file that does not open (the BMP section reader has none),
+// and leaves an empty image.
+TEST(Dib, ReadersRefuseWhatIsNoRegularFile)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "folder.tif");
+    for (const std::filesystem::path& path :
+         {dir / "folder.tif", dir / "fifo", std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        struct Reader {
+            const char* name;
+            std::function<int(CDib&)> read;
+            bool message;
+        };
+        CJpegImage jpeg;
+        const Reader readers[] = {
+            {"tiff", [&](CDib& d) { return d.ReadTiff(path); }, true},
+            {"bmp", [&](CDib& d) { return d.ReadBmpFile(path); }, false},
+            {"attach", [&](CDib& d) { return d.AttachBmpFile(path); }, true},
+            {"jpeg", [&](CDib& d) { return d.ReadJpeg(path); }, true},
+            {"jpeg buffer", [&](CDib&) { return jpeg.Read(path); }, true},
+            {"bayer", [&](CDib& d) { return d.ReadBayer(path); }, true},
+        };
+        for (const Reader& r : readers) {
+            platform::ScopedRecordingUi ui;
+            CDib image(4, 4, 8);
+            EXPECT_EQ(r.read(image), 0) << r.name;
+            EXPECT_TRUE(image.IsEmpty() || r.name == std::string("jpeg buffer")) << r.name;
+            EXPECT_EQ(ui.messages.size(), r.message ? 1u : 0u) << r.name;
+        }
+    }
 }

@@ -23,4 +23,13 @@ void FillPattern(CDib& dib, unsigned seed);
 // An image of the bit count with the grey table (up to 8 bits) and random pixels.
 CDib* MakeImage(CDib& dib, int width, int height, int bits, unsigned seed);
 
+// One read by the reader ("tiff", "bmp", "jpeg") in a child process whose memory is limited
+// (tests/image/ReaderChild.cpp). `exitCode` is -1 when the child did not end normally.
+struct ChildRead {
+    int exitCode = -1;
+    std::string messages;
+    long peakKilobytes = 0;
+};
+ChildRead ReadInChild(const std::string& reader, const std::filesystem::path& file);
+
 }  // namespace imagefile

@@ -338,3 +338,38 @@ TEST(Jpeg, FailedWritesLeaveTheTarget)
     EXPECT_EQ(back.m_components, 1);
     EXPECT_EQ(back.m_colorSpace, CJpegImage::kGrayscale);
 }
+
+// A small file whose header announces a picture of 16000 x 16000: it cannot hold the blocks
+// of such a picture (a bit each at least), and is refused before the library makes a buffer
+// for it (a progressive file's would be half a gigabyte, cleared). The read runs in a child
+// process whose memory is limited.
+TEST(Jpeg, HeadersAnnouncingMoreThanTheFileHoldsAreRefusedBeforeAllocating)
+{
+    REQUIRE_TOOL("convert");
+    TempDir dir;
+    for (const char* interlace : {"None", "JPEG"}) {
+        SCOPED_TRACE(interlace);
+        const auto file = dir / "small.jpg";
+        ASSERT_EQ(RunTool({"convert", "-size", "16x16", "gradient:", "-colorspace", "Gray",
+                           "-interlace", interlace, file.string()})
+                      .exitCode,
+                  0);
+        std::string bytes = ReadFile(file);
+        // The frame header (SOF0 or SOF2): marker, length, precision, height, width.
+        const std::size_t sof =
+            bytes.find(interlace == std::string("None") ? "\xFF\xC0" : "\xFF\xC2");
+        ASSERT_NE(sof, std::string::npos);
+        for (std::size_t at : {sof + 5, sof + 7}) {
+            bytes[at] = static_cast<char>(16000 >> 8);
+            bytes[at + 1] = static_cast<char>(16000 & 0xFF);
+        }
+        WriteFile(dir / "huge.jpg", bytes);
+        const imagefile::ChildRead read = imagefile::ReadInChild("jpeg", dir / "huge.jpg");
+        EXPECT_EQ(read.exitCode, 2) << "2: refused (the JPEG reader shows no message)";
+        EXPECT_LT(read.peakKilobytes, 64 * 1024);
+        // The picture itself still reads.
+        CDib dib;
+        EXPECT_EQ(dib.ReadJpeg(file), 1);
+        EXPECT_EQ(dib.GetWidth(), 16);
+    }
+}

@@ -792,9 +792,15 @@ TEST(TiffRead, PageWalksAreBounded)
     std::string cut = beyond;
     Put(cut, first + 2 + 12 * 7, static_cast<std::uint32_t>(cut.size() - 4), 4, true);
     Put(cut, cut.size() - 4, 500, 2, true);
+    // a second directory inside the first one (at its first entry's type): directories never
+    // share bytes, so the file's size bounds how many a walk can find
+    std::string inside("II*\0\x08\0\0\0\x01\0", 10);
+    inside.append(12, '\0');
+    Put(inside, 22, 12, 4, true);
     for (const auto& [name, bytes, pages] :
          {std::tuple{"cyclic", cyclic, 1u}, std::tuple{"beyond", beyond, 1u},
-          std::tuple{"cut", cut, 1u}, std::tuple{"not tiff", std::string("IM\0\0", 4), 0u}}) {
+          std::tuple{"cut", cut, 1u}, std::tuple{"inside", inside, 1u},
+          std::tuple{"not tiff", std::string("IM\0\0", 4), 0u}}) {
         SCOPED_TRACE(name);
         WriteFile(dir / "p.tif", bytes);
         std::FILE* f = std::fopen((dir / "p.tif").c_str(), "rb");
@@ -802,4 +808,52 @@ TEST(TiffRead, PageWalksAreBounded)
         EXPECT_EQ(ListTiffPages(f, little).size(), pages);
         std::fclose(f);
     }
+}
+
+// A 50-byte file that declares 2^31 - 1 rows of one strip each and as many strip offsets: the
+// reader must see that the file cannot hold them before it allocates anything for them. It runs
+// in a child process whose memory is limited; its peak stays at a few megabytes.
+TEST(TiffRead, CountsTheFileCannotHoldAreRefusedBeforeAllocating)
+{
+    TempDir dir;
+    std::string tiff = "II*";
+    tiff.push_back('\0');
+    Put(tiff, 4, 8, 4, true);
+    Put(tiff, 8, 3, 2, true);
+    const std::uint32_t huge = 0x7FFFFFFF;
+    const std::uint32_t entries[3][4] = {{256, 3, 1, 1}, {257, 4, 1, huge}, {273, 4, huge, 8}};
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t at = 10 + 12 * i;
+        Put(tiff, at, entries[i][0], 2, true);
+        Put(tiff, at + 2, entries[i][1], 2, true);
+        Put(tiff, at + 4, entries[i][2], 4, true);
+        Put(tiff, at + 8, entries[i][3], 4, true);
+    }
+    Put(tiff, 46, 0, 4, true);
+    ASSERT_EQ(tiff.size(), 50u);
+    WriteFile(dir / "huge.tif", tiff);
+
+    const imagefile::ChildRead read = imagefile::ReadInChild("tiff", dir / "huge.tif");
+    EXPECT_EQ(read.exitCode, 0) << "0: refused with a message";
+    EXPECT_EQ(read.messages, std::string(kTiffReadMessage) + "\n");
+    // ru_maxrss is in kilobytes; the sanitizers' own shadow memory counts too.
+    EXPECT_LT(read.peakKilobytes, 64 * 1024);
+}
+
+// A palette page of 32 bits per sample: refused (its colour map could not have 3 x 2^32
+// entries), and no shift by 32 on the way.
+TEST(TiffRead, APalettePageOfThirtyTwoBitsIsRefused)
+{
+    TempDir dir;
+    const std::string tiff = BuildTiff(true, {std::string(16, '\x10')}, [](const auto& o) {
+        std::vector<Field> fields = GreyFields(2, 2, 32, {o[0]}, 2, 3);
+        fields.push_back({320, 3, {0, 0, 0}});
+        return fields;
+    });
+    WriteFile(dir / "palette.tif", tiff);
+    CDib dib;
+    auto read = ReadFileTiff(dib, dir / "palette.tif");
+    EXPECT_EQ(read.ok, 0);
+    ASSERT_EQ(read.messages.size(), 1u);
+    EXPECT_EQ(read.messages[0], std::string(kTiffLayoutMessage));
 }

@@ -1,7 +1,9 @@
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 using testsupport::ReadFile;
@@ -65,4 +67,32 @@ TEST(AtomicFile, ReadWholeFile)
     testsupport::WriteFile(dir / "f", std::string("a\0b", 3));
     ASSERT_TRUE(ReadWholeFile(dir / "f", bytes));
     EXPECT_EQ(bytes, std::string("a\0b", 3));
+}
+
+// A folder, a fifo without a writer, a device and a file of an absurd size are refused at once:
+// no wait for a writer, no allocation of the size the system reports.
+TEST(AtomicFile, OnlyRegularFilesOfASaneSizeAreRead)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    {
+        std::FILE* big = std::fopen((dir / "big").c_str(), "wb");
+        ASSERT_NE(big, nullptr);
+        ASSERT_EQ(ftruncate(fileno(big), kMaxWholeFileBytes + 1), 0);  // sparse: no disk used
+        std::fclose(big);
+    }
+    for (const std::filesystem::path& path :
+         {dir.Path(), dir / "fifo", std::filesystem::path("/dev/zero"), dir / "big"}) {
+        std::string bytes = "kept";
+        EXPECT_FALSE(ReadWholeFile(path, bytes)) << path;
+        EXPECT_EQ(bytes, "kept") << path;
+    }
+    long long size = -1;
+    for (const std::filesystem::path& path :
+         {dir.Path(), dir / "fifo", std::filesystem::path("/dev/zero")})
+        EXPECT_EQ(OpenRegularFile(path, &size), nullptr) << path;
+    std::FILE* big = OpenRegularFile(dir / "big", &size);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(size, kMaxWholeFileBytes + 1);
+    std::fclose(big);
 }

@@ -1,6 +1,10 @@
 #include "shell/CommandMap.h"
 
+#include "platform/Ui.h"
+
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 
 TEST(CommandMap, CommandsWithoutHandlerOrDisabledDoNotRun)
 {
@@ -28,4 +32,26 @@ TEST(CommandMap, CommandsWithoutHandlerOrDisabledDoNotRun)
     EXPECT_EQ(runs, 11);
     map.Remove(100);
     EXPECT_FALSE(map.Has(100));
+}
+
+TEST(CommandMap, ACommandThatThrowsIsReportedAndTheNextOneRuns)
+{
+    platform::ScopedRecordingUi ui;
+    CCommandMap map;
+    int runs = 0;
+    map.Set(1, [] { throw std::bad_alloc(); });
+    map.Set(2, [] { throw std::runtime_error("a broken file"); });
+    map.Set(3, [] { throw 7; });
+    map.Set(4, [&] { ++runs; });
+    for (int id : {1, 2, 3, 4})
+        EXPECT_TRUE(map.Execute(id));
+    EXPECT_EQ(runs, 1);
+    ASSERT_EQ(ui.messages.size(), 3u);
+    EXPECT_EQ(ui.messages[0].text, "メモリーが不足しています。\n");
+    EXPECT_EQ(ui.messages[1].text, "処理を続けられませんでした。\na broken file\n");
+    EXPECT_EQ(ui.messages[2].text, "処理を続けられませんでした。\n");
+    for (const auto& m : ui.messages)
+        EXPECT_EQ(m.icon, platform::Icon::Error);
+    EXPECT_FALSE(RunReported([] { throw std::bad_alloc(); }));
+    EXPECT_TRUE(RunReported([] {}));
 }
