@@ -50,6 +50,8 @@ extern "C" {
     X(av_strerror)                             \
     X(av_write_trailer)                        \
     X(avcodec_alloc_context3)                  \
+    X(avcodec_descriptor_get)                  \
+    X(avcodec_find_decoder)                    \
     X(avcodec_find_encoder_by_name)            \
     X(avcodec_flush_buffers)                   \
     X(avcodec_free_context)                    \
@@ -65,6 +67,8 @@ extern "C" {
     X(avformat_close_input)                    \
     X(avformat_find_stream_info)               \
     X(avformat_free_context)                   \
+    X(avformat_index_get_entries_count)        \
+    X(avformat_index_get_entry)                \
     X(avformat_index_get_entry_from_timestamp) \
     X(avformat_new_stream)                     \
     X(avformat_open_input)                     \
@@ -127,6 +131,8 @@ const FfmpegFunctions& Ffmpeg();
 #define av_strerror (::movie::Ffmpeg().av_strerror)
 #define av_write_trailer (::movie::Ffmpeg().av_write_trailer)
 #define avcodec_alloc_context3 (::movie::Ffmpeg().avcodec_alloc_context3)
+#define avcodec_descriptor_get (::movie::Ffmpeg().avcodec_descriptor_get)
+#define avcodec_find_decoder (::movie::Ffmpeg().avcodec_find_decoder)
 #define avcodec_find_encoder_by_name (::movie::Ffmpeg().avcodec_find_encoder_by_name)
 #define avcodec_flush_buffers (::movie::Ffmpeg().avcodec_flush_buffers)
 #define avcodec_free_context (::movie::Ffmpeg().avcodec_free_context)
@@ -142,6 +148,8 @@ const FfmpegFunctions& Ffmpeg();
 #define avformat_close_input (::movie::Ffmpeg().avformat_close_input)
 #define avformat_find_stream_info (::movie::Ffmpeg().avformat_find_stream_info)
 #define avformat_free_context (::movie::Ffmpeg().avformat_free_context)
+#define avformat_index_get_entries_count (::movie::Ffmpeg().avformat_index_get_entries_count)
+#define avformat_index_get_entry (::movie::Ffmpeg().avformat_index_get_entry)
 #define avformat_index_get_entry_from_timestamp \
     (::movie::Ffmpeg().avformat_index_get_entry_from_timestamp)
 #define avformat_new_stream (::movie::Ffmpeg().avformat_new_stream)

@@ -99,6 +99,8 @@ public:
     int GetSampleBits() const { return m_sampleBits; }
     // How often the file was repositioned since Open (for tests and diagnostics).
     std::int64_t GetFileSeekCount() const;
+    // Bytes of the movie's frame index (for tests and diagnostics).
+    std::size_t GetIndexBytes() const;
     // The index of the frame the reader holds, or -1.
     std::int64_t GetCurrentFrame() const;
     // Frames with more pixels than this are refused before they are decoded (by default the
