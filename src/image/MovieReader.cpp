@@ -60,6 +60,16 @@ int& DecoderThreads()
     return threads;
 }
 
+// Threads for decoding a stream: small pictures decode fastest on one (handing a picture of a
+// few thousand pixels between threads costs more than decoding it, above all after each seek).
+int DecoderThreadsFor(const AVCodecParameters& parameters)
+{
+    constexpr std::int64_t kThreadedPixels = 640 * 360;
+    if (DecoderThreads() != 0)
+        return DecoderThreads();
+    return std::int64_t(parameters.width) * parameters.height < kThreadedPixels ? 1 : 0;
+}
+
 // Grey formats with more than 8 bits per sample keep them in the 16-bit plane.
 int HighBitGreyDepth(AVPixelFormat format)
 {
@@ -663,7 +673,8 @@ int CMovieReader::OpenCommon(std::string fileName)
         if (static_cast<int>(i) != d.streamIndex)
             format->streams[i]->discard = AVDISCARD_ALL;
 
-    d.codec = movie::OpenVideoDecoder(*d.stream, DecoderThreads(), FramePixelLimit());
+    const int threads = DecoderThreadsFor(*d.stream->codecpar);
+    d.codec = movie::OpenVideoDecoder(*d.stream, threads, FramePixelLimit());
     d.packet.reset(av_packet_alloc());
     d.current.reset(av_frame_alloc());
     d.work.reset(av_frame_alloc());
@@ -673,7 +684,7 @@ int CMovieReader::OpenCommon(std::string fileName)
 
     // Which packet shows which frame: the frame count is the number of frames the file holds.
     std::optional<movie::MovieScan> scan = movie::ScanMovie(
-        format, d.streamIndex, d.reopen, fileName, d.source->Size(), DecoderThreads());
+        format, d.streamIndex, d.reopen, fileName, d.source->Size(), threads);
     if (!scan || scan->index.FrameCount() == 0) {
         ShowMovieError("Abnormal number of frames!");
         return 0;
