@@ -48,7 +48,8 @@ std::uint32_t PacketBytesCheck(const std::uint8_t* data, std::size_t size)
 
 std::uint32_t MixCheck(std::uint32_t check, std::int64_t value)
 {
-    std::uint64_t h = Mix64(static_cast<std::uint64_t>(value) ^ (std::uint64_t(check) << 32 | check));
+    std::uint64_t h =
+        Mix64(static_cast<std::uint64_t>(value) ^ (std::uint64_t(check) << 32 | check));
     return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
@@ -75,8 +76,8 @@ void ReadMpegPicture(const std::uint8_t* data, std::size_t size, CMovieFrameInde
 
 // ---------------------------------------------------------------------------------------------
 
-std::optional<std::vector<std::uint32_t>>
-CMovieFrameIndex::OrderByTime(const std::vector<Packet>& packets, std::int64_t maxShift)
+std::optional<std::vector<std::uint32_t>> CMovieFrameIndex::OrderByTime(
+    const std::vector<Packet>& packets, std::int64_t maxShift)
 {
     std::vector<std::uint32_t> order;
     for (std::size_t i = 0; i < packets.size(); ++i) {
@@ -90,8 +91,9 @@ CMovieFrameIndex::OrderByTime(const std::vector<Packet>& packets, std::int64_t m
     std::vector<std::uint32_t> rank(packets.size(), 0);
     for (std::size_t r = 0; r < order.size(); ++r)
         rank[order[r]] = static_cast<std::uint32_t>(r);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t a, std::uint32_t b) { return packets[a].pts < packets[b].pts; });
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return packets[a].pts < packets[b].pts;
+    });
     for (std::size_t n = 0; n < order.size(); ++n) {
         if (n > 0 && packets[order[n]].pts == packets[order[n - 1]].pts)
             return std::nullopt;
@@ -180,7 +182,8 @@ bool CMovieFrameIndex::Build(const std::vector<Packet>& packets,
             point.anchor = *placed;
             point.target = packets[*placed].pos;
         } else {
-            std::int64_t t = p.dts != kNoTime && (p.pts == kNoTime || p.dts < p.pts) ? p.dts : p.pts;
+            std::int64_t t =
+                p.dts != kNoTime && (p.pts == kNoTime || p.dts < p.pts) ? p.dts : p.pts;
             if (t == kNoTime)
                 continue;
             point.anchor = point.key;
@@ -188,6 +191,7 @@ bool CMovieFrameIndex::Build(const std::vector<Packet>& packets,
         }
         m_seekPoints.push_back(point);
     }
+    m_seekPoints.shrink_to_fit();
     m_longestRun = 0;
     for (std::size_t k = 0; k < m_seekPoints.size(); ++k) {
         const std::int64_t next = k + 1 < m_seekPoints.size()
@@ -218,9 +222,10 @@ CMovieFrameIndex::SeekPoint CMovieFrameIndex::SeekPointFor(std::int64_t frame, i
     const std::int64_t packet = PacketOfFrame(frame);
     if (packet < 0)
         return m_seekPoints.empty() ? SeekPoint{} : m_seekPoints.front();
-    auto it = std::upper_bound(
-        m_seekPoints.begin(), m_seekPoints.end(), packet,
-        [](std::int64_t p, const SeekPoint& point) { return p < static_cast<std::int64_t>(point.key); });
+    auto it = std::upper_bound(m_seekPoints.begin(), m_seekPoints.end(), packet,
+                               [](std::int64_t p, const SeekPoint& point) {
+                                   return p < static_cast<std::int64_t>(point.key);
+                               });
     while (it != m_seekPoints.begin()) {
         --it;
         // A key shown after the frame cannot lead to it (the frame is one of the pictures
@@ -262,5 +267,6 @@ std::optional<std::int64_t> CMovieFrameIndex::Shifts::Get(std::size_t i) const
 std::size_t CMovieFrameIndex::Shifts::MemoryBytes() const
 {
     // A map node holds the pair and about four words of its own.
-    return m_small.capacity() + m_large.size() * (sizeof(std::pair<const std::size_t, std::int64_t>) + 32);
+    return m_small.capacity() +
+           m_large.size() * (sizeof(std::pair<const std::size_t, std::int64_t>) + 32);
 }

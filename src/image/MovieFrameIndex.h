@@ -21,14 +21,14 @@ public:
 
     // One packet as the counting pass saw it, in decoding order.
     struct Packet {
-        std::uint32_t check = 0;      // recognises the packet when it is read again
-        std::int64_t pos = -1;        // byte position the demuxer gives, -1 when none
-        std::int64_t pts = kNoTime;   // stream time base
+        std::uint32_t check = 0;     // recognises the packet when it is read again
+        std::int64_t pos = -1;       // byte position the demuxer gives, -1 when none
+        std::int64_t pts = kNoTime;  // stream time base
         std::int64_t dts = kNoTime;
-        bool key = false;             // decoding may start here
-        bool shown = true;            // the decoder makes a frame of it
-        char picture = 0;             // MPEG-1/2 picture type ('I', 'P', 'B', 'D'), 0 none
-        std::int8_t gop = -1;         // MPEG-1/2 GOP header in the packet: 1 closed, 0 open
+        bool key = false;      // decoding may start here
+        bool shown = true;     // the decoder makes a frame of it
+        char picture = 0;      // MPEG-1/2 picture type ('I', 'P', 'B', 'D'), 0 none
+        std::int8_t gop = -1;  // MPEG-1/2 GOP header in the packet: 1 closed, 0 open
     };
 
     // Where decoding starts: reposition the file to `target` (a byte position or a time stamp,
@@ -63,7 +63,10 @@ public:
 
     std::int64_t FrameCount() const { return static_cast<std::int64_t>(m_toPacket.Size()); }
     std::int64_t PacketCount() const { return static_cast<std::int64_t>(m_check.size()); }
-    std::uint32_t Check(std::int64_t packet) const { return m_check[static_cast<std::size_t>(packet)]; }
+    std::uint32_t Check(std::int64_t packet) const
+    {
+        return m_check[static_cast<std::size_t>(packet)];
+    }
     // The packet that shows a frame.
     std::int64_t PacketOfFrame(std::int64_t frame) const;
     // The frame a packet shows, -1 when it shows none or is out of range.

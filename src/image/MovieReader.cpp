@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -60,6 +62,14 @@ int& DecoderThreads()
     return threads;
 }
 
+// How long the caller must be away before the worker decodes ahead: longer than converting a
+// frame, so that a caller reading frame after frame does not wait for the worker.
+std::atomic<int>& AheadDelayMs()
+{
+    static std::atomic<int> delay{8};
+    return delay;
+}
+
 // Threads for decoding a stream: small pictures decode fastest on one (handing a picture of a
 // few thousand pixels between threads costs more than decoding it, above all after each seek).
 int DecoderThreadsFor(const AVCodecParameters& parameters)
@@ -82,6 +92,107 @@ int HighBitGreyDepth(AVPixelFormat format)
         return 0;
     int depth = desc->comp[0].depth;
     return depth > 8 && depth <= 16 ? depth : 0;
+}
+
+// Frames converted to the rows the reader delivers, with ffmpeg's own scaler. One per thread
+// that converts.
+class FrameConverter {
+public:
+    // The scaler for frames like this one: bicubic, matrix and range from the frame.
+    SwsContext* Context(const AVFrame* frame, AVPixelFormat to);
+    bool Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out, int stride, int height);
+
+private:
+    movie::SwsPtr sws;
+    std::array<int, 6> swsKey{};  // size, formats, matrix and range it was made for
+    movie::FramePtr staged;
+};
+
+SwsContext* FrameConverter::Context(const AVFrame* frame, AVPixelFormat to)
+{
+    // Damaged streams carry values outside the enumerations: read them as plain numbers.
+    int colorspace = 0, range = 0;
+    static_assert(sizeof colorspace == sizeof frame->colorspace);
+    static_assert(sizeof range == sizeof frame->color_range);
+    std::memcpy(&colorspace, &frame->colorspace, sizeof colorspace);
+    std::memcpy(&range, &frame->color_range, sizeof range);
+    const std::array<int, 6> key = {frame->width, frame->height, frame->format,
+                                    to,           colorspace,    range};
+    if (sws && key == swsKey)
+        return sws.get();
+    sws.reset();
+    SwsContext* s = sws_alloc_context();
+    if (!s)
+        return nullptr;
+    sws.reset(s);
+    av_opt_set_int(s, "srcw", frame->width, 0);
+    av_opt_set_int(s, "srch", frame->height, 0);
+    av_opt_set_int(s, "src_format", frame->format, 0);
+    av_opt_set_int(s, "dstw", frame->width, 0);
+    av_opt_set_int(s, "dsth", frame->height, 0);
+    av_opt_set_int(s, "dst_format", to, 0);
+    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
+    if (sws_init_context(s, nullptr, nullptr) < 0) {
+        sws.reset();
+        return nullptr;
+    }
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(s, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
+                                 &saturation) >= 0) {
+        if (colorspace > AVCOL_SPC_RGB && colorspace < AVCOL_SPC_NB &&
+            colorspace != AVCOL_SPC_UNSPECIFIED)
+            inverse = const_cast<int*>(sws_getCoefficients(colorspace));
+        if (range == AVCOL_RANGE_MPEG || range == AVCOL_RANGE_JPEG)
+            srcRange = range == AVCOL_RANGE_JPEG;
+        sws_setColorspaceDetails(s, inverse, srcRange, table, dstRange, brightness, contrast,
+                                 saturation);
+    }
+    swsKey = key;
+    return s;
+}
+
+// Converts a frame into rows of `stride` bytes. Rows of whole 16-pixel groups, packed, are
+// converted in place. Otherwise the scaler works on a padded frame of its own layout (its vector
+// code writes past the ends of rows, and with tightly packed rows of some widths it leaves the
+// last pixels of each row unconverted) and the rows are copied from there.
+bool FrameConverter::Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out, int stride,
+                             int height)
+{
+    SwsContext* s = Context(frame, to);
+    if (!s)
+        return false;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(frame->width) * (to == AV_PIX_FMT_BGR24 ? 3 : 1);
+    if (frame->width % 16 == 0 && rowBytes == static_cast<std::size_t>(stride) &&
+        reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
+        std::uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+        int strides[4] = {stride, 0, 0, 0};
+        return sws_scale(s, frame->data, frame->linesize, 0, height, planes, strides) == height;
+    }
+    if (!staged)
+        staged.reset(av_frame_alloc());
+    if (!staged)
+        return false;
+    AVFrame* padded = staged.get();
+    if (padded->format != to || padded->width != frame->width || padded->height != height) {
+        av_frame_unref(padded);
+        padded->format = to;
+        padded->width = frame->width;
+        padded->height = height;
+        if (av_frame_get_buffer(padded, 0) < 0)
+            return false;
+    }
+    if (sws_scale_frame(s, padded, frame) < 0)
+        return false;
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(r) * stride;
+        std::memcpy(row, padded->data[0] + static_cast<std::ptrdiff_t>(r) * padded->linesize[0],
+                    rowBytes);
+        std::memset(row + rowBytes, 0, static_cast<std::size_t>(stride) - rowBytes);
+    }
+    return true;
 }
 
 }  // namespace
@@ -165,9 +276,17 @@ struct CMovieReader::Impl {
     movie::PacketPtr packet;
     movie::FramePtr current;
     movie::FramePtr work;
-    movie::SwsPtr sws;
-    std::array<int, 6> swsKey{};  // size, formats, matrix and range it was made for
-    movie::FramePtr converted;
+    // Rows of the current frame (and of the one taken with it) when the worker converted them:
+    // rowStride * rowCount bytes, copied to the caller's image.
+    using Rows = std::unique_ptr<std::uint8_t[]>;
+    Rows currentRows;
+    Rows workRows;
+    FrameConverter convert;                     // the caller's
+    FrameConverter aheadConvert;                // the worker's
+    AVPixelFormat rowFormat = AV_PIX_FMT_NONE;  // what the worker converts frames to, if anything
+    int rowWidth = 0;
+    int rowStride = 0;
+    int rowCount = 0;
 
     CMovieFrameIndex index;
     movie::CheckKind checkKind = movie::CheckKind::Bytes;
@@ -186,27 +305,33 @@ struct CMovieReader::Impl {
     bool opened = false;
     bool reportedBrokenFrame = false;
 
-    // Decoding ahead: while the caller converts and uses a frame, a worker decodes the next
-    // ones into a short queue. The worker and the caller never use the demuxer and decoder at
-    // the same time: the caller pauses the worker before it seeks. Each side sleeps on its own
-    // condition and is woken only when it sleeps.
+    // Decoding ahead: while the caller is away using a frame, a worker decodes and converts the
+    // next ones into a short queue. The caller holds the demuxer and decoder (the worker paused)
+    // whenever it reads a frame, taking the frames decoded ahead or decoding on itself; the
+    // worker starts only once the caller has been away a while. A caller reading frame after
+    // frame in a tight loop thus decodes them itself, with no hand-over between threads; one
+    // that does real work between frames finds them ready. Each side sleeps on its own
+    // condition and is woken only when it sleeps there.
     struct Decoded {
         movie::FramePtr frame;
         std::int64_t index = -1;
+        std::unique_ptr<std::uint8_t[]> rows;  // converted by the worker; null when not
     };
     struct Ahead {
         std::thread worker;
         std::mutex mutex;
-        std::condition_variable callerWake;  // a frame was queued, or the worker went idle
-        std::condition_variable workerWake;  // room in the queue, resumed, or stopped
+        std::condition_variable callerWake;  // the worker finished a frame
+        std::condition_variable workerWake;  // resumed, room in the queue, or stopped
         std::deque<Decoded> queue;
+        std::vector<std::unique_ptr<std::uint8_t[]>> spareRows;  // row buffers to use again
         bool stop = false;
         bool paused = true;
         bool busy = false;
         bool ended = false;  // the decoder has nothing more until the next seek
         Step endedBy = Step::End;
         bool callerWaiting = false;
-        bool workerWaiting = false;
+        bool workerWaiting = false;  // until resumed (not in the timed wait before starting)
+        std::chrono::steady_clock::time_point releasedAt;
     } ahead;
     static constexpr std::size_t kAheadFrames = 3;
 
@@ -228,27 +353,47 @@ struct CMovieReader::Impl {
     void SendTagged(std::int64_t packetIndex);
     bool Rewind();
     bool ReadCounted();
-    SwsContext* Converter(const AVFrame* frame, AVPixelFormat to);
-    bool Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out, int stride, int height);
+    void SpareRows(Rows& rows);
+    std::size_t RowBytes() const { return static_cast<std::size_t>(rowStride) * rowCount; }
 };
 
 void CMovieReader::Impl::WorkerLoop()
 {
     std::unique_lock lock(ahead.mutex);
     for (;;) {
-        while (!ahead.stop &&
-               (ahead.paused || ahead.ended || ahead.queue.size() >= kAheadFrames)) {
+        if (ahead.stop)
+            return;
+        if (ahead.paused || ahead.ended || ahead.queue.size() >= kAheadFrames) {
             ahead.workerWaiting = true;
             ahead.workerWake.wait(lock);
             ahead.workerWaiting = false;
+            continue;
         }
-        if (ahead.stop)
-            return;
+        const auto start = ahead.releasedAt + std::chrono::milliseconds(AheadDelayMs().load());
+        if (std::chrono::steady_clock::now() < start) {
+            ahead.workerWake.wait_until(lock, start);
+            continue;
+        }
         ahead.busy = true;
-        lock.unlock();
         Decoded decoded;
+        if (!ahead.spareRows.empty()) {
+            decoded.rows = std::move(ahead.spareRows.back());
+            ahead.spareRows.pop_back();
+        }
+        lock.unlock();
         decoded.frame.reset(av_frame_alloc());
         Step step = decoded.frame ? DecodeStep(decoded.frame.get(), decoded.index) : Step::End;
+        // Converted here, the caller has only to copy the rows.
+        if (step == Step::Frame && rowFormat != AV_PIX_FMT_NONE &&
+            decoded.frame->width == rowWidth && decoded.frame->height == rowCount) {
+            if (!decoded.rows)
+                decoded.rows.reset(new (std::nothrow) std::uint8_t[RowBytes()]);
+            if (decoded.rows && !aheadConvert.Convert(decoded.frame.get(), rowFormat,
+                                                      decoded.rows.get(), rowStride, rowCount))
+                decoded.rows.reset();
+        } else {
+            decoded.rows.reset();
+        }
         lock.lock();
         ahead.busy = false;
         if (step == Step::Frame) {
@@ -298,6 +443,7 @@ void CMovieReader::Impl::ResumeWorker()
 {
     std::lock_guard lock(ahead.mutex);
     ahead.paused = false;
+    ahead.releasedAt = std::chrono::steady_clock::now();
     if (ahead.workerWaiting)
         ahead.workerWake.notify_one();
 }
@@ -306,8 +452,22 @@ void CMovieReader::Impl::ResumeWorker()
 void CMovieReader::Impl::DropAhead()
 {
     std::lock_guard lock(ahead.mutex);
+    for (Decoded& decoded : ahead.queue)
+        if (decoded.rows && ahead.spareRows.size() < kAheadFrames + 2)
+            ahead.spareRows.push_back(std::move(decoded.rows));
     ahead.queue.clear();
     ahead.ended = false;
+}
+
+// Keeps a row buffer for the worker to fill again.
+void CMovieReader::Impl::SpareRows(Rows& rows)
+{
+    if (!rows)
+        return;
+    std::lock_guard lock(ahead.mutex);
+    if (ahead.spareRows.size() < kAheadFrames + 2)
+        ahead.spareRows.push_back(std::move(rows));
+    rows.reset();
 }
 
 // Reads the next packet of the stream that the index counts; false at the end of the file.
@@ -339,7 +499,8 @@ CMovieReader::Impl::Step CMovieReader::Impl::DecodeStep(AVFrame* frame, std::int
     for (;;) {
         int r = avcodec_receive_frame(codec.get(), frame);
         if (r == 0) {
-            const std::int64_t n = frame->pts == AV_NOPTS_VALUE ? -1 : index.FrameOfPacket(frame->pts);
+            const std::int64_t n =
+                frame->pts == AV_NOPTS_VALUE ? -1 : index.FrameOfPacket(frame->pts);
             if (n <= lastOut) {
                 av_frame_unref(frame);
                 continue;
@@ -365,31 +526,25 @@ CMovieReader::Impl::Step CMovieReader::Impl::DecodeStep(AVFrame* frame, std::int
     }
 }
 
-// The next decoded frame into `work`: from the frames decoded ahead, else decoded here when the
-// worker is paused or absent.
+// The next decoded frame into `work`: from the frames decoded ahead, else decoded here. Only
+// while the worker is paused.
 CMovieReader::Impl::Step CMovieReader::Impl::TakeNext(std::int64_t& shown)
 {
     av_frame_unref(work.get());
-    if (!ahead.worker.joinable())
-        return DecodeStep(work.get(), shown);
+    SpareRows(workRows);
     std::unique_lock lock(ahead.mutex);
-    if (ahead.paused && ahead.queue.empty()) {
+    if (ahead.queue.empty()) {
+        // Where the worker stopped (at the end, or lost), the caller stops too.
+        if (ahead.ended)
+            return ahead.endedBy;
         lock.unlock();
         return DecodeStep(work.get(), shown);
     }
-    while (ahead.queue.empty() && !ahead.ended) {
-        ahead.callerWaiting = true;
-        ahead.callerWake.wait(lock);
-        ahead.callerWaiting = false;
-    }
-    if (ahead.queue.empty())
-        return ahead.endedBy;
     Decoded next = std::move(ahead.queue.front());
     ahead.queue.pop_front();
-    if (ahead.workerWaiting)
-        ahead.workerWake.notify_one();
     lock.unlock();
     av_frame_move_ref(work.get(), next.frame.get());
+    workRows = std::move(next.rows);
     shown = next.index;
     return Step::Frame;
 }
@@ -412,7 +567,9 @@ CMovieReader::Impl::Outcome CMovieReader::Impl::DecodeUntil(std::int64_t frame)
             return Outcome::Skipped;
         }
         std::swap(current, work);
+        std::swap(currentRows, workRows);
         av_frame_unref(work.get());
+        SpareRows(workRows);
         haveCurrent = true;
         positionValid = true;
         return Outcome::Match;
@@ -483,9 +640,10 @@ bool CMovieReader::Impl::PositionAt(const CMovieFrameIndex::SeekPoint& point)
     if (!input)
         return false;
     AVFormatContext* format = input->context;
-    int r = byBytes ? av_seek_frame(format, streamIndex, point.target, AVSEEK_FLAG_BYTE)
-                    : avformat_seek_file(format, streamIndex, std::numeric_limits<std::int64_t>::min(),
-                                         point.target, point.target, 0);
+    int r = byBytes
+                ? av_seek_frame(format, streamIndex, point.target, AVSEEK_FLAG_BYTE)
+                : avformat_seek_file(format, streamIndex, std::numeric_limits<std::int64_t>::min(),
+                                     point.target, point.target, 0);
     if (r < 0 && !byBytes)
         r = av_seek_frame(format, streamIndex, point.target, AVSEEK_FLAG_BACKWARD);
     if (r < 0)
@@ -518,19 +676,21 @@ bool CMovieReader::Impl::PositionAt(const CMovieFrameIndex::SeekPoint& point)
 // from the start of the file.
 bool CMovieReader::Impl::ReadFrameAt(std::int64_t frame)
 {
+    PauseWorker();
     if (DecodeOnPays(frame) && DecodeUntil(frame) == Outcome::Match) {
         currentIndex = frame;
+        ResumeWorker();
         return true;
     }
     haveCurrent = false;
-    PauseWorker();
     const CMovieFrameIndex::SeekPoint first = index.SeekPointFor(frame, 0);
     const CMovieFrameIndex::SeekPoint earlier = index.SeekPointFor(frame, 1);
     const CMovieFrameIndex::SeekPoint fromStart{0, 0, first.key};
     Outcome outcome = Outcome::Lost;
     for (int attempt = 0; attempt < 3 && outcome != Outcome::Match; ++attempt) {
-        const CMovieFrameIndex::SeekPoint& point =
-            attempt == 0 ? first : attempt == 1 ? earlier : fromStart;
+        const CMovieFrameIndex::SeekPoint& point = attempt == 0   ? first
+                                                   : attempt == 1 ? earlier
+                                                                  : fromStart;
         if (attempt == 1 && earlier.key == first.key && earlier.anchor == first.anchor)
             continue;
         // Reading from the start only helps when the file was not where the index said.
@@ -544,80 +704,6 @@ bool CMovieReader::Impl::ReadFrameAt(std::int64_t frame)
     ResumeWorker();
     return true;
 }
-
-SwsContext* CMovieReader::Impl::Converter(const AVFrame* frame, AVPixelFormat to)
-{
-    // Damaged streams carry values outside the enumerations: read them as plain numbers.
-    int colorspace = 0, range = 0;
-    static_assert(sizeof colorspace == sizeof frame->colorspace);
-    static_assert(sizeof range == sizeof frame->color_range);
-    std::memcpy(&colorspace, &frame->colorspace, sizeof colorspace);
-    std::memcpy(&range, &frame->color_range, sizeof range);
-    const std::array<int, 6> key = {frame->width, frame->height, frame->format,
-                                    to,           colorspace,    range};
-    if (sws && key == swsKey)
-        return sws.get();
-    sws.reset();
-    // The conversion of ffmpeg's own scaler: bicubic, matrix and range from the frame.
-    SwsContext* s = sws_alloc_context();
-    if (!s)
-        return nullptr;
-    sws.reset(s);
-    av_opt_set_int(s, "srcw", frame->width, 0);
-    av_opt_set_int(s, "srch", frame->height, 0);
-    av_opt_set_int(s, "src_format", frame->format, 0);
-    av_opt_set_int(s, "dstw", frame->width, 0);
-    av_opt_set_int(s, "dsth", frame->height, 0);
-    av_opt_set_int(s, "dst_format", to, 0);
-    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
-    if (sws_init_context(s, nullptr, nullptr) < 0) {
-        sws.reset();
-        return nullptr;
-    }
-    int* inverse = nullptr;
-    int* table = nullptr;
-    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (sws_getColorspaceDetails(s, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
-                                 &saturation) >= 0) {
-        if (colorspace > AVCOL_SPC_RGB && colorspace < AVCOL_SPC_NB &&
-            colorspace != AVCOL_SPC_UNSPECIFIED)
-            inverse = const_cast<int*>(sws_getCoefficients(colorspace));
-        if (range == AVCOL_RANGE_MPEG || range == AVCOL_RANGE_JPEG)
-            srcRange = range == AVCOL_RANGE_JPEG;
-        sws_setColorspaceDetails(s, inverse, srcRange, table, dstRange, brightness, contrast,
-                                 saturation);
-    }
-    swsKey = key;
-    return s;
-}
-
-// Converts a frame into rows of `stride` bytes. The scaler works on a padded frame of its own
-// layout: its vector code writes past the ends of rows, and with tightly packed rows of some
-// widths it leaves the last pixels of each row unconverted. The rows are copied from there.
-bool CMovieReader::Impl::Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out,
-                                 int stride, int height)
-{
-    AVFrame* staged = converted.get();
-    if (staged->format != to || staged->width != frame->width || staged->height != height) {
-        av_frame_unref(staged);
-        staged->format = to;
-        staged->width = frame->width;
-        staged->height = height;
-        if (av_frame_get_buffer(staged, 0) < 0)
-            return false;
-    }
-    SwsContext* s = Converter(frame, to);
-    if (!s || sws_scale_frame(s, staged, frame) < 0)
-        return false;
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(frame->width) * (to == AV_PIX_FMT_BGR24 ? 3 : 1);
-    for (int r = 0; r < height; ++r)
-        std::memcpy(out + static_cast<std::ptrdiff_t>(r) * stride,
-                    staged->data[0] + static_cast<std::ptrdiff_t>(r) * staged->linesize[0],
-                    rowBytes);
-    return true;
-}
-
 
 // ---------------------------------------------------------------------------------------------
 
@@ -678,13 +764,12 @@ int CMovieReader::OpenCommon(std::string fileName)
     d.packet.reset(av_packet_alloc());
     d.current.reset(av_frame_alloc());
     d.work.reset(av_frame_alloc());
-    d.converted.reset(av_frame_alloc());
-    if (!d.codec || !d.packet || !d.current || !d.work || !d.converted)
+    if (!d.codec || !d.packet || !d.current || !d.work)
         return 0;
 
     // Which packet shows which frame: the frame count is the number of frames the file holds.
-    std::optional<movie::MovieScan> scan = movie::ScanMovie(
-        format, d.streamIndex, d.reopen, fileName, d.source->Size(), threads);
+    std::optional<movie::MovieScan> scan =
+        movie::ScanMovie(format, d.streamIndex, d.reopen, fileName, d.source->Size(), threads);
     if (!scan || scan->index.FrameCount() == 0) {
         ShowMovieError("Abnormal number of frames!");
         return 0;
@@ -717,9 +802,15 @@ int CMovieReader::OpenCommon(std::string fileName)
         return 0;
     }
     m_bufferSize = static_cast<std::int32_t>(bytes);
-    if (!indexed && !d.Converter(first, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24)) {
-        ShowMovieError("MEDIASUBTYPE cannot be set RGB24!");
-        return 0;
+    if (!indexed) {
+        d.rowFormat = m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
+        d.rowWidth = m_width;
+        d.rowStride = static_cast<int>(stride);
+        d.rowCount = m_height;
+        if (!d.convert.Context(first, d.rowFormat)) {
+            ShowMovieError("MEDIASUBTYPE cannot be set RGB24!");
+            return 0;
+        }
     }
 
     // Positions count in frames when the file gives a frame rate, else in media time; then the
@@ -799,8 +890,13 @@ bool CMovieReader::CopyCurrentBuffer(void* bits)
                         static_cast<std::size_t>(m_width));
         return true;
     }
-    return d.Convert(frame, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24, out, stride,
-                     m_height);
+    // Rows the worker converted are copied; a frame decoded here is converted here.
+    if (d.currentRows && d.RowBytes() == static_cast<std::size_t>(m_bufferSize)) {
+        std::memcpy(out, d.currentRows.get(), d.RowBytes());
+        return true;
+    }
+    return d.convert.Convert(frame, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24, out,
+                             stride, m_height);
 }
 
 bool CMovieReader::CopyCurrentFrame(CDib& image)
@@ -809,7 +905,8 @@ bool CMovieReader::CopyCurrentFrame(CDib& image)
         return false;
     if (!image.Recreate(m_width, m_height, m_bitCount))
         return false;
-    const AVFrame* frame = m_impl->current.get();
+    Impl& d = *m_impl;
+    const AVFrame* frame = d.current.get();
     bool palette = m_bitCount == 8 && !m_sampleBits && frame->format == AV_PIX_FMT_PAL8;
     if (m_bitCount == 8 && !palette) {
         if (!image.MakeGreySection())
@@ -896,6 +993,10 @@ void CMovieReader::SetFramePixelLimit(std::int64_t pixels)
 void CMovieReader::SetDecoderThreads(int threads)
 {
     DecoderThreads() = std::max(threads, 0);
+}
+int CMovieReader::SetDecodeAheadDelay(int milliseconds)
+{
+    return AheadDelayMs().exchange(std::max(milliseconds, 0));
 }
 
 bool WaitGraphMessage(CMovieReader* reader, unsigned timeoutMs)

@@ -9,13 +9,13 @@ static_assert(CMovieFrameIndex::kNoTime == AV_NOPTS_VALUE);
 std::uint32_t PacketCheck(const AVPacket& packet, CheckKind kind)
 {
     switch (kind) {
-    case CheckKind::Bytes:
-        return PacketBytesCheck(packet.data, static_cast<std::size_t>(packet.size));
-    case CheckKind::BytesAndPosition:
-        return MixCheck(PacketBytesCheck(packet.data, static_cast<std::size_t>(packet.size)),
-                        packet.pos);
-    case CheckKind::DecodeTime:
-        return MixCheck(0, packet.dts);
+        case CheckKind::Bytes:
+            return PacketBytesCheck(packet.data, static_cast<std::size_t>(packet.size));
+        case CheckKind::BytesAndPosition:
+            return MixCheck(PacketBytesCheck(packet.data, static_cast<std::size_t>(packet.size)),
+                            packet.pos);
+        case CheckKind::DecodeTime:
+            return MixCheck(0, packet.dts);
     }
     return 0;
 }
@@ -117,10 +117,10 @@ bool DecodesAlone(const AVStream& stream, AVPacket* packet, CodecContextPtr& dec
 // The display order as the decoder gives it: every packet is decoded once, tagged with its
 // place, and the frames are taken in the order they come. For streams whose times cannot give
 // the order (elementary streams, B-frames in AVI).
-std::optional<std::vector<std::uint32_t>>
-OrderByDecoding(std::vector<Packet>& packets, const Pass& layout,
-                const std::function<std::unique_ptr<ByteSource>()>& reopen,
-                const std::string& fileName, int streamIndex, int threads)
+std::optional<std::vector<std::uint32_t>> OrderByDecoding(
+    std::vector<Packet>& packets, const Pass& layout,
+    const std::function<std::unique_ptr<ByteSource>()>& reopen, const std::string& fileName,
+    int streamIndex, int threads)
 {
     Pass pass;
     if (!pass.Open(reopen, fileName, streamIndex, layout.stream->codecpar->codec_id))
@@ -139,7 +139,8 @@ OrderByDecoding(std::vector<Packet>& packets, const Pass& layout,
         if (r == 0) {
             const std::int64_t tag = frame->pts;
             if (tag >= 0 && tag < static_cast<std::int64_t>(packets.size()) &&
-                !seen[static_cast<std::size_t>(tag)] && packets[static_cast<std::size_t>(tag)].shown) {
+                !seen[static_cast<std::size_t>(tag)] &&
+                packets[static_cast<std::size_t>(tag)].shown) {
                 seen[static_cast<std::size_t>(tag)] = true;
                 order.push_back(static_cast<std::uint32_t>(tag));
             }
@@ -226,8 +227,8 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
         order = CMovieFrameIndex::OrderAsDecoded(packets);
     } else if (auto byTime = CMovieFrameIndex::OrderByTime(packets)) {
         order = std::move(*byTime);
-    } else if (auto decoded = OrderByDecoding(packets, pass, reopen, fileName, streamIndex,
-                                               decoderThreads)) {
+    } else if (auto decoded =
+                   OrderByDecoding(packets, pass, reopen, fileName, streamIndex, decoderThreads)) {
         order = std::move(*decoded);
     } else {
         return std::nullopt;

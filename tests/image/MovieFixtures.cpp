@@ -17,9 +17,9 @@ std::string NumberedSource(int width, int height, const std::string& rate, int f
     // Top quarter: a ramp across; below: the index's two base-16 digits, left and right.
     const std::string w = std::to_string(width), h = std::to_string(height);
     return "color=c=black:s=" + w + "x" + h + ":r=" + rate +
-           ",trim=end_frame=" + std::to_string(frames) +
-           ",format=yuv444p,geq=lum='if(lt(Y\\," + h + "/4)\\,16+X*200/" + w +
-           "\\,16+12*if(lt(X\\," + w + "/2)\\,mod(N\\,16)\\,floor(N/16)))':cb=128:cr=128";
+           ",trim=end_frame=" + std::to_string(frames) + ",format=yuv444p,geq=lum='if(lt(Y\\," + h +
+           "/4)\\,16+X*200/" + w + "\\,16+12*if(lt(X\\," + w +
+           "/2)\\,mod(N\\,16)\\,floor(N/16)))':cb=128:cr=128";
 }
 
 int NumberInPixels(const std::string& packedBgr, int width, int height)

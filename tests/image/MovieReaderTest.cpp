@@ -139,6 +139,41 @@ TEST_F(MovieReading, NextFrameDecodesOnWithoutSeeking)
     }
 }
 
+// Frames the worker decodes and converts ahead (here at once, racing the caller) are the same
+// frames, whether taken as images or copied into a buffer, in order, with jumps and after seeks.
+TEST_F(MovieReading, FramesDecodedAheadAreTheSameFrames)
+{
+    REQUIRE_TOOL("ffmpeg");
+    struct Delay {
+        int old = CMovieReader::SetDecodeAheadDelay(0);
+        ~Delay() { CMovieReader::SetDecodeAheadDelay(old); }
+    } delay;
+    for (const char* name : {"h264.mp4", "mpeg2b.mpg", "mjpeg.avi", "ffv1.mkv"}) {
+        SCOPED_TRACE(name);
+        const Movie* m = nullptr;
+        for (const Movie& candidate : Movies())
+            if (candidate.name == name)
+                m = &candidate;
+        ASSERT_NE(m, nullptr);
+        auto path = PathOf(name);
+        auto expected = DecodeAllFrames(path, m->width, m->height);
+        CMovieReader reader;
+        ASSERT_EQ(reader.Open(path.string()), 1);
+        std::vector<int> order;
+        for (int n = 0; n < m->frames; n += (n % 5 == 4) ? 3 : 1)
+            order.push_back(n);
+        order.insert(order.end(), {4, 5, 6, 7, 1, 2});
+        std::vector<std::uint8_t> bits(reader.m_bufferSize);
+        for (int n : order) {
+            CDib image;
+            ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
+            ASSERT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
+            ASSERT_TRUE(reader.CopyCurrentBuffer(bits.data()));
+            ASSERT_EQ(std::memcmp(bits.data(), image.GetBits(), bits.size()), 0) << n;
+        }
+    }
+}
+
 // In a program stream only some packets carry times; a seek may land on frames without one.
 // Those cannot be placed, so the reader starts again earlier instead of failing.
 TEST_F(MovieReading, ProgramStreamSeekLandingWithoutTimes)
