@@ -197,21 +197,34 @@ struct Bare {
         std::uint8_t* planes[1] = {bgr.data()};
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, &stride);
     }
-    // Accurate seek: the key frame before the frame's time, then decode up to that time.
+    // Accurate seek: decoding starts at the key frame before the frame's time (where the demuxer
+    // lands elsewhere, as program and transport streams do, at the next key frame, or a second
+    // earlier when that comes too late) and goes on up to the frame's time.
     bool SeekTo(std::int64_t n)
     {
         AVStream* st = format->streams[stream];
         const std::int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
         const std::int64_t ts =
             start + av_rescale_q(n, av_inv_q(st->avg_frame_rate), st->time_base);
-        if (avformat_seek_file(format, stream, INT64_MIN, ts, ts, 0) < 0)
-            return false;
-        avcodec_flush_buffers(codec);
-        while (Next())
-            if (frame->best_effort_timestamp >= ts) {
-                Convert();
-                return true;
+        const std::int64_t second = av_rescale_q(1, {1, 1}, st->time_base);
+        for (int back = 0; back < 8; ++back) {
+            const std::int64_t at = ts - back * second;
+            if (avformat_seek_file(format, stream, INT64_MIN, at, at, 0) < 0)
+                return false;
+            avcodec_flush_buffers(codec);
+            bool keyed = false;
+            while (Next()) {
+                if (!keyed && !frame->key_frame)
+                    continue;
+                if (!keyed && frame->best_effort_timestamp > ts)
+                    break;
+                keyed = true;
+                if (frame->best_effort_timestamp >= ts) {
+                    Convert();
+                    return true;
+                }
             }
+        }
         return false;
     }
 };
@@ -378,12 +391,12 @@ BENCHMARK(BM_FfprobeCountFramesMpeg2Ps10k)
         ->Unit(benchmark::kMillisecond)                  \
         ->UseRealTime()                                  \
         ->MeasureProcessCPUTime()                        \
-        ->Iterations(3);                                 \
+        ->Iterations(5);                                 \
     BENCHMARK_CAPTURE(bare, tag, std::string(file))      \
         ->Unit(benchmark::kMillisecond)                  \
         ->UseRealTime()                                  \
         ->MeasureProcessCPUTime()                        \
-        ->Iterations(3)
+        ->Iterations(5)
 ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, Mpeg2Ps, "mpeg2_10k.mpg");
 ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, Mpeg2Ts, "mpeg2.ts");
 ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, H264Ts, "h264.ts");

@@ -1,6 +1,7 @@
 #include "image/MovieReader.h"
 
 #include "image/Dib.h"
+#include "image/MovieFrameConverter.h"
 #include "image/MovieScan.h"
 #include "platform/Ui.h"
 
@@ -94,107 +95,6 @@ int HighBitGreyDepth(AVPixelFormat format)
     return depth > 8 && depth <= 16 ? depth : 0;
 }
 
-// Frames converted to the rows the reader delivers, with ffmpeg's own scaler. One per thread
-// that converts.
-class FrameConverter {
-public:
-    // The scaler for frames like this one: bicubic, matrix and range from the frame.
-    SwsContext* Context(const AVFrame* frame, AVPixelFormat to);
-    bool Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out, int stride, int height);
-
-private:
-    movie::SwsPtr sws;
-    std::array<int, 6> swsKey{};  // size, formats, matrix and range it was made for
-    movie::FramePtr staged;
-};
-
-SwsContext* FrameConverter::Context(const AVFrame* frame, AVPixelFormat to)
-{
-    // Damaged streams carry values outside the enumerations: read them as plain numbers.
-    int colorspace = 0, range = 0;
-    static_assert(sizeof colorspace == sizeof frame->colorspace);
-    static_assert(sizeof range == sizeof frame->color_range);
-    std::memcpy(&colorspace, &frame->colorspace, sizeof colorspace);
-    std::memcpy(&range, &frame->color_range, sizeof range);
-    const std::array<int, 6> key = {frame->width, frame->height, frame->format,
-                                    to,           colorspace,    range};
-    if (sws && key == swsKey)
-        return sws.get();
-    sws.reset();
-    SwsContext* s = sws_alloc_context();
-    if (!s)
-        return nullptr;
-    sws.reset(s);
-    av_opt_set_int(s, "srcw", frame->width, 0);
-    av_opt_set_int(s, "srch", frame->height, 0);
-    av_opt_set_int(s, "src_format", frame->format, 0);
-    av_opt_set_int(s, "dstw", frame->width, 0);
-    av_opt_set_int(s, "dsth", frame->height, 0);
-    av_opt_set_int(s, "dst_format", to, 0);
-    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
-    if (sws_init_context(s, nullptr, nullptr) < 0) {
-        sws.reset();
-        return nullptr;
-    }
-    int* inverse = nullptr;
-    int* table = nullptr;
-    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (sws_getColorspaceDetails(s, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
-                                 &saturation) >= 0) {
-        if (colorspace > AVCOL_SPC_RGB && colorspace < AVCOL_SPC_NB &&
-            colorspace != AVCOL_SPC_UNSPECIFIED)
-            inverse = const_cast<int*>(sws_getCoefficients(colorspace));
-        if (range == AVCOL_RANGE_MPEG || range == AVCOL_RANGE_JPEG)
-            srcRange = range == AVCOL_RANGE_JPEG;
-        sws_setColorspaceDetails(s, inverse, srcRange, table, dstRange, brightness, contrast,
-                                 saturation);
-    }
-    swsKey = key;
-    return s;
-}
-
-// Converts a frame into rows of `stride` bytes. Rows of whole 16-pixel groups, packed, are
-// converted in place. Otherwise the scaler works on a padded frame of its own layout (its vector
-// code writes past the ends of rows, and with tightly packed rows of some widths it leaves the
-// last pixels of each row unconverted) and the rows are copied from there.
-bool FrameConverter::Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out, int stride,
-                             int height)
-{
-    SwsContext* s = Context(frame, to);
-    if (!s)
-        return false;
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(frame->width) * (to == AV_PIX_FMT_BGR24 ? 3 : 1);
-    if (frame->width % 16 == 0 && rowBytes == static_cast<std::size_t>(stride) &&
-        reinterpret_cast<std::uintptr_t>(out) % 16 == 0) {
-        std::uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
-        int strides[4] = {stride, 0, 0, 0};
-        return sws_scale(s, frame->data, frame->linesize, 0, height, planes, strides) == height;
-    }
-    if (!staged)
-        staged.reset(av_frame_alloc());
-    if (!staged)
-        return false;
-    AVFrame* padded = staged.get();
-    if (padded->format != to || padded->width != frame->width || padded->height != height) {
-        av_frame_unref(padded);
-        padded->format = to;
-        padded->width = frame->width;
-        padded->height = height;
-        if (av_frame_get_buffer(padded, 0) < 0)
-            return false;
-    }
-    if (sws_scale_frame(s, padded, frame) < 0)
-        return false;
-    for (int r = 0; r < height; ++r) {
-        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(r) * stride;
-        std::memcpy(row, padded->data[0] + static_cast<std::ptrdiff_t>(r) * padded->linesize[0],
-                    rowBytes);
-        std::memset(row + rowBytes, 0, static_cast<std::size_t>(stride) - rowBytes);
-    }
-    return true;
-}
-
 }  // namespace
 
 void SetMovieFrameRateAsker(MovieFrameRateAsker asker)
@@ -281,8 +181,8 @@ struct CMovieReader::Impl {
     using Rows = std::unique_ptr<std::uint8_t[]>;
     Rows currentRows;
     Rows workRows;
-    FrameConverter convert;                     // the caller's
-    FrameConverter aheadConvert;                // the worker's
+    movie::FrameConverter convert;              // the caller's
+    movie::FrameConverter aheadConvert;         // the worker's
     AVPixelFormat rowFormat = AV_PIX_FMT_NONE;  // what the worker converts frames to, if anything
     int rowWidth = 0;
     int rowStride = 0;
@@ -576,15 +476,14 @@ CMovieReader::Impl::Outcome CMovieReader::Impl::DecodeUntil(std::int64_t frame)
     }
 }
 
-// Decoding on is cheaper when no seek point lies between the current frame and the asked one,
-// or when the asked one is among the frames decoded ahead.
+// Decoding on is cheaper unless a seek point lies between the packets read so far and the asked
+// frame's packet (for frames that are all key frames, anything but the next one). Only while the
+// worker is paused.
 bool CMovieReader::Impl::DecodeOnPays(std::int64_t frame) const
 {
     if (!positionValid || !haveCurrent || frame <= currentIndex)
         return false;
-    if (frame - currentIndex <= static_cast<std::int64_t>(kAheadFrames))
-        return true;
-    return index.SeekPointFor(frame).key <= index.PacketOfFrame(currentIndex);
+    return index.SeekPointFor(frame).key <= nextPacket;
 }
 
 // Reopens the file: the demuxer then gives the packets exactly as the counting pass saw them.
@@ -807,7 +706,7 @@ int CMovieReader::OpenCommon(std::string fileName)
         d.rowWidth = m_width;
         d.rowStride = static_cast<int>(stride);
         d.rowCount = m_height;
-        if (!d.convert.Context(first, d.rowFormat)) {
+        if (!d.convert.Accepts(first, d.rowFormat)) {
             ShowMovieError("MEDIASUBTYPE cannot be set RGB24!");
             return 0;
         }

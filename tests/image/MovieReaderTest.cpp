@@ -380,6 +380,43 @@ TEST_F(MovieReading, ConversionStaysInsideTheBuffer)
     }
 }
 
+// 4:4:4 colour, which the scaler converts slowly, is converted in bands on helper threads: the
+// bands give exactly the pixels ffmpeg shows, in every row.
+TEST_F(MovieReading, FourFourFourColourConvertsExactlyInBands)
+{
+    REQUIRE_TOOL("ffmpeg");
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::string> encode;
+    };
+    for (const Case& c : {Case{"rgb.avi", {"-c:v", "mjpeg", "-q:v", "3"}},
+                          Case{"yuv444.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}}}) {
+        SCOPED_TRACE(c.name);
+        auto path = dir / c.name;
+        std::vector<std::string> args = {"ffmpeg",
+                                         "-v",
+                                         "error",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "testsrc=s=320x240:r=25,trim=end_frame=4"};
+        args.insert(args.end(), c.encode.begin(), c.encode.end());
+        args.push_back(path.string());
+        auto r = RunTool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto expected = DecodeAllFrames(path, 320, 240);
+        ASSERT_EQ(expected.size(), 4u);
+        CMovieReader reader;
+        ASSERT_EQ(reader.Open(path.string()), 1);
+        for (int n : {0, 3, 1, 2}) {
+            CDib image;
+            ASSERT_TRUE(reader.ReadFrame(n, image));
+            EXPECT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
+        }
+    }
+}
+
 // Grey sources of 12 and 16 bits keep their samples in the 16-bit plane of an 8-bit image.
 TEST_F(MovieReading, HighBitGreyKeepsSamples)
 {
