@@ -215,15 +215,15 @@ struct CMovieReader::Impl {
     struct Decoded {
         movie::FramePtr frame;
         std::int64_t index = -1;
-        std::unique_ptr<std::uint8_t[]> rows;  // converted by the worker; null when not
+        Rows rows;  // converted by the worker; null when not
     };
     struct Ahead {
         std::thread worker;
         std::mutex mutex;
         std::condition_variable callerWake;  // the worker finished a frame
-        std::condition_variable workerWake;  // resumed, room in the queue, or stopped
+        std::condition_variable workerWake;  // resumed or stopped
         std::deque<Decoded> queue;
-        std::vector<std::unique_ptr<std::uint8_t[]>> spareRows;  // row buffers to use again
+        std::vector<Rows> spareRows;  // row buffers to use again
         bool stop = false;
         bool paused = true;
         bool busy = false;

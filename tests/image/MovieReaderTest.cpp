@@ -380,9 +380,9 @@ TEST_F(MovieReading, ConversionStaysInsideTheBuffer)
     }
 }
 
-// 4:4:4 colour, which the scaler converts slowly, is converted in bands on helper threads: the
-// bands give exactly the pixels ffmpeg shows, in every row.
-TEST_F(MovieReading, FourFourFourColourConvertsExactlyInBands)
+// 4:4:4 colour (what MJPEG from RGB sources holds) converts, in place, to exactly the pixels
+// ffmpeg shows, in every row.
+TEST_F(MovieReading, FourFourFourColourConvertsExactly)
 {
     REQUIRE_TOOL("ffmpeg");
     testsupport::TempDir dir;
