@@ -119,6 +119,14 @@ const std::vector<Movie>& Movies()
 {
     return Get().movies;
 }
+const Movie& MovieNamed(const std::string& name)
+{
+    for (const Movie& movie : Movies())
+        if (movie.name == name)
+            return movie;
+    throw std::invalid_argument("no test movie " + name);
+}
+
 const std::filesystem::path& Folder()
 {
     return Get().dir.Path();

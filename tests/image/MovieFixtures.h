@@ -28,6 +28,8 @@ inline void PrintTo(const Movie& movie, std::ostream* out)
 
 // The movies of every container and codec the reader must open.
 const std::vector<Movie>& Movies();
+// The movie of that name in the list (throws when there is none).
+const Movie& MovieNamed(const std::string& name);
 // The folder that holds them.
 const std::filesystem::path& Folder();
 // The path of a movie of the list, made on first use (needs ffmpeg; throws when it fails).

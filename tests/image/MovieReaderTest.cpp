@@ -116,11 +116,7 @@ TEST_F(MovieReading, NextFrameDecodesOnWithoutSeeking)
     REQUIRE_TOOL("ffmpeg");
     for (const char* name : {"h264.mp4", "mpeg2.mpg", "ffv1.mkv"}) {
         SCOPED_TRACE(name);
-        const Movie* m = nullptr;
-        for (const Movie& candidate : Movies())
-            if (candidate.name == name)
-                m = &candidate;
-        ASSERT_NE(m, nullptr);
+        const Movie* m = &MovieNamed(name);
         std::vector<std::string> expected = DecodeAllFrames(PathOf(name), m->width, m->height);
         CMovieReader reader;
         ASSERT_EQ(reader.Open(PathOf(name).string()), 1);
@@ -150,11 +146,7 @@ TEST_F(MovieReading, FramesDecodedAheadAreTheSameFrames)
     } delay;
     for (const char* name : {"h264.mp4", "mpeg2b.mpg", "mjpeg.avi", "ffv1.mkv"}) {
         SCOPED_TRACE(name);
-        const Movie* m = nullptr;
-        for (const Movie& candidate : Movies())
-            if (candidate.name == name)
-                m = &candidate;
-        ASSERT_NE(m, nullptr);
+        const Movie* m = &MovieNamed(name);
         auto path = PathOf(name);
         auto expected = DecodeAllFrames(path, m->width, m->height);
         CMovieReader reader;
