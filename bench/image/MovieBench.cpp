@@ -1,6 +1,13 @@
-// The movie reader against bare FFmpeg loops on the same files: sequential reading into CDibs
-// against decoding alone, random seeks against an accurate libavformat seek, and the memory a
-// long movie takes while it is read. The movies are made with ffmpeg when the program starts.
+// The movie reader against bare FFmpeg on the same files:
+// - opening a 10,000-frame 640x480 MPEG-2 program stream (the counting pass and the frame index)
+//   against `ffprobe -count_frames`;
+// - 40 random seeks per container against a bare accurate seek (the key frame before the frame's
+//   time, then decoding to it), each converted to BGR like the reader's frames;
+// - sequential reading of 640x480 MJPEG (4:2:0 and 4:4:4) and 720p H.264 into CDibs against a
+//   bare decode loop that converts each frame to the same layout (the CPU column counts every
+//   thread of the process);
+// - the memory a long movie takes while it is read, and the index's bytes per frame.
+// The movies are made with ffmpeg the first time a benchmark needs them.
 
 #include "BenchTools.h"
 #include "image/Dib.h"
@@ -10,6 +17,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/log.h>
+#include <libswscale/swscale.h>
 }
 
 #include <benchmark/benchmark.h>
@@ -17,9 +25,12 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -31,58 +42,87 @@ namespace fs = std::filesystem;
 
 using benchtools::Run;
 
-struct Movies {
-    fs::path dir;
-    fs::path mjpeg;   // 1000 frames 640x480 MJPEG AVI
-    fs::path h264;    // 1000 frames 1280x720 H.264 MP4 (B-frames, key frame every 250)
-    fs::path longer;  // 10000 frames 320x240 H.264 MP4
+// The movies, each made when first asked for.
+class Movies {
+public:
+    static Movies& Get()
+    {
+        static Movies movies;
+        return movies;
+    }
+    ~Movies()
+    {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    fs::path Path(const std::string& name)
+    {
+        std::lock_guard lock(m_mutex);
+        const fs::path path = m_dir / name;
+        if (!fs::exists(path)) {
+            auto recipe = Recipes().at(name);
+            std::vector<std::string> args = {"ffmpeg", "-v", "error",      "-y",       "-f",
+                                             "lavfi",  "-i", recipe.first, "-threads", "0"};
+            args.insert(args.end(), recipe.second.begin(), recipe.second.end());
+            args.push_back(path.string());
+            if (Run(args) != 0)
+                throw std::runtime_error("ffmpeg failed for " + name);
+        }
+        return path;
+    }
 
+private:
     Movies()
     {
         char pattern[] = "/tmp/zorvel-bench-XXXXXX";
         if (!mkdtemp(pattern))
             throw std::runtime_error("mkdtemp");
-        dir = pattern;
-        mjpeg = dir / "mjpeg640.avi";
-        h264 = dir / "h264_720.mp4";
-        longer = dir / "long.mp4";
-        auto make = [](const std::string& source, std::vector<std::string> codec,
-                       const fs::path& out) {
-            std::vector<std::string> args = {"ffmpeg", "-v",    "error", "-y",
-                                             "-f",     "lavfi", "-i",    source};
-            args.insert(args.end(), codec.begin(), codec.end());
-            args.push_back(out.string());
-            if (Run(args) != 0)
-                throw std::runtime_error("ffmpeg failed for " + out.string());
-        };
-        make("testsrc2=s=640x480:r=25,trim=end_frame=1000", {"-c:v", "mjpeg", "-q:v", "3"}, mjpeg);
-        make("testsrc2=s=1280x720:r=25,trim=end_frame=1000",
-             {"-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-bf", "3", "-pix_fmt",
-              "yuv420p"},
-             h264);
-        make("testsrc2=s=320x240:r=25,trim=end_frame=10000",
-             {"-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-pix_fmt", "yuv420p"},
-             longer);
+        m_dir = pattern;
     }
-    ~Movies()
+    static std::map<std::string, std::pair<std::string, std::vector<std::string>>> Recipes()
     {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        const std::string vga = "testsrc2=s=640x480:r=25,trim=end_frame=";
+        return {
+            {"mjpeg420.avi", {vga + "1000,format=yuv420p", {"-c:v", "mjpeg", "-q:v", "3"}}},
+            {"mjpeg444.avi",
+             {"testsrc=s=640x480:r=25,trim=end_frame=1000", {"-c:v", "mjpeg", "-q:v", "3"}}},
+            {"h264_720.mp4",
+             {"testsrc2=s=1280x720:r=25,trim=end_frame=1000",
+              {"-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-bf", "3", "-pix_fmt",
+               "yuv420p"}}},
+            {"long.mp4",
+             {"testsrc2=s=320x240:r=25,trim=end_frame=10000",
+              {"-c:v", "libx264", "-preset", "ultrafast", "-g", "250", "-pix_fmt", "yuv420p"}}},
+            // What ffmpeg writes by default for .mpg.
+            {"mpeg2_10k.mpg", {vga + "10000", {"-c:v", "mpeg2video"}}},
+            {"mpeg2.ts", {vga + "1000", {"-c:v", "mpeg2video", "-bf", "2", "-q:v", "4"}}},
+            {"h264.ts",
+             {vga + "1000",
+              {"-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p"}}},
+            {"h264.mp4",
+             {vga + "1000",
+              {"-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p"}}},
+            {"ffv1.mkv", {vga + "1000", {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}}},
+            {"vp9.webm",
+             {vga + "1000",
+              {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-g", "50",
+               "-pix_fmt", "yuv420p"}}},
+        };
     }
+
+    fs::path m_dir;
+    std::mutex m_mutex;
 };
 
-const Movies& GetMovies()
-{
-    static Movies movies;
-    return movies;
-}
-
-// A bare decoder on a file: the loop a program without our reader would write.
+// A bare decoder on a file: the loop a program without our reader would write, converting each
+// frame it keeps to BGR rows of a CDib's stride.
 struct Bare {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    SwsContext* sws = nullptr;
+    std::vector<std::uint8_t> bgr;
     int stream = -1;
 
     explicit Bare(const fs::path& path)
@@ -102,6 +142,7 @@ struct Bare {
     }
     ~Bare()
     {
+        sws_freeContext(sws);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
@@ -125,17 +166,44 @@ struct Bare {
             av_packet_unref(packet);
         }
     }
-    // Accurate seek: the key frame before, then decode up to the frame's time.
+    void Convert()
+    {
+        const int stride = static_cast<int>(CDib::StrideFor(frame->width, 24));
+        sws = sws_getCachedContext(
+            sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+            frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        bgr.resize(static_cast<std::size_t>(stride) * frame->height + 64);
+        std::uint8_t* planes[1] = {bgr.data()};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, &stride);
+    }
+    // Accurate seek: decoding starts at the key frame before the frame's time (where the demuxer
+    // lands elsewhere, as program and transport streams do, at the next key frame, or a second
+    // earlier when that comes too late) and goes on up to the frame's time.
     bool SeekTo(std::int64_t n)
     {
         AVStream* st = format->streams[stream];
-        std::int64_t ts = av_rescale_q(n, av_inv_q(st->avg_frame_rate), st->time_base);
-        if (avformat_seek_file(format, stream, INT64_MIN, ts, ts, 0) < 0)
-            return false;
-        avcodec_flush_buffers(codec);
-        while (Next())
-            if (frame->best_effort_timestamp >= ts)
-                return true;
+        const std::int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+        const std::int64_t ts =
+            start + av_rescale_q(n, av_inv_q(st->avg_frame_rate), st->time_base);
+        const std::int64_t second = av_rescale_q(1, {1, 1}, st->time_base);
+        for (int back = 0; back < 8; ++back) {
+            const std::int64_t at = ts - back * second;
+            if (avformat_seek_file(format, stream, INT64_MIN, at, at, 0) < 0)
+                return false;
+            avcodec_flush_buffers(codec);
+            bool keyed = false;
+            while (Next()) {
+                if (!keyed && !frame->key_frame)
+                    continue;
+                if (!keyed && frame->best_effort_timestamp > ts)
+                    break;
+                keyed = true;
+                if (frame->best_effort_timestamp >= ts) {
+                    Convert();
+                    return true;
+                }
+            }
+        }
         return false;
     }
 };
@@ -150,8 +218,83 @@ long MemoryKb(const char* field)
     return -1;
 }
 
-void ReaderSequential(benchmark::State& state, const fs::path& path)
+// ------------------------------------------------------------------ opening
+
+void BM_ReaderOpenMpeg2Ps10k(benchmark::State& state)
 {
+    const fs::path path = Movies::Get().Path("mpeg2_10k.mpg");
+    for (auto _ : state) {
+        CMovieReader reader;
+        if (!reader.Open(path.string()) || reader.m_lastFrame != 9999)
+            state.SkipWithError("open");
+        state.counters["index_bytes_per_frame"] =
+            double(reader.GetIndexBytes()) / double(reader.m_lastFrame + 1);
+    }
+}
+
+void BM_FfprobeCountFramesMpeg2Ps10k(benchmark::State& state)
+{
+    const fs::path path = Movies::Get().Path("mpeg2_10k.mpg");
+    for (auto _ : state) {
+        if (Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path.string()},
+                true) != 0)
+            state.SkipWithError("ffprobe");
+    }
+}
+
+// ------------------------------------------------------------------ random seeks
+
+std::vector<std::int64_t> SeekTargets(std::int64_t frames)
+{
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<std::int64_t> frame(0, frames - 1);
+    std::vector<std::int64_t> targets(40);
+    for (auto& t : targets)
+        t = frame(random);
+    return targets;
+}
+
+void ReaderRandomSeeks(benchmark::State& state, const std::string& name)
+{
+    CMovieReader reader;
+    if (!reader.Open(Movies::Get().Path(name).string())) {
+        state.SkipWithError("open");
+        return;
+    }
+    auto targets = SeekTargets(std::min<std::int64_t>(reader.m_lastFrame + 1, 1000));
+    std::int64_t seeks = 0;
+    for (auto _ : state) {
+        for (std::int64_t n : targets) {
+            CDib image;
+            if (!reader.ReadFrame(n, image))
+                state.SkipWithError("seek");
+            ++seeks;
+        }
+    }
+    state.counters["seeks/s"] = benchmark::Counter(double(seeks), benchmark::Counter::kIsRate);
+}
+
+void BareRandomSeeks(benchmark::State& state, const std::string& name)
+{
+    Bare bare(Movies::Get().Path(name));
+    auto targets = SeekTargets(1000);
+    std::int64_t seeks = 0;
+    for (auto _ : state) {
+        for (std::int64_t n : targets) {
+            if (!bare.SeekTo(n))
+                state.SkipWithError("seek");
+            ++seeks;
+        }
+    }
+    state.counters["seeks/s"] = benchmark::Counter(double(seeks), benchmark::Counter::kIsRate);
+}
+
+// ------------------------------------------------------------------ sequential reading
+
+void ReaderSequential(benchmark::State& state, const std::string& name)
+{
+    const fs::path path = Movies::Get().Path(name);
     std::int64_t frames = 0;
     for (auto _ : state) {
         CMovieReader reader;
@@ -170,77 +313,19 @@ void ReaderSequential(benchmark::State& state, const fs::path& path)
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 
-void BareSequential(benchmark::State& state, const fs::path& path)
+void BareSequential(benchmark::State& state, const std::string& name)
 {
+    const fs::path path = Movies::Get().Path(name);
     std::int64_t frames = 0;
     for (auto _ : state) {
         Bare bare(path);
         while (bare.Next()) {
-            benchmark::DoNotOptimize(bare.frame->data[0]);
+            bare.Convert();
+            benchmark::DoNotOptimize(bare.bgr.data());
             ++frames;
         }
     }
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-}
-
-std::vector<std::int64_t> SeekTargets()
-{
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<std::int64_t> frame(0, 999);
-    std::vector<std::int64_t> targets(40);
-    for (auto& t : targets)
-        t = frame(random);
-    return targets;
-}
-
-void BM_ReaderSequentialMjpeg(benchmark::State& s)
-{
-    ReaderSequential(s, GetMovies().mjpeg);
-}
-void BM_BareDecodeMjpeg(benchmark::State& s)
-{
-    BareSequential(s, GetMovies().mjpeg);
-}
-void BM_ReaderSequentialH264(benchmark::State& s)
-{
-    ReaderSequential(s, GetMovies().h264);
-}
-void BM_BareDecodeH264(benchmark::State& s)
-{
-    BareSequential(s, GetMovies().h264);
-}
-
-void BM_ReaderRandomSeekH264(benchmark::State& state)
-{
-    CMovieReader reader;
-    if (!reader.Open(GetMovies().h264.string()))
-        state.SkipWithError("open");
-    auto targets = SeekTargets();
-    std::int64_t seeks = 0;
-    for (auto _ : state) {
-        for (std::int64_t n : targets) {
-            CDib image;
-            if (!reader.ReadFrame(n, image))
-                state.SkipWithError("seek");
-            ++seeks;
-        }
-    }
-    state.counters["seeks/s"] = benchmark::Counter(double(seeks), benchmark::Counter::kIsRate);
-}
-
-void BM_BareAccurateSeekH264(benchmark::State& state)
-{
-    Bare bare(GetMovies().h264);
-    auto targets = SeekTargets();
-    std::int64_t seeks = 0;
-    for (auto _ : state) {
-        for (std::int64_t n : targets) {
-            if (!bare.SeekTo(n))
-                state.SkipWithError("seek");
-            ++seeks;
-        }
-    }
-    state.counters["seeks/s"] = benchmark::Counter(double(seeks), benchmark::Counter::kIsRate);
 }
 
 // Resident memory after 1000 frames and after all 10000: flat when they match.
@@ -248,7 +333,7 @@ void BM_ReaderMemoryLongMovie(benchmark::State& state)
 {
     for (auto _ : state) {
         CMovieReader reader;
-        if (!reader.Open(GetMovies().longer.string()))
+        if (!reader.Open(Movies::Get().Path("long.mp4").string()))
             state.SkipWithError("open");
         long afterOpen = MemoryKb("VmRSS:");
         long after1000 = 0;
@@ -262,6 +347,8 @@ void BM_ReaderMemoryLongMovie(benchmark::State& state)
                 after1000 = MemoryKb("VmRSS:");
         }
         state.counters["frames"] = double(reader.m_lastFrame + 1);
+        state.counters["index_bytes_per_frame"] =
+            double(reader.GetIndexBytes()) / double(reader.m_lastFrame + 1);
         state.counters["rss_open_kB"] = double(afterOpen);
         state.counters["rss_1000_kB"] = double(after1000);
         state.counters["rss_10000_kB"] = double(MemoryKb("VmRSS:"));
@@ -271,10 +358,33 @@ void BM_ReaderMemoryLongMovie(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ReaderSequentialMjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BareDecodeMjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ReaderSequentialH264)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BareDecodeH264)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ReaderRandomSeekH264)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_BareAccurateSeekH264)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReaderOpenMpeg2Ps10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FfprobeCountFramesMpeg2Ps10k)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// The reader and the bare loop on one file, side by side.
+#define ZORVEL_MOVIE_BENCH_PAIR(reader, bare, tag, file) \
+    BENCHMARK_CAPTURE(reader, tag, std::string(file))    \
+        ->Unit(benchmark::kMillisecond)                  \
+        ->UseRealTime()                                  \
+        ->MeasureProcessCPUTime()                        \
+        ->Iterations(5);                                 \
+    BENCHMARK_CAPTURE(bare, tag, std::string(file))      \
+        ->Unit(benchmark::kMillisecond)                  \
+        ->UseRealTime()                                  \
+        ->MeasureProcessCPUTime()                        \
+        ->Iterations(5)
+ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, Mpeg2Ps, "mpeg2_10k.mpg");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, Mpeg2Ts, "mpeg2.ts");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, H264Ts, "h264.ts");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, H264Mp4, "h264.mp4");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, MjpegAvi, "mjpeg420.avi");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, Ffv1Mkv, "ffv1.mkv");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, Vp9Webm, "vp9.webm");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderSequential, BareSequential, Mjpeg420, "mjpeg420.avi");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderSequential, BareSequential, Mjpeg444, "mjpeg444.avi");
+ZORVEL_MOVIE_BENCH_PAIR(ReaderSequential, BareSequential, H264_720p, "h264_720.mp4");
+
 BENCHMARK(BM_ReaderMemoryLongMovie)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

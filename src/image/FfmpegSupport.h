@@ -1,8 +1,8 @@
 #pragma once
 // What the movie reader and the AVI writer share of FFmpeg: owning handles, byte sources and
 // sinks behind AVIOContext (files are never opened by FFmpeg itself, so no path is ever taken
-// for a URL or a file-name pattern), quiet logging and exact frame rates. Only the two .cpp
-// files include this header.
+// for a URL or a file-name pattern), quiet logging and exact frame rates. Only the movie code
+// in this folder includes this header.
 
 #include "image/FfmpegApi.h"
 

@@ -1,14 +1,15 @@
 #include "image/MovieReader.h"
 
 #include "image/Dib.h"
-#include "image/FfmpegSupport.h"
+#include "image/MovieFrameConverter.h"
+#include "image/MovieScan.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -62,18 +63,22 @@ int& DecoderThreads()
     return threads;
 }
 
-// More frames than this between the current frame and the asked one are reached by seeking
-// when the file has no index to tell where the key frames are.
-constexpr std::int64_t kDecodeOnWindow = 16;
-
-// A short pause in a spin wait.
-inline void CpuRelax()
+// How long the caller must be away before the worker decodes ahead: longer than converting a
+// frame, so that a caller reading frame after frame does not wait for the worker.
+std::atomic<int>& AheadDelayMs()
 {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
+    static std::atomic<int> delay{8};
+    return delay;
+}
+
+// Threads for decoding a stream: small pictures decode fastest on one (handing a picture of a
+// few thousand pixels between threads costs more than decoding it, above all after each seek).
+int DecoderThreadsFor(const AVCodecParameters& parameters)
+{
+    constexpr std::int64_t kThreadedPixels = 640 * 360;
+    if (DecoderThreads() != 0)
+        return DecoderThreads();
+    return std::int64_t(parameters.width) * parameters.height < kThreadedPixels ? 1 : 0;
 }
 
 // Grey formats with more than 8 bits per sample keep them in the 16-bit plane.
@@ -153,51 +158,80 @@ std::optional<std::int64_t> MovieLastFrameIndex(MovieTimeFormat format,
 
 // ---------------------------------------------------------------------------------------------
 
+// Frames are found through the movie's frame index: every packet sent to the decoder is tagged
+// with its place in the file (as its presentation time), so each frame the decoder gives names
+// the packet it came from, and the index names the frame. Time stamps of the file never place a
+// frame; after a seek the packets read are recognised by their checks before any is decoded.
 struct CMovieReader::Impl {
-    enum class Outcome { Match, Overshoot, Missing, End };
+    enum class Step { Frame, End, Lost };
+    enum class Outcome { Match, Skipped, Lost };
 
-    std::unique_ptr<movie::ByteSource> source;
-    // A second, independent view of the same bytes (for counting frames).
     std::function<std::unique_ptr<movie::ByteSource>()> reopen;
-    movie::InputFormat input;
+    std::unique_ptr<movie::ByteSource> source;
+    std::unique_ptr<movie::InputFormat> input;
+    std::string fileName;
     AVStream* stream = nullptr;
     int streamIndex = -1;
     movie::CodecContextPtr codec;
     movie::PacketPtr packet;
     movie::FramePtr current;
     movie::FramePtr work;
-    movie::SwsPtr sws;
-    std::array<int, 6> swsKey{};  // size, formats, matrix and range it was made for
-    movie::FramePtr converted;
+    // Rows of the current frame (and of the one taken with it) when the worker converted them:
+    // rowStride * rowCount bytes, copied to the caller's image.
+    using Rows = std::unique_ptr<std::uint8_t[]>;
+    Rows currentRows;
+    Rows workRows;
+    movie::FrameConverter convert;              // the caller's
+    movie::FrameConverter aheadConvert;         // the worker's
+    AVPixelFormat rowFormat = AV_PIX_FMT_NONE;  // what the worker converts frames to, if anything
+    int rowWidth = 0;
+    int rowStride = 0;
+    int rowCount = 0;
 
-    AVRational rate{0, 1};  // frames per second; 0 when the file gives none
-    std::int64_t firstTs = 0;
+    CMovieFrameIndex index;
+    movie::CheckKind checkKind = movie::CheckKind::Bytes;
+    bool byBytes = false;
+
+    // Decoding since the last seek point: the demuxer gives packet `nextPacket` next, and the
+    // packets sent to the decoder since that point were the index's, in order.
+    std::int64_t nextPacket = 0;
+    bool flushSent = false;
+    std::int64_t lastOut = -1;  // the last frame the decoder gave since the seek point
     bool haveCurrent = false;
     std::int64_t currentIndex = -1;
-    std::int64_t currentTs = 0;
-    // The decoder continues right after the current frame (no seek needed to go on).
-    bool positionValid = false;
-    bool flushSent = false;
-    std::int64_t lastTs = AV_NOPTS_VALUE;
-    bool atStart = true;  // the decoder starts from the beginning of the stream
+    bool positionValid = false;  // the decoder goes on right after the current frame
     std::vector<int> events;
     std::int64_t fileSeeks = 0;
     bool opened = false;
+    bool reportedBrokenFrame = false;
 
-    // Decoding ahead: while the caller converts and uses a frame, a worker decodes the next
-    // ones into a short queue. The worker and the caller never use the demuxer and decoder at
-    // the same time: the caller pauses the worker before it seeks.
+    // Decoding ahead: while the caller is away using a frame, a worker decodes and converts the
+    // next ones into a short queue. The caller holds the demuxer and decoder (the worker paused)
+    // whenever it reads a frame, taking the frames decoded ahead or decoding on itself; the
+    // worker starts only once the caller has been away a while. A caller reading frame after
+    // frame in a tight loop thus decodes them itself, with no hand-over between threads; one
+    // that does real work between frames finds them ready. Each side sleeps on its own
+    // condition and is woken only when it sleeps there.
+    struct Decoded {
+        movie::FramePtr frame;
+        std::int64_t index = -1;
+        Rows rows;  // converted by the worker; null when not
+    };
     struct Ahead {
         std::thread worker;
         std::mutex mutex;
-        std::condition_variable changed;
-        std::deque<movie::FramePtr> queue;
+        std::condition_variable callerWake;  // the worker finished a frame
+        std::condition_variable workerWake;  // resumed or stopped
+        std::deque<Decoded> queue;
+        std::vector<Rows> spareRows;  // row buffers to use again
         bool stop = false;
-        bool paused = false;
+        bool paused = true;
         bool busy = false;
         bool ended = false;  // the decoder has nothing more until the next seek
-        // Mirrors of "a frame is queued or the decoder ended", for waiting without the lock.
-        std::atomic<bool> ready{false};
+        Step endedBy = Step::End;
+        bool callerWaiting = false;
+        bool workerWaiting = false;  // until resumed (not in the timed wait before starting)
+        std::chrono::steady_clock::time_point releasedAt;
     } ahead;
     static constexpr std::size_t kAheadFrames = 3;
 
@@ -207,76 +241,69 @@ struct CMovieReader::Impl {
     void WorkerLoop();
     void PauseWorker();
     void ResumeWorker();
+    void DropAhead();
 
-    double TicksPer100ns() const { return 1e-7 / av_q2d(stream->time_base); }
-    int DecodeOne(AVFrame* frame);
-    int DecodeNext(AVFrame* frame);
-    std::optional<std::int64_t> FrameTs(const AVFrame* frame, double spacing);
-    Outcome DecodeTo(std::int64_t target, double spacing, bool afterSeek);
-    bool SeekFile(std::int64_t ts);
-    bool SeekAndDecodeTo(std::int64_t target, double spacing);
-    bool DecodeOnIsCheaper(std::int64_t frame, std::int64_t target) const;
-    std::optional<std::int64_t> CountFrames(const std::string& fileName);
-    SwsContext* Converter(const AVFrame* frame, AVPixelFormat to);
-    bool Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out, int stride, int height);
+    Step DecodeStep(AVFrame* frame, std::int64_t& shown);
+    Step TakeNext(std::int64_t& shown);
+    Outcome DecodeUntil(std::int64_t frame);
+    bool DecodeOnPays(std::int64_t frame) const;
+    bool ReadFrameAt(std::int64_t frame);
+    bool PositionAt(const CMovieFrameIndex::SeekPoint& point);
+    bool SkipTo(std::int64_t packetIndex);
+    void SendTagged(std::int64_t packetIndex);
+    bool Rewind();
+    bool ReadCounted();
+    void SpareRows(Rows& rows);
+    std::size_t RowBytes() const { return static_cast<std::size_t>(rowStride) * rowCount; }
 };
-
-// The next frame of the stream: from the frames decoded ahead, else from the worker, or (when
-// there is none, or it is paused) decoded here.
-int CMovieReader::Impl::DecodeNext(AVFrame* frame)
-{
-    if (!ahead.worker.joinable())
-        return DecodeOne(frame);
-    std::unique_lock lock(ahead.mutex);
-    if (ahead.paused && ahead.queue.empty()) {
-        lock.unlock();
-        return DecodeOne(frame);
-    }
-    if (ahead.queue.empty() && !ahead.ended) {
-        // The next frame is usually a fraction of a frame time away: waiting for it awake
-        // spares the worker the cost of waking a sleeping thread for every frame.
-        lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-        for (int i = 0; !ahead.ready.load(std::memory_order_acquire); ++i) {
-            if ((i & 63) == 63 && std::chrono::steady_clock::now() > until)
-                break;
-            CpuRelax();
-        }
-        lock.lock();
-    }
-    ahead.changed.wait(lock, [&] { return !ahead.queue.empty() || ahead.ended; });
-    if (ahead.queue.empty())
-        return AVERROR_EOF;
-    av_frame_unref(frame);
-    av_frame_move_ref(frame, ahead.queue.front().get());
-    ahead.queue.pop_front();
-    ahead.ready.store(!ahead.queue.empty() || ahead.ended, std::memory_order_release);
-    ahead.changed.notify_all();
-    return 0;
-}
 
 void CMovieReader::Impl::WorkerLoop()
 {
     std::unique_lock lock(ahead.mutex);
     for (;;) {
-        ahead.changed.wait(lock, [&] {
-            return ahead.stop ||
-                   (!ahead.paused && !ahead.ended && ahead.queue.size() < kAheadFrames);
-        });
         if (ahead.stop)
             return;
+        if (ahead.paused || ahead.ended || ahead.queue.size() >= kAheadFrames) {
+            ahead.workerWaiting = true;
+            ahead.workerWake.wait(lock);
+            ahead.workerWaiting = false;
+            continue;
+        }
+        const auto start = ahead.releasedAt + std::chrono::milliseconds(AheadDelayMs().load());
+        if (std::chrono::steady_clock::now() < start) {
+            ahead.workerWake.wait_until(lock, start);
+            continue;
+        }
         ahead.busy = true;
+        Decoded decoded;
+        if (!ahead.spareRows.empty()) {
+            decoded.rows = std::move(ahead.spareRows.back());
+            ahead.spareRows.pop_back();
+        }
         lock.unlock();
-        movie::FramePtr frame(av_frame_alloc());
-        int r = frame ? DecodeOne(frame.get()) : AVERROR(ENOMEM);
+        decoded.frame.reset(av_frame_alloc());
+        Step step = decoded.frame ? DecodeStep(decoded.frame.get(), decoded.index) : Step::End;
+        // Converted here, the caller has only to copy the rows.
+        if (step == Step::Frame && rowFormat != AV_PIX_FMT_NONE &&
+            decoded.frame->width == rowWidth && decoded.frame->height == rowCount) {
+            if (!decoded.rows)
+                decoded.rows.reset(new (std::nothrow) std::uint8_t[RowBytes()]);
+            if (decoded.rows && !aheadConvert.Convert(decoded.frame.get(), rowFormat,
+                                                      decoded.rows.get(), rowStride, rowCount))
+                decoded.rows.reset();
+        } else {
+            decoded.rows.reset();
+        }
         lock.lock();
         ahead.busy = false;
-        if (r < 0)
+        if (step == Step::Frame) {
+            ahead.queue.push_back(std::move(decoded));
+        } else {
             ahead.ended = true;
-        else
-            ahead.queue.push_back(std::move(frame));
-        ahead.ready.store(true, std::memory_order_release);
-        ahead.changed.notify_all();
+            ahead.endedBy = step;
+        }
+        if (ahead.callerWaiting)
+            ahead.callerWake.notify_one();
     }
 }
 
@@ -297,281 +324,283 @@ void CMovieReader::Impl::StopWorker()
         std::lock_guard lock(ahead.mutex);
         ahead.stop = true;
     }
-    ahead.changed.notify_all();
+    ahead.workerWake.notify_one();
     ahead.worker.join();
 }
 
 void CMovieReader::Impl::PauseWorker()
 {
-    if (!ahead.worker.joinable())
-        return;
     std::unique_lock lock(ahead.mutex);
     ahead.paused = true;
-    ahead.changed.wait(lock, [&] { return !ahead.busy; });
+    while (ahead.busy) {
+        ahead.callerWaiting = true;
+        ahead.callerWake.wait(lock);
+        ahead.callerWaiting = false;
+    }
 }
 
 void CMovieReader::Impl::ResumeWorker()
 {
-    if (!ahead.worker.joinable())
-        return;
-    {
-        std::lock_guard lock(ahead.mutex);
-        ahead.paused = false;
-    }
-    ahead.changed.notify_all();
+    std::lock_guard lock(ahead.mutex);
+    ahead.paused = false;
+    ahead.releasedAt = std::chrono::steady_clock::now();
+    if (ahead.workerWaiting)
+        ahead.workerWake.notify_one();
 }
 
-// One frame from the decoder, reading packets as it needs them.
-int CMovieReader::Impl::DecodeOne(AVFrame* frame)
+// The frames decoded ahead belong to the old position. Only while the worker is paused.
+void CMovieReader::Impl::DropAhead()
+{
+    std::lock_guard lock(ahead.mutex);
+    for (Decoded& decoded : ahead.queue)
+        if (decoded.rows && ahead.spareRows.size() < kAheadFrames + 2)
+            ahead.spareRows.push_back(std::move(decoded.rows));
+    ahead.queue.clear();
+    ahead.ended = false;
+}
+
+// Keeps a row buffer for the worker to fill again.
+void CMovieReader::Impl::SpareRows(Rows& rows)
+{
+    if (!rows)
+        return;
+    std::lock_guard lock(ahead.mutex);
+    if (ahead.spareRows.size() < kAheadFrames + 2)
+        ahead.spareRows.push_back(std::move(rows));
+    rows.reset();
+}
+
+// Reads the next packet of the stream that the index counts; false at the end of the file.
+bool CMovieReader::Impl::ReadCounted()
+{
+    for (;;) {
+        if (!input || av_read_frame(input->context, packet.get()) < 0)
+            return false;
+        if (movie::CountedPacket(*packet, streamIndex))
+            return true;
+        av_packet_unref(packet.get());
+    }
+}
+
+void CMovieReader::Impl::SendTagged(std::int64_t packetIndex)
+{
+    packet->pts = packetIndex;
+    packet->dts = AV_NOPTS_VALUE;
+    // A packet the decoder refuses (damaged) shows no frame; the frames after it tell.
+    avcodec_send_packet(codec.get(), packet.get());
+    av_packet_unref(packet.get());
+}
+
+// The next frame from the decoder and the index of the frame it is, reading packets as it
+// needs them. Frames the index cannot name (or names out of order, as a decoder may for a
+// damaged stream) are dropped. Lost: a packet read is not the one the index has there.
+CMovieReader::Impl::Step CMovieReader::Impl::DecodeStep(AVFrame* frame, std::int64_t& shown)
 {
     for (;;) {
         int r = avcodec_receive_frame(codec.get(), frame);
-        if (r == 0)
-            return 0;
-        if (r == AVERROR_EOF)
-            return r;
-        if (flushSent)
-            return AVERROR_EOF;
-        // AVERROR(EAGAIN) asks for input; a damaged packet is skipped the same way.
-        r = av_read_frame(input.context, packet.get());
-        if (r < 0) {
+        if (r == 0) {
+            const std::int64_t n =
+                frame->pts == AV_NOPTS_VALUE ? -1 : index.FrameOfPacket(frame->pts);
+            if (n <= lastOut) {
+                av_frame_unref(frame);
+                continue;
+            }
+            lastOut = shown = n;
+            return Step::Frame;
+        }
+        // AVERROR(EAGAIN) asks for input; a decoding error is passed over the same way.
+        if (r == AVERROR_EOF || flushSent)
+            return Step::End;
+        if (!ReadCounted()) {
             // The end, or a file cut short: drain what the decoder holds.
             flushSent = true;
             avcodec_send_packet(codec.get(), nullptr);
             continue;
         }
-        if (packet->stream_index == streamIndex)
-            avcodec_send_packet(codec.get(), packet.get());
-        av_packet_unref(packet.get());
+        if (nextPacket >= index.PacketCount() ||
+            movie::PacketCheck(*packet, checkKind) != index.Check(nextPacket)) {
+            av_packet_unref(packet.get());
+            return Step::Lost;
+        }
+        SendTagged(nextPacket++);
     }
 }
 
-// A frame's time. Frames without one follow the previous frame; right after a seek there is
-// none to follow (except at the start), and the frame cannot be placed.
-std::optional<std::int64_t> CMovieReader::Impl::FrameTs(const AVFrame* frame, double spacing)
+// The next decoded frame into `work`: from the frames decoded ahead, else decoded here. Only
+// while the worker is paused.
+CMovieReader::Impl::Step CMovieReader::Impl::TakeNext(std::int64_t& shown)
 {
-    std::int64_t ts = frame->best_effort_timestamp;
-    if (ts == AV_NOPTS_VALUE)
-        ts = frame->pts;
-    if (ts == AV_NOPTS_VALUE) {
-        if (lastTs != AV_NOPTS_VALUE)
-            ts = lastTs + std::llround(spacing);
-        else if (atStart)
-            ts = firstTs;
-        else
-            return std::nullopt;
+    av_frame_unref(work.get());
+    SpareRows(workRows);
+    std::unique_lock lock(ahead.mutex);
+    if (ahead.queue.empty()) {
+        // Where the worker stopped (at the end, or lost), the caller stops too.
+        if (ahead.ended)
+            return ahead.endedBy;
+        lock.unlock();
+        return DecodeStep(work.get(), shown);
     }
-    lastTs = ts;
-    return ts;
+    Decoded next = std::move(ahead.queue.front());
+    ahead.queue.pop_front();
+    lock.unlock();
+    av_frame_move_ref(work.get(), next.frame.get());
+    workRows = std::move(next.rows);
+    shown = next.index;
+    return Step::Frame;
 }
 
-// Decodes until the frame at `target` (within half a frame spacing). Frames before it are
-// dropped; a frame past it means the target is not where the decoder now stands.
-CMovieReader::Impl::Outcome CMovieReader::Impl::DecodeTo(std::int64_t target, double spacing,
-                                                         bool afterSeek)
+// Decodes on until `frame`; frames before it are dropped. A later frame coming first means the
+// frame cannot be had from where decoding started.
+CMovieReader::Impl::Outcome CMovieReader::Impl::DecodeUntil(std::int64_t frame)
 {
-    const double half = spacing / 2;
-    bool dropped = false;
     for (;;) {
-        if (DecodeNext(work.get()) < 0) {
+        std::int64_t shown = -1;
+        Step step = TakeNext(shown);
+        if (step != Step::Frame) {
             positionValid = false;
-            return Outcome::End;
+            return step == Step::Lost ? Outcome::Lost : Outcome::Skipped;
         }
-        std::optional<std::int64_t> placed = FrameTs(work.get(), spacing);
-        if (!placed) {
-            // Where a seek landed without timestamps: start again from an earlier point.
-            av_frame_unref(work.get());
-            positionValid = false;
-            return Outcome::Overshoot;
-        }
-        const std::int64_t ts = *placed;
-        double offset = static_cast<double>(ts) - static_cast<double>(target);
-        if (offset <= -half) {
-            dropped = true;
-            av_frame_unref(work.get());
+        if (shown < frame)
             continue;
+        if (shown > frame) {
+            positionValid = false;
+            return Outcome::Skipped;
         }
-        if (offset < half || (half == 0 && offset == 0)) {
-            std::swap(current, work);
-            av_frame_unref(work.get());
-            haveCurrent = true;
-            currentTs = ts;
-            positionValid = true;
-            return Outcome::Match;
-        }
+        std::swap(current, work);
+        std::swap(currentRows, workRows);
         av_frame_unref(work.get());
-        positionValid = false;
-        return (afterSeek && !dropped) ? Outcome::Overshoot : Outcome::Missing;
+        SpareRows(workRows);
+        haveCurrent = true;
+        positionValid = true;
+        return Outcome::Match;
     }
 }
 
-bool CMovieReader::Impl::SeekFile(std::int64_t ts)
+// Decoding on is cheaper unless a seek point lies between the packets read so far and the asked
+// frame's packet (for frames that are all key frames, anything but the next one). Only while the
+// worker is paused.
+bool CMovieReader::Impl::DecodeOnPays(std::int64_t frame) const
+{
+    if (!positionValid || !haveCurrent || frame <= currentIndex)
+        return false;
+    return index.SeekPointFor(frame).key <= nextPacket;
+}
+
+// Reopens the file: the demuxer then gives the packets exactly as the counting pass saw them.
+bool CMovieReader::Impl::Rewind()
+{
+    std::unique_ptr<movie::ByteSource> bytes = reopen ? reopen() : nullptr;
+    if (!bytes)
+        return false;
+    auto fresh = std::make_unique<movie::InputFormat>();
+    if (!fresh->Open(bytes.get(), fileName) ||
+        streamIndex >= static_cast<int>(fresh->context->nb_streams) ||
+        fresh->context->streams[streamIndex]->codecpar->codec_id != stream->codecpar->codec_id)
+        return false;
+    for (unsigned i = 0; i < fresh->context->nb_streams; ++i)
+        fresh->context->streams[i]->discard =
+            static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    input = std::move(fresh);
+    source = std::move(bytes);
+    stream = input->context->streams[streamIndex];
+    return true;
+}
+
+// Reads on, without decoding, until the packet `packetIndex` is the next one.
+bool CMovieReader::Impl::SkipTo(std::int64_t packetIndex)
+{
+    while (nextPacket < packetIndex) {
+        if (!ReadCounted())
+            return false;
+        const bool expected = movie::PacketCheck(*packet, checkKind) == index.Check(nextPacket);
+        av_packet_unref(packet.get());
+        if (!expected)
+            return false;
+        ++nextPacket;
+    }
+    return true;
+}
+
+// Repositions the file at a seek point: recognises a packet from the anchor on among the first
+// ones read there and reads on to the key packet, from which decoding starts.
+bool CMovieReader::Impl::PositionAt(const CMovieFrameIndex::SeekPoint& point)
 {
     ++fileSeeks;
-    // The frames decoded ahead belong to the old position.
-    PauseWorker();
-    {
-        std::lock_guard lock(ahead.mutex);
-        ahead.queue.clear();
-        ahead.ended = false;
-        ahead.ready.store(false, std::memory_order_release);
-    }
+    DropAhead();
     avcodec_flush_buffers(codec.get());
     flushSent = false;
+    lastOut = -1;
     haveCurrent = false;
     positionValid = false;
-    lastTs = AV_NOPTS_VALUE;
-    // The last key frame at or before ts.
-    int r = avformat_seek_file(input.context, streamIndex, std::numeric_limits<std::int64_t>::min(),
-                               ts, ts, 0);
+    if (point.anchor == 0) {
+        nextPacket = 0;
+        return Rewind() && SkipTo(point.key);
+    }
+    if (!input)
+        return false;
+    AVFormatContext* format = input->context;
+    int r = byBytes
+                ? av_seek_frame(format, streamIndex, point.target, AVSEEK_FLAG_BYTE)
+                : avformat_seek_file(format, streamIndex, std::numeric_limits<std::int64_t>::min(),
+                                     point.target, point.target, 0);
+    if (r < 0 && !byBytes)
+        r = av_seek_frame(format, streamIndex, point.target, AVSEEK_FLAG_BACKWARD);
     if (r < 0)
-        r = av_seek_frame(input.context, streamIndex, ts, AVSEEK_FLAG_BACKWARD);
-    return r >= 0;
-}
-
-bool CMovieReader::Impl::SeekAndDecodeTo(std::int64_t target, double spacing)
-{
-    // A key frame found by time may still come after the target in display order (frames
-    // reordered around it); then start a little earlier, and at last from the beginning.
-    const std::int64_t start =
-        std::min(firstTs, stream->start_time == AV_NOPTS_VALUE ? firstTs : stream->start_time);
-    const double oneSecond = 1.0 / av_q2d(stream->time_base);
-    std::int64_t seekTs = target;
-    double back = oneSecond;
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        bool fromStart = seekTs <= start;
-        if (fromStart)
-            seekTs = start;
-        atStart = fromStart;
-        if (!SeekFile(seekTs)) {
-            if (fromStart)
-                return false;
-            seekTs = start;
-            continue;
-        }
-        Outcome outcome = DecodeTo(target, spacing, true);
-        if (outcome == Outcome::Match)
-            return true;
-        if (outcome != Outcome::Overshoot || fromStart)
+        return false;
+    // A seek by bytes may first give the tail of the packet before; a seek by time may land on
+    // an earlier key packet.
+    const std::int64_t limit = index.LongestRun() + 64;
+    for (std::int64_t read = 0; read < limit; ++read) {
+        if (!ReadCounted())
             return false;
-        seekTs = static_cast<std::int64_t>(static_cast<double>(target) - back);
-        back *= 4;
-        if (attempt == 4)
-            seekTs = start;
+        const std::uint32_t check = movie::PacketCheck(*packet, checkKind);
+        for (std::int64_t i = point.anchor; i <= point.key; ++i) {
+            if (index.Check(i) != check)
+                continue;
+            nextPacket = i + 1;
+            if (i == point.key) {
+                SendTagged(i);
+                return true;
+            }
+            av_packet_unref(packet.get());
+            return SkipTo(point.key);
+        }
+        av_packet_unref(packet.get());
     }
     return false;
 }
 
-bool CMovieReader::Impl::DecodeOnIsCheaper(std::int64_t frame, std::int64_t target) const
+// Makes `frame` the current frame: by decoding on where that pays, else from the latest seek
+// point before it; when the file is not where the index says, from an earlier point and at last
+// from the start of the file.
+bool CMovieReader::Impl::ReadFrameAt(std::int64_t frame)
 {
-    if (!positionValid || !haveCurrent || frame <= currentIndex)
-        return false;
-    if (frame == currentIndex + 1)
+    PauseWorker();
+    if (DecodeOnPays(frame) && DecodeUntil(frame) == Outcome::Match) {
+        currentIndex = frame;
+        ResumeWorker();
         return true;
-    // Decoding on is cheaper when no key frame lies between the current frame and the target.
-    const AVIndexEntry* key =
-        avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
-    if (key)
-        return key->timestamp <= currentTs;
-    return frame - currentIndex <= kDecodeOnWindow;
-}
-
-// Counts the frames of a file whose header does not: one pass over its packets with a second
-// demuxer on its own view of the bytes, so the reader's position stays on frame 0.
-std::optional<std::int64_t> CMovieReader::Impl::CountFrames(const std::string& fileName)
-{
-    std::unique_ptr<movie::ByteSource> bytes = reopen ? reopen() : nullptr;
-    if (!bytes)
-        return std::nullopt;
-    movie::InputFormat scan;
-    if (!scan.Open(bytes.get(), fileName) ||
-        streamIndex >= static_cast<int>(scan.context->nb_streams))
-        return std::nullopt;
-    for (unsigned i = 0; i < scan.context->nb_streams; ++i)
-        scan.context->streams[i]->discard =
-            static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    movie::PacketPtr p(av_packet_alloc());
-    if (!p)
-        return std::nullopt;
-    std::int64_t n = 0;
-    while (av_read_frame(scan.context, p.get()) >= 0) {
-        if (p->stream_index == streamIndex)
-            ++n;
-        av_packet_unref(p.get());
     }
-    return n;
-}
-
-SwsContext* CMovieReader::Impl::Converter(const AVFrame* frame, AVPixelFormat to)
-{
-    // Damaged streams carry values outside the enumerations: read them as plain numbers.
-    int colorspace = 0, range = 0;
-    static_assert(sizeof colorspace == sizeof frame->colorspace);
-    static_assert(sizeof range == sizeof frame->color_range);
-    std::memcpy(&colorspace, &frame->colorspace, sizeof colorspace);
-    std::memcpy(&range, &frame->color_range, sizeof range);
-    const std::array<int, 6> key = {frame->width, frame->height, frame->format,
-                                    to,           colorspace,    range};
-    if (sws && key == swsKey)
-        return sws.get();
-    sws.reset();
-    // The conversion of ffmpeg's own scaler: bicubic, matrix and range from the frame.
-    SwsContext* s = sws_alloc_context();
-    if (!s)
-        return nullptr;
-    sws.reset(s);
-    av_opt_set_int(s, "srcw", frame->width, 0);
-    av_opt_set_int(s, "srch", frame->height, 0);
-    av_opt_set_int(s, "src_format", frame->format, 0);
-    av_opt_set_int(s, "dstw", frame->width, 0);
-    av_opt_set_int(s, "dsth", frame->height, 0);
-    av_opt_set_int(s, "dst_format", to, 0);
-    av_opt_set_int(s, "sws_flags", SWS_BICUBIC, 0);
-    if (sws_init_context(s, nullptr, nullptr) < 0) {
-        sws.reset();
-        return nullptr;
+    haveCurrent = false;
+    const CMovieFrameIndex::SeekPoint first = index.SeekPointFor(frame, 0);
+    const CMovieFrameIndex::SeekPoint earlier = index.SeekPointFor(frame, 1);
+    const CMovieFrameIndex::SeekPoint fromStart{0, 0, first.key};
+    Outcome outcome = Outcome::Lost;
+    for (int attempt = 0; attempt < 3 && outcome != Outcome::Match; ++attempt) {
+        const CMovieFrameIndex::SeekPoint& point = attempt == 0   ? first
+                                                   : attempt == 1 ? earlier
+                                                                  : fromStart;
+        if (attempt == 1 && earlier.key == first.key && earlier.anchor == first.anchor)
+            continue;
+        // Reading from the start only helps when the file was not where the index said.
+        if (attempt == 2 && (outcome != Outcome::Lost || first.anchor == 0 || earlier.anchor == 0))
+            continue;
+        outcome = PositionAt(point) ? DecodeUntil(frame) : Outcome::Lost;
     }
-    int* inverse = nullptr;
-    int* table = nullptr;
-    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (sws_getColorspaceDetails(s, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
-                                 &saturation) >= 0) {
-        if (colorspace > AVCOL_SPC_RGB && colorspace < AVCOL_SPC_NB &&
-            colorspace != AVCOL_SPC_UNSPECIFIED)
-            inverse = const_cast<int*>(sws_getCoefficients(colorspace));
-        if (range == AVCOL_RANGE_MPEG || range == AVCOL_RANGE_JPEG)
-            srcRange = range == AVCOL_RANGE_JPEG;
-        sws_setColorspaceDetails(s, inverse, srcRange, table, dstRange, brightness, contrast,
-                                 saturation);
-    }
-    swsKey = key;
-    return s;
-}
-
-// Converts a frame into rows of `stride` bytes. The scaler works on a padded frame of its own
-// layout: its vector code writes past the ends of rows, and with tightly packed rows of some
-// widths it leaves the last pixels of each row unconverted. The rows are copied from there.
-bool CMovieReader::Impl::Convert(const AVFrame* frame, AVPixelFormat to, std::uint8_t* out,
-                                 int stride, int height)
-{
-    AVFrame* staged = converted.get();
-    if (staged->format != to || staged->width != frame->width || staged->height != height) {
-        av_frame_unref(staged);
-        staged->format = to;
-        staged->width = frame->width;
-        staged->height = height;
-        if (av_frame_get_buffer(staged, 0) < 0)
-            return false;
-    }
-    SwsContext* s = Converter(frame, to);
-    if (!s || sws_scale_frame(s, staged, frame) < 0)
+    if (outcome != Outcome::Match)
         return false;
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(frame->width) * (to == AV_PIX_FMT_BGR24 ? 3 : 1);
-    for (int r = 0; r < height; ++r)
-        std::memcpy(out + static_cast<std::ptrdiff_t>(r) * stride,
-                    staged->data[0] + static_cast<std::ptrdiff_t>(r) * staged->linesize[0],
-                    rowBytes);
+    currentIndex = frame;
+    ResumeWorker();
     return true;
 }
 
@@ -615,9 +644,11 @@ int CMovieReader::OpenCommon(std::string fileName)
         ShowMovieError("PICT images cannot be decoded here!");
         return 0;
     }
-    if (!d.input.Open(d.source.get(), fileName))
+    d.fileName = fileName;
+    d.input = std::make_unique<movie::InputFormat>();
+    if (!d.input->Open(d.source.get(), fileName))
         return 0;
-    AVFormatContext* format = d.input.context;
+    AVFormatContext* format = d.input->context;
     const AVCodec* decoder = nullptr;
     d.streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (d.streamIndex < 0 || !decoder)
@@ -627,35 +658,34 @@ int CMovieReader::OpenCommon(std::string fileName)
         if (static_cast<int>(i) != d.streamIndex)
             format->streams[i]->discard = AVDISCARD_ALL;
 
-    d.codec.reset(avcodec_alloc_context3(decoder));
+    const int threads = DecoderThreadsFor(*d.stream->codecpar);
+    d.codec = movie::OpenVideoDecoder(*d.stream, threads, FramePixelLimit());
     d.packet.reset(av_packet_alloc());
     d.current.reset(av_frame_alloc());
     d.work.reset(av_frame_alloc());
-    d.converted.reset(av_frame_alloc());
-    if (!d.codec || !d.packet || !d.current || !d.work || !d.converted)
-        return 0;
-    if (avcodec_parameters_to_context(d.codec.get(), d.stream->codecpar) < 0)
-        return 0;
-    d.codec->pkt_timebase = d.stream->time_base;
-    d.codec->thread_count = DecoderThreads();
-    d.codec->max_pixels = FramePixelLimit();
-    if (avcodec_open2(d.codec.get(), decoder, nullptr) < 0)
+    if (!d.codec || !d.packet || !d.current || !d.work)
         return 0;
 
-    // Frame 0: the frame a paused player shows after opening.
-    if (d.DecodeOne(d.current.get()) < 0) {
+    // Which packet shows which frame: the frame count is the number of frames the file holds.
+    std::optional<movie::MovieScan> scan =
+        movie::ScanMovie(format, d.streamIndex, d.reopen, fileName, d.source->Size(), threads);
+    if (!scan || scan->index.FrameCount() == 0) {
+        ShowMovieError("Abnormal number of frames!");
+        return 0;
+    }
+    d.index = std::move(scan->index);
+    d.checkKind = scan->check;
+    d.byBytes = scan->byBytes;
+
+    // Frame 0: the frame a paused player shows after opening. The demuxer stands at the first
+    // packet, as the counting pass started.
+    d.nextPacket = 0;
+    if (d.DecodeUntil(0) != Impl::Outcome::Match) {
         ShowMovieError("MediaControl->Pause!");
         return 0;
     }
-    AVFrame* first = d.current.get();
-    d.firstTs = first->best_effort_timestamp != AV_NOPTS_VALUE ? first->best_effort_timestamp
-                : first->pts != AV_NOPTS_VALUE                 ? first->pts
-                                                               : 0;
-    d.lastTs = d.firstTs;
-    d.currentTs = d.firstTs;
     d.currentIndex = 0;
-    d.haveCurrent = true;
-    d.positionValid = true;
+    const AVFrame* first = d.current.get();
 
     m_width = first->width;
     m_height = first->height;
@@ -671,46 +701,41 @@ int CMovieReader::OpenCommon(std::string fileName)
         return 0;
     }
     m_bufferSize = static_cast<std::int32_t>(bytes);
-    if (!indexed && !d.Converter(first, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24)) {
-        ShowMovieError("MEDIASUBTYPE cannot be set RGB24!");
-        return 0;
+    if (!indexed) {
+        d.rowFormat = m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24;
+        d.rowWidth = m_width;
+        d.rowStride = static_cast<int>(stride);
+        d.rowCount = m_height;
+        if (!d.convert.Accepts(first, d.rowFormat)) {
+            ShowMovieError("MEDIASUBTYPE cannot be set RGB24!");
+            return 0;
+        }
     }
 
-    // How many frames: counted in frames when the file gives a frame rate, else in media time.
+    // Positions count in frames when the file gives a frame rate, else in media time; then the
+    // user is asked for the rate (the rows keep it). Either way the index counts the frames.
     AVRational rate = d.stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
         rate = d.stream->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0)
         rate = {0, 1};
-    d.rate = rate;
     MovieAvgTimePerFrame = rate.num > 0 ? av_rescale(10000000, rate.den, rate.num) : 0;
-
-    std::optional<std::int64_t> duration;
-    if (rate.num > 0) {
-        m_timeFormat = MovieTimeFormat::Frame;
-        if (!still) {
-            if (d.stream->nb_frames > 0)
-                duration = d.stream->nb_frames;
-            else if (auto counted = d.CountFrames(fileName); counted && *counted > 0)
-                duration = *counted;
-        }
-    } else {
-        m_timeFormat = MovieTimeFormat::MediaTime;
-        if (!still) {
-            if (d.stream->duration != AV_NOPTS_VALUE && d.stream->duration > 0)
-                duration = av_rescale_q(d.stream->duration, d.stream->time_base, {1, 10000000});
-            else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-                duration = format->duration * 10;
-        }
+    m_timeFormat = rate.num > 0 ? MovieTimeFormat::Frame : MovieTimeFormat::MediaTime;
+    if (m_timeFormat == MovieTimeFormat::MediaTime && !still) {
+        std::int64_t duration = 0;
+        if (d.stream->duration != AV_NOPTS_VALUE && d.stream->duration > 0)
+            duration = av_rescale_q(d.stream->duration, d.stream->time_base, {1, 10000000});
+        else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
+            duration = format->duration * 10;
+        if (duration > 0)
+            MovieLastFrameIndex(m_timeFormat, duration, still, fileName);
     }
-    std::optional<std::int64_t> last = MovieLastFrameIndex(m_timeFormat, duration, still, fileName);
-    if (!last)
-        return 0;
-    m_lastFrame = *last;
+    m_lastFrame = d.index.FrameCount() - 1;
 
     d.opened = true;
     if (DecoderThreads() != 1)
         d.StartWorker();
+    d.ResumeWorker();
     d.events.push_back(kMovieEventPaused);
     WaitGraphMessage(this, 1000);
     return 1;
@@ -731,46 +756,15 @@ int CMovieReader::SeekFrame(std::int64_t frame)
     };
     if (frame < 0 || frame > m_lastFrame)
         return fail();
-
-    // Position and frame spacing in the stream's ticks.
-    const double ticksPer100ns = d.TicksPer100ns();
-    std::int64_t target = 0;
-    double spacing = 0;
-    if (m_timeFormat == MovieTimeFormat::Frame) {
-        if (d.rate.num > 0) {
-            target = d.firstTs + av_rescale_q(frame, av_inv_q(d.rate), d.stream->time_base);
-            spacing = av_q2d(av_inv_q(d.rate)) / av_q2d(d.stream->time_base);
+    if (!(d.haveCurrent && d.currentIndex == frame) && !d.ReadFrameAt(frame)) {
+        // The frame's packet is in the file but gives no frame: the movie is damaged there.
+        // Said once per movie, so that a run over the damage is not stopped at every frame.
+        if (!d.reportedBrokenFrame) {
+            d.reportedBrokenFrame = true;
+            ShowMovieError("frame " + std::to_string(frame) + " cannot be decoded!");
         }
-    } else {
-        double step = MovieAvgTimePerFrame != 0 ? static_cast<double>(MovieAvgTimePerFrame)
-                                                : MovieFrameDuration;
-        double position = std::trunc(static_cast<double>(frame) * step);
-        if (std::isfinite(step) && step > 0 && std::isfinite(position)) {
-            target = d.firstTs + std::llround(position * ticksPer100ns);
-            spacing = step * ticksPer100ns;
-        }
-    }
-    if (!(spacing > 0))
         return fail();
-
-    if (d.haveCurrent && d.currentIndex == frame) {
-        d.events.push_back(kMovieEventPaused);
-        return kMovieSeekOk;
     }
-    // The next frame comes from the worker; anything further is decoded here without handing
-    // each frame over, and the worker goes on ahead of the new position afterwards.
-    const bool next = d.positionValid && d.haveCurrent && frame == d.currentIndex + 1;
-    if (!next)
-        d.PauseWorker();
-    bool ok = false;
-    if (d.DecodeOnIsCheaper(frame, target))
-        ok = d.DecodeTo(target, spacing, false) == Impl::Outcome::Match;
-    else
-        ok = d.SeekAndDecodeTo(target, spacing);
-    d.ResumeWorker();
-    if (!ok)
-        return fail();
-    d.currentIndex = frame;
     d.events.push_back(kMovieEventPaused);
     return kMovieSeekOk;
 }
@@ -795,8 +789,13 @@ bool CMovieReader::CopyCurrentBuffer(void* bits)
                         static_cast<std::size_t>(m_width));
         return true;
     }
-    return d.Convert(frame, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24, out, stride,
-                     m_height);
+    // Rows the worker converted are copied; a frame decoded here is converted here.
+    if (d.currentRows && d.RowBytes() == static_cast<std::size_t>(m_bufferSize)) {
+        std::memcpy(out, d.currentRows.get(), d.RowBytes());
+        return true;
+    }
+    return d.convert.Convert(frame, m_bitCount == 8 ? AV_PIX_FMT_GRAY8 : AV_PIX_FMT_BGR24, out,
+                             stride, m_height);
 }
 
 bool CMovieReader::CopyCurrentFrame(CDib& image)
@@ -805,12 +804,13 @@ bool CMovieReader::CopyCurrentFrame(CDib& image)
         return false;
     if (!image.Recreate(m_width, m_height, m_bitCount))
         return false;
-    const AVFrame* frame = m_impl->current.get();
+    Impl& d = *m_impl;
+    const AVFrame* frame = d.current.get();
     bool palette = m_bitCount == 8 && !m_sampleBits && frame->format == AV_PIX_FMT_PAL8;
     if (m_bitCount == 8 && !palette) {
         if (!image.MakeGreySection())
             return false;
-    } else if (!image.CreateSection()) {
+    } else if (!image.CreateUnclearedSection()) {  // the copy writes every pixel
         return false;
     }
     if (image.GetImageBytes() != static_cast<std::size_t>(m_bufferSize) ||
@@ -870,6 +870,11 @@ bool CMovieReader::HasPendingError() const
                                kMovieEventErrorAbort) != m_impl->events.end();
 }
 
+std::size_t CMovieReader::GetIndexBytes() const
+{
+    return m_impl ? m_impl->index.MemoryBytes() : 0;
+}
+
 std::int64_t CMovieReader::GetFileSeekCount() const
 {
     return m_impl ? m_impl->fileSeeks : 0;
@@ -887,6 +892,10 @@ void CMovieReader::SetFramePixelLimit(std::int64_t pixels)
 void CMovieReader::SetDecoderThreads(int threads)
 {
     DecoderThreads() = std::max(threads, 0);
+}
+int CMovieReader::SetDecodeAheadDelay(int milliseconds)
+{
+    return AheadDelayMs().exchange(std::max(milliseconds, 0));
 }
 
 bool WaitGraphMessage(CMovieReader* reader, unsigned timeoutMs)

@@ -9,9 +9,12 @@
 // 8 bits are the exception: bit count 8, and CopyCurrentFrame keeps the full samples in the
 // image's 16-bit plane.
 //
-// Memory stays flat in the length of the movie: the reader holds the current frame and decodes
-// at most three frames ahead of it (on a worker thread, so the next frame is ready while the caller
-// converts and uses this one).
+// Frame n is the n-th frame the file holds in display order, in every container: the reader
+// indexes the movie's packets when it opens it and finds each frame through that index.
+//
+// Memory stays flat in the length of the movie apart from the index (a few bytes per frame):
+// the reader holds the current frame and, while the caller is away using it, decodes and
+// converts at most three frames ahead of it on a worker thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -99,13 +102,19 @@ public:
     int GetSampleBits() const { return m_sampleBits; }
     // How often the file was repositioned since Open (for tests and diagnostics).
     std::int64_t GetFileSeekCount() const;
+    // Bytes of the movie's frame index (for tests and diagnostics).
+    std::size_t GetIndexBytes() const;
     // The index of the frame the reader holds, or -1.
     std::int64_t GetCurrentFrame() const;
     // Frames with more pixels than this are refused before they are decoded (by default the
     // largest 24-bit image a CDib may hold).
     static void SetFramePixelLimit(std::int64_t pixels);
-    // Decoder threads of readers opened from now on; 0 lets the decoder choose.
+    // Decoder threads of readers opened from now on; 0 lets the decoder choose (one thread for
+    // small pictures); 1 also decodes nothing ahead.
     static void SetDecoderThreads(int threads);
+    // How long (ms, 8 by default) a caller must leave a reader alone before it decodes and
+    // converts the next frames ahead (for tests: 0 decodes ahead at once); returns the old one.
+    static int SetDecodeAheadDelay(int milliseconds);
 
     // Read by callers after a successful Open.
     std::int64_t m_lastFrame = -1;  // the movie has m_lastFrame + 1 frames

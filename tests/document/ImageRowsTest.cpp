@@ -511,3 +511,31 @@ TEST(InputFilters, PatternsInParenthesesThenUserFormatsThenPointFiles)
     EXPECT_EQ(list.back(), "*.zvh");
     EXPECT_EQ(BuildInputFilterList("a (x) b (", {}), (std::vector<std::string>{"x", "*.zvh"}));
 }
+
+// A movie cut off before its end gives rows for the frames it holds, as ffprobe counts them, not
+// for the count its header claims; the last row's frame reads.
+TEST_F(ImageRowsTest, CutOffMovieGivesRowsForTheFramesItHolds)
+{
+    REQUIRE_TOOL("ffprobe");
+    const std::string whole = media.Movie("thirty.avi", 30);
+    const std::string bytes = testsupport::ReadFile(media.Dir() / whole);
+    testsupport::WriteFile(media.Dir() / "cut.avi", bytes.substr(0, bytes.size() / 2));
+    auto probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                          (media.Dir() / "cut.avi").string()});
+    ASSERT_EQ(probe.exitCode, 0);
+    const int held = std::stoi(probe.out);
+    ASSERT_GT(held, 5);
+    ASSERT_LT(held, 30);
+
+    doc.AddImageFilesAsRows({"cut.avi"}, 0);
+    ASSERT_EQ(doc.m_rowList.size(), static_cast<std::size_t>(held) + 2);
+    EXPECT_EQ(doc.m_rowList[held - 1]->m_strName, "cut.avi");
+    EXPECT_EQ(doc.m_rowList[held]->m_strName, "Select Image");
+    EXPECT_EQ(doc.m_llMovieEnd, held);
+    EXPECT_EQ(doc.SeekMovieFrame(held - 1), 1);
+    CDib frame;
+    EXPECT_TRUE(doc.ReadMovieFrame(frame));
+    EXPECT_EQ(frame.GetWidth(), 32);
+    EXPECT_EQ(doc.SeekMovieFrame(held), 0);
+}

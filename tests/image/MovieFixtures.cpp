@@ -1,5 +1,6 @@
 #include "MovieFixtures.h"
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -9,15 +10,36 @@ namespace {
 
 using testsupport::RunTool;
 
-// Brightness from the frame index, a ramp across, a tint down.
-const char* kPattern = "geq=lum='16+mod(N*11\\,200)+X/8':cb='128+Y/4':cr='150-X/8'";
+}  // namespace
 
-std::string Source(int width, int height, const std::string& rate, int frames)
+std::string NumberedSource(int width, int height, const std::string& rate, int frames)
 {
-    return "color=c=black:s=" + std::to_string(width) + "x" + std::to_string(height) +
-           ":r=" + rate + ",trim=end_frame=" + std::to_string(frames) + ",format=yuv444p," +
-           kPattern;
+    // Top quarter: a ramp across; below: the index's two base-16 digits, left and right.
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    return "color=c=black:s=" + w + "x" + h + ":r=" + rate +
+           ",trim=end_frame=" + std::to_string(frames) + ",format=yuv444p,geq=lum='if(lt(Y\\," + h +
+           "/4)\\,16+X*200/" + w + "\\,16+12*if(lt(X\\," + w +
+           "/2)\\,mod(N\\,16)\\,floor(N/16)))':cb=128:cr=128";
 }
+
+int NumberInPixels(const std::string& packedBgr, int width, int height)
+{
+    if (width < 8 || height < 8 || packedBgr.size() < std::size_t(width) * height * 3)
+        return -1;
+    // The mean of the green samples inside each half, back to studio-range brightness.
+    auto digit = [&](int x0, int x1) {
+        double sum = 0;
+        int n = 0;
+        for (int y = height / 2; y < height * 7 / 8; ++y)
+            for (int x = x0; x < x1; ++x, ++n)
+                sum += std::uint8_t(packedBgr[(std::size_t(y) * width + x) * 3 + 1]);
+        const double luma = sum / n * 219.0 / 255.0;
+        return int(std::lround(luma / 12.0));
+    };
+    return digit(width / 8, width * 3 / 8) + 16 * digit(width * 5 / 8, width * 7 / 8);
+}
+
+namespace {
 
 struct Recipe {
     Movie movie;
@@ -25,8 +47,15 @@ struct Recipe {
     std::vector<std::string> encode;  // output options before the file name
 };
 
+// The containers and codecs ffmpeg makes by default and with B-frames; key frames few enough that
+// the last frames follow the last key frame.
 std::vector<Recipe> Recipes()
 {
+    const std::vector<std::string> b2 = {"-bf", "2", "-g", "12"};
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
     return {
         {{"raw.avi", 64, 48, 20}, "25", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}},
         {{"mjpeg.avi", 64, 48, 20}, "25", {"-c:v", "mjpeg", "-q:v", "3"}},
@@ -37,10 +66,28 @@ std::vector<Recipe> Recipes()
          "25",
          {"-c:v", "libx264", "-bf", "3", "-g", "8", "-crf", "12", "-pix_fmt", "yuv420p"}},
         {{"ffv1.mkv", 64, 48, 30}, "25", {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}},
-        {{"mpeg2.mpg", 64, 48, 30},
+        {{"vp9.webm", 64, 48, 30},
+         "25",
+         {"-c:v", "libvpx-vp9", "-g", "12", "-deadline", "realtime", "-pix_fmt", "yuv420p"}},
+        {{"mpeg1.mpg", 64, 48, 40}, "25", {"-c:v", "mpeg1video"}},
+        {{"mpeg1b.mpg", 64, 48, 40}, "25", with({"-c:v", "mpeg1video"}, b2)},
+        {{"mpeg2.mpg", 64, 48, 40}, "25", {"-c:v", "mpeg2video"}},
+        {{"mpeg2b.mpg", 64, 48, 40}, "25", with({"-c:v", "mpeg2video"}, b2)},
+        {{"mpeg2vob.mpg", 64, 48, 30},
          "25",
          {"-c:v", "mpeg2video", "-bf", "2", "-g", "12", "-q:v", "2", "-pix_fmt", "yuv420p", "-f",
           "vob"}},
+        {{"mpeg2.ts", 64, 48, 40}, "25", with({"-c:v", "mpeg2video"}, b2)},
+        {{"h264.m2ts", 64, 48, 40},
+         "25",
+         {"-c:v", "libx264", "-bf", "3", "-g", "16", "-pix_fmt", "yuv420p"}},
+        {{"h264.ts", 64, 48, 40},
+         "30000/1001",
+         {"-c:v", "libx264", "-bf", "2", "-g", "15", "-pix_fmt", "yuv420p", "-f", "mpegts"}},
+        // No times at all: the order comes from decoding once.
+        {{"h264.h264", 64, 48, 30},
+         "25",
+         {"-c:v", "libx264", "-bf", "3", "-g", "12", "-pix_fmt", "yuv420p"}},
         {{"dv.dv", 720, 576, 8}, "25", {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-f", "dv"}},
     };
 }
@@ -72,6 +119,14 @@ const std::vector<Movie>& Movies()
 {
     return Get().movies;
 }
+const Movie& MovieNamed(const std::string& name)
+{
+    for (const Movie& movie : Movies())
+        if (movie.name == name)
+            return movie;
+    throw std::invalid_argument("no test movie " + name);
+}
+
 const std::filesystem::path& Folder()
 {
     return Get().dir.Path();
@@ -91,7 +146,7 @@ std::filesystem::path PathOf(const std::string& name)
                 "ffmpeg",   "-v",
                 "error",    "-y",
                 "-f",       "lavfi",
-                "-i",       Source(r.movie.width, r.movie.height, r.rate, r.movie.frames),
+                "-i",       NumberedSource(r.movie.width, r.movie.height, r.rate, r.movie.frames),
                 "-threads", "1"};
             args.insert(args.end(), r.encode.begin(), r.encode.end());
             args.push_back((s.dir / r.movie.name).string());

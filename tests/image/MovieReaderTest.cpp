@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
+#include <random>
 
 using namespace moviefixtures;
 using testsupport::RunTool;
@@ -46,41 +48,67 @@ int MaxDifference(const std::string& a, const std::string& b)
 
 using MovieReading = MovieGlobals;
 
-// Every container and codec: the count agrees with ffprobe, and frames read in a jumbled order
-// (on, back, far, the last, repeated) are the frames ffmpeg decodes at those indices.
-TEST_F(MovieReading, EveryContainerCountsAndSeeksLikeFfmpeg)
+// Every container and codec ffmpeg makes here, with and without B-frames: the count is the one
+// `ffprobe -count_frames` gives, and reading in order, backwards, 50 random seeks, the first and
+// the last frame each give frame n: the number its pixels carry, and exactly the picture ffmpeg
+// decodes for n. One test per movie, so that they run side by side.
+class EveryContainer : public MovieGlobals, public ::testing::WithParamInterface<Movie> {};
+
+TEST_P(EveryContainer, GivesFrameNAfterEverySeek)
 {
     REQUIRE_TOOL("ffmpeg");
     REQUIRE_TOOL("ffprobe");
-    for (const Movie& m : Movies()) {
-        SCOPED_TRACE(m.name);
-        auto path = PathOf(m.name);
-        int probed = ProbeFrameCount(path);
-        ASSERT_EQ(probed, m.frames);
-        std::vector<std::string> expected = DecodeAllFrames(path, m.width, m.height);
-        ASSERT_EQ(static_cast<int>(expected.size()), m.frames);
+    const Movie& m = GetParam();
+    auto path = PathOf(m.name);
+    int probed = ProbeFrameCount(path);
+    ASSERT_EQ(probed, m.frames);
+    std::vector<std::string> expected = DecodeAllFrames(path, m.width, m.height);
+    ASSERT_EQ(static_cast<int>(expected.size()), m.frames);
+    for (int n = 0; n < m.frames; ++n)
+        ASSERT_EQ(NumberInPixels(expected[n], m.width, m.height), n) << "as ffmpeg made it";
 
-        CMovieReader reader;
-        ASSERT_EQ(reader.Open(path.string()), 1);
-        EXPECT_EQ(reader.m_lastFrame + 1, probed);
-        EXPECT_EQ(reader.m_width, m.width);
-        EXPECT_EQ(reader.m_height, m.height);
-        EXPECT_EQ(reader.m_bitCount, 24);
-        EXPECT_EQ(reader.m_bufferSize, int(CDib::StrideFor(m.width, 24)) * m.height);
+    CMovieReader reader;
+    ASSERT_EQ(reader.Open(path.string()), 1);
+    EXPECT_EQ(reader.m_lastFrame + 1, probed);
+    EXPECT_EQ(reader.m_width, m.width);
+    EXPECT_EQ(reader.m_height, m.height);
+    EXPECT_EQ(reader.m_bitCount, 24);
+    EXPECT_EQ(reader.m_bufferSize, int(CDib::StrideFor(m.width, 24)) * m.height);
 
-        const int last = m.frames - 1;
-        std::vector<int> order = {0, 1, 2, last, last - 1, 5, 4, last / 2, 3, 3, 9, 8, 7, 0};
-        for (int n : order) {
-            n = std::min(n, last);
-            SCOPED_TRACE(n);
-            CDib image;
-            ASSERT_TRUE(reader.ReadFrame(n, image));
-            EXPECT_EQ(reader.GetCurrentFrame(), n);
-            EXPECT_LE(MaxDifference(Packed(image), expected[n]), 0);
-        }
+    const int last = m.frames - 1;
+    std::vector<int> order;
+    for (int n = 0; n <= last; ++n)
+        order.push_back(n);
+    for (int n = last; n >= 0; --n)
+        order.push_back(n);
+    std::mt19937 random(14);
+    for (int i = 0; i < 50; ++i)
+        order.push_back(std::uniform_int_distribution<int>(0, last)(random));
+    order.insert(order.end(), {0, last, 0, last - 1, last});
+    if (m.width > 64)  // large frames (DV): a short jumble keeps the test quick
+        order = {0, 1, last, 3, 2, last - 1, 0};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const int n = order[i];
+        CDib image;
+        ASSERT_TRUE(reader.ReadFrame(n, image)) << "read " << i << ", frame " << n;
+        ASSERT_EQ(reader.GetCurrentFrame(), n);
+        const std::string pixels = Packed(image);
+        ASSERT_EQ(NumberInPixels(pixels, m.width, m.height), n) << "read " << i;
+        ASSERT_EQ(MaxDifference(pixels, expected[n]), 0) << "read " << i << ", frame " << n;
     }
+    // A few bytes per frame (and a few more per key frame).
+    EXPECT_LE(reader.GetIndexBytes(), 40u * m.frames);
     EXPECT_TRUE(ui.messages.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(MovieReading, EveryContainer, ::testing::ValuesIn(Movies()),
+                         [](const ::testing::TestParamInfo<Movie>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
 
 // Reading on frame after frame never repositions the file, and the whole movie reads in order.
 TEST_F(MovieReading, NextFrameDecodesOnWithoutSeeking)
@@ -88,11 +116,7 @@ TEST_F(MovieReading, NextFrameDecodesOnWithoutSeeking)
     REQUIRE_TOOL("ffmpeg");
     for (const char* name : {"h264.mp4", "mpeg2.mpg", "ffv1.mkv"}) {
         SCOPED_TRACE(name);
-        const Movie* m = nullptr;
-        for (const Movie& candidate : Movies())
-            if (candidate.name == name)
-                m = &candidate;
-        ASSERT_NE(m, nullptr);
+        const Movie* m = &MovieNamed(name);
         std::vector<std::string> expected = DecodeAllFrames(PathOf(name), m->width, m->height);
         CMovieReader reader;
         ASSERT_EQ(reader.Open(PathOf(name).string()), 1);
@@ -100,7 +124,7 @@ TEST_F(MovieReading, NextFrameDecodesOnWithoutSeeking)
         for (int n = 0; n <= reader.m_lastFrame; ++n) {
             CDib image;
             ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
-            ASSERT_EQ(Packed(image), expected[n]) << n;
+            ASSERT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
         }
         EXPECT_EQ(reader.GetFileSeekCount(), seeks);
         // Past the end there is nothing, and nothing stale is copied.
@@ -108,6 +132,37 @@ TEST_F(MovieReading, NextFrameDecodesOnWithoutSeeking)
         EXPECT_FALSE(WaitGraphMessage(&reader, 10000));
         std::vector<std::uint8_t> bits(reader.m_bufferSize);
         EXPECT_FALSE(reader.CopyCurrentBuffer(bits.data()));
+    }
+}
+
+// Frames the worker decodes and converts ahead (here at once, racing the caller) are the same
+// frames, whether taken as images or copied into a buffer, in order, with jumps and after seeks.
+TEST_F(MovieReading, FramesDecodedAheadAreTheSameFrames)
+{
+    REQUIRE_TOOL("ffmpeg");
+    struct Delay {
+        int old = CMovieReader::SetDecodeAheadDelay(0);
+        ~Delay() { CMovieReader::SetDecodeAheadDelay(old); }
+    } delay;
+    for (const char* name : {"h264.mp4", "mpeg2b.mpg", "mjpeg.avi", "ffv1.mkv"}) {
+        SCOPED_TRACE(name);
+        const Movie* m = &MovieNamed(name);
+        auto path = PathOf(name);
+        auto expected = DecodeAllFrames(path, m->width, m->height);
+        CMovieReader reader;
+        ASSERT_EQ(reader.Open(path.string()), 1);
+        std::vector<int> order;
+        for (int n = 0; n < m->frames; n += (n % 5 == 4) ? 3 : 1)
+            order.push_back(n);
+        order.insert(order.end(), {4, 5, 6, 7, 1, 2});
+        std::vector<std::uint8_t> bits(reader.m_bufferSize);
+        for (int n : order) {
+            CDib image;
+            ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
+            ASSERT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
+            ASSERT_TRUE(reader.CopyCurrentBuffer(bits.data()));
+            ASSERT_EQ(std::memcmp(bits.data(), image.GetBits(), bits.size()), 0) << n;
+        }
     }
 }
 
@@ -131,7 +186,7 @@ TEST_F(MovieReading, ProgramStreamSeekLandingWithoutTimes)
     for (int n : {0, 1, 2, 12, 29, 28, 15}) {
         CDib image;
         ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
-        EXPECT_EQ(Packed(image), expected[n]) << n;
+        EXPECT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
     }
 }
 
@@ -145,7 +200,7 @@ TEST_F(MovieReading, FrameNIsWhatSelectExtracts)
     for (int n : {23, 11, 12}) {
         CDib image;
         ASSERT_TRUE(reader.ReadFrame(n, image));
-        EXPECT_EQ(Packed(image), SelectFrame(path, n)) << n;
+        EXPECT_EQ(MaxDifference(Packed(image), SelectFrame(path, n)), 0) << n;
     }
 }
 
@@ -166,38 +221,114 @@ TEST_F(MovieReading, SeekWaitCopyProtocol)
     ASSERT_EQ(image.GetImageBytes(), std::size_t(reader.m_bufferSize));
     ASSERT_TRUE(WaitGraphMessage(&reader, 10000));
     ASSERT_TRUE(reader.CopyCurrentBuffer(image.GetBits()));
-    EXPECT_EQ(Packed(image), expected[7]);
+    EXPECT_EQ(MaxDifference(Packed(image), expected[7]), 0);
     // A second copy of the same frame needs no new seek.
     EXPECT_TRUE(reader.CopyCurrentBuffer(image.GetBits()));
 }
 
-// A seek that cannot reach its frame reports failure: no paused event, no copy, and the reader
-// stays usable. Before, the previous frame was copied as if it were the asked one.
-TEST_F(MovieReading, FailedSeekCopiesNoStaleFrame)
+// The offset of the data of video chunk `n` of an AVI file, and its size.
+std::pair<std::size_t, std::size_t> AviChunk(const std::string& bytes, int n)
+{
+    std::size_t at = bytes.find("movi");
+    for (int k = 0; at != std::string::npos; ++k) {
+        std::size_t dc = bytes.find("00dc", at), db = bytes.find("00db", at);
+        at = std::min(dc, db);
+        if (at == std::string::npos || at + 8 > bytes.size())
+            break;
+        std::uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (k == n)
+            return {at + 8, size};
+        at += 8 + size;
+    }
+    return {std::string::npos, 0};
+}
+
+// A movie cut off in a frame holds fewer frames than its header claims. It counts the frames it
+// holds as ffprobe does (a frame cut short counts when its part decodes), reads each of them, and
+// refuses frames past the cut without copying a stale one.
+TEST_F(MovieReading, CutOffMovieCountsTheFramesItHolds)
+{
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_TOOL("ffprobe");
+    testsupport::TempDir dir;
+    struct Case {
+        const char* movie;
+        int chunk;     // cut in the data of this frame ...
+        double share;  // ... after this share of its bytes
+    };
+    for (const Case& c : {Case{"raw.avi", 12, 0.5}, Case{"mjpeg.avi", 12, 0.9},
+                          Case{"mjpeg.avi", 12, 0.05}, Case{"mjpeg.avi", 19, 1.0}}) {
+        SCOPED_TRACE(std::string(c.movie) + " " + std::to_string(c.share));
+        std::string bytes = testsupport::ReadFile(PathOf(c.movie));
+        auto [data, size] = AviChunk(bytes, c.chunk);
+        ASSERT_NE(data, std::string::npos);
+        auto cut = dir / (std::to_string(c.chunk) + "-" + std::to_string(c.share) + c.movie);
+        testsupport::WriteFile(cut, bytes.substr(0, data + std::size_t(size * c.share)));
+        const int probed = ProbeFrameCount(cut);
+        ASSERT_GE(probed, c.chunk);
+        auto expected = DecodeAllFrames(cut, 64, 48);
+        ASSERT_EQ(static_cast<int>(expected.size()), probed);
+
+        CMovieReader reader;
+        ASSERT_EQ(reader.Open(cut.string()), 1);
+        EXPECT_EQ(reader.m_lastFrame + 1, probed);
+        for (int n : {probed - 1, 0, 5, probed - 2, 3}) {
+            CDib image;
+            ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
+            // Where a frame cut short decodes, what it lacks is not defined.
+            if (n != c.chunk) {
+                EXPECT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
+            }
+        }
+        EXPECT_EQ(reader.SeekFrame(probed), kMovieSeekFailed);
+        EXPECT_TRUE(reader.HasPendingError());
+        EXPECT_FALSE(WaitGraphMessage(&reader, 10000));
+        std::vector<std::uint8_t> bits(reader.m_bufferSize);
+        EXPECT_FALSE(reader.CopyCurrentBuffer(bits.data()));
+        EXPECT_EQ(reader.GetCurrentFrame(), -1);
+        CDib image;
+        ASSERT_TRUE(reader.ReadFrame(2, image));
+        EXPECT_EQ(MaxDifference(Packed(image), expected[2]), 0);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A frame whose packet is in the file but does not decode: the read fails with the movie message,
+// once per movie, and copies nothing; the frames around it read as before, in any order.
+TEST_F(MovieReading, DamagedFrameFailsWithTheMovieMessage)
 {
     REQUIRE_TOOL("ffmpeg");
     auto path = PathOf("mjpeg.avi");
+    auto expected = DecodeAllFrames(path, 64, 48);
     std::string bytes = testsupport::ReadFile(path);
+    auto [data, size] = AviChunk(bytes, 5);
+    ASSERT_NE(data, std::string::npos);
+    std::fill_n(bytes.begin() + data, size, '\0');
     testsupport::TempDir dir;
-    auto cut = dir / "cut.avi";
-    // Keep the header and about half the frames; the index at the end is lost.
-    testsupport::WriteFile(cut, bytes.substr(0, bytes.size() * 3 / 4));
+    testsupport::WriteFile(dir / "damaged.avi", bytes);
 
     CMovieReader reader;
-    ASSERT_EQ(reader.Open(cut.string()), 1);
-    EXPECT_EQ(reader.m_lastFrame, 19);  // the header still claims every frame
+    ASSERT_EQ(reader.Open((dir / "damaged.avi").string()), 1);
+    EXPECT_EQ(reader.m_lastFrame, 19);  // the packet is there
     CDib image;
-    ASSERT_TRUE(reader.ReadFrame(3, image));
-    EXPECT_EQ(reader.SeekFrame(18), kMovieSeekFailed);
+    for (int n = 0; n < 5; ++n)
+        ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(reader.SeekFrame(5), kMovieSeekFailed);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Movie Error: frame 5 cannot be decoded!");
     EXPECT_TRUE(reader.HasPendingError());
     EXPECT_FALSE(WaitGraphMessage(&reader, 10000));
     std::vector<std::uint8_t> bits(reader.m_bufferSize);
     EXPECT_FALSE(reader.CopyCurrentBuffer(bits.data()));
-    EXPECT_FALSE(reader.ReadFrame(19, image));
-    EXPECT_EQ(reader.GetCurrentFrame(), -1);
-    ASSERT_TRUE(reader.ReadFrame(2, image));
-    EXPECT_EQ(Packed(image), DecodeAllFrames(path, 64, 48)[2]);
-    EXPECT_TRUE(ui.messages.empty());
+    // Said once; the other frames still read.
+    EXPECT_FALSE(reader.ReadFrame(5, image));
+    EXPECT_EQ(ui.messages.size(), 1u);
+    for (int n : {6, 4, 19, 7}) {
+        ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
+        EXPECT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
+    }
 }
 
 // Widths that are not a multiple of 8 or 16: the scaler's vector code writes past the rows it
@@ -237,6 +368,43 @@ TEST_F(MovieReading, ConversionStaysInsideTheBuffer)
                                       width * 3),
                           0)
                     << row;
+        }
+    }
+}
+
+// 4:4:4 colour (what MJPEG from RGB sources holds) converts, in place, to exactly the pixels
+// ffmpeg shows, in every row.
+TEST_F(MovieReading, FourFourFourColourConvertsExactly)
+{
+    REQUIRE_TOOL("ffmpeg");
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::string> encode;
+    };
+    for (const Case& c : {Case{"rgb.avi", {"-c:v", "mjpeg", "-q:v", "3"}},
+                          Case{"yuv444.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}}}) {
+        SCOPED_TRACE(c.name);
+        auto path = dir / c.name;
+        std::vector<std::string> args = {"ffmpeg",
+                                         "-v",
+                                         "error",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         "testsrc=s=320x240:r=25,trim=end_frame=4"};
+        args.insert(args.end(), c.encode.begin(), c.encode.end());
+        args.push_back(path.string());
+        auto r = RunTool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        auto expected = DecodeAllFrames(path, 320, 240);
+        ASSERT_EQ(expected.size(), 4u);
+        CMovieReader reader;
+        ASSERT_EQ(reader.Open(path.string()), 1);
+        for (int n : {0, 3, 1, 2}) {
+            CDib image;
+            ASSERT_TRUE(reader.ReadFrame(n, image));
+            EXPECT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
         }
     }
 }
@@ -288,7 +456,7 @@ TEST_F(MovieReading, StillImagesAreOneFrameMovies)
         EXPECT_EQ(reader.m_width, 24);
         CDib image;
         ASSERT_TRUE(reader.ReadFrame(0, image));
-        EXPECT_EQ(Packed(image), DecodeAllFrames(path, 24, 10).at(0));
+        EXPECT_EQ(MaxDifference(Packed(image), DecodeAllFrames(path, 24, 10).at(0)), 0);
         EXPECT_FALSE(reader.ReadFrame(1, image));
     }
     EXPECT_TRUE(ui.messages.empty());
@@ -360,7 +528,7 @@ TEST_F(MovieReading, OpensMovieInMemory)
     EXPECT_EQ(reader.m_lastFrame, 29);
     CDib image;
     ASSERT_TRUE(reader.ReadFrame(17, image));
-    EXPECT_EQ(Packed(image), DecodeAllFrames(PathOf("ffv1.mkv"), 64, 48)[17]);
+    EXPECT_EQ(MaxDifference(Packed(image), DecodeAllFrames(PathOf("ffv1.mkv"), 64, 48)[17]), 0);
 }
 
 // 8-bit sources can stay 8-bit with their colour table (the AVI frame reads need that).
