@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/ZorvelApp.h"
+#include "calc/ui/ScaleUnitDialog.h"
 #include "shell/AppState.h"
 #include "shell/PaneSwitcher.h"
 
@@ -59,4 +60,13 @@ bool CAppDocumentHost::LoadReport() const
 void CAppDocumentHost::SetLoadReport(bool on)
 {
     AppState().m_bLoadReport = on ? 1 : 0;
+}
+
+std::optional<ScaleDialogResult> CAppDocumentHost::AskScaleLength(double length)
+{
+    CScaleUnitDialog dialog(m_app.MainFrame());
+    dialog.m_dLength = length;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return ScaleDialogResult{dialog.m_dLength, dialog.m_bAverage != 0};
 }

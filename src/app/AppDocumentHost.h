@@ -1,8 +1,8 @@
 #pragma once
 // The application's side of the document: the main window's layer bars, file tool bar and
 // tool pane, the new-document command, the folder histories, the recent files and the
-// load-report flag. What belongs to parts not built yet (the figure-kind bar, the image tool
-// bar's paint colour, the calculation panes' scale dialog) keeps CDocumentHost's defaults
+// load-report flag, the calculation panes' scale dialog. What belongs to parts not built yet
+// (the figure-kind bar, the image tool bar's paint colour) keeps CDocumentHost's defaults
 // until those parts override it here.
 
 #include "document/DocumentHost.h"
@@ -23,6 +23,7 @@ public:
     void AddToRecentFileList(const std::string& path) override;
     bool LoadReport() const override;
     void SetLoadReport(bool on) override;
+    std::optional<ScaleDialogResult> AskScaleLength(double length) override;
 
 private:
     CZorvelApp& m_app;

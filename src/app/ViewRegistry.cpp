@@ -1,6 +1,7 @@
 #include "app/ViewRegistry.h"
 
 #include "browser/ui/BrowserViews.h"
+#include "calc/ui/CalcViews.h"
 
 #include <map>
 
@@ -50,4 +51,5 @@ void RegisterViews()
     // The row list, the folder trees and file lists, the image view and the eight tool panes
     // register here as their subsystems are built.
     RegisterBrowserViews();
+    RegisterCalcViews();
 }

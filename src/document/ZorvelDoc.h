@@ -224,6 +224,9 @@ public:
     int m_bBoxTracing = 0;
     int m_bImageLoaded = 0;
     int m_bKeepFigures = 0;
+    // Set by a frame run at its start and tested before each row; 0 ends the run (the list
+    // progress dialog's abort clears it).
+    int m_bFrameRunFlag = 0;
     // Stop request to the chain-tracing worker, and the go-on after each point it posts.
     platform::Event m_evStop{false, false};
     platform::Event m_evContinue{false, false};
