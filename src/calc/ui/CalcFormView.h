@@ -5,6 +5,7 @@
 // (CQtCalcPrompts) and frame runs stepped on the event loop under the list progress dialog.
 
 #include "calc/CalcV.h"
+#include "calc/ui/ListProgressDialog.h"
 #include "calc/ui/QtCalcPrompts.h"
 #include "shell/PaneSwitcher.h"
 
@@ -13,7 +14,6 @@
 
 #include <map>
 
-class CDialogListProgress;
 class CZorvelDoc;
 class QAbstractButton;
 class QButtonGroup;

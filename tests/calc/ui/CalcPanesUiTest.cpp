@@ -64,6 +64,9 @@ private:
 };
 
 struct PaneWindowTest : ::testing::Test {
+    // Only the rows a test adds (a new document holds the two special rows).
+    PaneWindowTest() { doc.m_rowList.clear(); }
+
     platform::ScopedRecordingUi ui;
     CZorvelDoc doc;
     QWidget parent;
@@ -321,17 +324,19 @@ TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)
     CCalcView pane(doc, &parent);
     ModalScript script;
     script.Then<CFileOutput>([&](CFileOutput& d) {
-        EXPECT_TRUE(pane.Progress() && pane.Progress()->isVisible());
+        // The run has ended: its progress is gone, the file is asked for.
+        EXPECT_FALSE(pane.Progress()->isVisible());
         d.FileNameEdit()->setText(QString::fromStdString((dir / "b.csv").string()));
         d.accept();
     });
     Control<QPushButton>(&pane, 1033)->click();
     // The run goes on the event loop, a row per step, then asks for the file.
     EXPECT_EQ(doc.m_bFrameRunFlag, 1);
+    ASSERT_TRUE(pane.Progress());
+    EXPECT_TRUE(pane.Progress()->isVisible());
     for (int i = 0; i < 200 && !fs::exists(dir / "b.csv"); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(fs::exists(dir / "b.csv"));
-    EXPECT_FALSE(pane.Progress()->isVisible());
     const std::string text = testsupport::ReadFile(dir / "b.csv");
     EXPECT_NE(text.find("frame no.,flagellum\r\n30,30\r\n60,60\r\n"), std::string::npos) << text;
     EXPECT_EQ(doc.m_bFrameRunFlag, 0);
