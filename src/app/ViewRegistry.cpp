@@ -16,16 +16,28 @@ std::map<int, ViewFactory>& ToolPanes()
     static std::map<int, ViewFactory> panes;
     return panes;
 }
+// Set while RegisterViews registers the subsystems' own views.
+bool g_bRegisteringDefaults = false;
+
+template <class Key>
+void Register(std::map<Key, ViewFactory>& views, Key key, ViewFactory factory)
+{
+    // A view registered before the defaults (a test's own) is kept.
+    if (g_bRegisteringDefaults)
+        views.emplace(key, std::move(factory));
+    else
+        views[key] = std::move(factory);
+}
 }  // namespace
 
 void RegisterFrameView(FrameView view, ViewFactory factory)
 {
-    FrameViews()[view] = std::move(factory);
+    Register(FrameViews(), view, std::move(factory));
 }
 
 void RegisterToolPane(int kind, ViewFactory factory)
 {
-    ToolPanes()[kind] = std::move(factory);
+    Register(ToolPanes(), kind, std::move(factory));
 }
 
 const ViewFactory* FindFrameView(FrameView view)
@@ -49,7 +61,9 @@ void ClearViewFactories()
 void RegisterViews()
 {
     // The row list, the folder trees and file lists, the image view and the eight tool panes
-    // register here as their subsystems are built.
+    // register here as their subsystems are built. Views registered before stay.
+    g_bRegisteringDefaults = true;
     RegisterBrowserViews();
     RegisterCalcViews();
+    g_bRegisteringDefaults = false;
 }

@@ -185,12 +185,18 @@ void CZorvelDoc::OnRowsLoaded(std::size_t first)
     for (std::size_t i = first; i < m_rowList.size(); ++i)
         rows.push_back(m_rowList[i].get());
     UpdateAllViews(nullptr, HINT_ROWS_LOADED, &rows);
+    // Rows added with the file's parameters: the panes take them, or their copies would write
+    // the old values back at their next commit.
+    if (m_nLoadMode == 2)
+        SendPaneLoadHints();
 }
 
 void CZorvelDoc::OnRowsReplaced()
 {
     m_pCurrentRow = nullptr;
     m_bImageLoaded = 0;
+    // The file's parameters replaced the document's: the panes load them.
+    SendPaneLoadHints();
 }
 
 void CZorvelDoc::BeforePointFileWrite()
@@ -209,6 +215,11 @@ void CZorvelDoc::BeforePlacementConversion()
 }
 
 void CZorvelDoc::OnParameterFileRead()
+{
+    SendPaneLoadHints();
+}
+
+void CZorvelDoc::SendPaneLoadHints()
 {
     for (int hint :
          {HINT_CALC_PANE_LOAD, HINT_TRACK_PANE_LOAD, HINT_TRACKM_PANE_LOAD, HINT_CALCM_PANE_LOAD,

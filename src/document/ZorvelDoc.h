@@ -349,6 +349,8 @@ protected:
     void CommitPaneParams() override;
     void BeforePlacementConversion() override;
     void OnParameterFileRead() override;
+    // Every tool pane reloads its parameters from the record.
+    void SendPaneLoadHints();
     std::optional<PlacementReference> FindPlacementReference() const override;
     bool HasReferenceEdits() const override { return !m_undoRef.empty(); }
     void ClearReferenceUndo() override { ClearUndoList(m_undoRef); }

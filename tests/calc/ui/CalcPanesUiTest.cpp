@@ -122,6 +122,25 @@ TEST_F(PaneWindowTest, BendingPaneShowsReadsCommitsAndCancels)
     EXPECT_EQ(pane.ParamCopy()->dstrace, 0.25);
 }
 
+TEST_F(PaneWindowTest, OpeningAPointFileReloadsThePanesParameters)
+{
+    // A pane's stale copy would otherwise write the old values back at its next commit.
+    testsupport::TempDir dir;
+    CCalcView pane(doc, &parent);
+    const std::string header = "data number    number of points\r\n";
+    testsupport::WriteFile(dir / "a.zvh", "[scale = 2]\r\n" + header);
+    testsupport::WriteFile(dir / "b.zvh", "[scale = 3]\r\n" + header);
+    ASSERT_TRUE(doc.OpenDocumentFile((dir / "a.zvh").string(), 0));
+    EXPECT_EQ(pane.Core().m_params.scale, 2.0);
+    EXPECT_EQ(Control<QLineEdit>(&pane, 1025)->text(), "2");
+    ASSERT_TRUE(doc.OpenDocumentFile((dir / "b.zvh").string(), 2));  // rows and parameters
+    EXPECT_EQ(pane.Core().m_params.scale, 3.0);
+    ASSERT_TRUE(doc.OpenDocumentFile((dir / "a.zvh").string(), 1));  // rows only
+    EXPECT_EQ(pane.Core().m_params.scale, 3.0);
+    Control<QPushButton>(&pane, 12321)->click();  // 設定
+    EXPECT_EQ(doc.m_params.scale, 3.0);
+}
+
 TEST_F(PaneWindowTest, BendingItemsEnableTheirControls)
 {
     theProcessParams.average_along_flagellum = 1;
