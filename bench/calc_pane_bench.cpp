@@ -62,6 +62,7 @@ struct Rows {
         BendingItem(params) = BEND_CURVATURE;
         BendingForm(params) = 2;
         params.trimming = 4;
+        params.scale = 0.001;  // stored units to pixels
         params.ds = 0.5;
         params.s_from_base_end_ts = 1000;
         params.reference_option = 3;
@@ -91,6 +92,7 @@ void BM_BendingPaneCalculate(benchmark::State& state)
     for (auto _ : state)
         pane.OnCalculate();
     pane.DetachDocument();
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(d.dir / "pane.dat"));
 }
 BENCHMARK(BM_BendingPaneCalculate)->Unit(benchmark::kMillisecond);
 
@@ -122,6 +124,7 @@ void BM_BendingNumericsAndWriter(benchmark::State& state)
         calc.AddCurveColumnsPerTime(courses, columns, 1);
         calc.WriteResults((d.dir / "direct.dat").string(), "dat", columns, kCalcBending, 0, 0);
     }
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(d.dir / "direct.dat"));
 }
 BENCHMARK(BM_BendingNumericsAndWriter)->Unit(benchmark::kMillisecond);
 

@@ -90,7 +90,6 @@ int RowEndPointCount(const CRowRecord& row)
 CBendingPane::CBendingPane()
 {
     m_nWorkKind = 0;
-    m_dFilterWeight = theFilter.Weight();
 }
 
 CBendingPane::~CBendingPane()
@@ -126,9 +125,10 @@ void CBendingPane::EnableByItem()
 {
     const int item = BendingItem(m_params);
     const bool average = theProcessParams.average_along_flagellum != 0;
-    const bool forms = item == BEND_CURVATURE || item == BEND_SHEAR_ANGLE ||
-                       (item == BEND_BRIGHTNESS && !average);
-    for (int id : {int(IDC_BEND_FORM_T), int(IDC_BEND_FORM_TS), int(IDC_BEND_FORM_ST), int(IDC_SMOOTHING)})
+    const bool forms =
+        item == BEND_CURVATURE || item == BEND_SHEAR_ANGLE || (item == BEND_BRIGHTNESS && !average);
+    for (int id :
+         {int(IDC_BEND_FORM_T), int(IDC_BEND_FORM_TS), int(IDC_BEND_FORM_ST), int(IDC_SMOOTHING)})
         SetEnabled(id, forms);
     if (item == BEND_BRIGHTNESS) {
         // A movie selection means nothing to the brightness run: parked until another item.
@@ -189,13 +189,6 @@ void CBendingPane::OnFilterCheck()
         return;
     SetEnabled(IDC_FILTER_WEIGHT, theFilter.m_enabled != 0);
     Ui().ShowControls();
-}
-
-void CBendingPane::OnFilterWeight()
-{
-    if (!Ui().ReadControls())
-        return;
-    theFilter.SetWeight(m_dFilterWeight);
 }
 
 int CBendingPane::QueryRowKinds()
@@ -436,8 +429,9 @@ bool CBendingPane::StartFrameRun()
     for (std::size_t k = 0; k < run.rows.size(); ++k) {
         const int use = k < counts.size() ? counts[k] : 0;
         const CRowRecord* row = m_pSource->WorkRows()[k];
-        run.rows[k].points.assign(row->m_chainPoints.begin(),
-                                  row->m_chainPoints.begin() + std::min(use, RowTipPointCount(*row)));
+        run.rows[k].points.assign(
+            row->m_chainPoints.begin(),
+            row->m_chainPoints.begin() + std::min(use, RowTipPointCount(*row)));
     }
     if (m_nFrameRunFlag)
         run.folder = WithSlash(m_params.Image_file_path);
@@ -475,9 +469,8 @@ bool CBendingPane::MeasureRow(std::size_t k)
             run.noOutput = true;
             return false;
         }
-        std::optional<std::string> chosen =
-            Prompts().ChooseImageFile(Format("Looking for <%s> ...", row.imageName.c_str()),
-                                      run.folder);
+        std::optional<std::string> chosen = Prompts().ChooseImageFile(
+            Format("Looking for <%s> ...", row.imageName.c_str()), run.folder);
         if (!chosen) {
             run.noOutput = true;
             return false;

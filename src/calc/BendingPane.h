@@ -69,13 +69,12 @@ public:
     void EnableByItem();
 
     // ----- handlers
-    void OnItem();          // 1002 .. 1006, 1467
-    void OnSelect();        // 1050 "選択"
-    void OnSelectMovie();   // 1197 "選択(Movie)"
-    void OnTipLabel();      // 1010 lost the focus
-    void OnFilterCheck();   // 1199
-    void OnFilterWeight();  // 1200 lost the focus
-    void OnCalculate();     // 1033 "計算"
+    void OnItem();         // 1002 .. 1006, 1467
+    void OnSelect();       // 1050 "選択"
+    void OnSelectMovie();  // 1197 "選択(Movie)"
+    void OnTipLabel();     // 1010 lost the focus
+    void OnFilterCheck();  // 1199
+    void OnCalculate();    // 1033 "計算"
 
     // ----- calculation operations
     // Items Trace .. Length into `columns`; 1 (or the Length dialog's answer) to write.
@@ -98,8 +97,6 @@ public:
     // "選択(Movie)" and the copy it is parked in while the item is brightness.
     int m_bMovieSelect = 0;
     int m_bMovieSelectSaved = 0;
-    // The filter weight W of edit 1200 (the filter's switch is theFilter.m_enabled).
-    double m_dFilterWeight = 1.0;
 
 private:
     // One row of a brightness run, copied at its start.

@@ -122,6 +122,9 @@ public:
     void OnSettings();
     // "ｷｬﾝｾﾙ": the document's values back into the pane and its controls.
     void OnCancelEdits();
+    // Edit 1200 lost the focus: every tap of the sampling filter weighs W (m_dFilterWeight),
+    // the weight sum becomes the taps' sum + 1.
+    void OnFilterWeight();
     // The calculation values that differ go into the document's record; a change sets the
     // header and parameter-file marks. The titles are refreshed in any case. True on change.
     bool CommitParams();
@@ -238,6 +241,9 @@ public:
     int m_bDragForce = 1;
     // The angle correction in radians of the last bending or drawn-figure calculation.
     double m_dAngleRad = 0.0;
+    // The filter weight W of edit 1200, loaded with the pane (the filter's switch is
+    // theFilter.m_enabled).
+    double m_dFilterWeight = 1.0;
     int m_nItemCount = 0;
     CParamRecord m_params;
     CParamRecord m_paramsSaved;

@@ -8,6 +8,7 @@
 #include "calc/RefAxis.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
+#include "figure/Filter.h"
 #include "image/MovieReader.h"
 #include "platform/Numbers.h"
 
@@ -121,6 +122,12 @@ void CCalcV::OnCancelEdits()
     Ui().ShowControls();
 }
 
+void CCalcV::OnFilterWeight()
+{
+    if (Ui().ReadControls())
+        theFilter.SetWeight(m_dFilterWeight);
+}
+
 void CCalcV::OnUpdate(CDocObserver*, int hint, const HintPayload& payload)
 {
     switch (hint) {
@@ -160,9 +167,8 @@ void CCalcV::OnUpdate(CDocObserver*, int hint, const HintPayload& payload)
 
 double CCalcV::AngleCorrectionRadians()
 {
-    m_dAngleRad = m_params.radian_or_degree == 1
-                      ? m_params.angle_correction * 0.017453292519943295
-                      : m_params.angle_correction;
+    m_dAngleRad = m_params.radian_or_degree == 1 ? m_params.angle_correction * 0.017453292519943295
+                                                 : m_params.angle_correction;
     return m_dAngleRad;
 }
 
@@ -204,18 +210,20 @@ std::string CCalcV::ApplyHeadReferences(CRefAxis& axis, int direction, int origi
         const int number = head ? head->m_nNumber : 0;
         if (origin == 3 || origin == 6) {
             if (!head || head->m_chainPoints.empty())
-                return Format("原点基準　設定エラー！！\n選択範囲/リスト先頭項目 Number: %d に決点が"
-                              "ありません。\n計算を中止します。\nこの項目をトラッキングするか、"
-                              "\n原点基準を「絶対座標」にして下さい。\n",
-                              number);
+                return Format(
+                    "原点基準　設定エラー！！\n選択範囲/リスト先頭項目 Number: %d に決点が"
+                    "ありません。\n計算を中止します。\nこの項目をトラッキングするか、"
+                    "\n原点基準を「絶対座標」にして下さい。\n",
+                    number);
             axis.m_origin = m_params.scale * head->m_chainPoints[0];
         } else {
             const Vec2* ref = usable(head);
             if (!ref)
-                return Format("原点基準　設定エラー！！\n選択範囲/リスト先頭項目 Number: %d の基準が"
-                              "設定されていません。\n計算を中止します。\nこの項目の基準を設定す"
-                              "るか、\n基準を「絶対座標」にして下さい。\n",
-                              number);
+                return Format(
+                    "原点基準　設定エラー！！\n選択範囲/リスト先頭項目 Number: %d の基準が"
+                    "設定されていません。\n計算を中止します。\nこの項目の基準を設定す"
+                    "るか、\n基準を「絶対座標」にして下さい。\n",
+                    number);
             axis.m_origin = m_params.scale * ref[origin == 4 || origin == 7 ? 0 : 1];
         }
     }
@@ -252,9 +260,9 @@ bool CCalcV::ConfirmWorkRows(platform::Buttons buttons)
     int head = 0;
     if (m_pSource && !m_pSource->WorkRows().empty() && m_pSource->WorkRows().front())
         head = m_pSource->WorkRows().front()->m_nNumber;
-    const platform::Answer answer = Prompts().Ask(
-        Format("%d items checked.\nHead item: %d\n", m_nItemCount, head), platform::Icon::None,
-        buttons);
+    const platform::Answer answer =
+        Prompts().Ask(Format("%d items checked.\nHead item: %d\n", m_nItemCount, head),
+                      platform::Icon::None, buttons);
     return answer != platform::Answer::Cancel;
 }
 

@@ -73,7 +73,6 @@ int FigureItemControl(int item)
 CFigurePane::CFigurePane() : m_nToolId(ID_FIG_DOT)
 {
     m_nWorkKind = 6;
-    m_dFilterWeight = theFilter.Weight();
 }
 
 void CFigurePane::OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload)
@@ -131,24 +130,16 @@ void CFigurePane::OnFilterCheck()
     if (!Ui().ReadControls())
         return;
     const int item = FigureItem(m_params);
-    SetEnabled(IDC_FILTER_WEIGHT, theFilter.m_enabled != 0 &&
-                                      (item == FIG_BRIGHTNESS_MEAN ||
-                                       item == FIG_BRIGHTNESS_PROFILE ||
-                                       item == FIG_BRIGHTNESS_TOTAL));
+    SetEnabled(IDC_FILTER_WEIGHT, theFilter.m_enabled != 0 && (item == FIG_BRIGHTNESS_MEAN ||
+                                                               item == FIG_BRIGHTNESS_PROFILE ||
+                                                               item == FIG_BRIGHTNESS_TOTAL));
     Ui().ShowControls();
-}
-
-void CFigurePane::OnFilterWeightKillFocus()
-{
-    if (Ui().ReadControls())
-        theFilter.SetWeight(m_dFilterWeight);
 }
 
 int CFigurePane::WorkOption(bool percent) const
 {
-    return percent && FigureItem(m_params) == FIG_PERCENT
-               ? ROWFIG_ALL
-               : FigureKindOf(FigureKind(m_params)).code;
+    return percent && FigureItem(m_params) == FIG_PERCENT ? ROWFIG_ALL
+                                                          : FigureKindOf(FigureKind(m_params)).code;
 }
 
 void CFigurePane::OnSelectRows()
@@ -212,10 +203,11 @@ int CFigurePane::GetHeadDirection(Vec2& direction, int choice)
     if (!m_pSource)
         return 1;
     if (choice != 1 && choice != 2) {
-        Prompts().Tell("方向基準　設定エラー！！\n[リスト先頭]または[選択範囲先頭]に基準を設定し，"
-                       "\n[リスト先頭項目]または[選択範囲先頭項目]を選択して下さい。\n計算を中止"
-                       "します。\n",
-                       platform::Icon::Warning);
+        Prompts().Tell(
+            "方向基準　設定エラー！！\n[リスト先頭]または[選択範囲先頭]に基準を設定し，"
+            "\n[リスト先頭項目]または[選択範囲先頭項目]を選択して下さい。\n計算を中止"
+            "します。\n",
+            platform::Icon::Warning);
         return 1;
     }
     const std::vector<CRowRecord*>& rows = m_pSource->WorkRows();
@@ -248,8 +240,8 @@ int CFigurePane::Calculate(CalcColumnList& out)
     axis.SetAngleCorrection(AngleCorrectionRadians());
     // The references apply to the items measured along an axis; the origin only to start
     // points.
-    const bool axisItem = item == FIG_START_POINT || item == FIG_VECTOR || item == FIG_ANGLE ||
-                          item == FIG_PERIOD;
+    const bool axisItem =
+        item == FIG_START_POINT || item == FIG_VECTOR || item == FIG_ANGLE || item == FIG_PERIOD;
     const int direction = axisItem ? m_params.reference_option : 3;
     const int origin = item == FIG_START_POINT ? m_params.reference_origin : 9;
     if (CheckHeadReferences(axis, direction, origin))
@@ -268,8 +260,8 @@ int CFigurePane::Calculate(CalcColumnList& out)
             else if (code == ROWFIG_CHAINS && kindIndex == 8)
                 stop = measure.MeasureTriangleAngles(layout, out);
             else
-                stop = measure.MeasureSegmentVectors(axis, direction, origin, layout, code, item,
-                                                     out);
+                stop =
+                    measure.MeasureSegmentVectors(axis, direction, origin, layout, code, item, out);
             break;
         case FIG_LENGTH:
             if (code == ROWFIG_CHAINS)
@@ -279,14 +271,14 @@ int CFigurePane::Calculate(CalcColumnList& out)
             else if (code == ROWFIG_REFERENCE)
                 stop = measure.MeasureReferenceLine(axis, direction, origin, layout, item, out);
             else
-                stop = measure.MeasureSegmentVectors(axis, direction, origin, layout, code, item,
-                                                     out);
+                stop =
+                    measure.MeasureSegmentVectors(axis, direction, origin, layout, code, item, out);
             break;
         case FIG_AREA:
-            stop = code == ROWFIG_CHAINS
-                       ? measure.MeasureChainAreas(axis, direction, origin, layout, out)
-                       : measure.MeasureBoxExtents(axis, direction, origin, layout, code, item,
-                                                   out);
+            stop =
+                code == ROWFIG_CHAINS
+                    ? measure.MeasureChainAreas(axis, direction, origin, layout, out)
+                    : measure.MeasureBoxExtents(axis, direction, origin, layout, code, item, out);
             break;
         case FIG_HEIGHT:
         case FIG_WIDTH:

@@ -71,13 +71,12 @@ public:
     void UpdateControls();
 
     // ----- handlers (each reads the controls first and does nothing when that fails)
-    void OnFigureKind();             // 1267 .. 1275
-    void OnItem();                   // 1276 .. 1290, 1292
-    void OnFilterCheck();            // 1199
-    void OnFilterWeightKillFocus();  // 1200 lost the focus
-    void OnSelectRows();             // 1050 "Selected"
-    void OnCalculate();              // 1033 "計算"
-    void OnDrawStored();             // 1034 "描画"
+    void OnFigureKind();   // 1267 .. 1275
+    void OnItem();         // 1276 .. 1290, 1292
+    void OnFilterCheck();  // 1199
+    void OnSelectRows();   // 1050 "Selected"
+    void OnCalculate();    // 1033 "計算"
+    void OnDrawStored();   // 1034 "描画"
 
     // ----- calculation operations
     // The measurement of the kind and item; 1 when it succeeded (also without columns).
@@ -94,8 +93,6 @@ public:
 
     // The drawing tool of the chosen kind (the row list draws its stored figures on "描画").
     int m_nToolId;
-    // The filter weight W of edit 1200 (the filter's switch is theFilter.m_enabled).
-    double m_dFilterWeight = 1.0;
 
 private:
     // The selector of the row collection: every kind for item 15 when `percent`, else the

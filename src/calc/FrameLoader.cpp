@@ -27,8 +27,8 @@ bool IsFrameSourceFile(const std::string& path)
     return ext == ".TIF" || ext == ".TIFF" || IsMovieFile(ext, 0);
 }
 
-bool CDirectFrameLoader::LoadFrame(CZorvelDoc& doc, const std::string& path, bool fromSource,
-                                   int, CDib& image)
+bool CDirectFrameLoader::LoadFrame(CZorvelDoc& doc, const std::string& path, bool fromSource, int,
+                                   CDib& image)
 {
     bool ok;
     if (fromSource) {

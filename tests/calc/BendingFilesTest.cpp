@@ -127,9 +127,9 @@ TEST_F(BendingFilesTest, SyntheticFlagellaGiveTheirCurvatureShearAngleAndLength)
     pane.m_params.s_from_base_end_ts = 1000.0;
     pane.m_params.reference_option = 3;
     pane.m_params.reference_origin = 9;
-    for (auto [item, file] : {std::pair{BEND_CURVATURE, "curvature.csv"},
-                              std::pair{BEND_SHEAR_ANGLE, "shear.csv"},
-                              std::pair{BEND_LENGTH, "length.csv"}}) {
+    for (auto [item, file] :
+         {std::pair{BEND_CURVATURE, "curvature.csv"}, std::pair{BEND_SHEAR_ANGLE, "shear.csv"},
+          std::pair{BEND_LENGTH, "length.csv"}}) {
         BendingItem(pane.m_params) = item;
         ChooseFile(file);
         pane.OnCalculate();

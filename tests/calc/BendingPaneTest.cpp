@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -56,11 +57,7 @@ struct BendingPaneTest : ::testing::Test, PaneOnDocument<CBendingPane> {
     // Runs the Calculate button; the columns of the file written, or none.
     bool Calculate(const std::string& file = "r.csv")
     {
-        prompts.texts.clear();
-        const fs::path path = ChooseFile(file);
-        pane.OnCalculate();
-        prompts.resultFiles.clear();
-        return fs::exists(path);
+        return Press(&CBendingPane::OnCalculate, file);
     }
     std::vector<std::string> WrittenLines(const std::string& file = "r.csv")
     {
@@ -84,9 +81,9 @@ TEST_F(BendingPaneTest, EveryStopShowsItsMessageAndWritesNothing)
         const char* message;
     };
     const Case cases[] = {
-        {"no checked rows",
-         [](BendingPaneTest& t) { t.AddRow(1, false); },
-         "ゾルベル君のズームアップ項目\n（トラッキングが完了した項目）\n[Image file] がありません。"},
+        {"no checked rows", [](BendingPaneTest& t) { t.AddRow(1, false); },
+         "ゾルベル君のズームアップ項目\n（トラッキングが完了した項目）\n[Image file] "
+         "がありません。"},
         {"list head without reference",
          [](BendingPaneTest& t) {
              t.ArcRow(5, 50, 20);
@@ -141,7 +138,9 @@ TEST_F(BendingPaneTest, EveryStopShowsItsMessageAndWritesNothing)
          },
          "Number: 6 のポイント数が０です。\n計算を中止します。\nNumber: 6 を削除するか"},
         {"one point for curvature",
-         [](BendingPaneTest& t) { SetChain(t.AddRow(6), {{1, 2}}); },
+         [](BendingPaneTest& t) {
+             SetChain(t.AddRow(6), {{1, 2}});
+         },
          "Number: 6 のポイント数が 1 です。"},
         {"tip label End without an End label",
          [](BendingPaneTest& t) {
@@ -150,7 +149,9 @@ TEST_F(BendingPaneTest, EveryStopShowsItsMessageAndWritesNothing)
          },
          "Number: 7\nこのデータファイルでは\n先端判定ラベル End は無効です。"},
         {"all points on one spot",
-         [](BendingPaneTest& t) { SetChain(t.AddRow(3), {{4, 4}, {4, 4}}); },
+         [](BendingPaneTest& t) {
+             SetChain(t.AddRow(3), {{4, 4}, {4, 4}});
+         },
          "Abnormal data! Data set may be empty.\n"},
         {"NaN coordinates",
          [](BendingPaneTest& t) {
@@ -424,9 +425,9 @@ struct BendingFramesTest : BendingPaneTest {
     void Image(const std::string& name, int level)
     {
         const auto r = testsupport::RunTool(
-            {"convert", "-size", "64x48", "xc:rgb(" + std::to_string(level) + "," +
-                                              std::to_string(level) + "," +
-                                              std::to_string(level) + ")",
+            {"convert", "-size", "64x48",
+             "xc:rgb(" + std::to_string(level) + "," + std::to_string(level) + "," +
+                 std::to_string(level) + ")",
              "-type", "Grayscale", "-depth", "8", "BMP3:" + (dir / "images" / name).string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
@@ -456,6 +457,12 @@ TEST_F(BendingFramesTest, BrightnessAlongTheFlagellumOfEachFrame)
     EXPECT_EQ(lines.at(names + 1), "0,40,0,200");
     EXPECT_EQ(lines.at(names + 5), "4,40,4,200");
     EXPECT_EQ(doc->m_bFrameRunFlag, 0);
+    // The run writes nothing besides the result file the user chose.
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+        files.push_back(fs::relative(entry.path(), dir.Path()).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"images", "images/a.bmp", "images/b.bmp", "r.csv"}));
 
     // Averaged: flagellum mean, and the head (reference line) mean when rows have references.
     fs::remove(dir / "r.csv");

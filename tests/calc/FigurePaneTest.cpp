@@ -44,11 +44,7 @@ struct FigurePaneTest : ::testing::Test, PaneOnDocument<CFigurePane> {
     }
     bool Calculate(const std::string& file = "f.csv")
     {
-        prompts.texts.clear();
-        const fs::path path = ChooseFile(file);
-        pane.OnCalculate();
-        prompts.resultFiles.clear();
-        return fs::exists(path);
+        return Press(&CFigurePane::OnCalculate, file);
     }
 };
 
@@ -62,12 +58,12 @@ TEST_F(FigurePaneTest, KindsOfferTheirItemsAndFallBack)
         int tool;
         int itemAfter;
     } cases[] = {
-        {8, FIG_AREA, ID_FIG_CHAIN, FIG_LENGTH},        // triangle: area -> length
-        {0, FIG_PERIOD, ID_FIG_DOT, FIG_START_POINT},   // point: period -> start point
-        {7, FIG_HEIGHT, ID_FIG_CHAIN, FIG_LENGTH},      // chain: fallback 2
-        {2, FIG_RATIO, ID_FIG_BOX, FIG_RATIO},          // box keeps the ratio
-        {3, FIG_BRIGHTNESS_PROFILE, ID_FIG_ELLIPSE, 0}, // ellipse: no profile
-        {6, FIG_COUNT, ID_FIG_LREF, FIG_START_POINT},   // reference line: no count
+        {8, FIG_AREA, ID_FIG_CHAIN, FIG_LENGTH},         // triangle: area -> length
+        {0, FIG_PERIOD, ID_FIG_DOT, FIG_START_POINT},    // point: period -> start point
+        {7, FIG_HEIGHT, ID_FIG_CHAIN, FIG_LENGTH},       // chain: fallback 2
+        {2, FIG_RATIO, ID_FIG_BOX, FIG_RATIO},           // box keeps the ratio
+        {3, FIG_BRIGHTNESS_PROFILE, ID_FIG_ELLIPSE, 0},  // ellipse: no profile
+        {6, FIG_COUNT, ID_FIG_LREF, FIG_START_POINT},    // reference line: no count
         {5, FIG_WIDTH, ID_FIG_HSHAPE, FIG_WIDTH},
     };
     for (const auto& c : cases) {
@@ -103,7 +99,7 @@ TEST_F(FigurePaneTest, BrightnessControlsFollowTheItem)
                    int(IDC_FIG_LINE_WIDTH)})
         EXPECT_FALSE(pane.IsEnabled(id)) << id;
     pane.m_dFilterWeight = 0.5;
-    pane.OnFilterWeightKillFocus();
+    pane.OnFilterWeight();
     EXPECT_DOUBLE_EQ(theFilter.TapWeight(0), 0.5);
     EXPECT_DOUBLE_EQ(theFilter.WeightSum(), theFilter.TapCount() * 0.5 + 1.0);
     theFilter.SetWeight(1.0);
@@ -166,7 +162,7 @@ TEST_F(FigurePaneTest, AxisChoicesAndTheAngleCorrection)
         return Find(columns, "Theta(rad)")->m_values.at(0);
     };
     EXPECT_NEAR(angle(3, 0, 0), 3.14159265358979 / 2, 1e-12);
-    EXPECT_NEAR(angle(5, 0, 0), 0.0, 1e-12);  // "絶対(左から右)": the axis (0, 1)
+    EXPECT_NEAR(angle(5, 0, 0), 0.0, 1e-12);   // "絶対(左から右)": the axis (0, 1)
     EXPECT_NEAR(angle(3, 90, 1), 0.0, 1e-12);  // measured from an axis turned by +90 degrees
     EXPECT_NEAR(Find(columns, "Length")->m_values.at(0), 5.0, 1e-12);
 }
@@ -180,7 +176,8 @@ TEST_F(FigurePaneTest, HeadReferencesStopBeforeAnyRowIsMeasured)
     pane.m_params.reference_origin = 5;  // "ﾘｽﾄ基準２"
     Choose(1, FIG_START_POINT);
     EXPECT_FALSE(Calculate());
-    EXPECT_TRUE(prompts.Saw("原点基準　設定エラー！！\n選択範囲/リスト先頭項目 Number: 4 の基準が設定"));
+    EXPECT_TRUE(
+        prompts.Saw("原点基準　設定エラー！！\n選択範囲/リスト先頭項目 Number: 4 の基準が設定"));
     // The origin choice has no effect on other items.
     Choose(1, FIG_LENGTH);
     EXPECT_TRUE(Calculate());
@@ -199,8 +196,9 @@ TEST_F(FigurePaneTest, HeadReferencesStopBeforeAnyRowIsMeasured)
     EXPECT_EQ(pane.GetHeadDirection(direction, 3), 1);
     EXPECT_TRUE(prompts.Saw("[リスト先頭]または[選択範囲先頭]に基準を設定し，"));
     EXPECT_EQ(pane.GetHeadDirection(direction, 1), 1);
-    EXPECT_TRUE(prompts.Saw("リスト先頭項目 Number: 4 の基準が設定されていません。\n計算を中止"
-                            "します。\nこの項目の基準を設定して下さい。\n"));
+    EXPECT_TRUE(
+        prompts.Saw("リスト先頭項目 Number: 4 の基準が設定されていません。\n計算を中止"
+                    "します。\nこの項目の基準を設定して下さい。\n"));
     EXPECT_EQ(pane.GetHeadDirection(direction, 2), 0);
     EXPECT_EQ(direction, Vec2(1000.0, 0.0));
     doc->m_docParams.reference_direction = 1;
@@ -236,7 +234,9 @@ TEST_F(FigurePaneTest, MeasurementsAgreeWithNumpy)
     REQUIRE_PYTHON_MODULE("numpy");
     std::mt19937 random(7);
     std::uniform_real_distribution<double> coordinate(0.0, 500.0);
-    auto point = [&] { return Vec2(std::round(coordinate(random)), std::round(coordinate(random))); };
+    auto point = [&] {
+        return Vec2(std::round(coordinate(random)), std::round(coordinate(random)));
+    };
     std::string figures;
     for (int number = 1; number <= 4; ++number) {
         CRowRecord& row = AddRow(number * 10);
@@ -246,8 +246,8 @@ TEST_F(FigurePaneTest, MeasurementsAgreeWithNumpy)
             row.m_chains.push_back(Run({a, b, c}));
             figures += platform::Format("L %d %g %g %g %g\n", number * 10, a.real(), a.imag(),
                                         b.real(), b.imag());
-            figures += platform::Format("T %d %g %g %g %g %g %g\n", number * 10, a.real(),
-                                        a.imag(), b.real(), b.imag(), c.real(), c.imag());
+            figures += platform::Format("T %d %g %g %g %g %g %g\n", number * 10, a.real(), a.imag(),
+                                        b.real(), b.imag(), c.real(), c.imag());
         }
         // A polygon for the area.
         const Vec2 o = point();

@@ -133,6 +133,17 @@ struct PaneOnDocument {
         return path;
     }
 
+    // Runs a button's handler with the result-file dialog answering OK on `file`; true when
+    // the file was written.
+    bool Press(void (Pane::*handler)(), const std::string& file)
+    {
+        prompts.texts.clear();
+        const std::filesystem::path path = ChooseFile(file);
+        (pane.*handler)();
+        prompts.resultFiles.clear();
+        return std::filesystem::exists(path);
+    }
+
     platform::ScopedRecordingUi ui;
     testsupport::TempDir dir;
     std::unique_ptr<CZorvelDoc> doc = std::make_unique<CZorvelDoc>();

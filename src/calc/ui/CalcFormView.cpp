@@ -1,7 +1,9 @@
 #include "calc/ui/CalcFormView.h"
 
+#include "calc/Smoothing.h"
 #include "calc/ui/ListProgressDialog.h"
 #include "document/ZorvelDoc.h"
+#include "figure/Filter.h"
 #include "image/ui/AviDialogSupport.h"
 #include "shell/AppState.h"
 #include "shell/PaneIdle.h"
@@ -9,12 +11,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <algorithm>
+#include <cfloat>
 
 CCalcFormView::CCalcFormView(CZorvelDoc& doc, int kind, QWidget* parent)
     : QScrollArea(parent), m_doc(doc), m_nKind(kind), m_prompts(&doc, this)
@@ -101,6 +107,79 @@ QRadioButton* CCalcFormView::AddRadio(QButtonGroup* group, int id, int value, co
 QLabel* CCalcFormView::Label(const char* text)
 {
     return new QLabel(QString::fromUtf8(text), m_form);
+}
+
+QComboBox* CCalcFormView::AddChoiceCombo(int id, int paramId)
+{
+    QComboBox* combo = AddCombo(id);
+    const char* const* texts = ChoiceTexts(paramId);
+    for (int i = 0; texts && texts[i]; ++i)
+        combo->addItem(QString::fromUtf8(texts[i]));
+    return combo;
+}
+
+QComboBox* CCalcFormView::AddSmoothingCombo()
+{
+    QComboBox* combo = AddCombo(IDC_SMOOTHING);
+    for (int i = 0; i < kSmoothingChoiceCount; ++i)
+        combo->addItem(QString::fromUtf8(SmoothingText(i)));
+    return combo;
+}
+
+QHBoxLayout* CCalcFormView::AddDirectionRow(const char* mirrorText)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(Label("方向"));
+    m_direction = new QButtonGroup(this);
+    row->addWidget(AddRadio(m_direction, IDC_DIRECTION_12, 0, "1 → 2"));
+    row->addWidget(AddRadio(m_direction, IDC_DIRECTION_21, 1, "1 ← 2"));
+    row->addWidget(AddCheck(IDC_REF_MIRROR, mirrorText));
+    row->addStretch(1);
+    return row;
+}
+
+QHBoxLayout* CCalcFormView::AddFilterRow()
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(AddCheck(IDC_FILTER_CHECK, "画像平滑化ﾌｨﾙﾀｰ W ="));
+    row->addWidget(AddEdit(IDC_FILTER_WEIGHT, 48));
+    row->addStretch(1);
+    return row;
+}
+
+bool CCalcFormView::ReadSharedControls()
+{
+    CParamRecord& p = m_core->m_params;
+    const ParamInfo* scale = FindParamInfo(kParamScale);
+    if (!ReadDouble(IDC_SCALE, p.scale, scale->lower, scale->upper) ||
+        !ReadDouble(IDC_ANGLE_CORRECTION, p.angle_correction, -DBL_MAX, DBL_MAX) ||
+        !ReadDouble(IDC_FILTER_WEIGHT, m_core->m_dFilterWeight, theFilter.m_weightMin,
+                    theFilter.m_weightMax))
+        return false;
+    p.radian_or_degree = ComboIndex(IDC_ANGLE_UNIT);
+    p.reference_option = ComboIndex(IDC_REFERENCE_OPTION);
+    p.reference_origin = ComboIndex(IDC_REFERENCE_ORIGIN);
+    p.angel_minusdelta = CheckValue(IDC_MINUS_DELTA);
+    p.ref_mirror = CheckValue(IDC_REF_MIRROR);
+    if (m_direction)
+        m_doc.m_docParams.reference_direction = std::max(m_direction->checkedId(), 0);
+    theFilter.m_enabled = CheckValue(IDC_FILTER_CHECK);
+    return true;
+}
+
+void CCalcFormView::ShowSharedControls()
+{
+    const CParamRecord& p = m_core->m_params;
+    ShowDouble(IDC_SCALE, p.scale);
+    ShowDouble(IDC_ANGLE_CORRECTION, p.angle_correction);
+    ShowCombo(IDC_ANGLE_UNIT, p.radian_or_degree);
+    ShowCombo(IDC_REFERENCE_OPTION, p.reference_option);
+    ShowCombo(IDC_REFERENCE_ORIGIN, p.reference_origin);
+    ShowCheck(m_doc.m_docParams.reference_direction == 1 ? IDC_DIRECTION_21 : IDC_DIRECTION_12, 1);
+    ShowCheck(IDC_MINUS_DELTA, p.angel_minusdelta);
+    ShowCheck(IDC_REF_MIRROR, p.ref_mirror);
+    ShowCheck(IDC_FILTER_CHECK, theFilter.m_enabled);
+    ShowDouble(IDC_FILTER_WEIGHT, m_core->m_dFilterWeight);
 }
 
 bool CCalcFormView::ReadDouble(int id, double& value, double min, double max)

@@ -20,6 +20,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +71,17 @@ protected:
     QRadioButton* AddRadio(QButtonGroup* group, int id, int value, const char* text);
     QLabel* Label(const char* text);
     void Register(int id, QWidget* control);
+    // A combo box with the choice texts of a parameter key (by its id).
+    QComboBox* AddChoiceCombo(int id, int paramId);
+    QComboBox* AddSmoothingCombo();
+
+    // The controls both panes share: scale, angle correction and its unit, the direction and
+    // origin references, "方向" 1 → 2 / 1 ← 2 (a document value), the mirror, "-⊿" and the
+    // image smoothing filter with its weight W. The rows are laid out by the pane.
+    QHBoxLayout* AddDirectionRow(const char* mirrorText);
+    QHBoxLayout* AddFilterRow();
+    bool ReadSharedControls();
+    void ShowSharedControls();
 
     // Numbers from edits with the range message; false leaves `value` alone.
     bool ReadDouble(int id, double& value, double min, double max);
@@ -92,6 +104,7 @@ private:
 
     CCalcV* m_core = nullptr;
     QWidget* m_form = nullptr;
+    QButtonGroup* m_direction = nullptr;
     std::map<int, QWidget*> m_controls;
     CQtCalcPrompts m_prompts;
     QPointer<CDialogListProgress> m_progress;

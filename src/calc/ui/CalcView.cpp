@@ -23,13 +23,6 @@
 
 namespace {
 
-void FillChoices(QComboBox* combo, int paramId)
-{
-    const char* const* texts = ChoiceTexts(paramId);
-    for (int i = 0; texts && texts[i]; ++i)
-        combo->addItem(QString::fromUtf8(texts[i]));
-}
-
 const ParamInfo& Info(std::string_view key)
 {
     return *FindParamInfo(ParamKeyTable[FindParamPosition(key)].id);
@@ -72,8 +65,10 @@ void CCalcView::BuildForm()
     trace->addStretch(1);
     items->addLayout(trace, 0, 1, 1, 3);
     auto* traceRange = new QHBoxLayout;
+    traceRange->setSpacing(3);
     traceRange->addWidget(Label("s_end"));
     traceRange->addWidget(AddEdit(IDC_BEND_TRACE_SEND));
+    traceRange->addSpacing(6);
     traceRange->addWidget(Label("ds"));
     traceRange->addWidget(AddEdit(IDC_BEND_TRACE_DS));
     traceRange->addStretch(1);
@@ -81,10 +76,7 @@ void CCalcView::BuildForm()
     items->addWidget(AddCheck(IDC_MINUS_DELTA, "-⊿⇒"), 2, 1);
     auto* smoothing = new QHBoxLayout;
     smoothing->addWidget(Label("平滑化"));
-    QComboBox* smoothingCombo = AddCombo(IDC_SMOOTHING);
-    for (int i = 0; i < kSmoothingChoiceCount; ++i)
-        smoothingCombo->addItem(QString::fromUtf8(SmoothingText(i)));
-    smoothing->addWidget(smoothingCombo);
+    smoothing->addWidget(AddSmoothingCombo());
     smoothing->addStretch(1);
     items->addLayout(smoothing, 3, 1, 1, 3);
     items->addWidget(AddCheck(IDC_BEND_AVERAGE, "平均"), 4, 1);
@@ -105,9 +97,12 @@ void CCalcView::BuildForm()
                                 {IDC_BEND_ST_BASE, IDC_BEND_ST_END, IDC_BEND_ST_DS}};
     for (int r = 0; r < 2; ++r) {
         auto* range = new QHBoxLayout;
+        range->setSpacing(3);
         range->addSpacing(16);
         const char* const labels[3] = {"s_base", "s_end", "ds"};
         for (int k = 0; k < 3; ++k) {
+            if (k > 0)
+                range->addSpacing(6);
             range->addWidget(Label(labels[k]));
             range->addWidget(AddEdit(rangeIds[r][k], 48));
         }
@@ -130,40 +125,20 @@ void CCalcView::BuildForm()
     frame->addWidget(Label("角度\n補正⊿"), 1, 0);
     auto* angle = new QHBoxLayout;
     angle->addWidget(AddEdit(IDC_ANGLE_CORRECTION, 56));
-    QComboBox* unit = AddCombo(IDC_ANGLE_UNIT);
-    FillChoices(unit, 53);
-    angle->addWidget(unit);
+    angle->addWidget(AddChoiceCombo(IDC_ANGLE_UNIT, 53));
     angle->addStretch(1);
     frame->addLayout(angle, 1, 1);
     frame->addWidget(Label("方向基準"), 2, 0);
-    QComboBox* option = AddCombo(IDC_REFERENCE_OPTION);
-    FillChoices(option, 50);
-    frame->addWidget(option, 2, 1);
+    frame->addWidget(AddChoiceCombo(IDC_REFERENCE_OPTION, 50), 2, 1);
     frame->addWidget(Label("原点基準"), 2, 2);
-    QComboBox* origin = AddCombo(IDC_REFERENCE_ORIGIN);
-    FillChoices(origin, 51);
-    frame->addWidget(origin, 2, 3);
-    auto* direction = new QHBoxLayout;
-    direction->addWidget(Label("方向"));
-    m_direction = new QButtonGroup(this);
-    direction->addWidget(AddRadio(m_direction, IDC_DIRECTION_12, 0, "1 → 2"));
-    direction->addWidget(AddRadio(m_direction, IDC_DIRECTION_21, 1, "1 ← 2"));
-    direction->addWidget(AddCheck(IDC_REF_MIRROR, "基準軸に関して反転"));
-    direction->addStretch(1);
-    frame->addLayout(direction, 3, 0, 1, 4);
+    frame->addWidget(AddChoiceCombo(IDC_REFERENCE_ORIGIN, 51), 2, 3);
+    frame->addLayout(AddDirectionRow("基準軸に関して反転"), 3, 0, 1, 4);
     frame->addWidget(Label("s_end"), 4, 0);
-    QComboBox* trimming = AddCombo(IDC_BEND_TRIMMING);
-    FillChoices(trimming, 49);
-    frame->addWidget(trimming, 4, 1);
+    frame->addWidget(AddChoiceCombo(IDC_BEND_TRIMMING, 49), 4, 1);
     frame->addWidget(Label("先端判定ラベル"), 4, 2);
-    QComboBox* tip = AddCombo(IDC_BEND_TIP_LABEL);
-    FillChoices(tip, 48);
+    QComboBox* tip = AddChoiceCombo(IDC_BEND_TIP_LABEL, 48);
     frame->addWidget(tip, 4, 3);
-    auto* filter = new QHBoxLayout;
-    filter->addWidget(AddCheck(IDC_FILTER_CHECK, "画像平滑化ﾌｨﾙﾀｰ W ="));
-    filter->addWidget(AddEdit(IDC_FILTER_WEIGHT, 48));
-    filter->addStretch(1);
-    frame->addLayout(filter, 5, 0, 1, 4);
+    frame->addLayout(AddFilterRow(), 5, 0, 1, 4);
     top->addLayout(frame);
 
     auto* buttons = new QHBoxLayout;
@@ -185,7 +160,7 @@ void CCalcView::BuildForm()
     connect(ControlAs<QCheckBox>(IDC_FILTER_CHECK), &QCheckBox::clicked, this,
             call(&CBendingPane::OnFilterCheck));
     connect(ControlAs<QLineEdit>(IDC_FILTER_WEIGHT), &QLineEdit::editingFinished, this,
-            call(&CBendingPane::OnFilterWeight));
+            call(&CCalcV::OnFilterWeight));
     connect(tip, &QComboBox::activated, this, call(&CBendingPane::OnTipLabel));
     connect(ControlAs<QPushButton>(IDC_CALCULATE), &QPushButton::clicked, this,
             call(&CBendingPane::OnCalculate));
@@ -210,28 +185,17 @@ bool CCalcView::ReadControls()
         !ReadDouble(IDC_BEND_TS_DS, p.dstime, 0.001, 1000) ||
         !ReadDouble(IDC_BEND_ST_BASE, p.s_from_base_base_ts, 0, 1000) ||
         !ReadDouble(IDC_BEND_ST_END, p.s_from_base_end_ts, 0, 1000) ||
-        !ReadDouble(IDC_BEND_ST_DS, p.ds, 0.001, 1000) ||
-        !ReadDouble(IDC_SCALE, p.scale, Info("scale").lower, Info("scale").upper) ||
-        !ReadDouble(IDC_ANGLE_CORRECTION, p.angle_correction, -DBL_MAX, DBL_MAX) ||
-        !ReadDouble(IDC_FILTER_WEIGHT, m_core.m_dFilterWeight, theFilter.m_weightMin,
-                    theFilter.m_weightMax))
+        !ReadDouble(IDC_BEND_ST_DS, p.ds, 0.001, 1000) || !ReadSharedControls())
         return false;
     BendingItem(p) = std::max(m_items->checkedId(), 0);
     BendingForm(p) = std::max(m_forms->checkedId(), 0);
     p.trace_equidivision = CheckValue(IDC_BEND_EQUIDIVISION);
     p.trace_cilium = CheckValue(IDC_BEND_CILIUM);
-    p.angel_minusdelta = CheckValue(IDC_MINUS_DELTA);
-    p.ref_mirror = CheckValue(IDC_REF_MIRROR);
     p.nspan = ControlAs<QSpinBox>(IDC_BEND_NSPAN)->value();
-    p.radian_or_degree = ComboIndex(IDC_ANGLE_UNIT);
-    p.reference_option = ComboIndex(IDC_REFERENCE_OPTION);
-    p.reference_origin = ComboIndex(IDC_REFERENCE_ORIGIN);
     p.trimming = ComboIndex(IDC_BEND_TRIMMING);
     p.terminate = ComboIndex(IDC_BEND_TIP_LABEL);
-    m_doc.m_docParams.reference_direction = std::max(m_direction->checkedId(), 0);
     theProcessParams.smothing_c_and_a = ComboIndex(IDC_SMOOTHING);
     theProcessParams.average_along_flagellum = CheckValue(IDC_BEND_AVERAGE);
-    theFilter.m_enabled = CheckValue(IDC_FILTER_CHECK);
     m_core.m_bMovieSelect = CheckValue(IDC_BEND_MOVIE_SELECT);
     return true;
 }
@@ -248,7 +212,6 @@ void CCalcView::ShowControls()
     ShowCheck(IDC_BEND_CILIUM, p.trace_cilium);
     ShowDouble(IDC_BEND_TRACE_SEND, p.s_from_base_end_trace);
     ShowDouble(IDC_BEND_TRACE_DS, p.dstrace);
-    ShowCheck(IDC_MINUS_DELTA, p.angel_minusdelta);
     ShowCombo(IDC_SMOOTHING, theProcessParams.smothing_c_and_a);
     ShowCheck(IDC_BEND_AVERAGE, theProcessParams.average_along_flagellum);
     ShowDouble(IDC_BEND_S0, p.s_from_base);
@@ -258,22 +221,14 @@ void CCalcView::ShowControls()
     ShowDouble(IDC_BEND_ST_BASE, p.s_from_base_base_ts);
     ShowDouble(IDC_BEND_ST_END, p.s_from_base_end_ts);
     ShowDouble(IDC_BEND_ST_DS, p.ds);
-    ShowDouble(IDC_SCALE, p.scale);
+    ShowSharedControls();
     {
         auto* spin = ControlAs<QSpinBox>(IDC_BEND_NSPAN);
         const QSignalBlocker block(spin);
         spin->setValue(p.nspan);
     }
-    ShowDouble(IDC_ANGLE_CORRECTION, p.angle_correction);
-    ShowCombo(IDC_ANGLE_UNIT, p.radian_or_degree);
-    ShowCombo(IDC_REFERENCE_OPTION, p.reference_option);
-    ShowCombo(IDC_REFERENCE_ORIGIN, p.reference_origin);
-    ShowCheck(m_doc.m_docParams.reference_direction == 1 ? IDC_DIRECTION_21 : IDC_DIRECTION_12, 1);
-    ShowCheck(IDC_REF_MIRROR, p.ref_mirror);
     ShowCombo(IDC_BEND_TRIMMING, p.trimming);
     ShowCombo(IDC_BEND_TIP_LABEL, p.terminate);
-    ShowCheck(IDC_FILTER_CHECK, theFilter.m_enabled);
-    ShowDouble(IDC_FILTER_WEIGHT, m_core.m_dFilterWeight);
     ShowCheck(IDC_BEND_MOVIE_SELECT, m_core.m_bMovieSelect);
     ApplyEnabling();
 }

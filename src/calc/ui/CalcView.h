@@ -22,5 +22,4 @@ private:
     CBendingPane m_core;
     QButtonGroup* m_items = nullptr;
     QButtonGroup* m_forms = nullptr;
-    QButtonGroup* m_direction = nullptr;
 };

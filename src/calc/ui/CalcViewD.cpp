@@ -29,13 +29,6 @@ const char* const kOriginTexts[] = {"絶対座標",   "個別基準１", "個別
                                     "ﾘｽﾄ基準１",  "ﾘｽﾄ基準２",  "絶対座標",   "選択基準１",
                                     "選択基準２", "絶対座標"};
 
-void FillChoices(QComboBox* combo, int paramId)
-{
-    const char* const* texts = ChoiceTexts(paramId);
-    for (int i = 0; texts && texts[i]; ++i)
-        combo->addItem(QString::fromUtf8(texts[i]));
-}
-
 }  // namespace
 
 CCalcViewD::CCalcViewD(CZorvelDoc& doc, QWidget* parent) : CCalcFormView(doc, 6, parent)
@@ -62,12 +55,10 @@ void CCalcViewD::BuildForm()
     kinds->setContentsMargins(6, 2, 6, 2);
     kinds->setVerticalSpacing(0);
     m_kinds = new QButtonGroup(this);
-    const char* const kindTexts[kFigureKindCount] = {"点",      "線",      "四角形",
-                                                     "楕円形",  "T-shape", "H-shape",
-                                                     "基準線",  "チェイン", "三角形"};
+    const char* const kindTexts[kFigureKindCount] = {
+        "点", "線", "四角形", "楕円形", "T-shape", "H-shape", "基準線", "チェイン", "三角形"};
     for (int i = 0; i < kFigureKindCount; ++i)
-        kinds->addWidget(AddRadio(m_kinds, IDC_FIG_KIND_FIRST + i, i, kindTexts[i]), i / 3,
-                         i % 3);
+        kinds->addWidget(AddRadio(m_kinds, IDC_FIG_KIND_FIRST + i, i, kindTexts[i]), i / 3, i % 3);
     top->addWidget(kindBox);
 
     auto* itemBox = new QGroupBox(QStringLiteral("計算項目"), form);
@@ -76,13 +67,13 @@ void CCalcViewD::BuildForm()
     items->setVerticalSpacing(0);
     m_items = new QButtonGroup(this);
     const char* const itemTexts[kFigureItemCount] = {
-        "始点 ",     "ベクター",       "長さ",         "角度",     "面積",
-        "高さ (H)",  "巾 (W)",         "高さと巾",     "軸比 (H/W)", "個数 (N)",
-        "周期",      "非対称性（細胞）", "輝度平均",     "輝度ﾌﾟﾛﾌｧｲﾙ", "総輝度",
-        "％個数（全図形相対）"};
+        "始点 ",      "ベクター",    "長さ",   "角度",
+        "面積",       "高さ (H)",    "巾 (W)", "高さと巾",
+        "軸比 (H/W)", "個数 (N)",    "周期",   "非対称性（細胞）",
+        "輝度平均",   "輝度ﾌﾟﾛﾌｧｲﾙ", "総輝度", "％個数（全図形相対）"};
     for (int i = 0; i < kFigureItemCount; ++i)
-        items->addWidget(AddRadio(m_items, FigureItemControl(i), i, itemTexts[i]), i / 3, i % 3,
-                         1, i == FIG_PERCENT ? 3 : 1);
+        items->addWidget(AddRadio(m_items, FigureItemControl(i), i, itemTexts[i]), i / 3, i % 3, 1,
+                         i == FIG_PERCENT ? 3 : 1);
     top->addWidget(itemBox);
 
     auto* frame = new QGridLayout;
@@ -101,36 +92,18 @@ void CCalcViewD::BuildForm()
         origin->addItem(QString::fromUtf8(text));
     frame->addWidget(origin, 1, 1);
     frame->addWidget(Label("方向基準"), 1, 2);
-    QComboBox* option = AddCombo(IDC_REFERENCE_OPTION);
-    FillChoices(option, 50);
-    frame->addWidget(option, 1, 3);
-    auto* direction = new QHBoxLayout;
-    direction->addWidget(Label("方向"));
-    m_direction = new QButtonGroup(this);
-    direction->addWidget(AddRadio(m_direction, IDC_DIRECTION_12, 0, "1 → 2"));
-    direction->addWidget(AddRadio(m_direction, IDC_DIRECTION_21, 1, "1 ← 2"));
-    direction->addWidget(AddCheck(IDC_REF_MIRROR, "基準軸に関\nして反転"));
-    direction->addStretch(1);
-    frame->addLayout(direction, 2, 0, 1, 4);
+    frame->addWidget(AddChoiceCombo(IDC_REFERENCE_OPTION, 50), 1, 3);
+    frame->addLayout(AddDirectionRow("基準軸に関\nして反転"), 2, 0, 1, 4);
     frame->addWidget(Label("角度補正⊿"), 3, 0);
     auto* angle = new QHBoxLayout;
     angle->addWidget(AddEdit(IDC_ANGLE_CORRECTION, 56));
-    QComboBox* unit = AddCombo(IDC_ANGLE_UNIT);
-    FillChoices(unit, 53);
-    angle->addWidget(unit);
+    angle->addWidget(AddChoiceCombo(IDC_ANGLE_UNIT, 53));
     angle->addWidget(AddCheck(IDC_MINUS_DELTA, "-⊿"));
     angle->addStretch(1);
     frame->addLayout(angle, 3, 1, 1, 3);
     frame->addWidget(Label("ﾌﾟﾛﾌｧｲﾙ平滑化"), 4, 0);
-    QComboBox* smoothing = AddCombo(IDC_SMOOTHING);
-    for (int i = 0; i < kSmoothingChoiceCount; ++i)
-        smoothing->addItem(QString::fromUtf8(SmoothingText(i)));
-    frame->addWidget(smoothing, 4, 1);
-    auto* filter = new QHBoxLayout;
-    filter->addWidget(AddCheck(IDC_FILTER_CHECK, "画像平滑化ﾌｨﾙﾀｰ W ="));
-    filter->addWidget(AddEdit(IDC_FILTER_WEIGHT, 48));
-    filter->addStretch(1);
-    frame->addLayout(filter, 4, 2, 1, 2);
+    frame->addWidget(AddSmoothingCombo(), 4, 1);
+    frame->addLayout(AddFilterRow(), 4, 2, 1, 2);
     frame->addWidget(Label("輝度線巾"), 5, 0);
     auto* width = new QHBoxLayout;
     width->addWidget(AddEdit(IDC_FIG_LINE_WIDTH, 40));
@@ -143,9 +116,7 @@ void CCalcViewD::BuildForm()
     brightness->addStretch(1);
     frame->addLayout(brightness, 5, 2, 1, 2);
     frame->addWidget(Label("出力形式"), 6, 0);
-    QComboBox* stack = AddCombo(IDC_FIG_OUTPUT_STACK);
-    FillChoices(stack, 117);
-    frame->addWidget(stack, 6, 1);
+    frame->addWidget(AddChoiceCombo(IDC_FIG_OUTPUT_STACK, 117), 6, 1);
     top->addLayout(frame);
 
     auto* buttons = new QHBoxLayout;
@@ -164,7 +135,7 @@ void CCalcViewD::BuildForm()
     connect(ControlAs<QCheckBox>(IDC_FILTER_CHECK), &QCheckBox::clicked, this,
             call(&CFigurePane::OnFilterCheck));
     connect(ControlAs<QLineEdit>(IDC_FILTER_WEIGHT), &QLineEdit::editingFinished, this,
-            call(&CFigurePane::OnFilterWeightKillFocus));
+            call(&CCalcV::OnFilterWeight));
     connect(ControlAs<QCheckBox>(IDC_SELECT), &QCheckBox::clicked, this,
             call(&CFigurePane::OnSelectRows));
     connect(ControlAs<QPushButton>(IDC_CALCULATE), &QPushButton::clicked, this,
@@ -176,26 +147,14 @@ void CCalcViewD::BuildForm()
 bool CCalcViewD::ReadControls()
 {
     CParamRecord& p = m_core.m_params;
-    const ParamInfo* scale = FindParamInfo(kParamScale);
     int lineWidth = theCalcSettings.m_nProfileLineWidth;
-    if (!ReadDouble(IDC_SCALE, p.scale, scale->lower, scale->upper) ||
-        !ReadDouble(IDC_FIG_FRAME_RATE, p.framing_rate, 1e-15, DBL_MAX) ||
-        !ReadDouble(IDC_ANGLE_CORRECTION, p.angle_correction, -DBL_MAX, DBL_MAX) ||
-        !ReadDouble(IDC_FILTER_WEIGHT, m_core.m_dFilterWeight, theFilter.m_weightMin,
-                    theFilter.m_weightMax) ||
+    if (!ReadSharedControls() || !ReadDouble(IDC_FIG_FRAME_RATE, p.framing_rate, 1e-15, DBL_MAX) ||
         !ReadInt(IDC_FIG_LINE_WIDTH, lineWidth, 1, 1000))
         return false;
     FigureKind(p) = std::max(m_kinds->checkedId(), 0);
     FigureItem(p) = std::max(m_items->checkedId(), 0);
-    p.reference_origin = ComboIndex(IDC_REFERENCE_ORIGIN);
-    p.reference_option = ComboIndex(IDC_REFERENCE_OPTION);
-    p.radian_or_degree = ComboIndex(IDC_ANGLE_UNIT);
-    p.angel_minusdelta = CheckValue(IDC_MINUS_DELTA);
-    p.ref_mirror = CheckValue(IDC_REF_MIRROR);
     p.output_stack = ComboIndex(IDC_FIG_OUTPUT_STACK);
-    m_doc.m_docParams.reference_direction = std::max(m_direction->checkedId(), 0);
     theProcessParams.smothing_t = ComboIndex(IDC_SMOOTHING);
-    theFilter.m_enabled = CheckValue(IDC_FILTER_CHECK);
     theCalcSettings.m_nProfileLineWidth = lineWidth;
     theCalcSettings.m_bXRealSize = CheckValue(IDC_FIG_X_REAL_SIZE);
     theCalcSettings.m_bRatiometry = CheckValue(IDC_FIG_RATIOMETRY);
@@ -207,18 +166,9 @@ void CCalcViewD::ShowControls()
     const CParamRecord& p = m_core.m_params;
     ShowCheck(IDC_FIG_KIND_FIRST + std::clamp(FigureKind(p), 0, kFigureKindCount - 1), 1);
     ShowCheck(FigureItemControl(std::clamp(FigureItem(p), 0, kFigureItemCount - 1)), 1);
-    ShowDouble(IDC_SCALE, p.scale);
+    ShowSharedControls();
     ShowDouble(IDC_FIG_FRAME_RATE, p.framing_rate);
-    ShowCombo(IDC_REFERENCE_ORIGIN, p.reference_origin);
-    ShowCombo(IDC_REFERENCE_OPTION, p.reference_option);
-    ShowCheck(m_doc.m_docParams.reference_direction == 1 ? IDC_DIRECTION_21 : IDC_DIRECTION_12, 1);
-    ShowDouble(IDC_ANGLE_CORRECTION, p.angle_correction);
-    ShowCombo(IDC_ANGLE_UNIT, p.radian_or_degree);
-    ShowCheck(IDC_MINUS_DELTA, p.angel_minusdelta);
-    ShowCheck(IDC_REF_MIRROR, p.ref_mirror);
     ShowCombo(IDC_SMOOTHING, theProcessParams.smothing_t);
-    ShowCheck(IDC_FILTER_CHECK, theFilter.m_enabled);
-    ShowDouble(IDC_FILTER_WEIGHT, m_core.m_dFilterWeight);
     ShowInt(IDC_FIG_LINE_WIDTH, theCalcSettings.m_nProfileLineWidth);
     ShowCheck(IDC_FIG_X_REAL_SIZE, theCalcSettings.m_bXRealSize);
     ShowCheck(IDC_FIG_RATIOMETRY, theCalcSettings.m_bRatiometry);

@@ -22,5 +22,4 @@ private:
     CFigurePane m_core;
     QButtonGroup* m_kinds = nullptr;
     QButtonGroup* m_items = nullptr;
-    QButtonGroup* m_direction = nullptr;
 };

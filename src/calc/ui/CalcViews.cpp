@@ -6,9 +6,8 @@
 
 void RegisterCalcViews()
 {
-    RegisterToolPane(0, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
-        return new CCalcView(doc, parent);
-    });
+    RegisterToolPane(
+        0, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* { return new CCalcView(doc, parent); });
     RegisterToolPane(6, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
         return new CCalcViewD(doc, parent);
     });

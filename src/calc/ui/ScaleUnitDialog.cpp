@@ -22,8 +22,9 @@ CScaleUnitDialog::CScaleUnitDialog(QWidget* parent) : QDialog(parent)
     m_length->setObjectName(QStringLiteral("1195"));
     m_length->setFixedWidth(100);
     grid->addWidget(m_length, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("          Unit = nm, μm, mm, ... 自主管理"), unitBox),
-                    1, 0, 1, 2);
+    grid->addWidget(
+        new QLabel(QStringLiteral("          Unit = nm, μm, mm, ... 自主管理"), unitBox), 1, 0, 1,
+        2);
     layout->addWidget(unitBox);
     m_average = new QCheckBox(QStringLiteral("複数回測定した場合平均する。"), this);
     m_average->setObjectName(QStringLiteral("1196"));

@@ -153,7 +153,7 @@ TEST_F(PaneWindowTest, BendingItemsEnableTheirControls)
     EXPECT_FALSE(Control<QCheckBox>(&pane, 1197)->isChecked());
     EXPECT_TRUE(Control<QCheckBox>(&pane, 1467)->isEnabled());
     EXPECT_FALSE(Control<QRadioButton>(&pane, 1027)->isEnabled());  // averaged: no f()
-    Control<QCheckBox>(&pane, 1467)->click();                          // 平均 off
+    Control<QCheckBox>(&pane, 1467)->click();                       // 平均 off
     EXPECT_TRUE(Control<QRadioButton>(&pane, 1027)->isEnabled());
     EXPECT_TRUE(Control<QComboBox>(&pane, 1410)->isEnabled());
     Control<QRadioButton>(&pane, 1003)->click();  // Curvature
@@ -172,11 +172,11 @@ TEST_F(PaneWindowTest, DrawnFigurePaneFollowsItsKindTable)
     EXPECT_EQ(pane.objectName(), "ToolPane6");
     EXPECT_EQ(Control<QComboBox>(&pane, 1232)->itemText(4), "ﾘｽﾄ基準１");
     EXPECT_EQ(Control<QComboBox>(&pane, 1540)->itemText(2), "齣を横に展開");
-    Control<QRadioButton>(&pane, 1280)->click();  // 面積
-    Control<QRadioButton>(&pane, 1275)->click();  // 三角形
+    Control<QRadioButton>(&pane, 1280)->click();                   // 面積
+    Control<QRadioButton>(&pane, 1275)->click();                   // 三角形
     EXPECT_TRUE(Control<QRadioButton>(&pane, 1278)->isChecked());  // 長さ
     EXPECT_FALSE(Control<QRadioButton>(&pane, 1280)->isEnabled());
-    Control<QRadioButton>(&pane, 1273)->click();  // 基準線
+    Control<QRadioButton>(&pane, 1273)->click();                    // 基準線
     EXPECT_FALSE(Control<QRadioButton>(&pane, 1285)->isEnabled());  // 個数 (N)
     EXPECT_FALSE(Control<QRadioButton>(&pane, 1292)->isEnabled());
     Control<QRadioButton>(&pane, 1269)->click();  // 四角形
@@ -327,11 +327,11 @@ TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)
     for (auto [name, level] : {std::pair{"a.bmp", 30}, std::pair{"b.bmp", 60}}) {
         const std::string colour = "rgb(" + std::to_string(level) + "," + std::to_string(level) +
                                    "," + std::to_string(level) + ")";
-        ASSERT_EQ(testsupport::RunTool({"convert", "-size", "32x32", "xc:" + colour, "-type",
-                                        "Grayscale", "-depth", "8",
-                                        "BMP3:" + (dir / name).string()})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            testsupport::RunTool({"convert", "-size", "32x32", "xc:" + colour, "-type", "Grayscale",
+                                  "-depth", "8", "BMP3:" + (dir / name).string()})
+                .exitCode,
+            0);
         auto row = std::make_unique<CRowRecord>(kRowKindImage, name, level, "");
         row->m_chainPoints = {Vec2(5000, 5000), Vec2(6000, 5000)};
         doc.m_rowList.push_back(std::move(row));
