@@ -380,6 +380,7 @@ int CBendingPane::LayOutCourses(std::optional<platform::WaitCursor>& wait, Cours
 
 int CBendingPane::CalculateWithFrames(CalcColumnList& columns)
 {
+    const platform::WaitCursor wait;
     if (!StartFrameRun())
         return 0;
     while (StepRun()) {

@@ -5,6 +5,7 @@
 #include "image/ui/AviDialogSupport.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,8 @@ CLengthDialog::CLengthDialog(CZorvelDoc* doc, QWidget* parent) : QDialog(parent)
     m_text = new QLabel(QStringLiteral("Length"), this);
     m_text->setObjectName(QStringLiteral("1452"));
     m_text->setTextFormat(Qt::PlainText);
+    // The statistics are laid out in columns of blanks.
+    m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setMinimumWidth(260);
     m_meanToScale = new QCheckBox(QStringLiteral("長さの平均値　→　スケール"), this);
