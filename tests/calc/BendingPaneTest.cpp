@@ -329,6 +329,31 @@ TEST_F(BendingPaneTest, LengthGoesThroughTheLengthDialog)
     EXPECT_EQ(WrittenLines().at(WrittenLines().size() - 3), "No.,Length");
 }
 
+TEST_F(BendingPaneTest, AHundredThousandRowsStopAtTheLastBadRowOrWriteEveryRow)
+{
+    constexpr int kRows = 100000;
+    for (int r = 1; r <= kRows; ++r)
+        ArcRow(r, 50, 5);
+    CRowRecord& last = *doc->m_rowList.back();
+    last.m_chainPoints.clear();
+    BendingForm(pane.m_params) = 0;
+    pane.m_params.s_from_base = 1.0;
+
+    // A row without points at the end of the list stops the whole calculation unwritten.
+    EXPECT_FALSE(Calculate());
+    EXPECT_TRUE(prompts.Saw("Number: 100000 のポイント数が０です。"));
+    EXPECT_TRUE(prompts.resultRequests.empty());
+
+    SetChain(last, {{50, 0}, std::polar(50.0, 0.05), std::polar(50.0, 0.1)});
+    ASSERT_TRUE(Calculate());
+    const std::vector<std::string> lines = WrittenLines();
+    ASSERT_GT(lines.size(), static_cast<std::size_t>(kRows));
+    const std::size_t names = lines.size() - kRows - 1;
+    EXPECT_EQ(lines[names], "No.(time),c(s=1.00 )");
+    EXPECT_EQ(lines[names + 1].rfind("1,0.02", 0), 0u) << lines[names + 1];
+    EXPECT_EQ(lines.back().rfind("100000,0.02", 0), 0u) << lines.back();
+}
+
 TEST_F(BendingPaneTest, BrightnessParksTheMovieSelectionAndOffersTheFilter)
 {
     theFilter.m_enabled = 1;
