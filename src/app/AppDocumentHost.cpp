@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/ZorvelApp.h"
+#include "calc/ui/ScaleUnitDialog.h"
 #include "figure/ToolTable.h"
 #include "shell/AppState.h"
 #include "shell/FigureKindBar.h"
@@ -100,4 +101,13 @@ COLORREF CAppDocumentHost::GetPaintColor() const
 void CAppDocumentHost::SetPaintColor(COLORREF color)
 {
     ImageToolUpper().SetPaintColor(color);
+}
+
+std::optional<ScaleDialogResult> CAppDocumentHost::AskScaleLength(double length)
+{
+    CScaleUnitDialog dialog(m_app.MainFrame());
+    dialog.m_dLength = length;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return ScaleDialogResult{dialog.m_dLength, dialog.m_bAverage != 0};
 }

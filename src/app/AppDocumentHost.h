@@ -4,6 +4,10 @@
 // the folder histories, the recent files and the load-report flag. What belongs to parts not
 // built yet (the calculation panes' scale dialog) keeps CDocumentHost's defaults until those
 // parts override it here.
+// tool pane, the new-document command, the folder histories, the recent files and the
+// load-report flag, the calculation panes' scale dialog. What belongs to parts not built yet
+// (the figure-kind bar, the image tool bar's paint colour) keeps CDocumentHost's defaults
+// until those parts override it here.
 
 #include "document/DocumentHost.h"
 
@@ -31,6 +35,7 @@ public:
     void ShowLayer(int layer) override;
     COLORREF GetPaintColor() const override;
     void SetPaintColor(COLORREF color) override;
+    std::optional<ScaleDialogResult> AskScaleLength(double length) override;
 
 private:
     CZorvelApp& m_app;

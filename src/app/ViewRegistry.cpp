@@ -4,6 +4,7 @@
 #include "image/ui/ProcessView.h"
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/ZorvelView.h"
+#include "calc/ui/CalcViews.h"
 
 #include <map>
 
@@ -18,16 +19,28 @@ std::map<int, ViewFactory>& ToolPanes()
     static std::map<int, ViewFactory> panes;
     return panes;
 }
+// Set while RegisterViews registers the subsystems' own views.
+bool g_bRegisteringDefaults = false;
+
+template <class Key>
+void Register(std::map<Key, ViewFactory>& views, Key key, ViewFactory factory)
+{
+    // A view registered before the defaults (a test's own) is kept.
+    if (g_bRegisteringDefaults)
+        views.emplace(key, std::move(factory));
+    else
+        views[key] = std::move(factory);
+}
 }  // namespace
 
 void RegisterFrameView(FrameView view, ViewFactory factory)
 {
-    FrameViews()[view] = std::move(factory);
+    Register(FrameViews(), view, std::move(factory));
 }
 
 void RegisterToolPane(int kind, ViewFactory factory)
 {
-    ToolPanes()[kind] = std::move(factory);
+    Register(ToolPanes(), kind, std::move(factory));
 }
 
 const ViewFactory* FindFrameView(FrameView view)
@@ -51,11 +64,14 @@ void ClearViewFactories()
 void RegisterViews()
 {
     // The row list, the folder trees and file lists, the image view and the eight tool panes
-    // register here as their subsystems are built.
+    // register here as their subsystems are built. Views registered before stay.
+    g_bRegisteringDefaults = true;
     RegisterBrowserViews();
     RegisterImagePanes();
     RegisterImageView();
     RegisterFrameView(FrameView::RowList, [](CZorvelDoc& doc, QWidget* parent) {
         return new CZorvelView(doc, parent);
     });
+    RegisterCalcViews();
+    g_bRegisteringDefaults = false;
 }

@@ -23,5 +23,6 @@ const ViewFactory* FindFrameView(FrameView view);
 const ViewFactory* FindToolPane(int kind);
 void ClearViewFactories();
 
-// Registers the views of every subsystem built so far.
+// Registers the views of every subsystem built so far, keeping those registered before (a
+// test's own views).
 void RegisterViews();

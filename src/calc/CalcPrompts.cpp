@@ -11,6 +11,16 @@ bool CCalcPrompts::ShowLengthDialog(const std::string&, double)
     return true;
 }
 
+std::optional<ResultFileChoice> CCalcPrompts::AskResultFile(const ResultFileRequest&)
+{
+    return std::nullopt;
+}
+
+std::optional<std::string> CCalcPrompts::ChooseImageFile(const std::string&, const std::string&)
+{
+    return std::nullopt;
+}
+
 CCalcPrompts& DefaultCalcPrompts()
 {
     static CCalcPrompts prompts;

@@ -22,6 +22,13 @@ struct CCalcSettings {
     int m_nFftWindow = 0;
     int m_nFftProfileAxis = 0;
     int m_bFftFilterOut = 0;
+    // The drawn-figure pane's brightness settings: the line width of the profiles in pixels
+    // ("輝度線巾"), the real-size x axis ("X-実寸"), "Ratiometry", and the form the "計算"
+    // button sets for the brightness items (0 mean, 1 profile, 2 total).
+    int m_nProfileLineWidth = 1;
+    int m_bXRealSize = 0;
+    int m_bRatiometry = 0;
+    int m_nBrightnessForm = 0;
 };
 
 extern CCalcSettings theCalcSettings;

@@ -4,8 +4,10 @@
 #include "calc/CalcSource.h"
 #include "calc/ResultHeader.h"
 #include "figure/FigureGlobals.h"
+#include "figure/Filter.h"
 
-CCalcV::CCalcV(CCalcSource* source, CCalcPrompts* prompts) : m_pSource(source)
+CCalcV::CCalcV(CCalcSource* source, CCalcPrompts* prompts)
+    : m_dFilterWeight(theFilter.Weight()), m_pSource(source)
 {
     SetPrompts(prompts);
 }

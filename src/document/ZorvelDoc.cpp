@@ -209,12 +209,18 @@ void CZorvelDoc::OnRowsLoaded(std::size_t first)
     for (std::size_t i = first; i < m_rowList.size(); ++i)
         rows.push_back(m_rowList[i].get());
     UpdateAllViews(nullptr, HINT_ROWS_LOADED, &rows);
+    // Rows added with the file's parameters: the panes take them, or their copies would write
+    // the old values back at their next commit.
+    if (m_nLoadMode == 2)
+        SendPaneLoadHints();
 }
 
 void CZorvelDoc::OnRowsReplaced()
 {
     // The holders of rows were emptied with the old rows (ForgetRows); the views start over.
     m_hints.InitialUpdateAll();
+    // The file's parameters replaced the document's: the panes load them.
+    SendPaneLoadHints();
 }
 
 void CZorvelDoc::BeforePointFileWrite()
@@ -233,6 +239,11 @@ void CZorvelDoc::BeforePlacementConversion()
 }
 
 void CZorvelDoc::OnParameterFileRead()
+{
+    SendPaneLoadHints();
+}
+
+void CZorvelDoc::SendPaneLoadHints()
 {
     for (int hint :
          {HINT_CALC_PANE_LOAD, HINT_TRACK_PANE_LOAD, HINT_TRACKM_PANE_LOAD, HINT_CALCM_PANE_LOAD,
@@ -468,10 +479,10 @@ void CZorvelDoc::HandOnRegisteredFigures(ToolEntry& entry)
                 break;
             m_dScaleLength = scale->length;
             const int previous = Host().SwitchToolPane(0);
-            // Without averaging only the first Scale figure is measured.
+            // Without averaging only the latest measurement, the last Scale figure drawn.
             const std::size_t count =
                 scale->average ? figures.size() : std::min<std::size_t>(figures.size(), 1);
-            FigureList sent(figures.begin(), figures.begin() + static_cast<std::ptrdiff_t>(count));
+            FigureList sent(figures.end() - static_cast<std::ptrdiff_t>(count), figures.end());
             UpdateAllViews(nullptr, HINT_CALC_SET_SCALE, &sent);
             Host().SwitchToolPane(previous);
             break;

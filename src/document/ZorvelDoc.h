@@ -231,6 +231,9 @@ public:
     // Interlaced frames as the image loader repairs them: 0 none, 1 rows 1, 3, 5 ... rebuilt,
     // 2 rows 0, 2, 4 ... rebuilt, other values the darker field evened out or rebuilt.
     int m_nFieldRepair = 0;
+    // Set by a frame run at its start and tested before each row; 0 ends the run (the list
+    // progress dialog's abort clears it).
+    int m_bFrameRunFlag = 0;
     // Stop request to the chain-tracing worker, and the go-on after each point it posts.
     platform::Event m_evStop{false, false};
     platform::Event m_evContinue{false, false};
@@ -384,6 +387,8 @@ protected:
     void CommitPaneParams() override;
     void BeforePlacementConversion() override;
     void OnParameterFileRead() override;
+    // Every tool pane reloads its parameters from the record.
+    void SendPaneLoadHints();
     std::optional<PlacementReference> FindPlacementReference() const override;
     bool HasReferenceEdits() const override { return !m_undoRef.empty(); }
     void ClearReferenceUndo() override { ClearUndoList(m_undoRef); }

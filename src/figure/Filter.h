@@ -8,6 +8,12 @@
 #include <array>
 #include <vector>
 
+// The smoothing check box and its weight edit, the same controls on every pane that shows them.
+enum FilterControl : int {
+    IDC_FILTER_ON = 1199,
+    IDC_FILTER_WEIGHT = 1200,
+};
+
 // The eight offsets around a pixel: x outer, y inner, the centre left out.
 extern const std::array<Vec2, 8> kNeighbourRing;
 

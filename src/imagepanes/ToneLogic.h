@@ -9,6 +9,7 @@
 
 #include "document/HintBus.h"
 #include "document/ParamRecord.h"
+#include "figure/Filter.h"
 #include "imagepanes/PaneControls.h"
 
 #include <string>
@@ -29,8 +30,6 @@ enum ToneControl : int {
     IDC_TONE_TRACKING = 1179,     // "追跡画"
     IDC_TONE_PREVIEW = 1178,      // "PreView"
     IDC_WIDTH_RESAMPLING = 1404,  // the width-resampling combo box
-    IDC_FILTER_WEIGHT = 1200,     // W
-    IDC_FILTER_ON = 1199,         // "平滑化フィルター W ="
     IDC_TONE_SAMPLING = 1203,     // "ｻﾝﾌﾟﾘﾝｸﾞ"
     IDC_TONE_REFERENCE_TEXT = 1205,
     IDC_TONE_TRACE_MAX = 1204,  // "画像処理 MAX 演算→軌跡"

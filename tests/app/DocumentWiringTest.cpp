@@ -128,6 +128,7 @@ TEST_F(DocumentWiring, ParameterFilesThroughTheirMenu)
     const fs::path cfg = dir / "cfg" / "cells.cfg";
     fs::create_directories(cfg.parent_path());
     Doc().m_params.scale = 4;
+    Doc().UpdateAllViews(nullptr, HINT_CALC_PANE_LOAD);  // the shown pane takes the value
     Doc().SetCfgModified(1);
     {
         ModalScript script;

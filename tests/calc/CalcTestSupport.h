@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,37 @@ public:
         ++lengthDialogs;
         return lengthAnswer;
     }
+    // Answers the result-file dialog from `resultFiles`: Cancel for an empty entry or an empty
+    // queue, else OK on the path with the entry's options, or with the preset ones.
+    struct ResultFileAnswer {
+        std::filesystem::path path;
+        std::optional<ResultFileOptions> options;
+    };
+    std::optional<ResultFileChoice> AskResultFile(const ResultFileRequest& request) override
+    {
+        resultRequests.push_back(request);
+        if (resultFiles.empty())
+            return std::nullopt;
+        std::optional<ResultFileAnswer> answer = resultFiles.front();
+        resultFiles.pop_front();
+        if (!answer)
+            return std::nullopt;
+        ResultFileChoice choice;
+        choice.path = answer->path.string();
+        choice.folder = answer->path.parent_path().string() + "/";
+        choice.options = answer->options ? *answer->options : request.options;
+        return choice;
+    }
+    std::optional<std::string> ChooseImageFile(const std::string& title,
+                                               const std::string& folder) override
+    {
+        imageRequests.push_back({title, folder});
+        if (imageFiles.empty())
+            return std::nullopt;
+        std::optional<std::string> file = imageFiles.front();
+        imageFiles.pop_front();
+        return file;
+    }
     bool Saw(std::string_view part) const
     {
         for (const std::string& t : texts)
@@ -52,6 +84,10 @@ public:
     std::vector<std::string> texts;
     std::vector<platform::Icon> icons;
     std::deque<platform::Answer> answers;
+    std::deque<std::optional<ResultFileAnswer>> resultFiles;
+    std::vector<ResultFileRequest> resultRequests;
+    std::deque<std::optional<std::string>> imageFiles;
+    std::vector<std::pair<std::string, std::string>> imageRequests;
     std::string lengthText;
     double lengthMean = 0.0;
     int lengthDialogs = 0;
