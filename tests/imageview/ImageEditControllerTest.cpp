@@ -624,3 +624,23 @@ TEST_F(EditFixture, RandomEventStreamKeepsTheDocumentSound)
             edit().OnUndo(layer);
     sound(-1);
 }
+
+TEST_F(EditFixture, ClearingAKindDropsTheUndoRecordsOfItsFigures)
+{
+    doc.SetActiveLayer(LAYER_BMP);
+    edit().OnToolCommand(ID_FIG_BOX, false);
+    Drag({20, 20}, {30, 30});
+    CElement* box = List(ID_FIG_BOX, LAYER_BMP)[0];
+    edit().SelectEditMode(kModeRepaint);
+    const ViewPoint at = edit().HandlePointOf(box);
+    edit().OnMouseMove(at, {});
+    Click(at);
+    ASSERT_EQ(doc.m_undoBmp.back().action, UNDO_CHANGED);
+    doc.ClearKindFigures(doc.FindToolEntry(ID_FIG_BOX, LAYER_BMP), 1);
+    for (const CUndoRecord& r : doc.m_undoBmp)
+        EXPECT_NE(r.figure, box);
+    // What is left undoes without reaching a freed figure.
+    while (!doc.m_undoBmp.empty())
+        edit().OnUndo(LAYER_BMP);
+    EXPECT_TRUE(List(ID_FIG_BOX, LAYER_BMP).empty());
+}
