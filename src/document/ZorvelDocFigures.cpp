@@ -14,6 +14,13 @@ bool IsDustRemovalKind(int kind)
     return kind >= ID_FIG_BXPAINTSMPL && kind <= ID_FIG_ELPAINTVAL;
 }
 
+// Drops the records that name a figure of the list about to be emptied: a later figure may
+// take a freed figure's address, and an undo must never reach it through an old record.
+void ForgetRecordsOf(UndoList& undo, const CFigureList& list)
+{
+    std::erase_if(undo, [&](const CUndoRecord& r) { return r.figure && list.Contains(r.figure); });
+}
+
 }  // namespace
 
 ToolEntry* CZorvelDoc::FindToolEntry(int kind, int layer) const
@@ -424,6 +431,8 @@ void CZorvelDoc::ClearKindFigures(ToolEntry* entry, int keepRow)
         return;
     CFigureList& list = ListOf(*entry);
     ForgetSlotsIn(list);
+    ForgetRecordsOf(m_undoBmp, list);
+    ForgetRecordsOf(m_undoRef, list);
     list.Clear();
     RebuildVisibleFigureLists();
     entry->count = 0;

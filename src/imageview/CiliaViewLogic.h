@@ -10,6 +10,7 @@
 
 #include "document/HintBus.h"
 #include "figure/Vec2.h"
+#include "imageview/ImageEditController.h"
 #include "imageview/ZoomViewLogic.h"
 
 #include <cstdint>
@@ -55,6 +56,14 @@ public:
     virtual void PrepareChainTracing() {}
     virtual void StartChainTracing() {}
 
+    // ----- mouse, keys, tools and playback (CiliaViewEdit.cpp)
+    CImageEditController& Edit() const { return *m_edit; }
+    // The figure under the mouse: the figure under edit, else the picked one (the graph
+    // window's query); null.
+    CElement* FigureUnderMouse() const;
+    // Forgets the figure under edit (a new one is deleted), then the zoom view's reset.
+    void ResetView(bool newImage) override;
+
     // ----- state
     int m_bStampMode = 0;
     int m_bCopyToAuxPane = 1;
@@ -76,6 +85,8 @@ public:
     double m_dTrackLimitColumn = 0.0;
 
 private:
+    std::unique_ptr<CImageEditController> m_edit = std::make_unique<CImageEditController>(*this);
+
     void TakeNewImage(const std::string* path);
     void TonePreview();
     void ToneConvert();

@@ -426,7 +426,7 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area)
         if (!RectsMeet(figure->GetInvalidRect(z, 0), area))
             continue;
         if (figure == m_pEditFigure) {
-            SnapCursorToHandle(dc, true);
+            continue;  // drawn on top below
         } else if (editTool && m_nEditMode) {
             int mode = m_nEditMode;
             if ((figure->IsDot() || figure->IsChain()) && !figure->IsLine())
@@ -452,8 +452,9 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area)
                 !(figure->IsPaint() && m_doc.m_bWorkerRunning) &&
                 RectsMeet(figure->GetInvalidRect(z, 0), area))
                 figure->DrawHandle(dc, z, m_pPickedFigure);
-    if (m_bNewFigure && m_pEditFigure)
-        SnapCursorToHandle(dc, true);
+    // The figure under edit (new or registered) on top of everything, as it is dragged.
+    if (m_pEditFigure && RectsMeet(m_pEditFigure->GetInvalidRect(z, 1), area))
+        m_pEditFigure->Draw(dc, z, nullptr, 1);
 }
 
 void CZoomViewLogic::SnapCursorToHandle(CDrawSurface& dc, bool redraw)

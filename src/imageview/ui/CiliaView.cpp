@@ -5,6 +5,7 @@
 #include "app/StepEvent.h"
 #include "app/ViewRegistry.h"
 #include "document/ZorvelDoc.h"
+#include "imageview/ui/ImageViewBars.h"
 #include "imageview/ui/QtImageViewDialogs.h"
 
 CCiliaView::CCiliaView(CZorvelDoc& doc, QWidget* parent)
@@ -17,10 +18,13 @@ CCiliaView::CCiliaView(std::unique_ptr<CCiliaViewLogic> logic, QWidget* parent)
 {
     setObjectName(QStringLiteral("ImageView"));
     m_cilia->SetHost(this);
+    SetUpInput();
 }
 
 CCiliaView::~CCiliaView()
 {
+    SetImageViewLink(nullptr);
+    m_cilia->Edit().SetBars(nullptr);
     m_cilia->SetHost(nullptr);
 }
 
@@ -46,6 +50,11 @@ void CCiliaView::customEvent(QEvent* event)
         return;
     }
     ++m_steps;
+    const CZorvelDoc& doc = m_cilia->Doc();
+    if ((doc.m_bRunning == 1 || doc.m_bRunning == -1) && !doc.m_bBoxTracing) {
+        RunPlaybackStep();
+        return;
+    }
     m_cilia->OnTraceStep();
 }
 
@@ -82,6 +91,7 @@ void RegisterImageView()
                     [&logic, id](CmdUI& ui) {
                         ui.checked = logic.ZoomIndex() == id - ID_ZOOM_PRESET_FIRST;
                     });
+            InstallImageViewCommands(*view, map);
             // The actions outlive the frame and its views; the handlers go with this view.
             QObject::connect(view, &QObject::destroyed, [map = &map] {
                 map->Remove(ID_ZOOM_IN);

@@ -9,7 +9,11 @@
 
 #include <memory>
 
+class CCommandMap;
+
+class CShellImageViewBars;
 class CZorvelDoc;
+class QTimer;
 
 class CCiliaView : public CZoomView {
     Q_OBJECT
@@ -28,14 +32,46 @@ public:
     void Activate() override;
     void ShowZoomPosition(int index) override;
 
+    // ----- mouse, keys, cursors, status pane and playback (CiliaViewInput.cpp)
+    // The bars the view steers (installed as the shell's image-view link).
+    CShellImageViewBars& Bars() const { return *m_bars; }
+    void SetCursorShape(int resource) override;
+    // No pointer warps and no explicit grab: the controller keeps the handle point, and the
+    // press holds the mouse until its release.
+    void MoveCursorTo(ViewPoint client) override {}
+    void CaptureMouse() override {}
+    bool HasMouseCapture() const override;
+    // One playback step: waits on a timer, or asks for the next frame.
+    void RunPlaybackStep();
+    // The figure status pane's text, shown in the main frame's status bar.
+    void ShowFigureStatus();
+    QTimer* PlaybackTimer() const { return m_playTimer; }
+
 protected:
     void customEvent(QEvent* event) override;
     void AfterPaint() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void SetUpInput();
+    ViewPoint LogicalOf(const QPointF& client) const;
+
     std::unique_ptr<CCiliaViewLogic> m_cilia;
     int m_steps = 0;
+    std::unique_ptr<CShellImageViewBars> m_bars;
+    QTimer* m_playTimer = nullptr;
+    // Auto-repeated row steps: key events stamped before this were queued during a step.
+    unsigned long long m_stepDoneStamp = 0;
 };
+
+// Puts the view's tool, edit-mode, stepping and playback commands on the frame's command map
+// (removed again when the view goes).
+void InstallImageViewCommands(CCiliaView& view, CCommandMap& map);
 
 // Registers the image view as the main frame's image cell.
 void RegisterImageView();

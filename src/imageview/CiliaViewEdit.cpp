@@ -1,0 +1,17 @@
+// CCiliaViewLogic: what the mouse and key handling adds to the view logic.
+
+#include "imageview/CiliaViewLogic.h"
+
+#include "document/ZorvelDoc.h"
+
+CElement* CCiliaViewLogic::FigureUnderMouse() const
+{
+    return m_edit->FigureUnderMouse();
+}
+
+void CCiliaViewLogic::ResetView(bool newImage)
+{
+    SetVisibleFigureLists(&m_doc.m_visibleFigures);
+    m_edit->Discard();
+    CZoomViewLogic::ResetView(newImage);
+}
