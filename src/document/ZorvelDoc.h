@@ -328,7 +328,9 @@ public:
     CCyclicIndex m_profileColorIndex{0, 15, 0, 16};
     CCyclicIndex m_stereoColorIndex{0, 15, 0, 16};
     // background, normal text, hit, OK, error
-    std::array<COLORREF, 5> m_msgColors{0xF3FAFE, 0xA02020, 0x008000, 0x800080, 0x00008B};
+    static constexpr std::array<COLORREF, 5> kDefaultMsgColors{0xF3FAFE, 0xA02020, 0x008000,
+                                                               0x800080, 0x00008B};
+    std::array<COLORREF, 5> m_msgColors = kDefaultMsgColors;
     ToolEntry* m_pPickedTool = nullptr;
 
     // ----- image sources
