@@ -118,8 +118,11 @@ CDibViewLogic::~CDibViewLogic()
 void CDibViewLogic::OnInitialUpdate()
 {
     SetVisibleFigureLists(&m_ownFigures);
-    if (!GetDisplayedImage())
+    if (!GetDisplayedImage()) {
         SetDisplayImage(GetOwnImage());
+        // The zoom that fits the own image; the graph view below starts at it too.
+        ResetView(true);
+    }
     UpdateScrollArea();
     m_doc.m_nGraphZoom = ZoomIndex();
 }
