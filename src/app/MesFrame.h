@@ -1,10 +1,11 @@
 #pragma once
 // The message frame: the window of coloured progress and tracking messages on the one
-// document, made hidden at start and never replaced; closing it only hides it. Its message
-// view comes with the message frame's own subsystem.
+// document, made hidden at start and never replaced; closing it only hides it. Its only view is
+// the message log (CMessageView) with the menus "編集(&E)" and "カラー設定(&C)".
 
 #include <QMainWindow>
 
+class CMessageView;
 class CZorvelDoc;
 
 class CMesFrame : public QMainWindow {
@@ -12,10 +13,12 @@ class CMesFrame : public QMainWindow {
 public:
     explicit CMesFrame(CZorvelDoc& doc);
     CZorvelDoc& Document() { return m_doc; }
+    CMessageView* View() const { return m_view; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     CZorvelDoc& m_doc;
+    CMessageView* m_view = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "document/HintBus.h"
 #include "document/PointDocument.h"
 #include "figure/ToolTable.h"
+#include "graph/PlotScale.h"
 #include "image/FrameTreatment.h"
 #include "platform/Event.h"
 
@@ -281,6 +282,18 @@ public:
     CFigureList m_axisFigures;
     CFigureList m_curveFigures;
     FigureList m_graphFigures;
+    std::vector<CGraphCurve> m_graphList;
+    std::unique_ptr<CPlotScale> m_pPlotScale;
+    // Graph operations (graph/GraphDocument.cpp). A curve of one point is recorded but draws
+    // nothing; the caller must have made the scale before it adds a curve of two or more.
+    void AddGraphCurve(const double* x, const double* y, int count, COLORREF color, int width);
+    // The drawn list: the axis figures followed by the curve figures (shared, not copied).
+    void RebuildGraphFigures();
+    // Deletes every graph figure, curve record and the scale.
+    void ClearGraph();
+    // Starts a new graph: cleared, sized, scaled, axes built; broadcasts HINT_GRAPH_NEW_DATA,
+    // HINT_GRAPH_SCALE and HINT_DIBVIEW_REDRAW.
+    CPlotScale* SetGraphScale(int nx, int ny, double x0, double x1, double y0, double y1);
 
     // ----- sampling
     std::string m_strSamplingText = "val / average";
@@ -318,7 +331,9 @@ public:
     CCyclicIndex m_profileColorIndex{0, 15, 0, 16};
     CCyclicIndex m_stereoColorIndex{0, 15, 0, 16};
     // background, normal text, hit, OK, error
-    std::array<COLORREF, 5> m_msgColors{0xF3FAFE, 0xA02020, 0x008000, 0x800080, 0x00008B};
+    static constexpr std::array<COLORREF, 5> kDefaultMsgColors{0xF3FAFE, 0xA02020, 0x008000,
+                                                               0x800080, 0x00008B};
+    std::array<COLORREF, 5> m_msgColors = kDefaultMsgColors;
     ToolEntry* m_pPickedTool = nullptr;
 
     // ----- image sources

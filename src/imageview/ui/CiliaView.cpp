@@ -5,6 +5,7 @@
 #include "app/StepEvent.h"
 #include "app/ViewRegistry.h"
 #include "document/ZorvelDoc.h"
+#include "graph/ui/AnalysisCommands.h"
 #include "imageview/ui/ImageViewBars.h"
 #include "imageview/ui/QtImageViewDialogs.h"
 
@@ -92,6 +93,7 @@ void RegisterImageView()
                         ui.checked = logic.ZoomIndex() == id - ID_ZOOM_PRESET_FIRST;
                     });
             InstallImageViewCommands(*view, map);
+            RegisterFigureAnalysisCommands(map, doc, logic, view);
             // The actions outlive the frame and its views; the handlers go with this view.
             QObject::connect(view, &QObject::destroyed, [map = &map] {
                 map->Remove(ID_ZOOM_IN);

@@ -1,0 +1,89 @@
+#include "graph/ui/AnalysisCommands.h"
+
+#include "app/SubFrame.h"
+#include "app/ZorvelApp.h"
+#include "imageview/CiliaViewLogic.h"
+#include "shell/CommandMap.h"
+
+#include <QObject>
+#include <QWidget>
+
+namespace {
+
+CFigureAnalysis* g_analysis = nullptr;
+
+// Owns the analysis for the life of the view it was made for.
+class AnalysisHolder : public QObject {
+public:
+    AnalysisHolder(CZorvelDoc& doc, QObject* parent) : QObject(parent), analysis(doc)
+    {
+        g_analysis = &analysis;
+    }
+    ~AnalysisHolder() override
+    {
+        if (g_analysis == &analysis)
+            g_analysis = nullptr;
+    }
+    CFigureAnalysis analysis;
+};
+
+}  // namespace
+
+CFigureAnalysis* ImageViewAnalysis()
+{
+    return g_analysis;
+}
+
+void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaViewLogic& view,
+                                    QWidget* owner)
+{
+    auto* holder = new AnalysisHolder(doc, owner);
+    CFigureAnalysis& a = holder->analysis;
+    a.m_image = [&view] { return static_cast<const CDib*>(view.GetDisplayedImage()); };
+    // The figure under the mouse when it is of the command's kind, else the kind's last one.
+    a.SetFigureSource([&doc, &view](int kind) -> CElement* {
+        CFigureList* list = doc.GetFigureList(kind, LAYER_BMP);
+        if (!list || list->empty())
+            return nullptr;
+        CElement* hovered = view.FigureUnderMouse();
+        for (CElement* figure : *list)
+            if (figure == hovered)
+                return figure;
+        return list->back();
+    });
+    a.m_showGraphFrame = [] {
+        CZorvelApp* app = CZorvelApp::Instance();
+        if (QWidget* frame = app ? app->GraphFrame() : nullptr; frame && frame->isHidden()) {
+            frame->setAttribute(Qt::WA_ShowWithoutActivating);
+            frame->show();
+        }
+    };
+    const struct {
+        int id;
+        int kind;
+        void (CFigureAnalysis::*run)();
+    } commands[] = {
+        {ID_DO_SCAN_DENSITY, 32922, &CFigureAnalysis::OnDoScanDensity},
+        {ID_DO_CUSTOMIZE_BOX, 32922, &CFigureAnalysis::OnDoCustomizeBox},
+        {ID_DO_ALL_SCAN_DENSITY, 32922, &CFigureAnalysis::OnDoAllScanDensity},
+        {ID_DO_RIDGE_WALK, 32925, &CFigureAnalysis::OnDoRidgeWalk},
+        {ID_DO_DENSITY_HISTOGRAM, 32923, &CFigureAnalysis::OnDoDensityHistogram},
+        {ID_DO_DIRECTION_BY_FFT, 32924, &CFigureAnalysis::OnDoDirectionByFft},
+    };
+    for (const auto& c : commands) {
+        map.Set(
+            c.id,
+            [&a, &view, run = c.run] {
+                (a.*run)();
+                // The image view keeps the measuring points of the last measurement.
+                view.m_ptMeasureA = a.m_ptMeasureA;
+                view.m_ptMeasureB = a.m_ptMeasureB;
+            },
+            [&a, kind = c.kind](CmdUI& ui) { ui.enabled = a.CanRun(kind); });
+    }
+    QObject::connect(owner, &QObject::destroyed, [map = &map] {
+        for (int id : {ID_DO_SCAN_DENSITY, ID_DO_CUSTOMIZE_BOX, ID_DO_ALL_SCAN_DENSITY,
+                       ID_DO_RIDGE_WALK, ID_DO_DENSITY_HISTOGRAM, ID_DO_DIRECTION_BY_FFT})
+            map->Remove(id);
+    });
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The image view's measurement commands (33031 .. 33037) on the main frame's command map. The
+// analysis object lives as long as the view; ImageViewAnalysis() gives it to the parts of the
+// image view that choose the figure (CFigureAnalysis::SetFigureSource) or reach the operations
+// by key (ScanDensity, WalkRidge).
+
+#include "graph/FigureAnalysis.h"
+
+class CCommandMap;
+class CCiliaViewLogic;
+class CZorvelDoc;
+class QWidget;
+
+void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaViewLogic& view,
+                                    QWidget* owner);
+// The live image view's analysis; null while there is no image view.
+CFigureAnalysis* ImageViewAnalysis();

@@ -1,0 +1,170 @@
+#include "app/AppFixture.h"
+#include "app/DialogBars.h"
+#include "app/MesFrame.h"
+#include "app/SubFrame.h"
+#include "figure/Box.h"
+#include "figure/ToolTable.h"
+#include "graph/ui/AnalysisCommands.h"
+#include "graph/ui/FftDialogs.h"
+#include "graph/ui/GraphViews.h"
+#include "graph/ui/MessageView.h"
+#include "imageview/ImageViewTestSupport.h"
+#include "support/ModalScript.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+struct GraphWindow : AppFixture {
+    void SetUp() override { ASSERT_TRUE(Start()); }
+    CSubFrame& Graph() { return *app->GraphFrame(); }
+    CMessageView& Log() { return *app->MessageFrame()->View(); }
+    // The colour of the character just before the end of the log.
+    QColor LastColour()
+    {
+        QTextCursor c(Log().document());
+        c.movePosition(QTextCursor::End);
+        c.movePosition(QTextCursor::Left);
+        c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+        return c.charFormat().foreground().color();
+    }
+};
+
+TEST_F(GraphWindow, PanesMenusAndASpectrum)
+{
+    CSubFrame& frame = Graph();
+    ASSERT_EQ(frame.Splitter()->count(), 2);
+    EXPECT_EQ(frame.Splitter()->widget(0), frame.DibView());
+    EXPECT_EQ(frame.Splitter()->widget(1), frame.GraphView());
+    QStringList menus;
+    for (QAction* a : frame.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"グラフ(&G)", "イメージ(&D)"}));
+    frame.Actions().UpdateAll();
+    EXPECT_FALSE(frame.Actions().Action(ID_DIB_FFT)->isEnabled());
+    EXPECT_FALSE(frame.Actions().Action(ID_GRAPH_EXPORT)->isEnabled());
+
+    frame.resize(700, 760);
+    frame.show();
+    auto image = GreyImage(128, 128);
+    for (int r = 0; r < 128; ++r)
+        for (int c = 0; c < 128; ++c)
+            image->RowPtr(r)[c] =
+                static_cast<std::uint8_t>(127 + 60 * std::sin(2 * M_PI * 8 * c / 128.0) +
+                                          40 * std::sin(2 * M_PI * 20 * r / 128.0));
+    Doc().UpdateAllViews(nullptr, HINT_DIBVIEW_NEW_IMAGE, image.get());
+    frame.Actions().UpdateAll();
+    ASSERT_TRUE(frame.Actions().Action(ID_DIB_FFT)->isEnabled());
+    {
+        ModalScript script;
+        script.Then<CDialogFft>([](CDialogFft& d) {
+            EXPECT_EQ(d.SizeCombo()->currentText(), " 128x128");
+            EXPECT_EQ(d.UpperEdit()->text(), "64");
+            d.WindowCombo()->setCurrentIndex(1);
+            emit d.WindowCombo()->activated(1);
+            EXPECT_EQ(d.LowerEdit()->text(), "2");
+            d.accept();
+        });
+        frame.FftOptionsWindow()->FftButton()->click();
+    }
+    g_nFftWindow = 0;
+    ASSERT_TRUE(frame.DibView()->Dib().HasTransform());
+    EXPECT_EQ(Doc().m_nGraphWidth, 128);
+    frame.Actions().UpdateAll();
+    EXPECT_TRUE(frame.Actions().Action(ID_DIB_IFFT)->isEnabled());
+    EXPECT_TRUE(frame.Actions().Action(ID_GRAPH_EXPORT)->isEnabled());
+    Spin(50);
+    if (const char* shot = std::getenv("ZORVEL_GRAPH_SHOT"))
+        frame.grab().save(QString::fromUtf8(shot));
+
+    const QString path = QString::fromStdString((dir / "spectrum.txt").string());
+    EXPECT_EQ(frame.ExportGraph(path), 1);
+    const std::string text = testsupport::ReadFile(dir / "spectrum.txt");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 128);
+
+    frame.Actions().Action(ID_GRAPH_CLEAR)->trigger();
+    EXPECT_TRUE(Doc().m_graphList.empty());
+    EXPECT_EQ(frame.GraphView()->Graph().GetDisplayedImage(),
+              frame.GraphView()->Graph().GetOwnImage());
+    frame.hide();
+}
+
+TEST_F(GraphWindow, ZoomingOnePaneZoomsTheOther)
+{
+    CSubFrame& frame = Graph();
+    frame.show();
+    frame.GraphView()->Graph().ChangeZoom(6);
+    EXPECT_EQ(frame.DibView()->Dib().ZoomIndex(), 6);
+    frame.DibView()->Dib().ChangeZoom(8);
+    EXPECT_EQ(frame.GraphView()->Graph().ZoomIndex(), 8);
+    frame.close();
+    EXPECT_TRUE(frame.isHidden());
+    EXPECT_EQ(frame.GraphView()->Graph().ZoomIndex(), 8);  // closing only hides
+}
+
+TEST_F(GraphWindow, MessageLogColoursAndFonts)
+{
+    CMessageView& log = Log();
+    const std::string hit = "On flagellum.\n", plain = "<b>next</b> & more\n";
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_HIT, &hit);
+    EXPECT_EQ(LastColour(), QColor(0, 128, 0));
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_APPEND, &plain);
+    EXPECT_EQ(LastColour(), QColor(32, 32, 160));
+    // Markup is shown as it stands.
+    EXPECT_TRUE(log.toPlainText().endsWith(QStringLiteral("<b>next</b> & more\n")));
+    int twelve = 12, zero = 0;
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_FONT, &twelve);
+    EXPECT_EQ(log.CurrentFontHeight(), 240);
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_FONT, &zero);
+    EXPECT_EQ(log.CurrentFontHeight(), log.InitialFontHeight());
+    const QString before = log.toPlainText();
+    Doc().UpdateAllViews(nullptr, 287);
+    EXPECT_EQ(log.toPlainText(), before);
+
+    log.SetItemColor(CMessageView::Error, 0x0000FF);
+    log.SetItemColor(CMessageView::Background, 0x000000);
+    const std::string error = "Out of flagellum.\n";
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_ERROR, &error);
+    EXPECT_EQ(LastColour(), QColor(255, 0, 0));
+    log.OnResetColors();
+    EXPECT_EQ(Doc().m_msgColors, CZorvelDoc::kDefaultMsgColors);
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_CLEAR);
+    EXPECT_TRUE(log.toPlainText().isEmpty());
+}
+
+TEST_F(GraphWindow, TestPatternDialogRefusesValuesOutOfRange)
+{
+    TestPatternSettings settings;
+    CDialogTestPattern dialog(settings, nullptr);
+    dialog.Edit(0)->setText("0.001");  // wave number below 0.01
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), 0);
+    ASSERT_FALSE(ui->messages.empty());
+    dialog.Edit(0)->setText("12");
+    dialog.Edit(2)->setText("400");  // direction above 360
+    ui->Clear();
+    dialog.accept();
+    EXPECT_EQ(ui->messages.size(), 1u);
+    dialog.Edit(2)->setText("45");
+    dialog.Edit(4)->setText("-7000");  // the centre is not checked
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(settings.waveNumber, 12);
+    EXPECT_EQ(settings.centreX, -7000);
+}
+
+TEST_F(GraphWindow, AnalysisCommandsFollowTheImageLayer)
+{
+    ASSERT_NE(ImageViewAnalysis(), nullptr);
+    Frame().Actions().Update(ID_DO_SCAN_DENSITY);
+    EXPECT_FALSE(Frame().Actions().Action(ID_DO_SCAN_DENSITY)->isEnabled());
+}
+
+}  // namespace
