@@ -229,3 +229,12 @@ void CCalcViewM::ShowControls()
     ShowCheck(IDC_SWIM_SELECT_BOXES, m_core.m_bSelectBoxes);
     ApplyEnabling();
 }
+
+PaneIdleMembers CCalcViewM::IdleMembers() const
+{
+    PaneIdleMembers members;
+    members.itemChoice = m_core.m_params.movie_calc_item;
+    members.intervalChoice = m_core.m_params.frame_div_index;
+    members.boxSelect = m_core.m_bSelectBoxes;
+    return members;
+}

@@ -17,6 +17,9 @@ public:
     void ShowControls() override;
     QSize sizeHint() const override;
 
+protected:
+    PaneIdleMembers IdleMembers() const override;
+
 private:
     void BuildForm();
 

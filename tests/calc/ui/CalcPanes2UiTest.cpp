@@ -196,6 +196,15 @@ TEST_F(Panes2InFrame, PanesFourAndFiveAreTheSwimmingAndStereoPanes)
     Frame().SwitchToolPane(4);
     auto* swim = qobject_cast<CCalcViewM*>(Frame().ToolPaneWidget());
     ASSERT_NE(swim, nullptr);
+    // The idle pass enables by the pane's own item (local velocity at first).
+    Spin(30);
+    EXPECT_TRUE(swim->findChild<QRadioButton*>("1160")->isChecked());
+    EXPECT_TRUE(swim->findChild<QSpinBox*>("1164")->isEnabled());
+    EXPECT_FALSE(swim->findChild<QSpinBox*>("1039")->isEnabled());
+    swim->findChild<QRadioButton*>("1169")->click();
+    Spin(30);
+    EXPECT_FALSE(swim->findChild<QSpinBox*>("1164")->isEnabled());
+    EXPECT_TRUE(swim->findChild<QSpinBox*>("1039")->isEnabled());
     swim->findChild<QLineEdit*>("1166")->setText("125");
     Frame().SwitchToolPane(5);
     EXPECT_EQ(Doc().m_params.framing_rate, 125.0);  // the leaving pane's edits committed
