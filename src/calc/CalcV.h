@@ -28,6 +28,7 @@ class CCalcPrompts;
 class CCalcSource;
 class CDocCalcSource;
 class CRefAxis;
+class CRowRecord;
 class CZorvelDoc;
 
 // Control ids the calculation panes' forms share.
@@ -164,6 +165,13 @@ public:
     // remembered ones again after the run.
     CImageSourcePaths CloseImageSources();
     void ReopenImageSources(const CImageSourcePaths& paths);
+
+    // ----- image measurement over frames (FrameMeasure.h)
+    // Brightness along the rows' figures of `kind` in their images, movie frames or TIFF
+    // pages, run through at once on copies of the rows; `folder` is replaced when the user
+    // picks another one. 1 when columns were made.
+    int MeasureImageFrames(CalcColumnList& columns, const std::vector<CRowRecord*>& rows,
+                           std::string& folder, int kind, int profile, int number);
 
     // ----- result files
     // The header lines of a calculation kind from m_params and the source's names.

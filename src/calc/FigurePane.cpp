@@ -4,6 +4,7 @@
 #include "calc/CalcSettings.h"
 #include "calc/CalcSource.h"
 #include "calc/FigureMeasure.h"
+#include "calc/FrameMeasure.h"
 #include "calc/ParamFields.h"
 #include "calc/RefAxis.h"
 #include "calc/ResultHeader.h"
@@ -316,6 +317,15 @@ int CFigurePane::CalculateWithFrames(CalcColumnList& columns)
         Vec2 direction;
         if (GetHeadDirection(direction, m_params.reference_option))
             return 0;
+        // The ratio's copy of each figure lies one reference vector away.
+        g_ratioOffset = direction;
     }
-    return CCalcV::CalculateWithFrames(columns);
+    if (!m_pDoc || !m_pSource)
+        return 0;
+    const platform::WaitCursor wait;
+    m_pDoc->m_bFrameRunFlag = 1;
+    std::string folder = m_pDoc->GetFileListFolder();
+    // The output layouts map onto the measurement's: per drawing, one table, per frame.
+    return MeasureImageFrames(columns, m_pSource->WorkRows(), folder, FigureKind(m_params),
+                              m_params.output_stack, 0);
 }

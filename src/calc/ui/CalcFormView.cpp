@@ -278,7 +278,7 @@ void CCalcFormView::SetMovieSelectCheck(int state)
 
 void CCalcFormView::OnIdleUpdate(const PaneIdleInputs& inputs)
 {
-    const PaneIdleState state = ComputePaneIdleState(m_nKind, inputs, {});
+    const PaneIdleState state = ComputePaneIdleState(m_nKind, inputs, IdleMembers());
     for (const ControlFlag& check : state.checks)
         ShowCheck(check.id, check.on ? 1 : 0);
     for (const ControlFlag& enable : state.enables)

@@ -7,6 +7,7 @@
 #include "calc/CalcV.h"
 #include "calc/ui/ListProgressDialog.h"
 #include "calc/ui/QtCalcPrompts.h"
+#include "shell/PaneIdle.h"
 #include "shell/PaneSwitcher.h"
 
 #include <QPointer>
@@ -58,6 +59,8 @@ public:
     void SetMovieSelectCheck(int state);
 
 protected:
+    // The pane's own values the idle pass's enabling reads (the swimming-path pane's).
+    virtual PaneIdleMembers IdleMembers() const { return {}; }
     // The derived window gives its core once it is made; it attaches to the document.
     void AttachCore(CCalcV& core);
     // The form's content and its grid.
