@@ -2,6 +2,8 @@
 
 #include "app/SubFrame.h"
 #include "app/ZorvelApp.h"
+#include "document/ZorvelDoc.h"
+#include "figure/ToolTable.h"
 #include "imageview/CiliaViewLogic.h"
 #include "shell/CommandMap.h"
 
