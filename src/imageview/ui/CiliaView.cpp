@@ -5,6 +5,7 @@
 #include "app/StepEvent.h"
 #include "app/ViewRegistry.h"
 #include "document/ZorvelDoc.h"
+#include "imageview/ui/QtImageFileDialogs.h"
 #include "imageview/ui/QtImageViewDialogs.h"
 
 CCiliaView::CCiliaView(CZorvelDoc& doc, QWidget* parent)
@@ -59,6 +60,7 @@ void RegisterImageView()
     InstallQtImageViewDialogs();
     RegisterFrameView(FrameView::ImageView, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
         auto* view = new CCiliaView(doc, parent);
+        InstallQtImageFileDialogs(doc);
         CCiliaViewLogic& logic = view->Cilia();
         logic.OnInitialUpdate();
         // The zoom commands of the menus and the zoom bar act on this view.
