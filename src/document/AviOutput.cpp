@@ -65,7 +65,8 @@ int CAviOutput::Append(const CDib& image)
         frame->GetHeight() != m_aviOutFormat.biHeight ||
         frame->GetBitCount() != m_aviOutFormat.biBitCount) {
         platform::Beep(0);
-        platform::MessageBox(kAviFormatChangedMessage, platform::kAppCaption, platform::Icon::Warning);
+        platform::MessageBox(kAviFormatChangedMessage, platform::kAppCaption,
+                             platform::Icon::Warning);
         Close();
         return 0;
     }
