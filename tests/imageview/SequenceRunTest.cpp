@@ -9,6 +9,7 @@
 #include "document/ZorvelDoc.h"
 #include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/Line.h"
 #include "figure/ToolTable.h"
 #include "image/AviWriter.h"
 #include "image/RGBquad.h"
@@ -493,4 +494,50 @@ TEST_F(SequenceFixture, BrightnessHookAveragesDotsAlongTheFlagellum)
     using P = std::vector<std::pair<double, double>>;
     EXPECT_EQ(results[0]->points, (P{{1.0, 15.0}, {-1.0, -1.0}}));
     EXPECT_EQ(results[1]->points, (P{{0.5, 10.0}, {1.5, 20.0}}));
+}
+
+// A profile band far wider than the image along a Line at its edge reads nothing past the
+// image (the sanitizer run would catch it) and still gives the Line's profile.
+TEST_F(SequenceFixture, ProfileBandsWiderThanTheImageStayInside)
+{
+    auto frame = GreyImage(30, 12);
+    CLine edge(0.0, 2.0, 0.0, 25.0, 0, 1);
+    theMeasureTargets.figures = {&edge};
+    theMeasureTargets.frame = 3;
+    g_nMeasureFigures = 1;
+    g_nProfileItem = 1;
+    g_nBrightnessLineWidth = 1024;
+    FrameSampleList results;
+    view.ProcessFrameProfiles(frame.get(), &results);
+    g_nMeasureFigures = 0;
+    g_nProfileItem = 0;
+    g_nBrightnessLineWidth = 1;
+    theMeasureTargets = {};
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->frame, 3);
+    EXPECT_GE(results[0]->PointCount(), 20);
+    for (const auto& [x, y] : results[0]->points) {
+        EXPECT_GE(y, 0.0);
+        EXPECT_LE(y, 255.0);
+    }
+}
+
+// Box strips laid into a kymograph: nothing is written until the last strip, then the whole
+// pattern once.
+TEST_F(SequenceFixture, KymographIsWrittenWhenItsLastStripIsIn)
+{
+    const auto inputs = WriteFrames(3, 30, 20, 8, 71);
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CBoxSelect>(2.0, 3.0, 8.0, 13.0, 0, 1), 0, 0));
+    theSequenceRun.boxCutOut = 1;
+    theSequenceRun.stripCount = 3;
+    const fs::path out = dir / "kymo.bmp";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Step(inputs[std::size_t(i)], out.string(), kImageBmp), 1);
+        EXPECT_EQ(fs::exists(out), i == 2) << i;
+    }
+    CDib pattern;
+    ASSERT_TRUE(pattern.ReadBmpFile(out));
+    const GridSize grid = doc.GetFigureList(ID_FIG_BOXSELECT, LAYER_REF)->front()->GetGridSize(0);
+    EXPECT_EQ(pattern.GetWidth(), grid.columns);
+    EXPECT_EQ(pattern.GetHeight(), 3 * grid.rows);
 }
