@@ -184,12 +184,8 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
     if (!params || params->input.empty() || params->output.empty())
         return 0;
     CSequenceRun& run = theSequenceRun;
-    if (SamePath(params->input, params->output) ||
-        !CheckOutputsAgainstInputs(run.inputs, {params->output})) {
-        if (SamePath(params->input, params->output))
-            CheckOutputsAgainstInputs({params->input}, {params->output});
+    if (!SequenceOutputAllowed(run, params->input, params->output))
         return 0;
-    }
     if (run.messageFlag)
         platform::SetStatusText(platform::Format("Loading <%s>", params->input.c_str()), 0);
     platform::WaitCursor wait;

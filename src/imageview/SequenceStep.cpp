@@ -11,6 +11,7 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +21,17 @@ CSequenceRun::CSequenceRun() = default;
 CSequenceRun::~CSequenceRun() = default;
 CSequenceRun::CSequenceRun(CSequenceRun&&) noexcept = default;
 CSequenceRun& CSequenceRun::operator=(CSequenceRun&&) noexcept = default;
+
+namespace {
+
+std::string Canonical(const std::string& path)
+{
+    std::error_code ec;
+    const auto c = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : c.string();
+}
+
+}  // namespace
 
 bool SamePath(const std::string& a, const std::string& b)
 {
@@ -44,6 +56,23 @@ bool CheckOutputsAgainstInputs(const std::vector<std::string>& inputs,
                 return false;
             }
     return true;
+}
+
+bool SequenceOutputAllowed(CSequenceRun& run, const std::string& input, const std::string& output)
+{
+    if (run.canonicalInputs.size() != run.inputs.size()) {
+        run.canonicalInputs.clear();
+        for (const std::string& in : run.inputs)
+            run.canonicalInputs.push_back(Canonical(in));
+        std::sort(run.canonicalInputs.begin(), run.canonicalInputs.end());
+    }
+    const std::string out = Canonical(output);
+    if (out != Canonical(input) &&
+        !std::binary_search(run.canonicalInputs.begin(), run.canonicalInputs.end(), out))
+        return true;
+    platform::MessageBox(platform::Format(kOutputIsInputMessage, output.c_str()),
+                         kImageErrorCaption, platform::Icon::Warning);
+    return false;
 }
 
 void BeginSequenceRun(CZorvelDoc& doc)

@@ -69,6 +69,8 @@ struct CSequenceRun {
     int groupCounter = 0;
     // Every input of the run: no output may be one of them.
     std::vector<std::string> inputs;
+    // Their canonical forms, sorted (made again when the inputs change).
+    std::vector<std::string> canonicalInputs;
 
     // ----- carried from image to image
     std::unique_ptr<CDibKymograph> kymograph;
@@ -97,6 +99,10 @@ bool SamePath(const std::string& a, const std::string& b);
 // Refuses (message, false) when any output path is one of the inputs.
 bool CheckOutputsAgainstInputs(const std::vector<std::string>& inputs,
                                const std::vector<std::string>& outputs);
+
+// Whether one step may write `output`: not its own input, nor any input of the run (message,
+// false). The run's inputs are made canonical once.
+bool SequenceOutputAllowed(CSequenceRun& run, const std::string& input, const std::string& output);
 
 // Starts a run: the per-run state cleared, the trajectory and marks of the document dropped.
 void BeginSequenceRun(CZorvelDoc& doc);
