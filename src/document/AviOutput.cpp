@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr const char* kFormatChangedMessage =
-    "ビットマップのフォーマットが変化しました。\nサイズなどが異なるビットマップを寄せ集めて\n"
-    "１つの AVI file を作ることはできません。";
-
 // The image as it is written: an 8-bit image as a 24-bit copy while the conversion is on.
 const CDib* FrameOf(const CDib& image, std::unique_ptr<CDib>& copy)
 {
@@ -69,7 +65,8 @@ int CAviOutput::Append(const CDib& image)
         frame->GetHeight() != m_aviOutFormat.biHeight ||
         frame->GetBitCount() != m_aviOutFormat.biBitCount) {
         platform::Beep(0);
-        platform::MessageBox(kFormatChangedMessage, platform::kAppCaption, platform::Icon::Warning);
+        platform::MessageBox(kAviFormatChangedMessage, platform::kAppCaption,
+                             platform::Icon::Warning);
         Close();
         return 0;
     }
@@ -92,4 +89,22 @@ void CAviOutput::Close()
         m_pWriter.reset();
     }
     m_nAviOutTotal = 0;
+}
+
+void CAviOutput::Abandon()
+{
+    if (m_pWriter) {
+        m_pWriter->Abandon();
+        m_pWriter.reset();
+    }
+    m_nAviOutTotal = 0;
+}
+
+bool CAviOutput::FitsFormat(const CDib& image) const
+{
+    int bits = image.GetBitCount();
+    if (theAviSettings.convertToRgb && bits == 8)
+        bits = 24;
+    return image.GetWidth() == m_aviOutFormat.biWidth &&
+           image.GetHeight() == m_aviOutFormat.biHeight && bits == m_aviOutFormat.biBitCount;
 }

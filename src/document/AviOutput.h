@@ -17,6 +17,11 @@
 
 class CAviGraphWriter;
 
+// Said when a frame of another size or format is appended.
+inline constexpr const char* kAviFormatChangedMessage =
+    "ビットマップのフォーマットが変化しました。\nサイズなどが異なるビットマップを寄せ集めて\n"
+    "１つの AVI file を作ることはできません。";
+
 class CAviOutput {
 public:
     CAviOutput();
@@ -32,6 +37,10 @@ public:
     int Append(const CDib& image);
     // Finishes the movie; the frame total becomes 0.
     void Close();
+    // Drops the movie being written: nothing reaches its path, the frame total becomes 0.
+    void Abandon();
+    // Whether a frame has the format of the movie's frames (after the 24-bit conversion).
+    bool FitsFormat(const CDib& image) const;
     bool IsOpen() const { return m_pWriter != nullptr; }
 
     // The frame header of the first frame (as written, after a 24-bit conversion).

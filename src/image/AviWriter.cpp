@@ -104,6 +104,7 @@ struct CAviGraphWriter::Impl {
     bool open = false;
     bool running = false;
     bool failed = false;
+    bool discard = false;  // Abandon: the target is left as it was, silently
     int width = 0;
     int height = 0;
     int bitCount = 0;
@@ -459,7 +460,7 @@ void CAviGraphWriter::Stop()
     Impl& d = *m_impl;
     if (d.running) {
         d.running = false;
-        if (!d.failed)
+        if (!d.failed && !d.discard)
             WriteFrame(nullptr);
         if (av_write_trailer(d.muxer) < 0)
             d.failed = true;
@@ -476,17 +477,24 @@ void CAviGraphWriter::Stop()
     }
     if (d.file) {
         // A failed movie is reported once, here; the previous file stays.
-        if (d.frames > 0 && !d.failed) {
+        if (d.frames > 0 && !d.failed && !d.discard) {
             if (!d.file->Commit())
                 ShowWriteError(d.path);
         } else {
-            if (d.failed)
+            if (d.failed && !d.discard)
                 ShowWriteError(d.path);
             d.file->Abandon();
         }
         d.file.reset();
     }
     d.open = false;
+}
+
+void CAviGraphWriter::Abandon()
+{
+    if (m_impl)
+        m_impl->discard = true;
+    Stop();
 }
 
 bool CAviGraphWriter::IsOpen() const

@@ -93,6 +93,8 @@ public:
     // Finishes the movie and moves it into place (nothing is written when no frame was, or
     // when writing failed). Safe to call more than once.
     void Stop();
+    // Stops without finishing: the temporary file goes and the target stays as it was.
+    void Abandon();
 
     bool IsOpen() const;
     bool IsRunning() const;

@@ -211,7 +211,7 @@ public:
     int Compress(int compress);
     // type 1 BMP, 2 JPEG, 3 TIFF (byte order 1 = "II"); other types: 0.
     int SaveByType(const std::filesystem::path& path, int components, int type,
-                   int tiffByteOrder);
+                   int tiffByteOrder) const;
 
     // TIFF files (image/Tiff.h). The readers reset the image first; a page they cannot read
     // right is refused with a message. ReadTiff(path) reads the first page; the stream form

@@ -479,7 +479,7 @@ int CDib::Compress(int compress)
 }
 
 int CDib::SaveByType(const std::filesystem::path& path, int components, int type,
-                     int tiffByteOrder)
+                     int tiffByteOrder) const
 {
     if (type == 2)
         return WriteJpeg(path, components);

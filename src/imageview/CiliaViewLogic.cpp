@@ -6,6 +6,7 @@
 #include "figure/RasterSurface.h"
 #include "figure/Element.h"
 #include "imageview/CanvasBrushes.h"
+#include "imageview/SequenceStep.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -233,7 +234,9 @@ void CCiliaViewLogic::OnUpdate(CDocObserver* sender, int hint, const HintPayload
             ToneConvert();
             break;
         case HINT_RUN_IMAGE_SEQUENCE:
-            ProcessImageSequence(HintAs<SequenceStepParams*>(payload), 0, 0);
+            if (auto* step = HintAs<SequenceStepParams*>(payload))
+                m_doc.m_bRunning = step->result =
+                    ProcessImageSequence(step, step->fileType, step->policy);
             break;
         case HINT_APPLY_PAINT_FIGURES:
             ApplyPaintFigures();

@@ -45,14 +45,15 @@ public:
 
     // ----- filled in by later parts of the view (do nothing yet)
     // The handler of the queued step (playback, processing runs, box tracing).
-    virtual void OnTraceStep() {}
+    virtual void OnTraceStep() { StepProcessRun(); }
     virtual void OnSelectMove() {}
-    virtual int ProcessImageSequence(SequenceStepParams* params, int type, int option) { return 0; }
+    // One image of a sequence run (CiliaViewSequence.cpp, SequenceStep.h): 0 stops the run.
+    virtual int ProcessImageSequence(SequenceStepParams* params, int type, int option);
     virtual void OnStartBoxTracing() {}
     // The image read command (read dialog, then the image loaded into this view); true when
     // an image was read. The write command for an image (null: the displayed one).
-    virtual bool ImageReadCommand(int releaseSources) { return false; }
-    virtual void ImageWriteCommand(CDib* image) {}
+    virtual bool ImageReadCommand(int releaseSources);
+    virtual void ImageWriteCommand(CDib* image);
     virtual void PrepareChainTracing() {}
     virtual void StartChainTracing() {}
 
@@ -63,6 +64,16 @@ public:
     CElement* FigureUnderMouse() const;
     // Forgets the figure under edit (a new one is deleted), then the zoom view's reset.
     void ResetView(bool newImage) override;
+    // ----- image files, sequence runs and processing runs (CiliaViewSequence.cpp)
+    // The per-frame hooks (FrameHooks.h) on this view's document.
+    void ProcessFrameSpectrum(CDib* image, FrameSampleList* results) override;
+    void ProcessFrameBrightness(CDib* image, FrameSampleList* results) override;
+    void ProcessFrameProfiles(CDib* image, FrameSampleList* results) override;
+    // One step of a processing run (run flag 2): the next queued row is made current, or the
+    // run ends when none is left.
+    void StepProcessRun();
+    // Writes one result of the sequence step: an image file, a stack page or an AVI frame.
+    int WriteSequenceFrame(const CDib& frame, const std::string& path, int type, int policy);
 
     // ----- state
     int m_bStampMode = 0;

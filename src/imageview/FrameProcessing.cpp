@@ -1,5 +1,9 @@
 #include "imageview/FrameProcessing.h"
 
-void ProcessLoadedFrame(FrameStage, CZorvelDoc&, CZoomViewLogic&, CDib*&)
+#include "document/ZorvelDoc.h"
+
+void ProcessLoadedFrame(CZorvelDoc& doc, std::unique_ptr<CDib>& frame)
 {
+    if (frame)
+        doc.TreatLoadedFrame(frame);
 }

@@ -1,17 +1,13 @@
 #pragma once
-// The call point of the processing settings in the image loader. CZoomViewLogic::LoadImage
-// calls ProcessLoadedFrame twice per loaded image: with FrameStage::BeforeDisplay after the
-// field repair and sampling (background subtraction belongs there) and with
-// FrameStage::AfterDisplay on the frame about to be shown (trajectory MAX / MIN, averaged
-// background, marks, colour coding, output channel and reference operation). Until the
-// processing settings exist it leaves every frame as it is.
+// The call point of the processing settings in the image loader: CZoomViewLogic::LoadImage
+// hands every loaded frame, after the field repair and sampling and before the display copy is
+// made, to the document's per-frame treatment (background subtraction, the trajectory of a
+// running MAX / MIN run, marks, colour coding, display channel, reference operation).
+
+#include <memory>
 
 class CDib;
 class CZorvelDoc;
-class CZoomViewLogic;
 
-enum class FrameStage { BeforeDisplay, AfterDisplay };
-
-// `frame` may be replaced by another image the view owns (its source image or display copy);
-// the view shows what `frame` points at afterwards.
-void ProcessLoadedFrame(FrameStage stage, CZorvelDoc& doc, CZoomViewLogic& view, CDib*& frame);
+// `frame` may be replaced by a new image (a 24-bit copy for colour marks or channels).
+void ProcessLoadedFrame(CZorvelDoc& doc, std::unique_ptr<CDib>& frame);

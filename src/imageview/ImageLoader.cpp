@@ -398,10 +398,8 @@ int CZoomViewLogic::LoadImage(const std::string* path, int resetView)
     if (!image)
         return 0;
     CorrectFrame(*image);
-    CDib* frame = image.get();
-    ProcessLoadedFrame(FrameStage::BeforeDisplay, m_doc, *this, frame);
-    frame = MakeDisplayImage(std::move(image));
-    ProcessLoadedFrame(FrameStage::AfterDisplay, m_doc, *this, frame);
+    ProcessLoadedFrame(m_doc, image);
+    CDib* frame = MakeDisplayImage(std::move(image));
     int changed = resetView;
     if (!SetDisplayImage(frame, &changed))
         return 0;

@@ -14,6 +14,7 @@
 #include "figure/DrawSurface.h"
 #include "image/Dib.h"
 #include "image/Imgcb.h"
+#include "imageview/FrameSamples.h"
 #include "imageview/ZoomMath.h"
 
 #include <array>
@@ -137,9 +138,9 @@ public:
     virtual void ResetView(bool newImage);
 
     // ----- per-frame hooks of the sequence step (the image view fills them)
-    virtual void ProcessFrameSpectrum(CDib* image, void* parameter) {}
-    virtual void ProcessFrameBrightness(CDib* image, void* results) {}
-    virtual void ProcessFrameProfiles(CDib* image, void* results) {}
+    virtual void ProcessFrameSpectrum(CDib* image, FrameSampleList* results) {}
+    virtual void ProcessFrameBrightness(CDib* image, FrameSampleList* results) {}
+    virtual void ProcessFrameProfiles(CDib* image, FrameSampleList* results) {}
 
     // ----- drawing
     // The figures over the image (after the image of the area was drawn), in logical units.

@@ -7,6 +7,7 @@
 #include "document/ZorvelDoc.h"
 #include "graph/ui/AnalysisCommands.h"
 #include "imageview/ui/ImageViewBars.h"
+#include "imageview/ui/QtImageFileDialogs.h"
 #include "imageview/ui/QtImageViewDialogs.h"
 
 CCiliaView::CCiliaView(CZorvelDoc& doc, QWidget* parent)
@@ -69,6 +70,7 @@ void RegisterImageView()
     InstallQtImageViewDialogs();
     RegisterFrameView(FrameView::ImageView, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
         auto* view = new CCiliaView(doc, parent);
+        InstallQtImageFileDialogs(doc);
         CCiliaViewLogic& logic = view->Cilia();
         logic.OnInitialUpdate();
         // The zoom commands of the menus and the zoom bar act on this view.

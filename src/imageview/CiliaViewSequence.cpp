@@ -1,0 +1,380 @@
+// The image view's image files and runs: the image read and write commands, the sequence step,
+// its per-frame hooks, and the step of a processing run (HINT_START_PROCESSING).
+
+#include "document/ZorvelDoc.h"
+#include "figure/Element.h"
+#include "figure/FigureGlobals.h"
+#include "figure/RasterSurface.h"
+#include "figure/ToolTable.h"
+#include "image/Dib16bit.h"
+#include "image/DibKymograph.h"
+#include "image/RGBquad.h"
+#include "image/Tiff.h"
+#include "imageview/CiliaViewLogic.h"
+#include "imageview/FrameHooks.h"
+#include "imageview/ImageFileDialogs.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/SequenceStep.h"
+#include "platform/Numbers.h"
+#include "platform/Ui.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// The loader's RGB-to-mono setting, changed for one load and put back exactly as it was.
+class MonoOnLoad {
+public:
+    explicit MonoOnLoad(bool force) : m_saved(theRGBquad.m_rgbToMonoOnLoad)
+    {
+        if (force)
+            theRGBquad.m_rgbToMonoOnLoad = 1;
+    }
+    ~MonoOnLoad() { theRGBquad.m_rgbToMonoOnLoad = m_saved; }
+    MonoOnLoad(const MonoOnLoad&) = delete;
+    MonoOnLoad& operator=(const MonoOnLoad&) = delete;
+
+private:
+    int m_saved;
+};
+
+// Rows 0, 2, 4 ... (from the top) of `from` into `into`, with their 16-bit samples.
+void CopyFirstField(CDib& into, const CDib& from)
+{
+    const std::size_t bytes = static_cast<std::size_t>(into.GetStride());
+    const bool planes = into.GetSamples16() && from.GetSamples16();
+    for (int r = 0; r < into.GetHeight(); r += 2) {
+        std::memcpy(into.RowPtr(r), from.RowPtr(r), bytes);
+        if (planes)
+            std::memcpy(into.Row16(r), from.Row16(r), bytes * sizeof(std::uint16_t));
+    }
+}
+
+// The frame cut out through a box: its sample grid as an image (a row of means with
+// `meanRows`). Null when the image cannot be made.
+std::unique_ptr<CDib> CutOutBox(CElement& box, const CDib& frame, const CSequenceRun& run)
+{
+    const int n = run.rowSamples ? std::clamp(run.rowSampleCount, 32, 65536) : 0;
+    if (run.rowSamples)
+        box.BuildRowSamples(n);
+    else
+        box.BuildAreaSamples();
+    const GridSize grid = box.GetGridSize(n);
+    if (grid.columns <= 0 || grid.rows <= 0)
+        return nullptr;
+    const bool colour = frame.m_pixelKind == 3;
+    const double* values = nullptr;
+    if (colour) {
+        values = box.SampleColor(&frame);
+    } else {
+        int outside = 0, limit = 0;
+        values = box.SampleAreaLimited(&frame, outside, limit);
+    }
+    if (!values)
+        return nullptr;
+    auto cut = std::make_unique<CDib>(grid.columns, grid.rows, colour ? 24 : 8);
+    if (cut->IsEmpty())
+        return nullptr;
+    const int ok =
+        colour ? (run.meanRows ? cut->SetRgbMeanRows(values) : cut->SetRgbFromDoubles(values))
+               : (run.meanRows ? cut->SetGreyMeanRows(values) : cut->SetGreyFromDoubles(values));
+    return ok ? std::move(cut) : nullptr;
+}
+
+}  // namespace
+
+// ----- image read and write commands ----------------------------------------------------------
+
+bool CCiliaViewLogic::ImageReadCommand(int releaseSources)
+{
+    const std::optional<std::string> path =
+        GetImageFileDialogs().ChooseImageToRead(kReadDialogTitle);
+    if (!path)
+        return false;
+    if (releaseSources) {
+        // The receivers take the flag, not a path.
+        int one = 1;
+        m_doc.UpdateAllViews(this, HINT_RELEASE_IMAGE_SOURCES, &one);
+    } else if (m_doc.m_nAviFirst < m_doc.m_nAviEnd) {
+        m_doc.CloseAviSource();
+    } else if (m_doc.m_fpStack) {
+        m_doc.CloseStackFile();
+    } else if (m_doc.m_llMovieFirst < m_doc.m_llMovieEnd) {
+        m_doc.CloseMovieReader();
+    }
+    return LoadImage(&*path, 1) != 0;
+}
+
+void CCiliaViewLogic::ImageWriteCommand(CDib* image)
+{
+    SaveImageDialog(*this, image);
+}
+
+// ----- per-frame hooks -------------------------------------------------------------------------
+
+void CCiliaViewLogic::ProcessFrameSpectrum(CDib* image, FrameSampleList* results)
+{
+    if (image && results)
+        ::ProcessFrameSpectrum(m_doc, *image, *results);
+}
+
+void CCiliaViewLogic::ProcessFrameBrightness(CDib* image, FrameSampleList* results)
+{
+    if (image && results)
+        ::ProcessFrameBrightness(m_doc, *image, *results);
+}
+
+void CCiliaViewLogic::ProcessFrameProfiles(CDib* image, FrameSampleList* results)
+{
+    if (image && results)
+        ::ProcessFrameProfiles(m_doc, *image, *results);
+}
+
+// ----- processing run --------------------------------------------------------------------------
+
+void CCiliaViewLogic::StepProcessRun()
+{
+    if (m_doc.m_bRunning != 2)
+        return;
+    const int row = m_doc.TakeProcessRunRow();
+    if (row < 0) {
+        m_doc.EndProcessRun();
+        return;
+    }
+    // The row list loads the row (its frame is treated by the loader); the drawing that
+    // follows queues the next step.
+    m_bStepRepost = 1;
+    m_doc.m_nCurRow = row;
+    m_doc.UpdateAllViews(nullptr, HINT_SELECT_CURRENT_ROW);
+    Host().Invalidate(false);
+}
+
+// ----- the sequence step -----------------------------------------------------------------------
+
+int CCiliaViewLogic::WriteSequenceFrame(const CDib& frame, const std::string& path, int type,
+                                        int policy)
+{
+    CAviOutput& avi = m_doc.m_aviOut;
+    if (avi.m_nAviOutTotal < 1) {
+        if (theImageOutput.pageMode < 2)
+            return SaveImageAs(frame, path, type, policy);
+        if (!theTiffWriter.IsOpen() && !MayWriteOutput(path, policy))
+            return 0;
+        return AppendStackPage(frame, path);
+    }
+    if (avi.IsOpen()) {
+        if (!avi.FitsFormat(frame)) {
+            platform::Beep(0);
+            platform::MessageBox(kAviFormatChangedMessage, platform::kAppCaption,
+                                 platform::Icon::Warning);
+            avi.Abandon();
+            return 0;
+        }
+        return m_doc.AppendAviFrame(frame);
+    }
+    if (!MayWriteOutput(path, policy))
+        return 0;
+    return m_doc.WriteAviFromImages(frame, path);
+}
+
+int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, int policy)
+{
+    if (!params || params->input.empty() || params->output.empty())
+        return 0;
+    CSequenceRun& run = theSequenceRun;
+    if (!SequenceOutputAllowed(run, params->input, params->output))
+        return 0;
+    if (run.messageFlag)
+        platform::SetStatusText(platform::Format("Loading <%s>", params->input.c_str()), 0);
+    platform::WaitCursor wait;
+    const bool hook = run.hookFlags[0] || run.hookFlags[1] || run.hookFlags[2];
+
+    // 1. load (colour images come as grey while a hook measures them)
+    std::unique_ptr<CDib> image;
+    {
+        MonoOnLoad mono(hook);
+        image = LoadListImage(&params->input, 0);
+    }
+    if (!image)
+        return 0;
+    const bool sixteen = theDisplaySettings.useOriginalIntensity != 0;
+    if (hook && image->GetSamples16() && sixteen) {
+        auto copy = std::make_unique<CDib16bit>();
+        if (copy->CopyFrom(image.get()))
+            image = std::move(copy);
+    }
+
+    // 2. field repair, sampling, background subtraction as the loader does them
+    CorrectFrame(*image);
+    {
+        CProcessSettings subtraction = theProcessSettings;
+        subtraction.ProcessMode = PROCESS_NONE;
+        subtraction.OutputChannel = 0;
+        subtraction.ReferenceOperation = 0;
+        CProcessRunImages images = m_doc.ProcessRunImages();
+        images.reference = nullptr;
+        TreatFrame(image, subtraction, false, images, run.trace);
+    }
+    if (run.messageFlag)
+        platform::SetStatusText(platform::Format("Saving <%s>", params->output.c_str()), 0);
+
+    // 3. tone conversion through the tone curve
+    if (!(image->GetSamples16() && sixteen) &&
+        !(theRGBquad.m_showOriginal && !theRGBquad.m_inverted) && image->m_pixelKind == 1 &&
+        image->Is8Bit()) {
+        auto mapped = std::make_unique<CDib>(image->GetWidth(), image->GetHeight(), 8);
+        if (!mapped->IsEmpty() && mapped->CopyGreyMapped(image.get(), 1))
+            image = std::move(mapped);
+    }
+
+    // 4. field-1 replacement: the held frame takes the first field of the next one
+    std::unique_ptr<CDib> frame;
+    if (run.field1Replace) {
+        if (!run.heldFrame) {
+            run.heldFrame = std::move(image);
+            run.frameReady = 0;
+            return 1;
+        }
+        if (run.heldFrame->GetWidth() != image->GetWidth() ||
+            run.heldFrame->GetHeight() != image->GetHeight() ||
+            run.heldFrame->GetBitCount() != image->GetBitCount()) {
+            platform::MessageBox(kSizeDiffersMessage);
+            run.heldFrame.reset();
+            return 0;
+        }
+        CopyFirstField(*run.heldFrame, *image);
+        frame = std::move(run.heldFrame);
+        run.heldFrame = std::move(image);
+        run.frameReady = 1;
+    } else {
+        frame = std::move(image);
+    }
+
+    // 5. the shown figures drawn into a 24-bit frame
+    const bool trajectory = run.brightTrajectory || run.darkTrajectory;
+    const FigureList* figures = GetVisibleFigureLists();
+    if (run.drawFigures && figures && !figures->empty()) {
+        if (frame->GetBitCount() == 8) {
+            auto colour = std::make_unique<CDib>();
+            if (colour->CreateRgbFromGrey(frame.get()))
+                frame = std::move(colour);
+        }
+        if (frame->GetBitCount() >= 24) {
+            const Vec2 savedOrigin = ViewOrigin;
+            ViewOrigin = Vec2(0.0, 0.0);
+            {
+                CRasterSurface surface(*frame);
+                for (CElement* figure : *figures)
+                    figure->Draw(surface, 1.0, nullptr, 0);
+            }
+            ViewOrigin = savedOrigin;
+        }
+    }
+
+    // 6. box cut-out
+    if (run.boxCutOut) {
+        CFigureList* boxes = m_doc.GetFigureList(ID_FIG_BOXSELECT, LAYER_REF);
+        if (!boxes || boxes->empty()) {
+            platform::MessageBox(kNoBoxSelectMessage, kImageErrorCaption, platform::Icon::Warning);
+            return 0;
+        }
+        CElement* box = boxes->front();
+        std::unique_ptr<CElement> moved;
+        if (run.movingBox && run.boxMoveIndex < run.boxMoves.size()) {
+            moved = box->Clone();
+            if (moved) {
+                const auto [dx, dy] = run.boxMoves[run.boxMoveIndex];
+                moved->MoveBy(dx, dy);
+                box = moved.get();
+            }
+            ++run.boxMoveIndex;
+        }
+        std::unique_ptr<CDib> cut = CutOutBox(*box, *frame, run);
+        if (!cut) {
+            platform::MessageBox(kOutOfMemoryMessage);
+            return 0;
+        }
+        frame = std::move(cut);
+    }
+
+    // 7. marks, colour coding, trajectory, output channel and reference operation
+    {
+        CProcessSettings trace = theProcessSettings;
+        trace.SubtractBackground = 0;
+        trace.ProcessMode = run.brightTrajectory ? PROCESS_MAX
+                            : run.darkTrajectory ? PROCESS_MIN
+                                                 : PROCESS_NONE;
+        trace.MarkEndPending = run.lastFrame;
+        CProcessRunImages images = m_doc.ProcessRunImages();
+        TreatFrame(frame, trace, trajectory, images, run.trace);
+    }
+
+    // 8. kymograph strips of the cut-out boxes
+    const CDib* output = frame.get();
+    bool writeNow = run.frameReady != 0;
+    if (run.boxCutOut && run.stripCount > 0) {
+        writeNow = false;
+        if (!run.kymograph) {
+            run.kymograph = std::make_unique<CDibKymograph>(
+                frame.get(), run.stripCount, run.sideBySide,
+                run.colourStrips ? frame.get() : nullptr, run.gapWidth, run.gapColour);
+            run.stripIndex = 0;
+            if (run.kymograph->IsEmpty()) {
+                run.kymograph.reset();
+                platform::MessageBox(kOutOfMemoryMessage);
+                return 0;
+            }
+        }
+        if (run.stripIndex < run.stripCount) {
+            if (!run.kymograph->AppendStrip(frame.get(), run.sideBySide, run.stripIndex)) {
+                platform::MessageBox(kSizeDiffersMessage);
+                return 0;
+            }
+            if (run.stripIndex >= run.stripCount) {
+                output = run.kymograph.get();
+                writeNow = run.frameReady != 0;
+            }
+        }
+    }
+
+    // 9. writing
+    int result = 1;
+    if (writeNow)
+        result = WriteSequenceFrame(*output, params->output, type, policy);
+    if (output == run.kymograph.get() && run.blockTime) {
+        run.kymograph.reset();
+        run.stripCount = std::clamp(run.frameCount, 2, 65536);
+        ++run.groupCounter;
+    }
+
+    // 10. a new group starts its own trajectory
+    if (trajectory && run.frameReady && run.groupRestart) {
+        bool restart = false;
+        if (run.groupEvery) {
+            restart = true;
+            run.frameReady = 0;
+        } else if (run.groupBoundary) {
+            restart = true;
+            run.groupBoundary = 0;
+        }
+        if (restart) {
+            m_doc.m_pWorkImage.reset();
+            if (theProcessSettings.MarkStart && theRGBquad.m_rgbToMonoOnLoad &&
+                theProcessSettings.SubtractBackground)
+                m_doc.m_pStartMarkImage.reset();
+        }
+    }
+
+    // 11. one per-frame hook
+    if (hook && frame && run.hookResults) {
+        if (run.hookFlags[0])
+            ProcessFrameSpectrum(frame.get(), run.hookResults);
+        else if (run.hookFlags[1])
+            ProcessFrameBrightness(frame.get(), run.hookResults);
+        else
+            ProcessFrameProfiles(frame.get(), run.hookResults);
+    }
+    return result;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The per-frame analysis hooks of the sequence step: each measures the frame it is given and
+// appends records to the run's result list. Window-free; the image view's hook operations call
+// them, and so may any run that has a frame in hand.
+//
+// The runs that set a hook fill the settings below before the first frame (image measurement,
+// batch FFT, brightness and profile runs).
+
+#include "imageview/FrameSamples.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDib;
+class CElement;
+class CZorvelDoc;
+
+// Figures the spectrum hook measures: 0 reference Dots, 1 the first reference Line, 2 reference
+// Boxes, 3 reference Ellipses, 4 Boxes and Ellipses, 5 the first image-layer BxProfile, 6 / 7
+// the FFT region (without / at a Box-Select). In the profiles hook 1 chooses line sampling.
+extern int g_nMeasureFigures;
+// Spectrum hook item: -1 FFT profile, 0 mean brightness per figure, 1 brightness profile.
+extern int g_nMeasureItem;
+// Frame number of the spectrum hook's records.
+extern int g_nRunFrame;
+// Profiles hook item: 0 mean, 1 profile, other total brightness.
+extern int g_nProfileItem;
+// Width of the sampling band along a Line (1 .. 1024).
+extern int g_nBrightnessLineWidth;
+extern int g_bRatiometry;
+extern int g_bRealSizeX;
+extern double g_ratioOffset[2];
+// FFT output choices of the spectrum hook: 1 centre row, 2 centre column, else radial profile.
+extern int g_nProfileLimit;
+extern int g_bFftExcludeAxis;
+extern int g_bFftRealLength;
+extern int g_bFftMoveRegion;
+
+// What the brightness and profiles hooks measure, filled by the run that sets them.
+struct CMeasureTargets {
+    std::vector<CElement*> figures;  // not owned
+    std::vector<double> x;           // x of the k-th Dot in the brightness hook's list
+    int frame = 0;                   // frame number of the records
+    // Per-frame move (vertical, horizontal) of the FFT region following a tracked cell.
+    std::vector<std::pair<double, double>> trackOffsets;
+    int trackOffsetIndex = 0;
+    int trackOffsetsValid = 0;
+    // A mode that gave nothing for a frame is said once per run; cleared at the run's start.
+    bool emptyTold = false;
+};
+extern CMeasureTargets theMeasureTargets;
+
+// Said once per run when a hook's mode finds nothing to measure on a frame.
+inline constexpr const char* kHookEmptyMessage =
+    "The measurement found no figure to measure on frame %d; nothing was recorded for it.\n";
+
+void ProcessFrameSpectrum(CZorvelDoc& doc, const CDib& frame, FrameSampleList& results);
+void ProcessFrameBrightness(CZorvelDoc& doc, const CDib& frame, FrameSampleList& results);
+void ProcessFrameProfiles(CZorvelDoc& doc, const CDib& frame, FrameSampleList& results);

@@ -1,0 +1,8 @@
+#pragma once
+// The Qt side of the image file dialogs (imageview/ImageFileDialogs.h): the program's file
+// dialog for reading, the image save dialog, the file-exists dialog and the TIFF options.
+
+class CZorvelDoc;
+
+// Installs them; the folder history "DirHistDib" is the document host's.
+void InstallQtImageFileDialogs(CZorvelDoc& doc);
