@@ -13,9 +13,28 @@
 #include "imageview/ZoomViewLogic.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct SequenceStepParams;
+class CCiliaViewLogic;
+class CCommandMap;
+
+// The tracking runs a view drives (box tracing, chain tracing), made for each view by the
+// factory the tracking part installs; without one those commands do nothing.
+class CViewRuns {
+public:
+    virtual ~CViewRuns() = default;
+    // A queued step that belongs to a run; false leaves it to OnTraceStep.
+    virtual bool TraceStep() = 0;
+    virtual void StartBoxTracing() = 0;
+    virtual void PrepareChainTracing() = 0;
+    virtual void StartChainTracing() = 0;
+    // The view's run commands, set when the view's window is made.
+    virtual void SetCommands(CCommandMap& map) {}
+};
+using ViewRunFactory = std::function<std::unique_ptr<CViewRuns>(CCiliaViewLogic&)>;
+void SetViewRunFactory(ViewRunFactory factory);
 
 class CCiliaViewLogic : public CZoomViewLogic, public CDocObserver {
 public:
@@ -42,18 +61,34 @@ public:
     // copies what it keeps). Returns the copy made, for the caller to inspect; null when none.
     std::unique_ptr<CDib> CopySelection(CElement* selection);
 
+    // The queued step: a run's, else OnTraceStep.
+    void DispatchStep();
+    CViewRuns* Runs() const { return m_runs.get(); }
+
     // ----- filled in by later parts of the view (do nothing yet)
     // The handler of the queued step (playback, processing runs, box tracing).
     virtual void OnTraceStep() {}
     virtual void OnSelectMove() {}
     virtual int ProcessImageSequence(SequenceStepParams* params, int type, int option) { return 0; }
-    virtual void OnStartBoxTracing() {}
+    virtual void OnStartBoxTracing()
+    {
+        if (m_runs)
+            m_runs->StartBoxTracing();
+    }
     // The image read command (read dialog, then the image loaded into this view); true when
     // an image was read. The write command for an image (null: the displayed one).
     virtual bool ImageReadCommand(int releaseSources) { return false; }
     virtual void ImageWriteCommand(CDib* image) {}
-    virtual void PrepareChainTracing() {}
-    virtual void StartChainTracing() {}
+    virtual void PrepareChainTracing()
+    {
+        if (m_runs)
+            m_runs->PrepareChainTracing();
+    }
+    virtual void StartChainTracing()
+    {
+        if (m_runs)
+            m_runs->StartChainTracing();
+    }
 
     // ----- state
     int m_bStampMode = 0;
@@ -76,6 +111,9 @@ public:
     double m_dTrackLimitColumn = 0.0;
 
 private:
+    // Last: it goes first, while the view it works through is whole.
+    std::unique_ptr<CViewRuns> m_runs;
+
     void TakeNewImage(const std::string* path);
     void TonePreview();
     void ToneConvert();

@@ -46,7 +46,7 @@ void CCiliaView::customEvent(QEvent* event)
         return;
     }
     ++m_steps;
-    m_cilia->OnTraceStep();
+    m_cilia->DispatchStep();
 }
 
 void CCiliaView::AfterPaint()
@@ -64,6 +64,8 @@ void RegisterImageView()
         // The zoom commands of the menus and the zoom bar act on this view.
         if (auto* frame = qobject_cast<CMainFrame*>(parent ? parent->window() : nullptr)) {
             CCommandMap& map = frame->Actions().Map();
+            if (CViewRuns* runs = logic.Runs())
+                runs->SetCommands(map);
             map.Set(ID_ZOOM_IN, [&logic] {
                 logic.OnZoomIn();
                 logic.Host().ShowZoomPosition(logic.ZoomIndex());
