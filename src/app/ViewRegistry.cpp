@@ -4,6 +4,7 @@
 #include "image/ui/ProcessView.h"
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/ZorvelView.h"
+#include "tracking/ui/TrackViews.h"
 
 #include <map>
 
@@ -55,6 +56,7 @@ void RegisterViews()
     RegisterBrowserViews();
     RegisterImagePanes();
     RegisterImageView();
+    RegisterTrackingPanes();
     RegisterFrameView(FrameView::RowList, [](CZorvelDoc& doc, QWidget* parent) {
         return new CZorvelView(doc, parent);
     });

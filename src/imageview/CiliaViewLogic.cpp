@@ -56,6 +56,8 @@ void CCiliaViewLogic::ShowOwnImage()
 
 void CCiliaViewLogic::OnInitialUpdate()
 {
+    if (m_runs)
+        m_runs->OnNewDocument();
     SetVisibleFigureLists(&m_doc.m_visibleFigures);
     Host().ShowZoomPosition(ZoomIndex());
     if (m_doc.m_bImageLoaded)

@@ -32,6 +32,8 @@ public:
     virtual void StartChainTracing() = 0;
     // The view's run commands, set when the view's window is made.
     virtual void SetCommands(CCommandMap& map) {}
+    // A new or opened document: runs stop before what they use goes.
+    virtual void OnNewDocument() {}
 };
 using ViewRunFactory = std::function<std::unique_ptr<CViewRuns>(CCiliaViewLogic&)>;
 void SetViewRunFactory(ViewRunFactory factory);

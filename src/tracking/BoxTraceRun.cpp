@@ -196,7 +196,7 @@ void CBoxTraceRun::Start(CBoxTraceView& view)
     m_figure = list->back();
     m_target.clear();
     m_first.clear();
-    m_count = m_figure->GetSampleCount();
+    m_count = m_figure->BuildAreaSamples();
     if (m_count <= 3) {
         platform::MessageBox("Box is too small! Minimum 4 pixels.\n");
         m_figure = nullptr;

@@ -18,16 +18,10 @@ namespace {
 
 CChainMessageHandler* g_handler = nullptr;
 
-// Figures stand at (x, y) from the image's top left; the tracer walks (row, column).
+// Figures and the tracer both place points as (row, column).
 Vec2 Position(const CElement* figure)
 {
-    const Vec2 p = figure->GetPosition();
-    return Vec2(p.imag(), p.real());
-}
-
-Vec2 FigurePoint(Vec2 rowColumn)
-{
-    return Vec2(rowColumn.imag(), rowColumn.real());
+    return figure->GetPosition();
 }
 
 }  // namespace
@@ -199,7 +193,7 @@ ChainStart StartChainTracing(CZorvelDoc& doc, CShellDocExtras& extras, const CDi
     if (!inputs.path.empty()) {
         if (ToolEntry* entry = doc.FindToolEntry(ID_FIG_CRESTART, LAYER_BMP)) {
             CElement** slot = doc.GetChainSlot(ID_FIG_CRESTART, LAYER_BMP);
-            const Vec2 p = FigurePoint(inputs.path.front());
+            const Vec2 p = inputs.path.front();
             doc.RegisterFigure(
                 std::make_unique<CChainRestart>(p.real(), p.imag(), entry->color, doc.m_nPenWidth,
                                                 slot ? *slot : nullptr, nullptr),
@@ -248,9 +242,8 @@ void CChainTracking::OnChainPost(const ChainPost& post)
     }
 }
 
-void CChainTracking::AddPoint(Vec2 point, bool miss)
+void CChainTracking::AddPoint(Vec2 p, bool miss)
 {
-    const Vec2 p = FigurePoint(point);
     m_last = nullptr;
     if (ToolEntry* entry = m_doc.FindToolEntry(ID_FIG_CRESTART, LAYER_BMP)) {
         const COLORREF color = miss ? (~entry->color) & 0xFFFFFF : entry->color;

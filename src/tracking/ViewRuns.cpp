@@ -131,6 +131,19 @@ void CTrackingViewRuns::StartChainTracing()
     m_view.Host().Invalidate(false);
 }
 
+void CTrackingViewRuns::OnNewDocument()
+{
+    CShellDocExtras& extras = DocExtras();
+    if (extras.chainWorker) {
+        extras.queueRunFlag = 0;
+        StopChainWorker(m_doc, extras, true);
+    }
+    if (m_doc.m_bBoxTracing)
+        EndBoxTracing(m_doc);
+    m_box.Forget();
+    SetRepost(false);
+}
+
 const CDib* CTrackingViewRuns::ShownImage()
 {
     return m_view.GetDisplayedImage();

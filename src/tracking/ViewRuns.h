@@ -45,6 +45,7 @@ public:
     void StartBoxTracing() override;
     void PrepareChainTracing() override;
     void StartChainTracing() override;
+    void OnNewDocument() override;
 
     // CBoxTraceView
     const CDib* ShownImage() override;

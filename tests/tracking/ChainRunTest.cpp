@@ -46,7 +46,7 @@ struct HintLog : CDocObserver {
     }
 };
 
-// The flagellum: y = 60 + 15 sin(x / 25) in figure coordinates (x to the right, y down).
+// The flagellum: row = 60 + 15 sin(column / 25) (figures stand at (row, column)).
 double CurveY(double x)
 {
     return 60.0 + 15.0 * std::sin(x / 25.0);
@@ -108,9 +108,9 @@ struct Fixture : ::testing::Test {
     }
     void AddFlagellum()
     {
-        for (double x : {20.0, 30.0, 40.0})
-            Add(ID_FIG_CBASE, x, CurveY(x));
-        Add(ID_FIG_DEND, 190.0, CurveY(190.0));
+        for (double c : {20.0, 30.0, 40.0})
+            Add(ID_FIG_CBASE, CurveY(c), c);
+        Add(ID_FIG_DEND, CurveY(190.0), 190.0);
     }
     // The user-interface thread's side until `reports` reports are in (or a generous limit).
     void RunUntilReported(int reports)
@@ -173,17 +173,16 @@ TEST_F(ChainRun, StartPathFromTheImagesFigures)
         Add(ID_FIG_DEND, 50.0 + i, 60);
     ChainRunInputs in = CollectChainRunInputs(doc, 5.0);
     EXPECT_TRUE(Restarts().empty());
-    // (row, column) = (y, x)
-    EXPECT_EQ(in.path, (std::vector<Vec2>{{20, 10}, {30, 11}}));
+    EXPECT_EQ(in.path, (std::vector<Vec2>{{10, 20}, {11, 30}}));
     // Three ending points: the first two in list order.
     EXPECT_EQ(in.endingCount, 2);
-    EXPECT_EQ(in.endings[0], Vec2(60, 50));
-    EXPECT_EQ(in.endings[1], Vec2(60, 51));
+    EXPECT_EQ(in.endings[0], Vec2(50, 60));
+    EXPECT_EQ(in.endings[1], Vec2(51, 60));
 
     // Restart points r1 .. r5, step 5: r4 and r5 always end the path; r3 joins only when at
     // least 10 from r4; the first closer one ends the collection and stays.
     struct Case {
-        std::vector<double> xs;  // r1 .. r5 along a row
+        std::vector<double> xs;  // r1 .. r5 down a column
         std::vector<double> path;
         std::size_t left;
     } cases[] = {
@@ -199,7 +198,7 @@ TEST_F(ChainRun, StartPathFromTheImagesFigures)
         in = CollectChainRunInputs(doc, 5.0);
         std::vector<double> columns;
         for (const Vec2& p : in.path)
-            columns.push_back(p.imag());
+            columns.push_back(p.real());
         EXPECT_EQ(columns, c.path);
         EXPECT_EQ(Restarts().size(), c.left);
     }
@@ -224,9 +223,9 @@ TEST_F(ChainRun, TracesASyntheticFlagellumOnTheWorkerThread)
     ASSERT_GT(Restarts().size(), 100u);
     for (std::size_t i = 0; i < Restarts().size(); ++i) {
         const Vec2 p = Restarts()[i]->GetPosition();
-        EXPECT_NEAR(p.imag(), CurveY(p.real()), 1.0) << i << " " << p;
+        EXPECT_NEAR(p.real(), CurveY(p.imag()), 1.0) << i << " " << p;
     }
-    EXPECT_GT(Restarts().back()->GetPosition().real(), 185.0);
+    EXPECT_GT(Restarts().back()->GetPosition().imag(), 185.0);
     // Chained in order, each after the one before.
     EXPECT_EQ(Restarts()[2]->GetPrev(), Restarts()[1]);
     const ChainReport& r = tracking->LastStats().report;
@@ -264,10 +263,10 @@ TEST_F(ChainRun, StopMidRunThenRestartFromTheTracedPoints)
     ASSERT_EQ(StartChainTracing(doc, extras, image.get(), settings), ChainStart::Started);
     RunUntilReported(1);
     EXPECT_EQ(log.Count(HINT_MESSAGE_HIT), 1);
-    EXPECT_GT(Restarts().back()->GetPosition().real(), 185.0);
+    EXPECT_GT(Restarts().back()->GetPosition().imag(), 185.0);
     for (std::size_t i = 0; i < Restarts().size(); ++i) {
         const Vec2 p = Restarts()[i]->GetPosition();
-        EXPECT_NEAR(p.imag(), CurveY(p.real()), 1.0) << i << " " << p;
+        EXPECT_NEAR(p.real(), CurveY(p.imag()), 1.0) << i << " " << p;
     }
 }
 
