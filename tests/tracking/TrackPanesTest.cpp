@@ -123,14 +123,15 @@ TEST_F(TrackPanes, FlagellumPaneScanBoxCouplingsCancelAndStop)
     pane.Load();
     const int width = doc.m_params.scan_width, length = doc.m_params.scan_length;
     // A scan box 41 columns by 9 rows: el = 20, w = 4.
-    CBoxProfile box(4.5, 20.5, 9, 41, 0, 1);  // (row, column)
-    ASSERT_EQ(box.GetColumns() / 2, 20);
-    ASSERT_EQ(box.GetRows() / 2, 4);
+    CBoxProfile box(4, 20, 8, 40, 0, 1);  // centre and corner as (row, column)
+    ASSERT_EQ(box.GetColumns(), 41);
+    ASSERT_EQ(box.GetRows(), 9);
     pane.TakeScanBox(box);
     EXPECT_EQ(doc.m_params.scan_length, 20);
     EXPECT_EQ(doc.m_params.scan_width, 4);
     // el = 512 is refused: the test is strict.
-    CBoxProfile wide(4.5, 512.5, 9, 1025, 0, 1);
+    CBoxProfile wide(4, 512, 8, 1024, 0, 1);
+    ASSERT_EQ(wide.GetColumns(), 1025);
     pane.TakeScanBox(wide);
     EXPECT_EQ(doc.m_params.scan_length, 20);
     // Cancel restores both.
