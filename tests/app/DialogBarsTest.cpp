@@ -291,9 +291,10 @@ TEST_F(DialogBars, ChainPointsArriveThroughTheEventLoop)
     // The application's own poster queues onto the event loop.
     platform::UiHandler* recorder = platform::SetUiHandler(&app->UiHandler());
     Doc().m_evContinue.Reset();
-    // Points travel as (row, column): the figure stands at x = column, y = row.
+    // Points travel as (row, column), where the figure stands.
     std::thread worker([] {
-        PostChainMessage(ChainPost{ChainMessage::Hit, ChainCoordinate(2.25), ChainCoordinate(-1.5)});
+        PostChainMessage(
+            ChainPost{ChainMessage::Hit, ChainCoordinate(-1.5), ChainCoordinate(2.25)});
     });
     worker.join();
     const CFigureList& restarts = *Doc().GetFigureList(ID_FIG_CRESTART, LAYER_BMP);
