@@ -381,12 +381,18 @@ void BM_BoxTracingRun(benchmark::State& state)
         auto doc = std::make_unique<CZorvelDoc>();
         doc->m_docParams.movie_message = 0;
         doc->m_docParams.movie_grid = 0;
+        doc->m_docParams.movie_ellipse = 0;
+        doc->m_docParams.movie_xya = 0;
         FrameView view(*doc);
         view.Show(0);
         doc->RegisterFigure(std::make_unique<CBoxTrace>(100, 100, 120, 120, 0, 1), 1, 0);
         CBoxTraceRun run(*doc);
         state.ResumeTiming();
         run.Start(view);
+        if (!doc->m_bBoxTracing) {
+            state.SkipWithError("the run did not start");
+            break;
+        }
         while (view.repost) {
             view.repost = false;
             run.Step(view);
@@ -430,7 +436,11 @@ void BM_BoxEngineSteps(benchmark::State& state)
     state.SetItemsProcessed(frames);
 }
 
-BENCHMARK(BM_ChainTraceHandedOver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainTraceHandedOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChainTrace)
+    ->Name("BM_ChainTraceWallClock")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_BoxTracingRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BoxEngineSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -219,10 +219,18 @@ void CBoxTraceRun::Start(CBoxTraceView& view)
     m_doc.m_bBoxTracing = 1;
     state.traceEnded = 0;
     if (m_doc.m_nRowBelow < 0) {
-        if (state.queueRun)
-            StartNextQueuedItem(m_doc);
-        else
+        if (state.queueRun) {
+            // From the event loop: a long queue of such items never nests its starts.
+            m_doc.m_bRunning = 0;
+            m_doc.m_bBoxTracing = 0;
+            CZorvelDoc* doc = &m_doc;
+            platform::Post([doc] {
+                if (BoxTraceState().queueRun)
+                    StartNextQueuedItem(*doc);
+            });
+        } else {
             EndBoxTracing(m_doc);
+        }
         return;
     }
     if (!state.queueRun)

@@ -105,6 +105,22 @@ std::string ChainReportText(const ChainRunStats& s, std::uint64_t endMs)
 // ---------------------------------------------------------------------------------------------
 // The start
 
+void ContinueChainQueue(CZorvelDoc& doc, CShellDocExtras& extras)
+{
+    if (!extras.queueRunFlag)
+        return;
+    if (doc.m_itemQueue.empty()) {
+        extras.queueRunFlag = 0;
+        return;
+    }
+    // The value travels in a copy: the entry is gone once it is taken off the queue.
+    int row = doc.m_itemQueue.front();
+    doc.m_itemQueue.pop_front();
+    doc.UpdateAllViews(nullptr, HINT_LOAD_NEXT_QUEUED_ROW, &row);
+    doc.UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
+    doc.UpdateAllViews(nullptr, HINT_START_TRACKING);
+}
+
 ChainRunInputs CollectChainRunInputs(CZorvelDoc& doc, double step)
 {
     ChainRunInputs inputs;
@@ -169,6 +185,10 @@ ChainStart StartChainTracing(CZorvelDoc& doc, CShellDocExtras& extras, const CDi
                              stats.rowNumber, stats.rowName.c_str());
         doc.UpdateAllViews(nullptr, HINT_MESSAGE_ERROR, &text);
         doc.m_bWorkerRunning = 0;
+        // No worker will report: the queue goes on from the event loop (no recursion over a
+        // long queue of such rows).
+        if (extras.queueRunFlag)
+            platform::Post([&doc, &extras] { ContinueChainQueue(doc, extras); });
         return ChainStart::MissingPoints;
     }
     std::unique_ptr<CChainTracer> tracer;
@@ -280,18 +300,7 @@ void CChainTracking::OnChainDone()
     ReportChainTracing();
     if (m_host.registerSelectedKinds)
         m_host.registerSelectedKinds(0);
-    if (!m_extras.queueRunFlag)
-        return;
-    if (m_doc.m_itemQueue.empty()) {
-        m_extras.queueRunFlag = 0;
-        return;
-    }
-    // The value travels in a copy: the entry is gone once it is taken off the queue.
-    int row = m_doc.m_itemQueue.front();
-    m_doc.m_itemQueue.pop_front();
-    m_doc.UpdateAllViews(nullptr, HINT_LOAD_NEXT_QUEUED_ROW, &row);
-    m_doc.UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
-    m_doc.UpdateAllViews(nullptr, HINT_START_TRACKING);
+    ContinueChainQueue(m_doc, m_extras);
 }
 
 void CChainTracking::OnChainStopped()

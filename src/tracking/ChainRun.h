@@ -78,6 +78,10 @@ std::string ChainReportText(const ChainRunStats& stats, std::uint64_t endMs);
 
 // ----- the start on the user-interface thread
 
+// A queue run's next row: taken off the queue, loaded and started (HINT_START_TRACKING); the
+// queue run ends when none is left.
+void ContinueChainQueue(CZorvelDoc& doc, CShellDocExtras& extras);
+
 // The start path a run takes from the image layer's figures: the collected C-Restart points
 // (removed from the document; the earlier restart points closer than 2 x step to their
 // successor stay), else the C-Base positions; one C-Restart alone is removed and the run starts

@@ -365,3 +365,42 @@ with open(out, 'wb') as f, open(truth, 'w') as t:
         EXPECT_NEAR(p.imag(), centres[n].real(), 0.5) << n;
     }
 }
+
+TEST_F(BoxTrace, QueueRunOverTenThousandItemsThatEndAtOnce)
+{
+    // Every queued item stands on the movie's last frame: each ends at once, and the next one
+    // starts from the event loop, never nested.
+    view.frames.push_back(Blob(120, 80, 30, 40));
+    view.Show(0);
+    AddBox(30, 40, 7, 10);
+    CBoxTraceRun run(doc);
+    struct Driver : CDocObserver {
+        FakeView* view;
+        CBoxTraceRun* run;
+        int starts = 0;
+        void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+        {
+            if (hint == HINT_LOAD_NEXT_QUEUED_ROW)
+                view->Show(0);
+            if (hint == HINT_BOX_TRACE_STEP) {
+                ++starts;
+                run->Start(*view);
+            }
+        }
+    } driver;
+    driver.view = &view;
+    driver.run = &run;
+    doc.AddObserver(&driver);
+    ui.queuePosts = true;
+    for (int i = 0; i < 10000; ++i)
+        doc.m_itemQueue.push_back(i);
+    StartNextQueuedItem(doc);
+    while (ui.RunPosted() > 0) {
+    }
+    doc.RemoveObserver(&driver);
+    EXPECT_EQ(driver.starts, 10000);
+    EXPECT_TRUE(doc.m_itemQueue.empty());
+    EXPECT_EQ(BoxTraceState().queueRun, 0);
+    EXPECT_EQ(BoxTraceState().traceEnded, 1);
+    EXPECT_EQ(doc.m_bBoxTracing, 0);
+}

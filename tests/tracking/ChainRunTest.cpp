@@ -334,3 +334,25 @@ TEST_F(ChainRun, ClosingStopsLetsContinueAndJoinsTheWorker)
     EXPECT_EQ(extras.chainWorker, nullptr);
     EXPECT_EQ(doc.m_bWorkerRunning, 0);
 }
+
+TEST_F(ChainRun, TenThousandQueuedRowsWithoutStartPointsAreSkippedOneByOne)
+{
+    // No start points at all: every row is skipped with its message, from the event loop.
+    extras.queueRunFlag = 1;
+    for (int i = 0; i < 10000; ++i)
+        doc.m_itemQueue.push_back(i);
+    log.onHint = [&](int hint) {
+        if (hint == HINT_START_TRACKING)
+            EXPECT_EQ(StartChainTracing(doc, extras, image.get(), settings),
+                      ChainStart::MissingPoints);
+    };
+    ContinueChainQueue(doc, extras);
+    while (ui.RunPosted() > 0) {
+    }
+    log.onHint = nullptr;
+    EXPECT_EQ(log.queuedRows.size(), 10000u);
+    EXPECT_EQ(log.messages.size(), 10000u);
+    EXPECT_EQ(extras.queueRunFlag, 0);
+    EXPECT_EQ(doc.m_bWorkerRunning, 0);
+    EXPECT_EQ(extras.chainWorker, nullptr);
+}
