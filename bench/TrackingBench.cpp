@@ -3,7 +3,13 @@
 // alone (compare bench/tracking_scipy_fit.py for scipy's least_squares on the same model), and
 // chain tracing with a hand-over that does nothing.
 
+#include "document/ZorvelDoc.h"
 #include "figure/Box.h"
+#include "figure/ToolTable.h"
+#include "platform/Ui.h"
+#include "shell/ShellDoc.h"
+#include "tracking/BoxTraceRun.h"
+#include "tracking/ChainRun.h"
 #include "tracking/ChainTracer.h"
 #include "tracking/FitModel.h"
 #include "tracking/GridSearch.h"
@@ -15,7 +21,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -246,5 +255,193 @@ BENCHMARK(BM_MarquardtFit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareMarquardtFitSamples)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChainTrace)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareChainTraceSamples)->Unit(benchmark::kMillisecond);
+
+// ----- the runs: their own cost over the engine's
+
+// Posts queued for this thread, as the user-interface thread's event loop takes them.
+class QueueUi : public platform::RecordingUi {
+public:
+    void Post(std::function<void()> call) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(std::move(call));
+        m_ready.notify_one();
+    }
+    void RunOne()
+    {
+        std::unique_lock lock(m_mutex);
+        m_ready.wait(lock, [this] { return !m_calls.empty(); });
+        std::function<void()> call = std::move(m_calls.front());
+        m_calls.pop_front();
+        lock.unlock();
+        call();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_calls;
+};
+
+// Chain tracing with the real hand-over: the worker thread posts each point, this thread
+// takes it as the user-interface thread does (a C-Restart figure in the document, then the
+// continue event) until the run's report is in.
+void BM_ChainTraceHandedOver(benchmark::State& state)
+{
+    const CDib& image = RidgeFrame();
+    const TracerSettings settings = RidgeSettings();
+    QueueUi ui;
+    platform::UiHandler* previous = platform::SetUiHandler(&ui);
+    long points = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<CZorvelDoc>();
+        CShellDocExtras extras;
+        CChainTracking tracking(*doc, extras, {});
+        SetChainMessageHandler(&tracking);
+        int before = 0;
+        state.ResumeTiming();
+        doc->m_bWorkerRunning = 1;
+        doc->m_evStop.Reset();
+        doc->m_evContinue.Reset();
+        extras.chainWorker = std::make_unique<CChainWorker>(
+            std::make_unique<CChainTracer>(settings, image), RidgeInputs(), ChainRunStats{},
+            doc->m_evStop, doc->m_evContinue,
+            [](const ChainPost& post) { PostChainMessage(post); });
+        while (doc->m_bWorkerRunning)
+            ui.RunOne();
+        const CFigureList* list = doc->GetFigureList(ID_FIG_CRESTART, LAYER_BMP);
+        points += static_cast<long>(list ? list->size() : 0) - before;
+        state.PauseTiming();
+        SetChainMessageHandler(nullptr);
+        doc.reset();
+        state.ResumeTiming();
+    }
+    platform::SetUiHandler(previous);
+    state.counters["points/s"] =
+        benchmark::Counter(static_cast<double>(points), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(points);
+}
+
+constexpr int kRunFrames = 1000;
+
+// 1,000 frames of a 640 x 480 movie whose cell moves 0.7 rows and 0.4 columns per frame.
+const std::vector<std::unique_ptr<CDib>>& RunFrames()
+{
+    static const std::vector<std::unique_ptr<CDib>> frames = [] {
+        std::vector<std::unique_ptr<CDib>> f;
+        for (int n = 0; n < kRunFrames; ++n)
+            f.push_back(Frame(100 + 0.25 * n, 100 + 0.4 * n));
+        return f;
+    }();
+    return frames;
+}
+
+// The view as a run sees it: the frames in memory, each step's load a pointer change.
+class FrameView : public CBoxTraceView, public CDocObserver {
+public:
+    explicit FrameView(CZorvelDoc& doc) : m_doc(doc) { doc.AddObserver(this); }
+    ~FrameView() override { m_doc.RemoveObserver(this); }
+    void Show(int row)
+    {
+        m_doc.m_nCurRow = row;
+        m_doc.m_nRowBelow = row + 1 < kRunFrames ? row + 1 : -1;
+        m_doc.m_bImageLoaded = 1;
+        m_shown = row;
+    }
+    void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+    {
+        if (hint == HINT_SELECT_CURRENT_ROW)
+            Show(m_doc.m_nCurRow);
+    }
+    const CDib* ShownImage() override { return RunFrames()[m_shown].get(); }
+    int ZoomIndex() override { return 4; }
+    void SetZoomIndex(int) override {}
+    bool FastHeld() override { return true; }
+    void SetRepost(bool on) override { repost = on; }
+    void QueueStepIn(int) override {}
+    void Invalidate() override {}
+    bool repost = false;
+
+private:
+    CZorvelDoc& m_doc;
+    int m_shown = 0;
+};
+
+// The whole run over the frames, pacing off: steps, track points, texts.
+void BM_BoxTracingRun(benchmark::State& state)
+{
+    RunFrames();
+    platform::ScopedRecordingUi ui;
+    long frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetToolEntries(LAYER_BMP);
+        ResetToolEntries(LAYER_REF);
+        auto doc = std::make_unique<CZorvelDoc>();
+        doc->m_docParams.movie_message = 0;
+        doc->m_docParams.movie_grid = 0;
+        doc->m_docParams.movie_ellipse = 0;
+        doc->m_docParams.movie_xya = 0;
+        FrameView view(*doc);
+        view.Show(0);
+        doc->RegisterFigure(std::make_unique<CBoxTrace>(100, 100, 120, 120, 0, 1), 1, 0);
+        CBoxTraceRun run(*doc);
+        state.ResumeTiming();
+        run.Start(view);
+        if (!doc->m_bBoxTracing) {
+            state.SkipWithError("the run did not start");
+            break;
+        }
+        while (view.repost) {
+            view.repost = false;
+            run.Step(view);
+        }
+        frames += static_cast<long>(doc->GetFigureList(ID_FIG_CTRACE, LAYER_REF)->size());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(frames);
+}
+
+// The engine's step alone over the same frames: sample, model, Marquardt fit, move the box.
+void BM_BoxEngineSteps(benchmark::State& state)
+{
+    RunFrames();
+    long frames = 0;
+    for (auto _ : state) {
+        CBox box(100, 100, 120, 120, 0, 1);
+        const int n = box.BuildAreaSamples();
+        int outside = 0;
+        const double* s = box.SampleArea(RunFrames()[0].get(), outside);
+        std::vector<double> first(s, s + n), target(first);
+        for (int k = 1; k < kRunFrames; ++k) {
+            s = box.SampleArea(RunFrames()[k - 1].get(), outside);
+            for (int j = 0; j < n; ++j)
+                target[j] = (first[j] + s[j]) * 0.5;
+            CBoxFitModel model(target.data(), n, 1e-7, 2, &box, RunFrames()[k].get());
+            CPowellQuiet fit(&model, 100, 0.001);
+            model.Prepare(nullptr);
+            double chi = 0;
+            fit.FitMarquardt(chi);
+            model.ApplyToFigure();
+        }
+        frames += kRunFrames;
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.SetItemsProcessed(frames);
+}
+
+BENCHMARK(BM_ChainTraceHandedOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChainTrace)
+    ->Name("BM_ChainTraceWallClock")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BoxTracingRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoxEngineSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

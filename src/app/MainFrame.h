@@ -7,7 +7,7 @@
 
 #include "app/ViewRegistry.h"
 #include "app/ToolBars.h"
-#include "shell/ChainTracking.h"
+#include "tracking/ChainRun.h"
 #include "shell/CloseSequence.h"
 #include "shell/PaneSwitcher.h"
 

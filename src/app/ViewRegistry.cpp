@@ -1,10 +1,11 @@
 #include "app/ViewRegistry.h"
 
 #include "browser/ui/BrowserViews.h"
+#include "calc/ui/CalcViews.h"
 #include "image/ui/ProcessView.h"
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/ZorvelView.h"
-#include "calc/ui/CalcViews.h"
+#include "tracking/ui/TrackViews.h"
 
 #include <map>
 
@@ -69,6 +70,7 @@ void RegisterViews()
     RegisterBrowserViews();
     RegisterImagePanes();
     RegisterImageView();
+    RegisterTrackingPanes();
     RegisterFrameView(FrameView::RowList, [](CZorvelDoc& doc, QWidget* parent) {
         return new CZorvelView(doc, parent);
     });

@@ -12,6 +12,19 @@
 
 #include <cmath>
 
+namespace {
+ViewRunFactory& RunFactory()
+{
+    static ViewRunFactory factory;
+    return factory;
+}
+}  // namespace
+
+void SetViewRunFactory(ViewRunFactory factory)
+{
+    RunFactory() = std::move(factory);
+}
+
 CCiliaViewLogic::CCiliaViewLogic(CZorvelDoc& doc) : CZoomViewLogic(doc)
 {
     auto canvas = std::make_unique<CDib>(800, 600, 24);
@@ -19,11 +32,21 @@ CCiliaViewLogic::CCiliaViewLogic(CZorvelDoc& doc) : CZoomViewLogic(doc)
         FillCanvas(*canvas, CanvasBrushIndex);
     SetOwnImage(std::move(canvas));
     doc.AddObserver(this);
+    if (RunFactory())
+        m_runs = RunFactory()(*this);
 }
 
 CCiliaViewLogic::~CCiliaViewLogic()
 {
+    m_runs.reset();
     m_doc.RemoveObserver(this);
+}
+
+void CCiliaViewLogic::DispatchStep()
+{
+    if (m_runs && m_runs->TraceStep())
+        return;
+    OnTraceStep();
 }
 
 void CCiliaViewLogic::ShowOwnImage()
@@ -34,6 +57,8 @@ void CCiliaViewLogic::ShowOwnImage()
 
 void CCiliaViewLogic::OnInitialUpdate()
 {
+    if (m_runs)
+        m_runs->OnNewDocument();
     SetVisibleFigureLists(&m_doc.m_visibleFigures);
     Host().ShowZoomPosition(ZoomIndex());
     if (m_doc.m_bImageLoaded)

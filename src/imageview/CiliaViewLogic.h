@@ -14,9 +14,30 @@
 #include "imageview/ZoomViewLogic.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 struct SequenceStepParams;
+class CCiliaViewLogic;
+class CCommandMap;
+
+// The tracking runs a view drives (box tracing, chain tracing), made for each view by the
+// factory the tracking part installs; without one those commands do nothing.
+class CViewRuns {
+public:
+    virtual ~CViewRuns() = default;
+    // A queued step that belongs to a run; false leaves it to OnTraceStep.
+    virtual bool TraceStep() = 0;
+    virtual void StartBoxTracing() = 0;
+    virtual void PrepareChainTracing() = 0;
+    virtual void StartChainTracing() = 0;
+    // The view's run commands, set when the view's window is made.
+    virtual void SetCommands(CCommandMap& map) {}
+    // A new or opened document: runs stop before what they use goes.
+    virtual void OnNewDocument() {}
+};
+using ViewRunFactory = std::function<std::unique_ptr<CViewRuns>(CCiliaViewLogic&)>;
+void SetViewRunFactory(ViewRunFactory factory);
 
 class CCiliaViewLogic : public CZoomViewLogic, public CDocObserver {
 public:
@@ -43,19 +64,35 @@ public:
     // copies what it keeps). Returns the copy made, for the caller to inspect; null when none.
     std::unique_ptr<CDib> CopySelection(CElement* selection);
 
+    // The queued step: a run's, else OnTraceStep.
+    void DispatchStep();
+    CViewRuns* Runs() const { return m_runs.get(); }
+
     // ----- filled in by later parts of the view (do nothing yet)
     // The handler of the queued step (playback, processing runs, box tracing).
     virtual void OnTraceStep() { StepProcessRun(); }
     virtual void OnSelectMove() {}
     // One image of a sequence run (CiliaViewSequence.cpp, SequenceStep.h): 0 stops the run.
     virtual int ProcessImageSequence(SequenceStepParams* params, int type, int option);
-    virtual void OnStartBoxTracing() {}
+    virtual void OnStartBoxTracing()
+    {
+        if (m_runs)
+            m_runs->StartBoxTracing();
+    }
     // The image read command (read dialog, then the image loaded into this view); true when
     // an image was read. The write command for an image (null: the displayed one).
     virtual bool ImageReadCommand(int releaseSources);
     virtual void ImageWriteCommand(CDib* image);
-    virtual void PrepareChainTracing() {}
-    virtual void StartChainTracing() {}
+    virtual void PrepareChainTracing()
+    {
+        if (m_runs)
+            m_runs->PrepareChainTracing();
+    }
+    virtual void StartChainTracing()
+    {
+        if (m_runs)
+            m_runs->StartChainTracing();
+    }
 
     // ----- mouse, keys, tools and playback (CiliaViewEdit.cpp)
     CImageEditController& Edit() const { return *m_edit; }
@@ -97,6 +134,8 @@ public:
 
 private:
     std::unique_ptr<CImageEditController> m_edit = std::make_unique<CImageEditController>(*this);
+    // Last: it goes first, while the view it works through is whole.
+    std::unique_ptr<CViewRuns> m_runs;
 
     void TakeNewImage(const std::string* path);
     void TonePreview();

@@ -5,7 +5,7 @@
 #include "image/Dib.h"
 #include "image/ProcessSettings.h"
 #include "shell/AppState.h"
-#include "shell/ChainTracking.h"
+#include "tracking/ChainRun.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "shell/ImageToolBar.h"

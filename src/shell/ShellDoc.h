@@ -6,7 +6,7 @@
 // Everything the document object holds (its layer, colour target, counters, sampling state,
 // input and output patterns) is read from the document itself.
 
-#include "shell/ChainTracking.h"
+#include "tracking/ChainRun.h"
 
 #include <functional>
 #include <memory>

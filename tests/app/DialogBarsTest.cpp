@@ -6,7 +6,7 @@
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
 #include "image/RGBquad.h"
-#include "shell/ChainTracking.h"
+#include "tracking/ChainRun.h"
 #include "shell/CommandIds.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ShellDoc.h"
@@ -291,7 +291,11 @@ TEST_F(DialogBars, ChainPointsArriveThroughTheEventLoop)
     // The application's own poster queues onto the event loop.
     platform::UiHandler* recorder = platform::SetUiHandler(&app->UiHandler());
     Doc().m_evContinue.Reset();
-    std::thread worker([] { PostChainMessage(ChainMessage::Hit, EncodeChainPoint(-1.5, 2.25)); });
+    // Points travel as (row, column), where the figure stands.
+    std::thread worker([] {
+        PostChainMessage(
+            ChainPost{ChainMessage::Hit, ChainCoordinate(-1.5), ChainCoordinate(2.25)});
+    });
     worker.join();
     const CFigureList& restarts = *Doc().GetFigureList(ID_FIG_CRESTART, LAYER_BMP);
     EXPECT_TRUE(SpinUntil([&] { return !restarts.empty(); }));

@@ -139,10 +139,10 @@ TEST_F(MainFrameTest, SwitchingPanesCommitsFirstAndHintsInOrder)
     EXPECT_TRUE(log.hints.empty());
     EXPECT_TRUE(g_log.empty());
 
-    // Kinds without a pane of their own get an empty one; the menu follows the kind.
+    // The swimming-cell tracking pane; the menu follows the kind.
     Frame().Actions().Action(ID_PANE_TRACK_M)->trigger();
     EXPECT_EQ(Frame().ToolPaneKind(), 7);
-    EXPECT_EQ(Frame().ToolPaneWidget()->objectName(), "ToolPane7");
+    EXPECT_EQ(Frame().ToolPaneWidget()->objectName(), "CTrackViewM");
     Frame().Actions().UpdateAll();
     EXPECT_TRUE(Frame().Actions().Action(ID_PANE_TRACK_M)->isChecked());
     EXPECT_FALSE(Frame().Actions().Action(ID_PANE_PROCESS)->isChecked());

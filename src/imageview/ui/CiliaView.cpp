@@ -57,7 +57,7 @@ void CCiliaView::customEvent(QEvent* event)
         RunPlaybackStep();
         return;
     }
-    m_cilia->OnTraceStep();
+    m_cilia->DispatchStep();
 }
 
 void CCiliaView::AfterPaint()
@@ -76,6 +76,8 @@ void RegisterImageView()
         // The zoom commands of the menus and the zoom bar act on this view.
         if (auto* frame = qobject_cast<CMainFrame*>(parent ? parent->window() : nullptr)) {
             CCommandMap& map = frame->Actions().Map();
+            if (CViewRuns* runs = logic.Runs())
+                runs->SetCommands(map);
             map.Set(ID_ZOOM_IN, [&logic] {
                 logic.OnZoomIn();
                 logic.Host().ShowZoomPosition(logic.ZoomIndex());
