@@ -22,13 +22,20 @@ int FftSizeIndex(int width, int height)
 bool MeasureAvailability::FigureEnabled(int figure) const
 {
     switch (figure) {
-    case 0: return point;
-    case 1: return line;
-    case 2: return box;
-    case 3: return ellipse;
-    case 4: return box || ellipse;
-    case 5: return profile;
-    default: return false;
+        case 0:
+            return point;
+        case 1:
+            return line;
+        case 2:
+            return box;
+        case 3:
+            return ellipse;
+        case 4:
+            return box || ellipse;
+        case 5:
+            return profile;
+        default:
+            return false;
     }
 }
 

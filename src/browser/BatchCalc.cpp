@@ -19,28 +19,62 @@ int KeyId(const std::string& name)
 
 CBatchKeyTable CBatchKeyTable::ForKind(int kind)
 {
-    static const std::vector<std::string> kBend = {
-        "scale", "nspan", "terminate", "#reference_in_rad", "0_radian_or_1_degree",
-        "angel_minusdelta", "reference_origin", "reference_option", "reference_direction",
-        "ref_mirror", "trace_cilium", "s_from_base", "s_from_base_end_trace", "dstrace",
-        "s_from_base_base", "s_from_base_end", "dstime", "s_from_base_base_ts",
-        "s_from_base_end_ts", "ds", "trimming", "smothing_c_and_a", "Image_file_path",
-        "movie_filter_onoff", "movie_filter_weight"};
+    static const std::vector<std::string> kBend = {"scale",
+                                                   "nspan",
+                                                   "terminate",
+                                                   "#reference_in_rad",
+                                                   "0_radian_or_1_degree",
+                                                   "angel_minusdelta",
+                                                   "reference_origin",
+                                                   "reference_option",
+                                                   "reference_direction",
+                                                   "ref_mirror",
+                                                   "trace_cilium",
+                                                   "s_from_base",
+                                                   "s_from_base_end_trace",
+                                                   "dstrace",
+                                                   "s_from_base_base",
+                                                   "s_from_base_end",
+                                                   "dstime",
+                                                   "s_from_base_base_ts",
+                                                   "s_from_base_end_ts",
+                                                   "ds",
+                                                   "trimming",
+                                                   "smothing_c_and_a",
+                                                   "Image_file_path",
+                                                   "movie_filter_onoff",
+                                                   "movie_filter_weight"};
     static const std::vector<std::string> kPath = {
-        "scale", "framing_rate", "movie_x_axis", "nspanM", "frame_div_index",
-        "frame_div_for_velocity", "smothing_m", "nspan", "Image_file_path"};
-    static const std::vector<std::string> kFigure = {
-        "scale", "framing_rate", "#reference_in_rad", "0_radian_or_1_degree", "angel_minusdelta",
-        "reference_origin", "reference_option", "reference_direction", "ref_mirror",
-        "Image_file_path"};
+        "scale",      "framing_rate",    "movie_x_axis",
+        "nspanM",     "frame_div_index", "frame_div_for_velocity",
+        "smothing_m", "nspan",           "Image_file_path"};
+    static const std::vector<std::string> kFigure = {"scale",
+                                                     "framing_rate",
+                                                     "#reference_in_rad",
+                                                     "0_radian_or_1_degree",
+                                                     "angel_minusdelta",
+                                                     "reference_origin",
+                                                     "reference_option",
+                                                     "reference_direction",
+                                                     "ref_mirror",
+                                                     "Image_file_path"};
     static const std::vector<std::string> kStereo = {"scale", "angle_pair"};
     CBatchKeyTable table;
     switch (kind) {
-    case kBatchBend: table.names = kBend; break;
-    case kBatchPath: table.names = kPath; break;
-    case kBatchFigure: table.names = kFigure; break;
-    case kBatchStereo: table.names = kStereo; break;
-    default: break;
+        case kBatchBend:
+            table.names = kBend;
+            break;
+        case kBatchPath:
+            table.names = kPath;
+            break;
+        case kBatchFigure:
+            table.names = kFigure;
+            break;
+        case kBatchStereo:
+            table.names = kStereo;
+            break;
+        default:
+            break;
     }
     table.selected.assign(table.names.size(), 0);
     return table;
@@ -84,93 +118,95 @@ int ApplyItemRules(int kind, CBatchItems& items, CBatchKeyTable& table, CParamRe
     table.Clear();
     int frames = 0;
     switch (kind) {
-    case kBatchBend: {
-        const int q = items.bendQuantity;
-        table.Set("scale");
-        table.Set("nspan");
-        table.Set("terminate");
-        if (q != 3) {
-            table.Set("ref_mirror");
-            table.Set("trimming");
-        }
-        if (q == 1 || q == 3) {
-            record.reference_option = 4;
-            record.reference_origin = 9;
-        } else {
-            for (const char* key : {"#reference_in_rad", "0_radian_or_1_degree", "reference_origin",
-                                    "reference_option", "reference_direction", "trace_cilium"})
-                table.Set(key);
-        }
-        int quantity = q;
-        if (q == 4) {
-            table.Set("Image_file_path");
-            frames = 1;
-            if (!items.bendAverage)
-                quantity = 5;
-        }
-        if (q == 0 || q == 4) {
-            table.Set("s_from_base_end_trace");
-            table.Set("dstrace");
-        }
-        if (q == 2)
-            table.Set("angel_minusdelta");
-        if (q == 1 || q == 2 || quantity == 5) {
-            table.Set("smothing_c_and_a");
-            if (items.bendForm == 0) {
-                table.Set("s_from_base");
-            } else if (items.bendForm == 1) {
-                for (const char* key : {"s_from_base_base", "s_from_base_end", "dstime",
-                                        "s_from_base_base_ts", "s_from_base_end_ts", "ds"})
-                    table.Set(key);
+        case kBatchBend: {
+            const int q = items.bendQuantity;
+            table.Set("scale");
+            table.Set("nspan");
+            table.Set("terminate");
+            if (q != 3) {
+                table.Set("ref_mirror");
+                table.Set("trimming");
+            }
+            if (q == 1 || q == 3) {
+                record.reference_option = 4;
+                record.reference_origin = 9;
             } else {
-                for (const char* key : {"s_from_base_base_ts", "s_from_base_end_ts", "ds"})
+                for (const char* key :
+                     {"#reference_in_rad", "0_radian_or_1_degree", "reference_origin",
+                      "reference_option", "reference_direction", "trace_cilium"})
                     table.Set(key);
             }
+            int quantity = q;
+            if (q == 4) {
+                table.Set("Image_file_path");
+                frames = 1;
+                if (!items.bendAverage)
+                    quantity = 5;
+            }
+            if (q == 0 || q == 4) {
+                table.Set("s_from_base_end_trace");
+                table.Set("dstrace");
+            }
+            if (q == 2)
+                table.Set("angel_minusdelta");
+            if (q == 1 || q == 2 || quantity == 5) {
+                table.Set("smothing_c_and_a");
+                if (items.bendForm == 0) {
+                    table.Set("s_from_base");
+                } else if (items.bendForm == 1) {
+                    for (const char* key : {"s_from_base_base", "s_from_base_end", "dstime",
+                                            "s_from_base_base_ts", "s_from_base_end_ts", "ds"})
+                        table.Set(key);
+                } else {
+                    for (const char* key : {"s_from_base_base_ts", "s_from_base_end_ts", "ds"})
+                        table.Set(key);
+                }
+            }
+            if (q == 4) {
+                table.Set("movie_filter_onoff");
+                table.Set("movie_filter_weight");
+            }
+            items.bendQuantity = quantity;
+            break;
         }
-        if (q == 4) {
-            table.Set("movie_filter_onoff");
-            table.Set("movie_filter_weight");
+        case kBatchPath: {
+            const int item = items.pathItem;
+            table.Set("scale");
+            if (item != 5) {
+                table.Set("framing_rate");
+                table.Set("movie_x_axis");
+            }
+            if (item == 2 || item == 3 || item == 4 || item == 7 || item == 8) {
+                table.Set("frame_div_index");
+                table.Set("frame_div_for_velocity");
+                if (item == 3 || item == 8)
+                    table.Set("nspanM");
+            } else if (item == 9) {
+                table.Set("framing_rate");
+                table.Set("Image_file_path");
+                table.Set("movie_x_axis", 0);
+                frames = 1;
+            } else if (item != 5) {
+                table.Set("smothing_m");
+                table.Set("nspan");
+            }
+            break;
         }
-        items.bendQuantity = quantity;
-        break;
-    }
-    case kBatchPath: {
-        const int item = items.pathItem;
-        table.Set("scale");
-        if (item != 5) {
-            table.Set("framing_rate");
-            table.Set("movie_x_axis");
-        }
-        if (item == 2 || item == 3 || item == 4 || item == 7 || item == 8) {
-            table.Set("frame_div_index");
-            table.Set("frame_div_for_velocity");
-            if (item == 3 || item == 8)
-                table.Set("nspanM");
-        } else if (item == 9) {
-            table.Set("framing_rate");
-            table.Set("Image_file_path");
-            table.Set("movie_x_axis", 0);
-            frames = 1;
-        } else if (item != 5) {
-            table.Set("smothing_m");
-            table.Set("nspan");
-        }
-        break;
-    }
-    case kBatchFigure:
-        std::fill(table.selected.begin(), table.selected.end(), 1);
-        table.Set("reference_origin", 0);
-        table.Set("reference_option", 0);
-        record.reference_origin = 0;
-        record.reference_option = 3;
-        items.figureItem = FixFigureItem(items.figure, items.figureItem);
-        frames = items.figureItem >= 12 && items.figureItem <= 14 ? 1 : 0;
-        break;
-    case kBatchStereo:
-        table.Set("scale");
-        table.Set("angle_pair");
-        break;
-    default: break;
+        case kBatchFigure:
+            std::fill(table.selected.begin(), table.selected.end(), 1);
+            table.Set("reference_origin", 0);
+            table.Set("reference_option", 0);
+            record.reference_origin = 0;
+            record.reference_option = 3;
+            items.figureItem = FixFigureItem(items.figure, items.figureItem);
+            frames = items.figureItem >= 12 && items.figureItem <= 14 ? 1 : 0;
+            break;
+        case kBatchStereo:
+            table.Set("scale");
+            table.Set("angle_pair");
+            break;
+        default:
+            break;
     }
     return frames;
 }
@@ -178,26 +214,34 @@ int ApplyItemRules(int kind, CBatchItems& items, CBatchKeyTable& table, CParamRe
 int RowSelector(int kind, const CBatchItems& items)
 {
     switch (kind) {
-    case kBatchBend: return items.bendQuantity == 0 || items.bendQuantity == 4 ? 0 : 1;
-    case kBatchPath: return items.pathItem == 5 ? 1 : 0;
-    case kBatchStereo: return 0;
-    case kBatchFigure: {
-        if (items.figureItem == 15)
-            return 2040;
-        static const int kBits[] = {8, 16, 32, 64, 128, 256, 512, 1024, 1024};
-        return items.figure >= 0 && items.figure < 9 ? kBits[items.figure] : 8;
-    }
-    default: return 1;
+        case kBatchBend:
+            return items.bendQuantity == 0 || items.bendQuantity == 4 ? 0 : 1;
+        case kBatchPath:
+            return items.pathItem == 5 ? 1 : 0;
+        case kBatchStereo:
+            return 0;
+        case kBatchFigure: {
+            if (items.figureItem == 15)
+                return 2040;
+            static const int kBits[] = {8, 16, 32, 64, 128, 256, 512, 1024, 1024};
+            return items.figure >= 0 && items.figure < 9 ? kBits[items.figure] : 8;
+        }
+        default:
+            return 1;
     }
 }
 
 bool WithFrames(int kind, const CBatchItems& items)
 {
     switch (kind) {
-    case kBatchBend: return items.bendQuantity == 4;
-    case kBatchPath: return items.pathItem == 9;
-    case kBatchFigure: return items.figureItem >= 12 && items.figureItem <= 14;
-    default: return false;
+        case kBatchBend:
+            return items.bendQuantity == 4;
+        case kBatchPath:
+            return items.pathItem == 9;
+        case kBatchFigure:
+            return items.figureItem >= 12 && items.figureItem <= 14;
+        default:
+            return false;
     }
 }
 
@@ -208,15 +252,15 @@ bool FigureItemOffered(int figure, int item)
     // Items: 0 始点, 1 ベクター, 2 長さ, 3 角度, 4 面積, 5 高さ, 6 巾, 7 高さと巾, 8 軸比,
     // 10 周期, 11 非対称性, 12 輝度平均, 13 輝度プロファイル, 14 総輝度.
     static const std::vector<std::vector<int>> kOffered = {
-        {0, 12},                                  // 点
-        {0, 1, 2, 3, 10, 11, 12, 13, 14},         // 線
-        {0, 4, 5, 6, 7, 8, 12, 13, 14},           // 四角形
-        {0, 4, 5, 6, 7, 8, 12, 14},               // 楕円形
-        {0, 1, 2, 3},                             // T-shape
-        {0, 6},                                   // H-shape
-        {0, 1, 2, 3, 12, 13, 14},                 // 基準線
-        {0, 2, 4},                                // チェイン
-        {2, 3},                                   // 三角形
+        {0, 12},                           // 点
+        {0, 1, 2, 3, 10, 11, 12, 13, 14},  // 線
+        {0, 4, 5, 6, 7, 8, 12, 13, 14},    // 四角形
+        {0, 4, 5, 6, 7, 8, 12, 14},        // 楕円形
+        {0, 1, 2, 3},                      // T-shape
+        {0, 6},                            // H-shape
+        {0, 1, 2, 3, 12, 13, 14},          // 基準線
+        {0, 2, 4},                         // チェイン
+        {2, 3},                            // 三角形
     };
     if (figure < 0 || figure >= static_cast<int>(kOffered.size()))
         return false;
@@ -263,6 +307,10 @@ struct CBatchCalcDocLink::Parked {
     std::string pointDir, pointName, pointPath;
     CParamRecord params;
 };
+
+CBatchCalcDocLink::CBatchCalcDocLink(CZorvelDoc& doc) : m_doc(doc)
+{
+}
 
 CBatchCalcDocLink::~CBatchCalcDocLink()
 {

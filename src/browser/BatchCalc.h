@@ -83,7 +83,7 @@ CBatchResultNames ChooseResultNames(const std::string& firstTitle, const std::st
 // file and the parameter record go aside for the run and come back exactly.
 class CBatchCalcDocLink : public IBatchCalcDocument {
 public:
-    explicit CBatchCalcDocLink(CZorvelDoc& doc) : m_doc(doc) {}
+    explicit CBatchCalcDocLink(CZorvelDoc& doc);
     ~CBatchCalcDocLink() override;
 
     void ParkRows() override;

@@ -2,6 +2,7 @@
 
 #include "browser/ConvSettings.h"
 #include "browser/FileListing.h"
+#include "document/AviOutput.h"
 #include "document/ZorvelDoc.h"
 #include "image/AviWriter.h"
 #include "image/Dib.h"
@@ -62,11 +63,16 @@ ConvOutputType OutputTypeOfName(const std::string& name)
 std::string OutputTypeExtension(int type)
 {
     switch (type) {
-    case 1: return ".bmp";
-    case 2: return ".jpg";
-    case 3: return ".tif";
-    case 4: return ".avi";
-    default: return "";
+        case 1:
+            return ".bmp";
+        case 2:
+            return ".jpg";
+        case 3:
+            return ".tif";
+        case 4:
+            return ".avi";
+        default:
+            return "";
     }
 }
 
@@ -105,8 +111,8 @@ InputKind ClassifyInput(const std::string& firstName)
     if (ext == ".TIF")
         return InputKind::Stack;
     static const char* const kMovies[] = {
-        ".MPG", ".MPEG", ".M1V", ".VOB", ".AVI", ".FLV", ".GIF", ".MKV", ".MOV", ".MP4", ".MTS",
-        ".WMV", ".M2T", ".M2TS", ".ASF", ".WM", ".MPE", ".OGM", ".RM", ".RMVB", ".MXF", ".M2V"};
+        ".MPG", ".MPEG", ".M1V",  ".VOB", ".AVI", ".FLV", ".GIF", ".MKV", ".MOV",  ".MP4", ".MTS",
+        ".WMV", ".M2T",  ".M2TS", ".ASF", ".WM",  ".MPE", ".OGM", ".RM",  ".RMVB", ".MXF", ".M2V"};
     for (const char* movie : kMovies)
         if (ext == movie)
             return InputKind::Movie;
@@ -158,7 +164,9 @@ std::unique_ptr<CDib> ReadStillImage(const std::string& path)
 
 // ----- CBatchFileStep ------------------------------------------------------------------------
 
-CBatchFileStep::CBatchFileStep(CZorvelDoc* doc) : m_pDoc(doc) {}
+CBatchFileStep::CBatchFileStep(CZorvelDoc* doc) : m_pDoc(doc)
+{
+}
 
 CBatchFileStep::~CBatchFileStep()
 {
@@ -202,19 +210,19 @@ bool CBatchFileStep::WriteOutput(CDib& image, const std::string& path)
 {
     const int type = OutputTypeOfName(path).type;
     if (type == 4) {
+        // A frame of another format is reported by the AVI output, which then closes.
         if (m_bAviFailed)
             return false;
         if (!m_pAvi) {
-            m_pAvi = std::make_unique<CAviGraphWriter>();
-            if (!m_pAvi->Open(image, path) || !m_pAvi->Run()) {
-                m_pAvi.reset();
+            m_pAvi = std::make_unique<CAviOutput>();
+            m_pAvi->m_nAviOutTotal = std::max(1, m_nAviFrames);
+            if (!m_pAvi->Start(image, path)) {
                 m_bAviFailed = true;
                 return false;
             }
+            return true;
         }
-        if (m_pAvi->PushBitmap(image) != 0) {
-            m_pAvi->Stop();
-            m_pAvi.reset();
+        if (!m_pAvi->IsOpen() || !m_pAvi->Append(image)) {
             m_bAviFailed = true;
             return false;
         }
@@ -234,18 +242,21 @@ bool CBatchFileStep::WriteOutput(CDib& image, const std::string& path)
     if (fs::exists(path, ec)) {
         int answer = 0;
         switch (theConversionOptions.ExistPolicy) {
-        case 0: break;
-        case 2: answer = 2; break;
-        default:
-            if (m_askOverwrite) {
-                answer = m_askOverwrite(path);
-            } else {
-                const platform::Answer a = platform::MessageBox(
-                    platform::Format("%s\nはすでにあります。上書きしますか？", path.c_str()),
-                    platform::kAppCaption, platform::Icon::Question,
-                    platform::Buttons::YesNoCancel);
-                answer = a == platform::Answer::Yes ? 0 : a == platform::Answer::No ? 1 : 2;
-            }
+            case 0:
+                break;
+            case 2:
+                answer = 2;
+                break;
+            default:
+                if (m_askOverwrite) {
+                    answer = m_askOverwrite(path);
+                } else {
+                    const platform::Answer a = platform::MessageBox(
+                        platform::Format("%s\nはすでにあります。上書きしますか？", path.c_str()),
+                        platform::kAppCaption, platform::Icon::Question,
+                        platform::Buttons::YesNoCancel);
+                    answer = a == platform::Answer::Yes ? 0 : a == platform::Answer::No ? 1 : 2;
+                }
         }
         if (answer == 1)
             return true;
@@ -278,7 +289,7 @@ bool CBatchFileStep::RunFile(const CBatchFile& file)
 void CBatchFileStep::EndRun()
 {
     if (m_pAvi) {
-        m_pAvi->Stop();
+        m_pAvi->Close();
         m_pAvi.reset();
     }
     if (m_pStack) {

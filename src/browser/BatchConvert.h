@@ -13,10 +13,11 @@
 
 class CDib;
 class CZorvelDoc;
-class CAviGraphWriter;
+class CAviOutput;
 class CTiffWriter;
 
-inline constexpr const char* kOneStackMessage = "マルチページ TIFF file の変換は一度に１ファイルのみです。!\n";
+inline constexpr const char* kOneStackMessage =
+    "マルチページ TIFF file の変換は一度に１ファイルのみです。!\n";
 inline constexpr const char* kOneMovieMessage = "MPEG file の変換は一度に１ファイルのみです。!\n";
 inline constexpr const char* kOneAviMessage = "AVI file の変換は一度に１ファイルのみです。!\n";
 inline constexpr const char* kNoMemoryMessage = "メモリーが不足しています。\n";
@@ -28,9 +29,9 @@ inline constexpr const char* kReadFailMessage = "エラー: %s が開きませ�
 
 // The output kinds by the chosen file's extension.
 struct ConvOutputType {
-    int type = 1;               // 1 BMP, 2 JPEG, 3 TIFF, 4 AVI
-    std::string pattern;        // "*.bmp"
-    std::string extension;      // ".bmp"
+    int type = 1;           // 1 BMP, 2 JPEG, 3 TIFF, 4 AVI
+    std::string pattern;    // "*.bmp"
+    std::string extension;  // ".bmp"
 };
 ConvOutputType OutputTypeOfName(const std::string& name);
 // ".bmp", ".jpg", ".tif", ".avi" of an output type; empty for other values.
@@ -78,6 +79,8 @@ public:
     std::function<int(const std::string& path)> m_askOverwrite;
     // The page count of the multi-page TIFF (>1: all outputs go to one file).
     int m_nPageCount = 0;
+    // The frames of the AVI output (the run's count).
+    int m_nAviFrames = 0;
     // The processed image of the last file (tests).
     std::unique_ptr<CDib> m_pLast;
     int m_nWritten = 0;
@@ -87,7 +90,7 @@ private:
     bool WriteOutput(CDib& image, const std::string& path);
 
     CZorvelDoc* m_pDoc;
-    std::unique_ptr<CAviGraphWriter> m_pAvi;
+    std::unique_ptr<CAviOutput> m_pAvi;
     std::unique_ptr<CTiffWriter> m_pStack;
     bool m_bAviFailed = false;
 };

@@ -70,10 +70,10 @@ std::string GetFileTitle(const std::string& path)
 // ----- set-up --------------------------------------------------------------------------------
 
 void CBatchRunner::SetUpConversion(const std::string& inputFolder, std::vector<std::string> names,
-                                   int count, int step, int offset,
-                                   const std::string& outputFolder, const std::string& prefix,
-                                   const std::string& numberText, const std::string& extension,
-                                   int division, int framesPerDivision, int outputEachDivision)
+                                   int count, int step, int offset, const std::string& outputFolder,
+                                   const std::string& prefix, const std::string& numberText,
+                                   const std::string& extension, int division,
+                                   int framesPerDivision, int outputEachDivision)
 {
     m_mode = Mode::Conversion;
     m_names = std::move(names);
@@ -89,9 +89,9 @@ void CBatchRunner::SetUpConversion(const std::string& inputFolder, std::vector<s
     m_bOutputEachDivision = outputEachDivision;
     m_strNumber = numberText;
     m_nDigits = static_cast<int>(numberText.size());
-    const bool numeric = !numberText.empty() &&
-                         std::all_of(numberText.begin(), numberText.end(),
-                                     [](char c) { return c >= '0' && c <= '9'; });
+    const bool numeric =
+        !numberText.empty() && std::all_of(numberText.begin(), numberText.end(),
+                                           [](char c) { return c >= '0' && c <= '9'; });
     m_nStart = numeric ? platform::ToInt(numberText) : 0;
     m_nEnd = (count - 1) * m_nStep + offset + m_nStart + 1;
     const int endDigits = static_cast<int>(std::to_string(m_nEnd).size());
@@ -168,22 +168,23 @@ std::vector<std::string> CBatchRunner::PlannedOutputs() const
 {
     std::vector<std::string> outputs;
     switch (m_mode) {
-    case Mode::Conversion:
-        if (m_bSingleOutput) {
-            outputs.push_back(m_strOutputFolder + ConversionOutputName(0));
-        } else {
-            for (int n = m_nStart + m_nOffset; n < m_nEnd; n += m_nStep)
-                outputs.push_back(m_strOutputFolder + ConversionOutputName(n));
-        }
-        break;
-    case Mode::Calculation:
-        for (int i = 0; i < m_nCount; ++i)
-            outputs.push_back(CalcResultPath(i));
-        break;
-    case Mode::Analysis:
-        outputs.push_back(m_strOutputFolder + m_strOutputName + "." + m_strExtension);
-        break;
-    case Mode::None: break;
+        case Mode::Conversion:
+            if (m_bSingleOutput) {
+                outputs.push_back(m_strOutputFolder + ConversionOutputName(0));
+            } else {
+                for (int n = m_nStart + m_nOffset; n < m_nEnd; n += m_nStep)
+                    outputs.push_back(m_strOutputFolder + ConversionOutputName(n));
+            }
+            break;
+        case Mode::Calculation:
+            for (int i = 0; i < m_nCount; ++i)
+                outputs.push_back(CalcResultPath(i));
+            break;
+        case Mode::Analysis:
+            outputs.push_back(m_strOutputFolder + m_strOutputName + "." + m_strExtension);
+            break;
+        case Mode::None:
+            break;
     }
     return outputs;
 }
@@ -215,78 +216,79 @@ bool CBatchRunner::Begin()
     m_columns.clear();
     m_records.clear();
     switch (m_mode) {
-    case Mode::Conversion: {
-        m_nCurrent = m_nStart + m_nOffset;
-        if (m_nCurrent >= m_nEnd || m_nOffset < 0) {
-            platform::Beep(2);
-            platform::MessageBox(kInvalidOffsetMessage, platform::kAppCaption,
-                                 platform::Icon::Warning);
-            m_bRun = 0;
-            return false;
+        case Mode::Conversion: {
+            m_nCurrent = m_nStart + m_nOffset;
+            if (m_nCurrent >= m_nEnd || m_nOffset < 0) {
+                platform::Beep(2);
+                platform::MessageBox(kInvalidOffsetMessage, platform::kAppCaption,
+                                     platform::Icon::Warning);
+                m_bRun = 0;
+                return false;
+            }
+            if (m_bRun && !CheckOutputs()) {
+                m_bRun = 0;
+                return false;
+            }
+            m_bActive = true;
+            if (m_pProgress)
+                m_pProgress->Open("Conv image");
+            m_dFactor = 100.0 / ((m_nCount - 1) * m_nStep + 1);
+            const bool trail =
+                theConversionOptions.BrightTrail != 0 || theConversionOptions.DarkTrail != 0;
+            m_bWriteNow = trail && m_bDivision && m_bOutputEachDivision ? 0 : 1;
+            m_nDivisionCount = 0;
+            ShowPercent(0.0);
+            theConversionOptions.BatchRunning = 1;
+            if (m_pStep)
+                m_pStep->BeginConversion(m_bDivision, m_bOutputEachDivision);
+            return true;
         }
-        if (m_bRun && !CheckOutputs()) {
-            m_bRun = 0;
-            return false;
-        }
-        m_bActive = true;
-        if (m_pProgress)
-            m_pProgress->Open("Conv image");
-        m_dFactor = 100.0 / ((m_nCount - 1) * m_nStep + 1);
-        const bool trail =
-            theConversionOptions.BrightTrail != 0 || theConversionOptions.DarkTrail != 0;
-        m_bWriteNow = trail && m_bDivision && m_bOutputEachDivision ? 0 : 1;
-        m_nDivisionCount = 0;
-        ShowPercent(0.0);
-        theConversionOptions.BatchRunning = 1;
-        if (m_pStep)
-            m_pStep->BeginConversion(m_bDivision, m_bOutputEachDivision);
-        return true;
-    }
-    case Mode::Calculation:
-        if (m_nCount < 1 || !m_bRun)
-            return false;
-        if (!CheckOutputs()) {
-            m_bRun = 0;
-            return false;
-        }
-        m_bActive = true;
-        if (m_pProgress)
-            m_pProgress->Open("Calculating ...");
-        m_dFactor = 100.0 / m_nCount;
-        m_nPosition = 0;
-        if (m_pCalcDoc) {
-            m_pCalcDoc->ParkRows();
-            m_bParked = true;
-        }
-        ShowPercent(0.0);
-        return true;
-    case Mode::Analysis:
-        if (m_nCount < 1 || !m_bRun)
-            return false;
-        if (m_nOffset < 0 || m_nEnd > static_cast<int>(m_names.size())) {
-            platform::Beep(2);
-            platform::MessageBox(kInvalidOffsetMessage, platform::kAppCaption,
-                                 platform::Icon::Warning);
-            m_bRun = 0;
-            return false;
-        }
-        if (!CheckOutputs()) {
-            m_bRun = 0;
-            return false;
-        }
-        m_bActive = true;
-        if (m_pProgress)
-            m_pProgress->Open("Analyzing images...");
-        m_dFactor = 100.0 / m_nCount;
-        if (m_pStep)
-            m_pStep->BeginAnalysis(m_records);
-        if (m_pProgress)
-            m_pProgress->ShowOutput(m_strOutputName + "." + m_strExtension);
-        m_nPosition = m_nOffset;
-        m_nFileCounter = 0;
-        ShowPercent(0.0);
-        return true;
-    case Mode::None: break;
+        case Mode::Calculation:
+            if (m_nCount < 1 || !m_bRun)
+                return false;
+            if (!CheckOutputs()) {
+                m_bRun = 0;
+                return false;
+            }
+            m_bActive = true;
+            if (m_pProgress)
+                m_pProgress->Open("Calculating ...");
+            m_dFactor = 100.0 / m_nCount;
+            m_nPosition = 0;
+            if (m_pCalcDoc) {
+                m_pCalcDoc->ParkRows();
+                m_bParked = true;
+            }
+            ShowPercent(0.0);
+            return true;
+        case Mode::Analysis:
+            if (m_nCount < 1 || !m_bRun)
+                return false;
+            if (m_nOffset < 0 || m_nEnd > static_cast<int>(m_names.size())) {
+                platform::Beep(2);
+                platform::MessageBox(kInvalidOffsetMessage, platform::kAppCaption,
+                                     platform::Icon::Warning);
+                m_bRun = 0;
+                return false;
+            }
+            if (!CheckOutputs()) {
+                m_bRun = 0;
+                return false;
+            }
+            m_bActive = true;
+            if (m_pProgress)
+                m_pProgress->Open("Analyzing images...");
+            m_dFactor = 100.0 / m_nCount;
+            if (m_pStep)
+                m_pStep->BeginAnalysis(m_records);
+            if (m_pProgress)
+                m_pProgress->ShowOutput(m_strOutputName + "." + m_strExtension);
+            m_nPosition = m_nOffset;
+            m_nFileCounter = 0;
+            ShowPercent(0.0);
+            return true;
+        case Mode::None:
+            break;
     }
     return false;
 }
@@ -297,10 +299,17 @@ bool CBatchRunner::Step()
         return false;
     bool goOn = false;
     switch (m_mode) {
-    case Mode::Conversion: goOn = StepConversion(); break;
-    case Mode::Calculation: goOn = StepCalculation(); break;
-    case Mode::Analysis: goOn = StepAnalysis(); break;
-    case Mode::None: break;
+        case Mode::Conversion:
+            goOn = StepConversion();
+            break;
+        case Mode::Calculation:
+            goOn = StepCalculation();
+            break;
+        case Mode::Analysis:
+            goOn = StepAnalysis();
+            break;
+        case Mode::None:
+            break;
     }
     if (!goOn)
         End();
@@ -475,25 +484,26 @@ void CBatchRunner::End()
         return;
     m_bActive = false;
     switch (m_mode) {
-    case Mode::Conversion:
-        if (m_pStep)
-            m_pStep->EndRun();
-        theConversionOptions.BatchRunning = 0;
-        break;
-    case Mode::Calculation:
-        if (m_bParked && m_pCalcDoc)
-            m_pCalcDoc->RestoreRows();
-        m_bParked = false;
-        m_bRun = 0;
-        break;
-    case Mode::Analysis:
-        if (m_pStep)
-            m_pStep->EndAnalysis();
-        FinishAnalysis();
-        if (m_pStep)
-            m_pStep->EndRun();
-        break;
-    case Mode::None: break;
+        case Mode::Conversion:
+            if (m_pStep)
+                m_pStep->EndRun();
+            theConversionOptions.BatchRunning = 0;
+            break;
+        case Mode::Calculation:
+            if (m_bParked && m_pCalcDoc)
+                m_pCalcDoc->RestoreRows();
+            m_bParked = false;
+            m_bRun = 0;
+            break;
+        case Mode::Analysis:
+            if (m_pStep)
+                m_pStep->EndAnalysis();
+            FinishAnalysis();
+            if (m_pStep)
+                m_pStep->EndRun();
+            break;
+        case Mode::None:
+            break;
     }
     m_columns.clear();
     if (m_pProgress)

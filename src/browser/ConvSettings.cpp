@@ -10,8 +10,8 @@ CConversionOptions theConversionOptions;
 const char* WidthRescaleText(int index)
 {
     static const char* const kTexts[kWidthRescaleCount] = {
-        "画像巾刻み直しなし",      "720 ⇒ 640 (DV対応)",    "512 ⇒ 640 (DIG98対応)",
-        "1440 ⇒ 1920 (HDV対応)", "720 ⇒ 512",              "352 ⇒ 320 (MPG対応)"};
+        "画像巾刻み直しなし",    "720 ⇒ 640 (DV対応)", "512 ⇒ 640 (DIG98対応)",
+        "1440 ⇒ 1920 (HDV対応)", "720 ⇒ 512",          "352 ⇒ 320 (MPG対応)"};
     return index >= 0 && index < kWidthRescaleCount ? kTexts[index] : "";
 }
 

@@ -22,13 +22,13 @@ struct CConversionOptions {
     int TrailRGB = 0;          // "RGB" of the bright-object trail
     int BatchRunning = 0;      // a conversion loop runs
     // The document side of the run.
-    int ExistPolicy = 1;     // 0 overwrite all, 1 ask at that time, 2 stop
-    int BoxCutOut = 0;       // cut the Box-Select rectangle out of every image
-    int ReplaceField1 = 0;   // replace field 1 by that of the next frame
-    int TiffByteOrder = 1;   // 1 "Windows" ("II"), 0 "Mac" ("MM")
-    int OutputType = 1;      // 1 BMP, 2 JPEG, 3 TIFF, 4 AVI
-    int BrightTrail = 0;     // mark the trail of bright objects
-    int DarkTrail = 0;       // ... of dark objects
+    int ExistPolicy = 1;    // 0 overwrite all, 1 ask at that time, 2 stop
+    int BoxCutOut = 0;      // cut the Box-Select rectangle out of every image
+    int ReplaceField1 = 0;  // replace field 1 by that of the next frame
+    int TiffByteOrder = 1;  // 1 "Windows" ("II"), 0 "Mac" ("MM")
+    int OutputType = 1;     // 1 BMP, 2 JPEG, 3 TIFF, 4 AVI
+    int BrightTrail = 0;    // mark the trail of bright objects
+    int DarkTrail = 0;      // ... of dark objects
 };
 extern CConversionOptions theConversionOptions;
 
@@ -38,17 +38,17 @@ const char* WidthRescaleText(int index);
 
 // What the enabling rule lets the user touch.
 struct ConvEnabling {
-    bool division = false;        // 1208, 1209, 1442: a trail is chosen
-    bool boxCutOut = false;       // 1113
-    bool background = false;      // 1297
-    bool loadArrangement = false; // 1510: trimming is on
-    bool fieldOrder = false;      // 1459, 1460: field separation on
-    bool fieldMode = false;       // 1461, 1462: field separation off
-    bool base = false;            // 1533: background subtraction on
-    bool marks = false;           // 1564, 1567 and the colour radios
-    bool trailRgb = false;        // 1578
-    bool fieldSplit = false;      // 1252: monochrome conversion on
-    bool replaceField1 = true;    // 1227
+    bool division = false;         // 1208, 1209, 1442: a trail is chosen
+    bool boxCutOut = false;        // 1113
+    bool background = false;       // 1297
+    bool loadArrangement = false;  // 1510: trimming is on
+    bool fieldOrder = false;       // 1459, 1460: field separation on
+    bool fieldMode = false;        // 1461, 1462: field separation off
+    bool base = false;             // 1533: background subtraction on
+    bool marks = false;            // 1564, 1567 and the colour radios
+    bool trailRgb = false;         // 1578
+    bool fieldSplit = false;       // 1252: monochrome conversion on
+    bool replaceField1 = true;     // 1227
 };
 
 struct CConvSettings {
