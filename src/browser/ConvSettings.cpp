@@ -1,11 +1,14 @@
 #include "browser/ConvSettings.h"
 
+#include "browser/BatchLinks.h"
+
 #include "image/ProcessSettings.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
 
 CConversionOptions theConversionOptions;
+CBatchLinks theBatchLinks;
 
 const char* WidthRescaleText(int index)
 {
