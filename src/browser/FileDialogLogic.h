@@ -3,6 +3,8 @@
 // it, the extension a filter gives a typed name, and the divide-and-save dialog's two numbers
 // that keep each other consistent.
 
+#include "calc/ResultWriter.h"  // the separators SEP_SPACE .. SEP_SERIAL
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +41,6 @@ SplitCounts SplitByFiles(int total, int framesPerFile, int fileCount);
 bool SameSourcePath(const std::string& source, const std::string& output);
 
 // The result-file dialog's options, preset by the caller and read back after OK.
-inline constexpr int SEP_SPACE = 0;
-inline constexpr int SEP_COMMA = 1;
-inline constexpr int SEP_TAB = 2;
-inline constexpr int SEP_SERIAL = 3;
 struct ResultFileOptions {
     int m_nSeparator = 0;
     int m_b3DGrid = 0;

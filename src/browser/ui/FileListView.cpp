@@ -3,6 +3,9 @@
 #include "app/ProgramLauncher.h"
 #include "browser/ui/BrowserIcons.h"
 #include "browser/FolderTree.h"
+#include "browser/BatchCalc.h"
+#include "browser/BatchConvert.h"
+#include "browser/BatchRunner.h"
 #include "browser/ui/OtherFileDialogs.h"
 #include "document/ZorvelDoc.h"
 #include "image/ui/DialogAviRate.h"
@@ -371,6 +374,15 @@ void CFinpView::RegisterCommands(CCommandMap& map)
         },
         selected);
     map.Set(
+        32807,
+        [self] {
+            if (self)
+                self->OnConvert();
+        },
+        [self](CmdUI& ui) {
+            ui.enabled = self && !self->SelectedRows().empty() && !self->BatchRunning();
+        });
+    map.Set(
         32802,
         [self] {
             if (self)
@@ -422,6 +434,7 @@ void CFinpView::FillMenu(QMenu& menu)
     add(chosen, "　　　フレーム", selection, [this] { OnSelect(); });
     add(chosen, "　　　フィールド　（１，２）", selection, [this] { OnSelectFields(1); });
     add(chosen, "　　　フィールド　（２，１）", selection, [this] { OnSelectFields(-1); });
+    FillBatchMenu(menu);
 }
 
 // ---------------------------------------------------------------------------------------------

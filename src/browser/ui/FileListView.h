@@ -16,9 +16,14 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
+class CBatchCalcDocLink;
+class CBatchFileStep;
+class CBatchRunner;
 class CCommandMap;
+class CDialogBatchProgress;
 class QMenu;
 class CZorvelDoc;
 class QStackedLayout;
@@ -129,10 +134,41 @@ public:
     // The commands of the main menu and tool bars on a command map.
     void RegisterCommands(CCommandMap& map);
 
+    // ----- batch runs (one at a time; the progress dialog is modal while one goes)
+    // 32807: the selection converted, the document's open sources closed and reopened around.
+    void OnConvert();
+    // The conversion of `names`; `after` runs when it has ended (or did not start).
+    void ConvertFiles(std::vector<std::string> names, std::function<void()> after = {});
+    // 33080-33087: calculation of the point files of the selection with a pane of `kind`.
+    void CalculateFiles(int kind);
+    // 33098/33099 (0 measurement), 33110/33111 (1 cut-out), 33116/33117 (2 FFT).
+    void RunBatchOnSelection(int mode);
+    void AnalyzeFiles(std::vector<std::string> names, int mode, std::function<void()> after);
+    bool BatchRunning() const;
+    CDialogBatchProgress* ProgressDialog() const { return m_dlgProgress; }
+    CBatchRunner* Runner() const { return m_runner.get(); }
+
     int m_bBusy = 0;
+    int m_nSelected = 0;
+    // Kept conversion settings: trail kind (1 bright, -1 dark, 0 none), division.
+    int m_nTrailKind = 0;
+    int m_nFramesPerDivision = 0;
+    int m_bDivision = 0;
+    int m_bOutputEachDivision = 0;
 
 protected:
     void FillMenu(QMenu& menu) override;
+
+private:
+    // Runs the runner with the progress dialog; `after` follows its end.
+    void StartRun(std::function<void()> after);
+    // The batch items of pop-up menu 245.
+    void FillBatchMenu(QMenu& menu);
+
+    CDialogBatchProgress* m_dlgProgress = nullptr;
+    std::unique_ptr<CBatchRunner> m_runner;
+    std::unique_ptr<CBatchFileStep> m_fileStep;
+    std::unique_ptr<CBatchCalcDocLink> m_calcLink;
 };
 
 class CFoutView : public CFileView, public CDocObserver, public COutputHost {

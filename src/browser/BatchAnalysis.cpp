@@ -1,0 +1,169 @@
+#include "browser/BatchAnalysis.h"
+
+#include "browser/ConvSettings.h"
+#include "platform/Ui.h"
+
+#include <algorithm>
+
+int FftSizeIndex(int width, int height)
+{
+    constexpr int kCount = static_cast<int>(std::size(kFftSizes));
+    if (width == height)
+        for (int i = 0; i < kCount; ++i)
+            if (kFftSizes[i] == width)
+                return i;
+    const int side = std::min(width, height);
+    for (int i = 0; i < kCount; ++i)
+        if (kFftSizes[i] <= side)
+            return i;
+    return kCount - 1;
+}
+
+bool MeasureAvailability::FigureEnabled(int figure) const
+{
+    switch (figure) {
+        case 0:
+            return point;
+        case 1:
+            return line;
+        case 2:
+            return box;
+        case 3:
+            return ellipse;
+        case 4:
+            return box || ellipse;
+        case 5:
+            return profile;
+        default:
+            return false;
+    }
+}
+
+int MeasureAvailability::FirstFigure() const
+{
+    if (point)
+        return 0;
+    if (line)
+        return 1;
+    if (box)
+        return 2;
+    if (ellipse)
+        return 3;
+    if (profile)
+        return 5;
+    return -1;
+}
+
+int ItemForFigure(int figure)
+{
+    return figure == 1 || figure == 5 ? 1 : 0;
+}
+
+void CImageMeasureSetup::Preset(int selectionCount, const MeasureAvailability& available)
+{
+    count = selectionCount;
+    start = 0;
+    step = lastGoodStep = 1;
+    end = start + count - 1;
+    total = fieldSplit ? 2 * count : count;
+    figure = std::max(0, available.FirstFigure());
+    item = ItemForFigure(figure);
+    ExcludeOutputFlags();
+}
+
+void CImageMeasureSetup::ExcludeOutputFlags()
+{
+    if (stacked + graph3D + matrix3D > 1) {
+        if (stacked)
+            graph3D = matrix3D = 0;
+        else
+            matrix3D = 0;
+    }
+}
+
+bool CImageMeasureSetup::OutputFlagEnabled(int which) const
+{
+    const int flags[3] = {stacked, graph3D, matrix3D};
+    for (int i = 0; i < 3; ++i)
+        if (i != which && flags[i])
+            return false;
+    return true;
+}
+
+void CImageMeasureSetup::OnFigure(int newFigure)
+{
+    figure = newFigure;
+    item = ItemForFigure(figure);
+}
+
+void CImageMeasureSetup::Finish()
+{
+    if (count > total) {
+        count = total;
+        step = 1;
+        platform::Beep(0);
+    }
+    count = std::max(1, count);
+    end = start + (count - 1) * step;
+}
+
+void CImageMeasureSetup::OnCount()
+{
+    if (step < 1)
+        step = std::max(1, lastGoodStep);
+    start = std::clamp(start, 0, std::max(0, total - 1));
+    count = std::max(1, count);
+    end = start + step * (count - 1);
+    if (end >= total) {
+        end = total - 1;
+        count = (total - start - 1) / step + 1;
+    }
+    Finish();
+}
+
+bool CImageMeasureSetup::OnStep()
+{
+    if (step < 1) {
+        platform::Beep(0);
+        platform::MessageBox(kBadValueMessage, platform::kAppCaption, platform::Icon::Information);
+        step = std::max(1, lastGoodStep);
+        return false;
+    }
+    lastGoodStep = step;
+    count = (end - start) / step + 1;
+    Finish();
+    return true;
+}
+
+void CImageMeasureSetup::OnStart()
+{
+    start = std::max(0, start);
+    if (start > end)
+        start = end;
+    count = (end - start) / step + 1;
+    Finish();
+}
+
+void CImageMeasureSetup::OnEnd()
+{
+    end = std::max(std::min(end, total - 1), start);
+    count = (end - start) / step + 1;
+    Finish();
+}
+
+void CImageMeasureSetup::OnFieldSplit(bool on)
+{
+    if (on == (fieldSplit != 0))
+        return;
+    fieldSplit = on ? 1 : 0;
+    if (on) {
+        start *= 2;
+        count *= 2;
+        total *= 2;
+    } else {
+        start /= 2;
+        count /= 2;
+        total /= 2;
+    }
+    OnCount();
+}

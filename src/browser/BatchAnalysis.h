@@ -1,0 +1,78 @@
+#pragma once
+// The image measurement and FFT batches' decisions without windows: the FFT size for an image,
+// the measuring figures the document offers, the rules of the measurement set-up dialog (its
+// figure, item and output choices and its frame range), and the file filters of the result.
+
+#include <string>
+
+inline constexpr const char* kMeasureTitle = "画像計測　図形及び項目設定";
+inline constexpr const char* kAnalysisFilter =
+    "PLA Data Files(*.dat)|*.dat|Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|Zorvel_L "
+    "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
+inline constexpr const char* kAnalysisMatrixFilter =
+    "Text Files(*.txt)|*.txt|PLA Data Files(*.dat)|*.dat|CSV Files(*.csv)|*.csv|Zorvel_L "
+    "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
+
+// The FFT sizes, largest first, and the index for an image: the size equal to a square image,
+// else the first not larger than the smaller side, else the last (32).
+inline constexpr int kFftSizes[] = {2048, 1024, 512, 256, 128, 64, 32};
+int FftSizeIndex(int width, int height);
+// log2 of the size of an index (11 .. 5).
+inline int FftLog2Size(int index)
+{
+    return 11 - index;
+}
+
+// Measuring figures: 0 point, 1 line, 2 box, 3 ellipse, 4 box or ellipse, 5 profile box,
+// 6 FFT region, 7 FFT region at the Box-Select figure. Measured item: 0 mean, 1 profile, -1 FFT.
+struct MeasureAvailability {
+    bool point = false;    // at least one shown reference-layer Dot
+    bool line = false;     // exactly one shown Line
+    bool box = false;      // at least one shown Box
+    bool ellipse = false;  // at least one shown Ellipse
+    bool profile = false;  // exactly one shown BxProfile on the image layer
+    bool Any() const { return point || line || box || ellipse || profile; }
+    bool FigureEnabled(int figure) const;
+    // The first of point, line, box, ellipse, profile box that is available; -1 for none.
+    int FirstFigure() const;
+};
+
+// The item a figure allows: line and profile box measure a profile (1), all others the mean (0).
+int ItemForFigure(int figure);
+
+// The measurement set-up dialog's values and rules.
+struct CImageMeasureSetup {
+    int figure = 0;
+    int item = 0;
+    int lineWidth = 1;  // 1 .. 1024
+    int smoothing = 0;
+    int stacked = 0;
+    int graph3D = 0;
+    int matrix3D = 0;
+    int start = 0;
+    int end = 0;
+    int step = 1;
+    int count = 0;
+    int total = 0;
+    int fieldSplit = 0;
+    int fieldOrder = 0;  // 0 Fld_1 --> Fld_2, 1 Fld_2 --> Fld_1
+    int frameMode = 0;   // 0 フレーム, 1 フィールド間調節
+    int lastGoodStep = 1;
+
+    void Preset(int selectionCount, const MeasureAvailability& available);
+    // The three output flags exclude each other: when more than one is set only the first of
+    // stacked, 3-D graph, 3-D matrix stays.
+    void ExcludeOutputFlags();
+    bool OutputFlagEnabled(int which) const;
+    void OnFigure(int newFigure);
+
+    void OnCount();
+    // False after the beep and message when the step is below 1 (it goes back).
+    bool OnStep();
+    void OnStart();
+    void OnEnd();
+    void OnFieldSplit(bool on);
+
+private:
+    void Finish();
+};

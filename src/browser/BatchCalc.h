@@ -1,0 +1,99 @@
+#pragma once
+// The batch calculation's decisions without windows: which parameters are read again from every
+// point file (the key tables of the four calculation kinds and the rules the item dialogs apply
+// to them), which rows the document collects after each file, the result names, and the
+// document's side of the run (its rows parked for the run and put back exactly afterwards).
+
+#include "browser/BatchRunner.h"
+#include "document/ParamRecord.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CZorvelDoc;
+class CCalcV;
+
+inline constexpr int kBatchBend = 0;
+inline constexpr int kBatchPath = 4;
+inline constexpr int kBatchStereo = 5;
+inline constexpr int kBatchFigure = 6;
+
+inline constexpr const char* kBatchCalcFilter =
+    "Plotra Data Files(*.dat)|*.dat|Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|All "
+    "Files(*.*)|*.*||";
+inline constexpr const char* kBatchCalcTitle =
+    "選択ファイル計算および書き出し（Plotraデータ/エクセルテキスト）";
+inline constexpr const char* kPerFileKeysNote =
+    "チェックされた項目は各ファイルから読み込まれる。\nデフォルトとして固定する場合はチェックを"
+    "はずすこと。";
+
+// One kind's key table: key names in table order and whether each is read from every file.
+struct CBatchKeyTable {
+    std::vector<std::string> names;
+    std::vector<int> selected;
+
+    static CBatchKeyTable ForKind(int kind);
+    void Set(const char* name, int on = 1);
+    int IsSet(const char* name) const;
+    void Clear() { std::fill(selected.begin(), selected.end(), 0); }
+    // The per-file key list: {name, id} of the selected keys, ended by {null, 132}.
+    std::vector<ParamKey> KeyList() const;
+};
+
+// The item choices of a batch calculation (what the item dialogs set in the pane).
+struct CBatchItems {
+    // Bending: quantity 0 Trace, 1 Curvature, 2 Shear Angle, 3 Length, 4 brightness (5 after
+    // OK when not averaged over the whole length); function form 0..2; averaging.
+    int bendQuantity = 1;
+    int bendForm = 0;
+    int bendAverage = 0;
+    // Swimming path: movie_calc_item 0..10.
+    int pathItem = 0;
+    // Drawn figures: figure 0..8 (点 ... 三角形), item 0..15.
+    int figure = 0;
+    int figureItem = 0;
+};
+
+// The flags after the item dialog's OK (the table is reset first); changes of the pane's record
+// that go with it (bending Curvature and Length fix the reference choices; drawn figures fix
+// reference_origin 0 and reference_option 3) are made in `record`. Returns the frames flag.
+int ApplyItemRules(int kind, CBatchItems& items, CBatchKeyTable& table, CParamRecord& record);
+// The row selector collected after each file.
+int RowSelector(int kind, const CBatchItems& items);
+// Whether the run calculates with frames (brightness items).
+bool WithFrames(int kind, const CBatchItems& items);
+
+// Drawn figures: whether an item is offered for a figure, and the item a figure falls back to.
+bool FigureItemOffered(int figure, int item);
+int FixFigureItem(int figure, int item);
+
+// The result names of a batch calculation. One file (or one selected file): every result goes
+// to `commonName`. Several: each file's title + `suffix`: the rest of the chosen title when it
+// begins with the first file's title (and the rest is not empty), else "_aaa".
+struct CBatchResultNames {
+    bool common = false;
+    std::string commonName;
+    std::string suffix;
+};
+CBatchResultNames ChooseResultNames(const std::string& firstTitle, const std::string& chosenTitle,
+                                    int count, int oneFile);
+
+// The document's side of a calculation run: its rows, the loaded row, the names of the point
+// file and the parameter record go aside for the run and come back exactly.
+class CBatchCalcDocLink : public IBatchCalcDocument {
+public:
+    explicit CBatchCalcDocLink(CZorvelDoc& doc);
+    ~CBatchCalcDocLink() override;
+
+    void ParkRows() override;
+    bool ReadPointFileRows(const std::string& path, CParamRecord& record,
+                           const ParamKey* keys) override;
+    int CollectRows(int kind, int selector) override;
+    void RestoreRows() override;
+
+private:
+    struct Parked;
+    CZorvelDoc& m_doc;
+    std::unique_ptr<Parked> m_parked;
+};

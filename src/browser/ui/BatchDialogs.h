@@ -1,0 +1,116 @@
+#pragma once
+// The batch runs' windows: CDialogBatchProgress, the progress dialog that drives a CBatchRunner
+// one file per timer tick (at least 17 ms apart) and stays modal while the run goes, and
+// CFileDialogConv, the batch conversion's file dialog with its settings page beside the files.
+
+#include "browser/BatchRunner.h"
+#include "browser/ConvSettings.h"
+#include "browser/ui/FileDialogEx.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <functional>
+#include <map>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+class CDialogBatchProgress : public QDialog, public IBatchProgress {
+    Q_OBJECT
+public:
+    explicit CDialogBatchProgress(QWidget* parent = nullptr);
+    ~CDialogBatchProgress() override;
+
+    // Starts a run: the window opens (modal) when the runner begins, one file goes per tick,
+    // and `done` is called once the run has ended, whichever way (also when nothing ran).
+    void Run(CBatchRunner& runner, std::function<void()> done);
+    bool Running() const { return m_pRunner != nullptr; }
+    // The pacing between files, 17 ms (tests may set 0).
+    int m_nPacingMs = kBatchPacingMs;
+
+    // IBatchProgress
+    void Open(const std::string& caption) override;
+    void ShowInput(const std::string& name) override;
+    void ShowOutput(const std::string& name) override;
+    void ShowPercent(double percent) override;
+    void Close() override;
+
+    QPushButton* AbortButton() const { return m_abort; }
+    QLabel* InputLabel() const { return m_input; }
+    QLabel* OutputLabel() const { return m_output; }
+    QLabel* PercentLabel() const { return m_percent; }
+    QProgressBar* Bar() const { return m_bar; }
+
+public slots:
+    // Escape and the close box leave the run going.
+    void reject() override {}
+    void OnAbort();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Tick();
+    void Finish();
+
+    CBatchRunner* m_pRunner = nullptr;
+    std::function<void()> m_done;
+    QTimer* m_timer;
+    QElapsedTimer m_last;
+    QLabel* m_input;
+    QLabel* m_output;
+    QLabel* m_percent;
+    QProgressBar* m_bar;
+    QPushButton* m_abort;
+};
+
+class CFileDialogConv : public CFileDialogEx {
+    Q_OBJECT
+public:
+    CFileDialogConv(const QString& fileName, int filterIndex, QWidget* parent,
+                    std::vector<std::string>* history);
+
+    // The settings, preset by the caller before exec() and read after OK.
+    CConvSettings m_s;
+    // Whether the document shows figures (enables "表示図形描画").
+    int m_bFigureDisplay = 0;
+    void SetSourcePath(const QString& path) { m_strSourcePath = path; }
+
+    // Controls by their old ids (tests and the handlers).
+    QWidget* Control(int id) const;
+    QCheckBox* Check(int id) const;
+    QLineEdit* Edit(int id) const;
+
+    // The controls take the members, and the members the controls.
+    void ShowValues();
+    void TakeValues();
+    void UpdateEnabling();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool OnFileNameOK(const QString& path) override;
+
+private:
+    QCheckBox* AddCheck(int id, const char* text);
+    QLineEdit* AddEdit(int id, int width = 48);
+    void OnCheck(int id);
+    void OnEdit(int id);
+
+    std::map<int, QWidget*> m_controls;
+    QButtonGroup* m_exist = nullptr;
+    QButtonGroup* m_tiff = nullptr;
+    QButtonGroup* m_fieldOrder = nullptr;
+    QButtonGroup* m_fieldMode = nullptr;
+    QButtonGroup* m_startColour = nullptr;
+    QButtonGroup* m_endColour = nullptr;
+    QComboBox* m_widthRescale = nullptr;
+    QLabel* m_inputFrames = nullptr;
+    bool m_bInitDone = false;
+};

@@ -1,0 +1,488 @@
+// The input file list's batch commands: conversion, calculation over point files, image
+// measurement, cut-out and FFT. Each runs through the batch runner and its progress dialog, one
+// file per timer tick; the document's open sources and the settings changed for a run are put
+// back when it ends, whichever way.
+
+#include "browser/BatchCalc.h"
+#include "browser/BatchConvert.h"
+#include "browser/BatchLinks.h"
+#include "browser/BatchRunner.h"
+#include "browser/FileListing.h"
+#include "browser/ui/BatchDialogs.h"
+#include "browser/ui/FileListView.h"
+#include "browser/ui/ResultFileDialog.h"
+#include "calc/CalcV.h"
+#include "document/ZorvelDoc.h"
+#include "image/ProcessSettings.h"
+#include "image/RGBquad.h"
+#include "image/ui/DialogAviMethod.h"
+#include "image/ui/DialogTiffOptions.h"
+#include "platform/Ui.h"
+#include "shell/AppState.h"
+
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+std::string Folder(const QString& folder)
+{
+    std::string text = folder.toStdString();
+    if (!text.empty() && text.back() != '/')
+        text += '/';
+    return text;
+}
+
+// The document's open image sources, closed for a run and reopened after it.
+struct SavedSources {
+    std::string movie, avi, stack;
+    void Close(CZorvelDoc& doc)
+    {
+        movie = doc.CloseMovieReader();
+        avi = doc.CloseAviSource();
+        stack = doc.CloseStackFile();
+    }
+    void Reopen(CZorvelDoc& doc) const
+    {
+        doc.CloseStackFile();
+        doc.CloseAviSource();
+        doc.CloseMovieReader();
+        if (!movie.empty())
+            doc.OpenMovieReader(movie);
+        if (!avi.empty())
+            doc.OpenAviSource(avi);
+        if (!stack.empty())
+            doc.OpenStackFile(stack, 1);
+    }
+};
+
+}  // namespace
+
+bool CFinpView::BatchRunning() const
+{
+    return m_dlgProgress && m_dlgProgress->Running();
+}
+
+void CFinpView::StartRun(std::function<void()> after)
+{
+    if (!m_dlgProgress)
+        m_dlgProgress = new CDialogBatchProgress(this);
+    m_dlgProgress->Run(*m_runner, std::move(after));
+}
+
+// ----- conversion ----------------------------------------------------------------------------
+
+void CFinpView::OnConvert()
+{
+    if (BatchRunning())
+        return;
+    std::vector<std::string> names = GetSelectedFileNames();
+    m_nSelected = static_cast<int>(names.size());
+    if (names.empty())
+        return;
+    auto sources = std::make_shared<SavedSources>();
+    sources->Close(m_doc);
+    theConversionOptions.DrawShownFigures = 0;
+    ConvertFiles(std::move(names), [this, sources] {
+        theConversionOptions.DrawShownFigures = 0;
+        sources->Reopen(m_doc);
+        if (theConversionOptions.Trimming)
+            m_doc.UpdateAllViews(nullptr, HINT_DROP_TRACK_IMAGE);
+    });
+}
+
+void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void()> after)
+{
+    auto finish = [after] {
+        if (after)
+            after();
+    };
+    if (names.empty() || BatchRunning())
+        return finish();
+    platform::WaitCursor wait;
+    const std::string inputPath = m_doc.m_strInputDir + names.front();
+    switch (ClassifyInput(names.front())) {
+        case InputKind::Stack: {
+            int pages = 0;
+            std::vector<std::string> frames = m_doc.OpenTiffStack(names.front(), 1, &pages);
+            if (frames.empty()) {
+                if (pages != 1)
+                    return finish();
+            } else if (names.size() > 1) {
+                platform::Beep(2);
+                platform::MessageBox(kOneStackMessage);
+                m_doc.CloseStackFile();
+                return finish();
+            } else {
+                names = std::move(frames);
+            }
+            break;
+        }
+        case InputKind::Movie: {
+            if (names.size() > 1) {
+                platform::Beep(2);
+                platform::MessageBox(kOneMovieMessage);
+                return finish();
+            }
+            std::vector<std::string> frames = m_doc.OpenMovieSource(names.front());
+            if (frames.empty())
+                return finish();
+            names = std::move(frames);
+            break;
+        }
+        case InputKind::Images:
+            break;
+    }
+    const int count = static_cast<int>(names.size());
+    const std::string proposed =
+        ProposeOutputName(GetFileTitle(names.front()), theConversionOptions.OutputType);
+    if (proposed.empty())
+        return finish();
+
+    CFileDialogConv dlg(QString::fromStdString(proposed), theConversionOptions.OutputType, this,
+                        &AppState().m_histories.Get(CFolderHistories::Out));
+    if (!m_doc.m_strOutputDir.empty())
+        dlg.setDirectory(QString::fromStdString(m_doc.m_strOutputDir));
+    dlg.SetSourcePath(QString::fromStdString(inputPath));
+    CConvSettings& s = dlg.m_s;
+    s.m_bBrightness = theConversionOptions.NoBrightness ? 0 : 1;
+    s.m_bInvert = theConversionOptions.Invert;
+    s.m_bMonochrome = theConversionOptions.Monochrome;
+    s.PresetRange(count, m_nFramesPerDivision);
+    s.m_bBrightTrail = m_nTrailKind == 1;
+    s.m_bDarkTrail = m_nTrailKind == -1;
+    s.m_bDivision = m_bDivision;
+    s.m_bOutputEachDivision = m_bOutputEachDivision;
+    s.m_bBackgroundEnabled = m_doc.m_pRefImage ? 1 : 0;
+    s.m_nTiffOrder = theConversionOptions.TiffByteOrder ? 0 : 1;
+    s.m_nWidthRescale = theRGBquad.m_widthResampling;
+    const int savedSubtraction = theProcessSettings.SubtractBackground;
+    if (s.m_bBackgroundEnabled && !savedSubtraction)
+        m_doc.GetReferenceImageMean();
+    if (dlg.exec() != QDialog::Accepted) {
+        theProcessSettings.SubtractBackground = savedSubtraction;
+        return finish();
+    }
+
+    m_nTrailKind = s.m_bBrightTrail ? 1 : s.m_bDarkTrail ? -1 : 0;
+    m_nFramesPerDivision = s.m_nFramesPerDivision;
+    m_bDivision = s.m_bDivision;
+    m_bOutputEachDivision = s.m_bOutputEachDivision;
+    theConversionOptions.NoBrightness = s.m_bBrightness ? 0 : 1;
+    theConversionOptions.Invert = s.m_bInvert;
+    theConversionOptions.Monochrome = std::clamp(s.m_bMonochrome, 0, 1);
+    theConversionOptions.Trimming = s.m_bTrimming;
+    theConversionOptions.ExistPolicy = s.m_nExistPolicy;
+    theConversionOptions.BoxCutOut = s.m_bBoxCutOut;
+    theConversionOptions.ReplaceField1 = s.m_bReplaceField1;
+    theConversionOptions.BrightTrail = m_nTrailKind == 1;
+    theConversionOptions.DarkTrail = m_nTrailKind == -1;
+    theConversionOptions.TiffByteOrder = s.m_nTiffOrder == 0 ? 1 : 0;
+    theRGBquad.m_widthResampling = s.m_nWidthRescale;
+
+    const QFileInfo chosen(dlg.PathName());
+    const std::string outDir = Folder(dlg.GetFolder());
+    const ConvOutputType type = OutputTypeOfName(chosen.fileName().toStdString());
+    theConversionOptions.OutputType = type.type;
+    m_doc.m_strOutputDir = outDir;
+    m_doc.m_strOutputFilter = type.pattern;
+    const std::string title = chosen.completeBaseName().toStdString();
+    std::string prefix, number;
+    if (!SplitOutputTitle(title, type.type, prefix, number)) {
+        theProcessSettings.SubtractBackground = savedSubtraction;
+        return finish();
+    }
+    if (s.m_bFieldSplit)
+        names = DoubleNames(names);
+
+    // One AVI, or one multi-page TIFF, for the whole run.
+    int single = 0;
+    int pages = 0;
+    const int outputs = s.m_nFrameCount;
+    if (type.type == 4) {
+        if (!CDialogAviMethod::Ask(this)) {
+            theProcessSettings.SubtractBackground = savedSubtraction;
+            return finish();
+        }
+        single = 1;
+    } else if (type.type == 3) {
+        CDialogTiffOptions tiff(this);
+        tiff.SetMultiPageAllowed(outputs > 1);
+        if (tiff.exec() == QDialog::Accepted && tiff.m_multiPage && outputs > 1) {
+            single = 1;
+            pages = outputs;
+        } else {
+            SplitOutputTitle(title, 1, prefix, number);
+        }
+    }
+
+    m_runner = std::make_unique<CBatchRunner>();
+    m_runner->SetUpConversion(m_doc.m_strInputDir, names, outputs, s.GetStep(), s.GetFirstFrame(),
+                              outDir, prefix, number, type.extension, s.GetDivision(),
+                              s.GetFramesPerDivision(), s.m_bOutputEachDivision);
+    m_runner->m_bSingleOutput = single;
+    m_runner->m_bFieldSeparation = s.m_bFieldSplit;
+    FieldCodes(s.m_bFieldSplit, s.m_nFieldOrder, s.m_nFieldMode, m_runner->m_nFieldCodes);
+    IBatchSequenceStep* step = theBatchLinks.sequenceStep ? theBatchLinks.sequenceStep() : nullptr;
+    if (!step) {
+        m_fileStep = std::make_unique<CBatchFileStep>(&m_doc);
+        m_fileStep->m_nPageCount = pages;
+        m_fileStep->m_nAviFrames = outputs;
+        step = m_fileStep.get();
+    }
+    m_runner->m_pStep = step;
+    const int savedMono = theRGBquad.m_monoMode;
+    StartRun([this, finish, savedMono, savedSubtraction, outDir, pattern = type.pattern] {
+        theRGBquad.m_monoMode = savedMono;
+        const TextPair folder{outDir, pattern};
+        m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
+        m_doc.UpdateAllViews(nullptr, HINT_TONE_PANE_LOAD);
+        m_doc.UpdateAllViews(nullptr, HINT_PROCESS_PANE_LOAD);
+        theProcessSettings.SubtractBackground = savedSubtraction;
+        finish();
+    });
+}
+
+// ----- calculation ---------------------------------------------------------------------------
+
+void CFinpView::CalculateFiles(int kind)
+{
+    if (BatchRunning() || !theBatchLinks.switchToCalcPane || !theBatchLinks.setUpCalculation)
+        return;
+    CCalcV* pane = theBatchLinks.switchToCalcPane(kind, nullptr);
+    if (!pane)
+        return;
+    const std::string inputDir = m_doc.m_strInputDir;
+    std::vector<std::string> names = GetSelectedFileNames();
+    if (names.empty())
+        return;
+    pane->m_paramsSaved = pane->m_params;
+    CBatchItems items;
+    CBatchKeyTable table = CBatchKeyTable::ForKind(kind);
+    if (!theBatchLinks.setUpCalculation(kind, *pane, inputDir + names.front(), items, table)) {
+        pane->m_params = pane->m_paramsSaved;
+        return;
+    }
+    const std::vector<ParamKey> keys = table.KeyList();
+    const std::string firstTitle = GetFileTitle(names.front());
+
+    CFileOutput out(0, QStringLiteral("dat"), QString::fromStdString(firstTitle + "_aaa.dat"),
+                    kBatchCalcFilter, this, &AppState().m_histories.Get(CFolderHistories::Cal),
+                    QString::fromUtf8("計算－書出"), 250);
+    out.setWindowTitle(QString::fromUtf8(kBatchCalcTitle));
+    static_cast<ResultFileOptions&>(out).m_bOneFileEnabled = 1;
+    if (out.exec() != QDialog::Accepted) {
+        pane->m_params = pane->m_paramsSaved;
+        return;
+    }
+    const QFileInfo chosen(out.PathName());
+    const std::string outDir = Folder(out.GetFolder());
+    const std::string ext = chosen.suffix().toStdString();
+    const CBatchResultNames resultNames =
+        ChooseResultNames(firstTitle, chosen.completeBaseName().toStdString(),
+                          static_cast<int>(names.size()), out.m_bOneFile);
+
+    auto keyList = std::make_shared<std::vector<ParamKey>>(keys);
+    m_runner = std::make_unique<CBatchRunner>();
+    m_runner->SetUp(inputDir, names, static_cast<int>(names.size()), outDir, resultNames.suffix,
+                    ext);
+    m_runner->m_bOneFile = resultNames.common;
+    m_runner->m_strCommonName = resultNames.commonName;
+    m_runner->m_pPane = pane;
+    m_runner->m_pKeys = keyList->data();
+    m_runner->m_nRowKind = kind;
+    m_runner->m_nRowSelector = RowSelector(kind, items);
+    m_runner->m_nResultKind = kind;
+    m_runner->m_bWithFrames = WithFrames(kind, items) ? 1 : 0;
+    auto sources = std::make_shared<SavedSources>();
+    if (m_runner->m_bWithFrames)
+        sources->Close(m_doc);
+    m_calcLink = std::make_unique<CBatchCalcDocLink>(m_doc);
+    m_runner->m_pCalcDoc = m_calcLink.get();
+    StartRun([this, pane, keyList, sources, inputDir, outDir, ext] {
+        m_calcLink.reset();
+        m_doc.m_strInputDir = inputDir;
+        sources->Reopen(m_doc);
+        m_doc.m_strOutputDir = outDir;
+        const TextPair folder{outDir, "*." + ext};
+        m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
+        pane->m_params = pane->m_paramsSaved;
+    });
+}
+
+// ----- measurement, cut-out and FFT ----------------------------------------------------------
+
+void CFinpView::RunBatchOnSelection(int mode)
+{
+    if (BatchRunning())
+        return;
+    std::vector<std::string> names = GetSelectedFileNames();
+    if (names.empty())
+        return;
+    auto sources = std::make_shared<SavedSources>();
+    sources->Close(m_doc);
+    auto after = [this, sources] { sources->Reopen(m_doc); };
+    if (mode == 1) {
+        theConversionOptions.DrawShownFigures = 0;
+        ConvertFiles(std::move(names), [after] {
+            theConversionOptions.DrawShownFigures = 0;
+            after();
+        });
+        return;
+    }
+    AnalyzeFiles(std::move(names), mode, after);
+}
+
+void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::function<void()> after)
+{
+    auto finish = [after] {
+        if (after)
+            after();
+    };
+    if (names.empty() || !theBatchLinks.setUpAnalysis || !theBatchLinks.sequenceStep ||
+        !theBatchLinks.switchToCalcPane)
+        return finish();
+    const std::string upper = [&] {
+        std::string e = LowerExtension(names.front());
+        for (char& c : e)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return e;
+    }();
+    if (ClassifyInput(names.front()) != InputKind::Images) {
+        const bool stack = upper == ".TIF";
+        if (names.size() > 1) {
+            platform::Beep(2);
+            platform::MessageBox(upper == ".AVI" ? kOneAviMessage
+                                 : stack         ? kOneStackMessage
+                                                 : kOneMovieMessage);
+            return finish();
+        }
+        std::vector<std::string> frames =
+            stack ? m_doc.OpenTiffStack(names.front(), 1) : m_doc.OpenMovieSource(names.front());
+        if (!frames.empty())
+            names = std::move(frames);
+        else if (!stack)
+            return finish();
+    }
+    const std::string firstTitle = GetFileTitle(names.front());
+    CImageMeasureSetup setup;
+    if (!theBatchLinks.setUpAnalysis(mode, static_cast<int>(names.size()), setup))
+        return finish();
+    if (setup.fieldSplit)
+        names = DoubleNames(names);
+    int previousKind = 0;
+    CCalcV* pane = theBatchLinks.switchToCalcPane(kBatchFigure, &previousKind);
+    IBatchSequenceStep* step = theBatchLinks.sequenceStep();
+    auto restore = [previousKind, finish, mono = theConversionOptions.Monochrome,
+                    monoType = theRGBquad.m_monoMode] {
+        theConversionOptions.Monochrome = std::clamp(mono, 0, 1);
+        theRGBquad.m_monoMode = monoType;
+        if (theBatchLinks.switchToolPane)
+            theBatchLinks.switchToolPane(previousKind);
+        finish();
+    };
+    if (!pane || !step)
+        return restore();
+    theConversionOptions.Monochrome = 1;
+    const bool matrix = setup.matrix3D != 0;
+    CFileOutput out(0, QStringLiteral("dat"),
+                    QString::fromStdString(matrix ? "3D_calc.txt" : firstTitle + "_1.dat"),
+                    matrix ? kAnalysisMatrixFilter : kAnalysisFilter, this,
+                    &AppState().m_histories.Get(CFolderHistories::Cal),
+                    QString::fromUtf8("計算－書出"), 250);
+    out.setWindowTitle(QString::fromUtf8(kBatchCalcTitle));
+    if (out.exec() != QDialog::Accepted)
+        return restore();
+    const QFileInfo chosen(out.PathName());
+    const std::string outDir = Folder(out.GetFolder());
+    const std::string ext = chosen.suffix().toStdString();
+    m_runner = std::make_unique<CBatchRunner>();
+    m_runner->SetUpAnalysis(m_doc.m_strInputDir, names, setup.count, setup.step, setup.start,
+                            outDir, chosen.completeBaseName().toStdString(), ext);
+    FieldCodes(setup.fieldSplit, setup.fieldOrder, setup.frameMode, m_runner->m_nFieldCodes);
+    m_runner->m_bFieldSeparation = setup.fieldSplit;
+    m_runner->m_pPane = pane;
+    m_runner->m_pStep = step;
+    m_runner->m_nMeasuredItem = mode == 2 ? -1 : setup.item;
+    m_runner->m_bStacked = setup.stacked;
+    m_runner->m_b3DGraph = setup.graph3D;
+    m_runner->m_b3DMatrix = setup.matrix3D;
+    m_runner->m_nSmoothing = setup.smoothing;
+    StartRun([this, restore, outDir, ext] {
+        m_doc.m_strOutputDir = outDir;
+        const TextPair folder{outDir, "*." + ext};
+        m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
+        restore();
+    });
+}
+
+// ----- pop-up menu 245 -----------------------------------------------------------------------
+
+void CFinpView::FillBatchMenu(QMenu& menu)
+{
+    const bool idle = !BatchRunning();
+    const bool any = Model().rowCount() > 0 && idle;
+    const std::vector<const CFileItem*> selected = SelectedItems();
+    const bool selection = !selected.empty() && idle;
+    const bool zvhPattern = m_doc.m_strInputFilter == "*.zvh";
+    const bool calcLinked = theBatchLinks.switchToCalcPane && theBatchLinks.setUpCalculation;
+    const bool analysisLinked =
+        theBatchLinks.setUpAnalysis && theBatchLinks.sequenceStep && theBatchLinks.switchToCalcPane;
+    auto add = [&menu](QMenu* into, const char* text, bool enabled, auto handler) {
+        QAction* a = into->addAction(QString::fromUtf8(text));
+        a->setEnabled(enabled);
+        QObject::connect(a, &QAction::triggered, &menu, handler);
+    };
+    menu.addSeparator();
+    struct CalcItem {
+        const char* text;
+        int kind;
+    };
+    static const CalcItem kCalcItems[] = {{"繊毛・鞭毛の屈曲", kBatchBend},
+                                          {"遊泳軌跡", kBatchPath},
+                                          {"一般図形", kBatchFigure},
+                                          {"ステレオペア", kBatchStereo}};
+    QMenu* calcAll = menu.addMenu(QString::fromUtf8("全選択＋計算"));
+    const bool calcAllOn = any && zvhPattern && calcLinked;
+    calcAll->setEnabled(calcAllOn);
+    for (const CalcItem& item : kCalcItems)
+        add(calcAll, item.text, calcAllOn, [this, kind = item.kind] {
+            SelectAll();
+            CalculateFiles(kind);
+        });
+    QMenu* calcChosen = menu.addMenu(QString::fromUtf8("選択されたファイルを計算"));
+    const bool calcChosenOn =
+        selection && calcLinked && AllSelectedHaveExtension(selected, ".zvh") > 0;
+    calcChosen->setEnabled(calcChosenOn);
+    for (const CalcItem& item : kCalcItems)
+        add(calcChosen, item.text, calcChosenOn,
+            [this, kind = item.kind] { CalculateFiles(kind); });
+    menu.addSeparator();
+    const bool images = !zvhPattern;
+    QMenu* measure = menu.addMenu(QString::fromUtf8("画像ファイル計測"));
+    measure->setEnabled(analysisLinked && (any || selection));
+    add(measure, "全選択＋計測", any && images && analysisLinked, [this] {
+        SelectAll();
+        RunBatchOnSelection(0);
+    });
+    add(measure, "選択された画像ファイル",
+        selection && analysisLinked && AllSameExtension(selected),
+        [this] { RunBatchOnSelection(0); });
+    QMenu* cut = menu.addMenu(QString::fromUtf8("画像ファイル切り出し"));
+    cut->setEnabled(any);
+    add(cut, "全選択＋切り出し", any, [this] {
+        SelectAll();
+        RunBatchOnSelection(1);
+    });
+    add(cut, "選択された画像ファイル", selection, [this] { RunBatchOnSelection(1); });
+    QMenu* fft = menu.addMenu(QStringLiteral("FFT"));
+    fft->setEnabled(analysisLinked && any);
+    add(fft, "全選択　＋　FFT", any && analysisLinked, [this] {
+        SelectAll();
+        RunBatchOnSelection(2);
+    });
+    add(fft, "選択されたファイルを FFT", selection && analysisLinked,
+        [this] { RunBatchOnSelection(2); });
+    menu.addSeparator();
+    add(&menu, "変換", selection, [this] { OnConvert(); });
+}
