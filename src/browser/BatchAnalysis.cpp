@@ -5,20 +5,6 @@
 
 #include <algorithm>
 
-int FftSizeIndex(int width, int height)
-{
-    constexpr int kCount = static_cast<int>(std::size(kFftSizes));
-    if (width == height)
-        for (int i = 0; i < kCount; ++i)
-            if (kFftSizes[i] == width)
-                return i;
-    const int side = std::min(width, height);
-    for (int i = 0; i < kCount; ++i)
-        if (kFftSizes[i] <= side)
-            return i;
-    return kCount - 1;
-}
-
 bool MeasureAvailability::FigureEnabled(int figure) const
 {
     switch (figure) {

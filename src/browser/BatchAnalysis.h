@@ -3,6 +3,8 @@
 // the measuring figures the document offers, the rules of the measurement set-up dialog (its
 // figure, item and output choices and its frame range), and the file filters of the result.
 
+#include "graph/FftDialogRules.h"
+
 #include <string>
 
 inline constexpr const char* kMeasureTitle = "画像計測　図形及び項目設定";
@@ -13,15 +15,7 @@ inline constexpr const char* kAnalysisMatrixFilter =
     "Text Files(*.txt)|*.txt|PLA Data Files(*.dat)|*.dat|CSV Files(*.csv)|*.csv|Zorvel_L "
     "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
 
-// The FFT sizes, largest first, and the index for an image: the size equal to a square image,
-// else the first not larger than the smaller side, else the last (32).
-inline constexpr int kFftSizes[] = {2048, 1024, 512, 256, 128, 64, 32};
-int FftSizeIndex(int width, int height);
-// log2 of the size of an index (11 .. 5).
-inline int FftLog2Size(int index)
-{
-    return 11 - index;
-}
+// The FFT sizes and the index for an image are the FFT dialog's (kFftSizes, FftPresetIndex).
 
 // Measuring figures: 0 point, 1 line, 2 box, 3 ellipse, 4 box or ellipse, 5 profile box,
 // 6 FFT region, 7 FFT region at the Box-Select figure. Measured item: 0 mean, 1 profile, -1 FFT.

@@ -4,11 +4,12 @@
 // the check boxes that switch others off, and which controls are enabled. The dialog
 // (browser/ui/FileDialogConv) shows these members and calls the rules from its handlers.
 
+#include "platform/FieldCheck.h"
+
 #include <string>
 
 class CDib;
 
-inline constexpr const char* kBadValueMessage = "入力した値が不適切です\n";
 inline constexpr const char* kInputFramesFormat = "Input:  %d frames";
 
 // What a batch conversion hands to the image view's sequence step for the whole run (the

@@ -7,7 +7,6 @@
 // The file is written to a temporary file in its folder and renamed when complete (appending
 // copies the old file first), so a failed write leaves the previous file whole.
 
-#include "browser/FileDialogLogic.h"
 #include "calc/CalcColumn.h"
 
 #include <string>
@@ -15,7 +14,11 @@
 
 class CCalcPrompts;
 
-// The separators SEP_SPACE .. SEP_SERIAL are the result-file dialog's (FileDialogLogic.h).
+// Field separators of result files (the result-file dialog's choices).
+inline constexpr int SEP_SPACE = 0;
+inline constexpr int SEP_COMMA = 1;
+inline constexpr int SEP_TAB = 2;
+inline constexpr int SEP_SERIAL = 3;
 
 // Layout numbers (the file type the next result-file dialog presets).
 inline constexpr int LAYOUT_DAT_VALUES = 1;

@@ -4,6 +4,8 @@
 // and keep the spectrum run's frame range consistent. The Qt dialogs (graph/ui) exchange their
 // controls with these states and call the rules on the same events.
 
+#include "platform/FieldCheck.h"
+
 #include <array>
 #include <string>
 
@@ -43,7 +45,6 @@ extern TestPatternSettings g_testPattern;
 // side; else the last (32).
 int FftPresetIndex(int width, int height);
 
-inline constexpr const char* kBadValueMessage = "入力した値が不適切です\n";
 
 // CDialogFft's values and rules.
 struct CFftDialogState {

@@ -2,6 +2,7 @@
 
 #include "imageview/FrameHooks.h"
 
+#include "calc/FrameMeasure.h"
 #include "document/ParamRecord.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
@@ -20,11 +21,6 @@ int g_nProfileItem = 0;
 int g_nBrightnessLineWidth = 1;
 int g_bRatiometry = 0;
 int g_bRealSizeX = 0;
-double g_ratioOffset[2] = {0.0, 0.0};
-int g_nProfileLimit = 0;
-int g_bFftExcludeAxis = 0;
-int g_bFftRealLength = 0;
-int g_bFftMoveRegion = 0;
 CMeasureTargets theMeasureTargets;
 
 namespace {
@@ -92,7 +88,7 @@ std::unique_ptr<CElement> MovedCopy(const CElement& figure)
 {
     std::unique_ptr<CElement> copy = figure.Clone();
     if (copy)
-        copy->MoveBy(UnitScaleInverse * g_ratioOffset[0], UnitScaleInverse * g_ratioOffset[1]);
+        copy->MoveBy(UnitScaleInverse * g_ratioOffset.real(), UnitScaleInverse * g_ratioOffset.imag());
     return copy;
 }
 

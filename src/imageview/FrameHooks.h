@@ -30,12 +30,6 @@ extern int g_nProfileItem;
 extern int g_nBrightnessLineWidth;
 extern int g_bRatiometry;
 extern int g_bRealSizeX;
-extern double g_ratioOffset[2];
-// FFT output choices of the spectrum hook: 1 centre row, 2 centre column, else radial profile.
-extern int g_nProfileLimit;
-extern int g_bFftExcludeAxis;
-extern int g_bFftRealLength;
-extern int g_bFftMoveRegion;
 
 // What the brightness and profiles hooks measure, filled by the run that sets them.
 struct CMeasureTargets {

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// The program's own refusal of a value its dialogs do not accept (an interval below 1 ...).
+inline constexpr const char* kBadValueMessage = "入力した値が不適切です\n";
+
 namespace platform {
 
 // "Please enter an integer." / "Please enter an integer between %d and %d."

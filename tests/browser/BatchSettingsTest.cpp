@@ -372,11 +372,11 @@ TEST(BatchCalcKeys, ResultNames)
 
 TEST(BatchMeasure, FftSizeOfAnImage)
 {
-    EXPECT_EQ(kFftSizes[FftSizeIndex(640, 480)], 256);
-    EXPECT_EQ(kFftSizes[FftSizeIndex(512, 512)], 512);
-    EXPECT_EQ(kFftSizes[FftSizeIndex(20, 20)], 32);
-    EXPECT_EQ(kFftSizes[FftSizeIndex(4096, 3000)], 2048);
-    EXPECT_EQ(FftLog2Size(FftSizeIndex(512, 512)), 9);
+    EXPECT_EQ(kFftSizes[FftPresetIndex(640, 480)].size, 256);
+    EXPECT_EQ(kFftSizes[FftPresetIndex(512, 512)].size, 512);
+    EXPECT_EQ(kFftSizes[FftPresetIndex(20, 20)].size, 32);
+    EXPECT_EQ(kFftSizes[FftPresetIndex(4096, 3000)].size, 2048);
+    EXPECT_EQ(kFftSizes[FftPresetIndex(512, 512)].log2, 9);
 }
 
 TEST(BatchMeasure, HammingWindowEndsAtPointZeroFour)

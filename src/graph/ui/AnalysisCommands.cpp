@@ -48,9 +48,9 @@ void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaVie
         if (!list || list->empty())
             return nullptr;
         CElement* hovered = view.FigureUnderMouse();
-        for (CElement* figure : *list)
-            if (figure == hovered)
-                return figure;
+        for (const auto& figure : *list)
+            if (figure.get() == hovered)
+                return hovered;
         return list->back();
     });
     a.m_showGraphFrame = [] {
