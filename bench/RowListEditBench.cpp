@@ -57,7 +57,10 @@ void BM_RowStepsThroughMovie(benchmark::State& state)
 {
     platform::ScopedRecordingUi ui;
     CZorvelDoc doc;
-    CZoomViewHost zoomHost;
+    // A window of some size, as the view has on screen.
+    struct Host : CZoomViewHost {
+        ZoomSize ClientSize() const override { return {800, 600}; }
+    } zoomHost;
     CCiliaViewLogic view{doc};
     view.SetHost(&zoomHost);
     view.OnInitialUpdate();
@@ -74,8 +77,11 @@ void BM_RowStepsThroughMovie(benchmark::State& state)
             doc.m_nCurRow = doc.m_nRowBelow;
             doc.UpdateAllViews(nullptr, HINT_SELECT_CURRENT_ROW);
         }
-        if (list.m_nLoadedRow != kFrames - 1 || !view.GetDisplayedImage())
-            state.SkipWithError("steps");
+        if (list.m_nLoadedRow != kFrames - 1 || !view.GetDisplayedImage()) {
+            const std::string why = "steps: row " + std::to_string(list.m_nLoadedRow) +
+                                    (ui.messages.empty() ? "" : " " + ui.messages[0].text);
+            state.SkipWithError(why.c_str());
+        }
         list.ReleaseLoadedRow();
         doc.CloseAllSources();
     }

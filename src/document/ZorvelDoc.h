@@ -17,7 +17,6 @@
 #include "image/FrameTreatment.h"
 #include "platform/Event.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -56,29 +55,6 @@ std::array<int, 3> GetMonoWeights(int monoMode);
 // The mean grey level of an image as background subtraction uses it (CDib::GetMeanLevel; 0 for
 // an empty image or a colour image that is not 24-bit).
 int ComputeImageMean(const CDib& image);
-
-// The frames of a swimming track for the batch run: the runner allocates n entries, the row
-// list fills them (HINT_COLLECT_TRACK_FRAMES) or releases them after a refusal.
-struct TrackFrameTable {
-    int expected = 0;
-    bool allocated = false;
-    std::vector<std::string> names;
-    std::vector<int> frames;
-    void Allocate(int n)
-    {
-        expected = n;
-        allocated = n > 0;
-        names.assign(static_cast<std::size_t>(std::max(n, 0)), std::string());
-        frames.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
-    }
-    void Release()
-    {
-        allocated = false;
-        names.clear();
-        frames.clear();
-    }
-    bool Usable() const { return expected > 1 && allocated; }
-};
 
 class CZorvelDoc : public CPointDocument {
 public:
@@ -272,7 +248,6 @@ public:
     int m_nRowBelow = -1;
     int m_nRowAbove = -1;
     std::array<int, 7> m_checkCounts{};
-    TrackFrameTable m_trackFrames;
     int m_nPenWidth = 0;
     int m_bReplacePaintRuns = 0;
     Vec2 m_ptViewCentre{0.0, 0.0};

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "rowlist/TrackFrames.h"
 
 #include <cstdio>
 #include <list>
@@ -553,9 +554,15 @@ void CRowListLogic::AddImageFiles()
         m_doc.AddImageFilesAsRows(names, split);
 }
 
+TrackFrameTable& TheTrackFrames()
+{
+    static TrackFrameTable table;
+    return table;
+}
+
 void CRowListLogic::CollectTrackFrames(const TextPair* texts)
 {
-    TrackFrameTable& table = m_doc.m_trackFrames;
+    TrackFrameTable& table = TheTrackFrames();
     if (!texts || !table.Usable())
         return;
     const int n = table.expected;

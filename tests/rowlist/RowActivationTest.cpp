@@ -6,6 +6,7 @@
 
 #include "figure/ToolTable.h"
 #include "image/MovieReader.h"
+#include "rowlist/TrackFrames.h"
 
 namespace {
 
@@ -323,40 +324,41 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
         "        33              0 [d.bmp ]\r\n";
     OpenImages(text.c_str());
     const TextPair movie{"clip.avi<10>", "clip.avi<14>"};
-    doc.m_trackFrames.Allocate(5);
+    TheTrackFrames().Allocate(5);
     list.CollectTrackFrames(&movie);
-    EXPECT_EQ(doc.m_trackFrames.frames, (std::vector<int>{10, 11, 12, 13, 14}));
-    EXPECT_EQ(doc.m_trackFrames.names[4], "clip.avi");
+    EXPECT_EQ(TheTrackFrames().frames, (std::vector<int>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(TheTrackFrames().names[4], "clip.avi");
     EXPECT_TRUE(ui.messages.empty());
 
-    doc.m_trackFrames.Allocate(6);
+    TheTrackFrames().Allocate(6);
     list.CollectTrackFrames(&movie);
     EXPECT_TRUE(Said("Movie chain *Cell_xxx is broken!\n"));
-    EXPECT_FALSE(doc.m_trackFrames.allocated);
-    EXPECT_TRUE(doc.m_trackFrames.frames.empty());
+    EXPECT_FALSE(TheTrackFrames().allocated);
+    EXPECT_TRUE(TheTrackFrames().frames.empty());
 
     // Separate files: from the start file through the end file in list order.
-    doc.m_trackFrames.Allocate(3);
+    TheTrackFrames().Allocate(3);
     const TextPair files{"a.bmp", "c.bmp"};
     list.CollectTrackFrames(&files);
-    EXPECT_EQ(doc.m_trackFrames.names, (std::vector<std::string>{"a.bmp", "x.bmp", "c.bmp"}));
+    EXPECT_EQ(TheTrackFrames().names, (std::vector<std::string>{"a.bmp", "x.bmp", "c.bmp"}));
 
     // One frame number only: refused, the table as it was.
     ui.Clear();
     const TextPair bad{"clip.avi<10>", "clip.avi"};
     list.CollectTrackFrames(&bad);
     EXPECT_TRUE(Said("Invalid format: start & end files!\n"));
-    EXPECT_TRUE(doc.m_trackFrames.allocated);
-    EXPECT_EQ(doc.m_trackFrames.names[1], "x.bmp");
+    EXPECT_TRUE(TheTrackFrames().allocated);
+    EXPECT_EQ(TheTrackFrames().names[1], "x.bmp");
 
     ui.Clear();
     const TextPair other{"shot.bmp<1>", "shot.bmp<3>"};
     list.CollectTrackFrames(&other);
     EXPECT_TRUE(Said("are not supported!\n"));
-    EXPECT_FALSE(doc.m_trackFrames.allocated);
+    EXPECT_FALSE(TheTrackFrames().allocated);
 
     // Nothing to fill: nothing happens.
     ui.Clear();
     list.CollectTrackFrames(&movie);
     EXPECT_TRUE(ui.messages.empty());
+    TheTrackFrames() = TrackFrameTable{};
 }

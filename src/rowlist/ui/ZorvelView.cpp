@@ -48,6 +48,9 @@ constexpr int kIdSort = 32798;
 constexpr int kIdUndoSort = 32799;
 constexpr int kIdEditPaste = 57637;
 constexpr int kIdEditUndo = 57643;
+// The status bar's panes while the list has the focus: the message and "Line %d".
+constexpr int kLineIndicator = 32985;
+const int kLineIndicators[] = {ID_SEPARATOR, kLineIndicator};
 
 }  // namespace
 
@@ -337,6 +340,25 @@ void CZorvelView::showEvent(QShowEvent* event)
             RegisterCommands(frame->Actions().Map());
 }
 
+void CZorvelView::focusInEvent(QFocusEvent* event)
+{
+    CListViewEx::focusInEvent(event);
+    if (CMainFrame* frame = qobject_cast<CMainFrame*>(window())) {
+        frame->SetStatusIndicators(kLineIndicators, 2);
+        ShowLineIndicator();
+    }
+}
+
+void CZorvelView::ShowLineIndicator()
+{
+    CMainFrame* frame = qobject_cast<CMainFrame*>(window());
+    if (!frame || frame->CurrentIndicators() != kLineIndicators)
+        return;
+    const int row = m_logic->m_nClickedRow;
+    frame->SetPaneText(
+        1, row == -1 ? QStringLiteral("Line -----") : QStringLiteral("Line %1").arg(row));
+}
+
 // ----- mouse and keys ---------------------------------------------------------------------------
 
 bool CZorvelView::InCheckZone(const QPoint& pos, int item) const
@@ -368,6 +390,7 @@ void CZorvelView::mousePressEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(pos);
     const int item = index.isValid() ? index.row() : -1;
     m_logic->OnLButtonDown(item);
+    ShowLineIndicator();
     if (InCheckZone(pos, item)) {
         m_logic->ToggleRowCheck(item);
         event->accept();

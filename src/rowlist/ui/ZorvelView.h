@@ -59,8 +59,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The status bar shows the clicked line while the list has the focus.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void ShowLineIndicator();
+
     class AppHost;
     std::unique_ptr<AppHost> m_appHost;
     std::unique_ptr<CRowListLogic> m_logic;
