@@ -405,37 +405,34 @@ void CRowListLogic::OnSortRows()
         return;
     const std::size_t n = static_cast<std::size_t>(m_nItems - 2);
     RowList& rows = m_doc.m_rowList;
-    auto less = [](const std::unique_ptr<CRowRecord>& a, const std::unique_ptr<CRowRecord>& b) {
-        return a->m_nNumber < b->m_nNumber;  // compared, never subtracted
-    };
-    if (std::is_sorted(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), less))
+    // One key per row, its number above its place: sorting the keys keeps rows of equal
+    // numbers in their order, and compares without subtracting.
+    std::vector<std::uint64_t> keys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(rows[i]->m_nNumber) ^
+                                              0x80000000u)
+                   << 32) |
+                  i;
+    if (std::is_sorted(keys.begin(), keys.end()))
         return;
     const CRowRecord* loaded = ItemRow(m_nLoadedRow);
     const CRowRecord* track = ItemRow(m_nTrackRow);
 
-    m_sortBackup.clear();
-    m_sortBackup.reserve(rows.size());
-    for (const auto& row : rows)
-        m_sortBackup.push_back(row.get());
-    // Rows and their state images move together.
-    std::vector<std::size_t> order(n);
-    for (std::size_t i = 0; i < n; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return rows[a]->m_nNumber < rows[b]->m_nNumber;
-    });
+    m_sortBackup.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        m_sortBackup[i] = rows[i].get();
+    std::sort(keys.begin(), keys.end());
     Window().BeginResetItems();
-    RowList sorted;
-    sorted.reserve(rows.size());
-    std::vector<std::uint8_t> states;
-    states.reserve(rows.size());
-    for (std::size_t i : order) {
-        sorted.push_back(std::move(rows[i]));
-        states.push_back(m_itemStates[i]);
+    RowList sorted(rows.size());
+    std::vector<std::uint8_t> states(rows.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = static_cast<std::uint32_t>(keys[k]);
+        sorted[k] = std::move(rows[i]);
+        states[k] = m_itemStates[i];
     }
     for (std::size_t i = n; i < rows.size(); ++i) {
-        sorted.push_back(std::move(rows[i]));
-        states.push_back(m_itemStates[i]);
+        sorted[i] = std::move(rows[i]);
+        states[i] = m_itemStates[i];
     }
     rows = std::move(sorted);
     m_itemStates = std::move(states);
@@ -443,12 +440,13 @@ void CRowListLogic::OnSortRows()
 
     // Every sort ends the edit history: its indices no longer name the rows they did.
     ClearEditStacks();
-    for (int i = 0; i < ItemCount(); ++i) {
-        if (ItemRow(i) == loaded)
-            m_nLoadedRow = i;
-        if (ItemRow(i) == track)
-            m_nTrackRow = i;
-    }
+    if (loaded || track)
+        for (int i = 0; i < ItemCount(); ++i) {
+            if (ItemRow(i) == loaded)
+                m_nLoadedRow = i;
+            if (ItemRow(i) == track)
+                m_nTrackRow = i;
+        }
     if (loaded) {
         m_doc.m_nRowAbove =
             IsNeighbourRow(m_nLoadedRow - 1, *loaded, false) ? m_nLoadedRow - 1 : -1;
