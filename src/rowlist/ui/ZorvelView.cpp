@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -48,6 +49,8 @@ constexpr int kIdSort = 32798;
 constexpr int kIdUndoSort = 32799;
 constexpr int kIdEditPaste = 57637;
 constexpr int kIdEditUndo = 57643;
+constexpr int kListCommands[] = {ID_EDIT_CUT, ID_EDIT_COPY, kIdEditPaste, kIdEditUndo,
+                                 kIdRenumber, kIdSort,      kIdUndoSort};
 // The status bar's panes while the list has the focus: the message and "Line %d".
 constexpr int kLineIndicator = 32985;
 const int kLineIndicators[] = {ID_SEPARATOR, kLineIndicator};
@@ -200,8 +203,7 @@ CZorvelView::CZorvelView(CZorvelDoc& doc, QWidget* parent)
 CZorvelView::~CZorvelView()
 {
     if (m_commands)
-        for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, kIdEditPaste, kIdEditUndo, kIdRenumber, kIdSort,
-                       kIdUndoSort})
+        for (int id : kListCommands)
             m_commands->Remove(id);
     // The logic leaves the document before the model goes with the widget.
     m_logic.reset();
@@ -343,7 +345,12 @@ void CZorvelView::showEvent(QShowEvent* event)
 void CZorvelView::focusInEvent(QFocusEvent* event)
 {
     CListViewEx::focusInEvent(event);
-    if (CMainFrame* frame = qobject_cast<CMainFrame*>(window())) {
+    // The user's click or tab brings the line indicator; a window that only became active
+    // keeps the indicators it shows.
+    const Qt::FocusReason reason = event->reason();
+    const bool byUser = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                        reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    if (CMainFrame* frame = qobject_cast<CMainFrame*>(window()); frame && byUser) {
         frame->SetStatusIndicators(kLineIndicators, 2);
         ShowLineIndicator();
     }

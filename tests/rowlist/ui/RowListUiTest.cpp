@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+
 namespace {
 
 struct RowListWindow : ::testing::Test {
@@ -220,4 +222,43 @@ TEST_F(RowListInFrame, TheListsCommandsAreTheFramesCommands)
     // A new document has nothing to cut, paste, undo or sort.
     EXPECT_FALSE(map.Query(57635).enabled);
     EXPECT_FALSE(map.Query(32798).enabled);
+}
+
+// The list, its menu and its dialogs drawn offscreen; with ZORVEL_SHOT_DIR set, the pictures
+// are kept there for a look.
+TEST_F(RowListWindow, WindowsDrawWithTheirTexts)
+{
+    const char* shots = std::getenv("ZORVEL_SHOT_DIR");
+    auto keep = [&](QWidget& w, const char* name) {
+        w.adjustSize();
+        const QPixmap picture = w.grab();
+        EXPECT_FALSE(picture.isNull()) << name;
+        if (shots)
+            picture.save(QString::fromUtf8(shots) + "/" + name + ".png");
+    };
+    view.SetItemSelected(1, true);
+    keep(view, "list");
+    std::unique_ptr<QMenu> menu(view.BuildContextMenu(0));
+    ASSERT_NE(menu, nullptr);
+    keep(*menu, "menu");
+    RowSelectValues select;
+    select.info = view.Logic().RangeInfoText();
+    select.bottom = 1;
+    CDialogRowSelect rowSelect(select);
+    keep(rowSelect, "select");
+    JumpValues jump;
+    jump.info = select.info;
+    CDialogJump jumpDialog(jump);
+    keep(jumpDialog, "jump");
+    FigureConvertValues convert{"Number:    1\nFilename:  a.bmp\n\n基準 Line を削除／変換", 3, 1};
+    CDialogFigureConvert convertDialog(convert);
+    keep(convertDialog, "convert");
+    CRecordEditorDialog editor(191);
+    ASSERT_NE(view.Logic().ItemRow(0), nullptr);
+    editor.SetRow(*view.Logic().ItemRow(0), "a.bmp");
+    keep(editor, "editor");
+    TailDialogValues tail;
+    tail.rangeText = "0 <= n <= 4 の範囲で Tail を削除  ";
+    CDialogTailDelete tailDialog(tail);
+    keep(tailDialog, "tail");
 }
