@@ -198,6 +198,10 @@ CZorvelView::CZorvelView(CZorvelDoc& doc, QWidget* parent)
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     // The rows the document holds already; every new or opened document resets the list.
     m_logic->RebuildRowItems();
+    // Made inside the main window: the frame's commands act on this list from the start, shown
+    // or not.
+    if (auto* frame = qobject_cast<CMainFrame*>(parent ? parent->window() : nullptr))
+        RegisterCommands(frame->Actions().Map());
 }
 
 CZorvelView::~CZorvelView()
@@ -337,6 +341,7 @@ void CZorvelView::RegisterCommands(CCommandMap& map)
 void CZorvelView::showEvent(QShowEvent* event)
 {
     CListViewEx::showEvent(event);
+    // A list put into the main window after it was made.
     if (!m_commands)
         if (CMainFrame* frame = qobject_cast<CMainFrame*>(window()))
             RegisterCommands(frame->Actions().Map());

@@ -62,6 +62,13 @@ struct RowListWindow : ::testing::Test {
 TEST_F(RowListWindow, ClicksInTheCheckZoneToggleTheCheck)
 {
     CRowListLogic& list = view.Logic();
+    // A bare image row has no check box; a row with a drawn figure has one.
+    const int bare = list.GetItemState(0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CellPoint(0));
+    EXPECT_EQ(list.GetItemState(0), bare);
+    CRowRecord& row = *list.ItemRow(1);
+    row.m_dots.push_back(Vec2());
+    list.SetRowKind(1, row, -1);
     const int before = list.GetItemState(1);
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CellPoint(1));
     EXPECT_NE(list.GetItemState(1), before);
