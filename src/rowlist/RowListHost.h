@@ -9,9 +9,13 @@
 // go through platform::MessageBox.
 
 #include "rowlist/RowItems.h"
+#include "rowlist/RowListDialogs.h"
 
 #include <array>
+#include <string>
 #include <vector>
+
+class CRowRecord;
 
 class CRowListWindow {
 public:
@@ -72,9 +76,35 @@ public:
     virtual void SetTracerRestartMark(int mark) { m_nRestartMark = mark; }
     int TracerRestartMark() const { return m_nRestartMark; }
 
+    // The main tool bar's renumber base: a valid typed text becomes the document's base.
+    virtual void CommitRenumberBase() {}
+    // The reference layer chosen in the lower image tool bar and the main window's tool bars.
+    virtual void ShowReferenceLayerTools() {}
+
     // ----- dialogs
     // Dialog 259 with `settings` shown; true on OK with the answers in `settings`.
     virtual bool AskChainSever(ChainSeverSettings& settings) { return false; }
+    // Dialog 212; true on OK with n in range.
+    virtual bool AskTail(TailDialogValues& values) { return false; }
+    // Dialog 214 with the question: kDialogOk, kDialogAll or kDialogCancel.
+    virtual int AskFigureDelete(const std::string& message) { return kDialogCancel; }
+    // Dialog 264 with the question and the kept choice: kDialogOk, kDialogAll or kDialogCancel.
+    virtual int AskFigureConvert(FigureConvertValues& values) { return kDialogCancel; }
+    // The comment editor (151) or the file-name editor (191) on a row; true on OK with the
+    // edited text.
+    virtual bool EditRowText(int dialog, const CRowRecord& row, std::string& text) { return false; }
+    // Dialogs 277 and 278; true on OK.
+    virtual bool AskSelectRows(RowSelectValues& values) { return false; }
+    virtual bool AskJump(JumpValues& values) { return false; }
+    // The multi-select dialog of image and movie files: the chosen paths (in the dialog's
+    // order), the chosen filter (1-based, preset with `filter`) and the field-split check.
+    // False on Cancel.
+    virtual bool AskImageFiles(int& filter, std::vector<std::string>& paths, int& splitFields)
+    {
+        return false;
+    }
+    // The dialog of user-defined raw formats; true after OK.
+    virtual bool EditRawFormats() { return false; }
 
 private:
     int m_nChainTailMark = 0;

@@ -229,6 +229,9 @@ void CRowListLogic::OnUpdate(CDocObserver*, int hint, const HintPayload& payload
             Reset();
             break;
         case HINT_SELECT_CURRENT_ROW:
+            if (m_doc.m_bSelectionRun && !m_doc.m_selectedRows.empty() &&
+                m_doc.m_selectedRows.front() == m_doc.m_nCurRow)
+                m_doc.m_selectedRows.erase(m_doc.m_selectedRows.begin());
             ReleaseLoadedRow();
             LoadRow(m_doc.m_nCurRow);
             break;
@@ -391,7 +394,12 @@ void CRowListLogic::ApplyLayout(int paneKind)
 void CRowListLogic::ClearEditStacks()
 {
     m_actionStack.clear();
+    // The rows on the cut stack go for good; the paste records name rows whose places the
+    // dropped actions alone knew.
+    for (const CRowEditRecord& record : m_cutStack)
+        ForgetDeletedRow(record.row);
     m_cutStack.clear();
+    m_pasteStack.clear();
 }
 
 void CRowListLogic::ClearEditStacksIfSortUndo()
@@ -666,6 +674,10 @@ void CRowListLogic::UpdateMultiSelection()
 
 void CRowListLogic::StepToRow(int item)
 {
+    // A step to the next queued row takes it from the queue.
+    std::vector<int>& queue = m_doc.m_selectedRows;
+    if (m_doc.m_bSelectionRun && !queue.empty() && queue.front() == item)
+        queue.erase(queue.begin());
     m_doc.m_nCurRow = item;
     ReleaseLoadedRow();
     ActivateRow(item);
@@ -729,12 +741,7 @@ void CRowListLogic::ReleaseImageSources(int dropFigures)
     }
     if (!dropFigures)
         return;
-    if (!m_doc.m_bKeepFigures) {
-        m_doc.ClearImageFigures();
-        m_doc.ResetReferenceFigures();
-        Host().SetChainTailMark(0);
-        Host().SetTracerRestartMark(-1);
-    }
+    ClearImageFigures();
     m_doc.UpdateAllViews(this, HINT_IMAGE_REINIT);
 }
 
@@ -814,17 +821,4 @@ void CRowListLogic::ReleaseLoadedRow()
     m_nLoadedRow = -1;
     m_doc.m_nRowAbove = -1;
     m_doc.m_nRowBelow = -1;
-}
-
-int CRowListLogic::LoadRow(int)
-{
-    return 0;
-}
-
-void CRowListLogic::ActivateRow(int)
-{
-}
-
-void CRowListLogic::CollectTrackFrames(const TextPair*)
-{
 }

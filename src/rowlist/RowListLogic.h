@@ -17,6 +17,7 @@
 #include "rowlist/RowListHost.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ struct CRowEditRecord {
     int cutIndex = -1;
     int pasteIndex = -1;
     CRowRecord* row = nullptr;
+    // The state image the row had when it was cut (checks survive a cut and paste).
+    int state = 0;
     // The row while the record holds it (cut and copied rows).
     std::unique_ptr<CRowRecord> owned;
 };
@@ -105,12 +108,79 @@ public:
     void ReleaseLoadedRow();
     // The unit factors of a row: 1000 with an image file, 5 (blank-image mode) without.
     static void SetRowUnits(const CRowRecord& row);
-    // Loading and activating a row (their image side comes with row activation): 1 when the
-    // row's image was loaded.
+    // ----- row activation and image loading (RowActivation.cpp)
+    // A left click on `item` (-1 none): the clicked row and the cut/copy enable. The window
+    // toggles the check itself when the click lies in the check zone.
+    void OnLButtonDown(int item);
+    // A double click on `item` (-1 none).
+    void OnLButtonDblClk(int item);
+    // Loads a row's image: 1 when it was loaded.
     virtual int LoadRow(int item);
+    // The document loader's result for the row's image, movie frame or stack page.
+    int LoadRowImage(int item);
     virtual void ActivateRow(int item);
+    std::string GetRowImagePath(int item) const;
+    // The image layer emptied for another image (nothing while figures are kept).
+    void ClearImageFigures();
+    // Release, source switch, figures cleared, then ActivateRow (double click on another row
+    // and the jump commands).
+    void LoadRowFromCommand(int item);
+    // The figures stored in a row as live figures: mode 0 image rows, 1 track and sampling.
+    void ShowRowFigures(int item, int mode, const std::string& text);
+    // The item below `item` when it names `text` with the number frame + 1; else -1.
+    int FindNextFrameRow(int item, const std::string& text, int frame) const;
     // Rows for the frames of a track (HINT_COLLECT_TRACK_FRAMES).
     virtual void CollectTrackFrames(const TextPair* texts);
+    // The add-files dialog, then the chosen files as rows.
+    void AddImageFiles();
+
+    // ----- row editing (RowEditing.cpp)
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditUndo();
+    // `distinct`: runs of equal numbers become consecutive (SHIFT held).
+    void OnRenumber(bool distinct);
+    void OnSortRows();
+    void OnUndoSort();
+    // The end of the in-place edit of an item's number; false when the text was refused.
+    bool EndNumberEdit(int item, const std::string& text);
+    bool CanCut() const { return m_bCanCut != 0; }
+    bool CanPaste() const { return m_nClickedRow != -1 && m_bCanPaste; }
+    bool CanUndo() const { return m_bCanUndo != 0; }
+    bool CanRenumber() const { return m_nItems > 3; }
+    bool CanSort() const { return m_nItems > 4; }
+    bool CanUndoSort() const { return m_bSortUndo != 0; }
+
+    // ----- column actions (ColumnActions.cpp)
+    void OnColumnClick(int column);
+    int ToggleFieldLabels();
+    void ApplyColumnAction(int column);
+
+    // ----- context menu (RowListCommands.cpp)
+    // The right-clicked row before the menu opens: false when no menu opens.
+    bool PrepareContextMenu(int item);
+    // Enables of the menu items (after PrepareContextMenu).
+    bool CanRemoveRawFormats() const;
+    bool CanChainToCurve() const { return m_bCurveSource == 1; }
+    bool CanSelectAll() const { return ItemCount() >= 3; }
+    bool CanJoinTracks() const;
+    bool CanSplitTracks() const;
+    void OnTop();
+    void OnBottom();
+    void OnTopLoad();
+    void OnBottomLoad();
+    void OnJumpToLine();
+    void OnChainToCurve();
+    void OnRemoveRawFormats();
+    void OnSelectAll();
+    void OnSelectRows();
+    // The first and last image rows among items 0 .. m_nItems - 3 (-1 when none) and the
+    // list's bottom.
+    int ImageTop() const;
+    int ImageBottom() const;
+    int ListBottom() const { return std::max(m_nItems - 3, 0); }
+    std::string RangeInfoText() const;
 
     // ----- registration (5.103, 5.112)
     void StoreReferenceFigure(const CElement& figure, int item);
@@ -167,6 +237,10 @@ public:
     std::string m_strTrackRow;
     int m_nTailCut = 0;
     int m_nLayoutKind = -1;
+    const Vec2* m_pCurvePoints = nullptr;
+    int m_nCurvePoints = 0;
+    // The rows in their order before the last sort (not owned; checked before use).
+    std::vector<CRowRecord*> m_sortBackup;
 
 protected:
     // The registration hints, one per kind of figure list.
@@ -227,6 +301,28 @@ protected:
     void FinishTrackRows(RowList& rows);
 
     int Terminate() const;
+
+    // Row activation helpers.
+    void ActivateTrackRow(int item);
+    // Whether an item may be remembered as the row above or below the loaded one.
+    bool IsNeighbourRow(int item, const CRowRecord& loaded, bool below) const;
+    // The tail dialog for a chain of `count` points (`lower` the least cut); false on Cancel.
+    bool AskTail(int lower, int count, const char* caption, int& cut);
+    void AnnounceRgbToMono();
+
+    // Edit helpers: the history dropped when a sort could still be undone; rows leaving the
+    // document for good are forgotten by whoever held them.
+    void DiscardHistory();
+    void ForgetDeletedRow(const CRowRecord* row);
+    void CountEdit(int counter, int change);
+    // The items at `items` (ascending) removed from the list and the document; their rows and
+    // state images in order.
+    std::vector<std::pair<std::unique_ptr<CRowRecord>, int>> TakeItems(
+        const std::vector<int>& items);
+    // Rows put in at `at` (one block).
+    void InsertItems(int at, std::vector<std::pair<std::unique_ptr<CRowRecord>, int>> rows);
+    void RenumberRows(const std::vector<int>& items, bool distinct);
+    void ReclassifyRow(int item, CRowRecord& row);
 
 private:
     // Splits an item name and feeds the name counters; the state image of a new item.

@@ -6,6 +6,7 @@
 #include "document/ZorvelDoc.h"
 #include "figure/Dot.h"
 #include "figure/FigureGlobals.h"
+#include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "rowlist/RowListLogic.h"
@@ -80,6 +81,103 @@ public:
         settings.askEach = answer->askEach;
         return true;
     }
+
+    bool AskTail(TailDialogValues& values) override
+    {
+        tails.push_back(values);
+        if (tailAnswers.empty())
+            return false;
+        const std::optional<unsigned> answer = tailAnswers.front();
+        tailAnswers.pop_front();
+        if (!answer)
+            return false;
+        values.n = *answer;
+        return true;
+    }
+    int AskFigureDelete(const std::string& message) override
+    {
+        questions.push_back(message);
+        return Next(deleteAnswers, kDialogCancel);
+    }
+    int AskFigureConvert(FigureConvertValues& values) override
+    {
+        questions.push_back(values.message);
+        shownChoice = values.choice;
+        shownErase = values.erase;
+        values.choice = convertChoice;
+        values.erase = convertErase;
+        return Next(deleteAnswers, kDialogCancel);
+    }
+    bool EditRowText(int dialog, const CRowRecord&, std::string& text) override
+    {
+        edited.emplace_back(dialog, text);
+        if (textAnswers.empty())
+            return false;
+        std::optional<std::string> answer = textAnswers.front();
+        textAnswers.pop_front();
+        if (!answer)
+            return false;
+        text = *answer;
+        return true;
+    }
+    bool AskSelectRows(RowSelectValues& values) override
+    {
+        selectShown.push_back(values);
+        if (!selectAnswer)
+            return false;
+        const RowSelectValues given = values;
+        values = *selectAnswer;
+        values.info = given.info;
+        values.bottom = given.bottom;
+        values.imageTop = given.imageTop;
+        values.imageBottom = given.imageBottom;
+        values.enableLoad = given.enableLoad;
+        return true;
+    }
+    bool AskJump(JumpValues& values) override
+    {
+        jumpShown.push_back(values);
+        if (!jumpAnswer)
+            return false;
+        values.line = jumpAnswer->line;
+        values.load = jumpAnswer->load;
+        return true;
+    }
+    bool AskImageFiles(int& filter, std::vector<std::string>& paths, int& split) override
+    {
+        filterShown = filter;
+        if (filePaths.empty())
+            return false;
+        paths = filePaths;
+        filter = fileFilter;
+        split = fileSplit;
+        return true;
+    }
+    void CommitRenumberBase() override { ++baseCommits; }
+    void ShowReferenceLayerTools() override { ++referenceTools; }
+    static int Next(std::deque<int>& answers, int fallback)
+    {
+        if (answers.empty())
+            return fallback;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    std::deque<std::optional<unsigned>> tailAnswers;
+    std::vector<TailDialogValues> tails;
+    std::deque<int> deleteAnswers;
+    std::vector<std::string> questions;
+    int convertChoice = 0, convertErase = 0, shownChoice = -9, shownErase = -9;
+    std::deque<std::optional<std::string>> textAnswers;
+    std::vector<std::pair<int, std::string>> edited;
+    std::optional<RowSelectValues> selectAnswer;
+    std::vector<RowSelectValues> selectShown;
+    std::optional<JumpValues> jumpAnswer;
+    std::vector<JumpValues> jumpShown;
+    std::vector<std::string> filePaths;
+    int fileFilter = 1, fileSplit = 0, filterShown = -1;
+    int baseCommits = 0, referenceTools = 0;
 
     int pane = 0;
     int promotions = 0;

@@ -5,7 +5,7 @@
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/RowListArt.h"
 
-CRowListModel::CRowListModel(const CRowListLogic& logic, QObject* parent)
+CRowListModel::CRowListModel(CRowListLogic& logic, QObject* parent)
     : QAbstractTableModel(parent), m_logic(logic)
 {
 }
@@ -25,6 +25,7 @@ QVariant CRowListModel::data(const QModelIndex& index, int role) const
     const int item = index.row(), column = index.column();
     switch (role) {
         case Qt::DisplayRole:
+        case Qt::EditRole:
             return QString::fromStdString(m_logic.ItemText(item, column));
         case Qt::DecorationRole:
             if (column == kColNumber)
@@ -64,4 +65,22 @@ void CRowListModel::ItemsChanged(int first, int last)
     if (first > last || first < 0 || last >= rowCount())
         return;
     emit dataChanged(index(first, 0), index(last, kRowColumnCount - 1));
+}
+
+Qt::ItemFlags CRowListModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == kColNumber && !m_logic.m_bEditSuspended)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool CRowListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.column() != kColNumber)
+        return false;
+    if (!m_logic.EndNumberEdit(index.row(), value.toString().toStdString()))
+        return false;
+    emit dataChanged(index, index);
+    return true;
 }

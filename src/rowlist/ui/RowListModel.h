@@ -10,12 +10,15 @@ class CRowListLogic;
 class CRowListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    CRowListModel(const CRowListLogic& logic, QObject* parent);
+    CRowListModel(CRowListLogic& logic, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The number column is edited in place; the logic decides what a text becomes.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
@@ -26,5 +29,5 @@ public:
     void ItemsChanged(int first, int last);
 
 private:
-    const CRowListLogic& m_logic;
+    CRowListLogic& m_logic;
 };

@@ -1,20 +1,66 @@
 #include "rowlist/ui/ZorvelView.h"
 
+#include "app/CommandActions.h"
 #include "app/MainFrame.h"
 #include "app/ToolBars.h"
+#include "browser/ui/OtherFileDialogs.h"
+#include "document/ZorvelDoc.h"
+#include "image/Imgcb.h"
+#include "image/ui/DialogRawFormats.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ChainSeverDialog.h"
 #include "rowlist/ui/RowListArt.h"
+#include "rowlist/ui/RowListDialogs.h"
 #include "rowlist/ui/RowListModel.h"
+#include "shell/CommandIds.h"
+#include "shell/CommandMap.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QWidgetAction>
 #include <algorithm>
+
+namespace {
+
+// The menu's own command ids.
+enum RowMenuId {
+    ID_ROW_TOP = 33108,
+    ID_ROW_TOP_LOAD = 33121,
+    ID_ROW_BOTTOM = 33109,
+    ID_ROW_BOTTOM_LOAD = 33122,
+    ID_ROW_JUMP = 33119,
+    ID_ROW_SWATCH = 32888,
+    ID_ROW_PALETTE = 32889,
+    ID_ROW_CHAIN_TO_CURVE = 33056,
+    ID_ROW_REMOVE_RAW = 33057,
+    ID_ROW_SELECT_ALL = 33060,
+    ID_ROW_SELECT_DIALOG = 33120,
+    ID_ROW_JOIN = 33096,
+    ID_ROW_SPLIT = 33097,
+};
+constexpr int kIdRenumber = 32789;
+constexpr int kIdSort = 32798;
+constexpr int kIdUndoSort = 32799;
+constexpr int kIdEditPaste = 57637;
+constexpr int kIdEditUndo = 57643;
+constexpr int kListCommands[] = {ID_EDIT_CUT, ID_EDIT_COPY, kIdEditPaste, kIdEditUndo,
+                                 kIdRenumber, kIdSort,      kIdUndoSort};
+// The status bar's panes while the list has the focus: the message and "Line %d".
+constexpr int kLineIndicator = 32985;
+const int kLineIndicators[] = {ID_SEPARATOR, kLineIndicator};
+
+}  // namespace
 
 // The main window's side of the row list.
 class CZorvelView::AppHost : public CRowListHost {
 public:
-    explicit AppHost(QWidget* view) : m_view(view) {}
+    AppHost(QWidget* view, CZorvelDoc& doc) : m_view(view), m_doc(doc) {}
 
     int ToolPaneKind() const override
     {
@@ -36,6 +82,77 @@ public:
         CDialogChainSever dialog(m_view);
         return dialog.Ask(settings);
     }
+    void CommitRenumberBase() override
+    {
+        if (CMainFrame* frame = Frame(); frame && frame->MainBar())
+            frame->MainBar()->CommitRenumberBase();
+    }
+    void ShowReferenceLayerTools() override
+    {
+        m_doc.Host().ShowLayer(1);
+        m_doc.Host().SwitchLayerToolBars(1);
+    }
+    bool AskTail(TailDialogValues& values) override
+    {
+        CDialogTailDelete dialog(values, m_view);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    int AskFigureDelete(const std::string& message) override
+    {
+        CDialogFigureDelete dialog(message, m_view);
+        return dialog.exec();
+    }
+    int AskFigureConvert(FigureConvertValues& values) override
+    {
+        CDialogFigureConvert dialog(values, m_view);
+        return dialog.exec();
+    }
+    bool EditRowText(int id, const CRowRecord& row, std::string& text) override
+    {
+        CRecordEditorDialog dialog(id, m_view);
+        dialog.SetRow(row, text);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        text = dialog.Text();
+        return true;
+    }
+    bool AskSelectRows(RowSelectValues& values) override
+    {
+        CDialogRowSelect dialog(values, m_view);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    bool AskJump(JumpValues& values) override
+    {
+        CDialogJump dialog(values, m_view);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    bool AskImageFiles(int& filter, std::vector<std::string>& paths, int& split) override
+    {
+        CFileDialogMt dialog(QString(), QString(), kImageFilesFilter, m_view,
+                             &m_doc.Host().FolderHistory("DirHistBar"));
+        dialog.SetFilterIndex(filter);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        for (const QString& path : dialog.PathNames())
+            paths.push_back(path.toStdString());
+        filter = dialog.FilterIndex();
+        split = dialog.m_bSplitFields;
+        return true;
+    }
+    bool EditRawFormats() override
+    {
+        CDialogRawFormats dialog(UserImageFormats(), m_view);
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    static constexpr const char* kImageFilesFilter =
+        "All Files(*.*)|*.*|AVI(*.avi)|*.avi|BMP(*.bmp)|*.bmp|DVR-MS(*.dvr-ms)|*.dvr-ms|"
+        "GIF(*.gif)|*.gif|JPEG(*.jpg)|*.jpg|QTime(*.mov)|*.mov|QTime(*.mp4)|*.mp4|"
+        "MPEG(*.mpg)|*.mpg|MPEG(*.mpeg)|*.mpeg|AVCHD(*.mts)|*.mts|SMPTE(*.mxf)|*.mxf|"
+        "MPEG(*.m1v)|*.m1v|HDV(*.m2t)|*.m2t|MPEG(*.m2v)|*.m2v|QTime(*.pct)|*.pct|"
+        "QTime(*.pict)|*.pict|QTime(*.png)|*.png|TIFF(*.tif)|*.tif|TIFF(*.tiff)|*.tiff|"
+        "DVD(*.vob)|*.vob|WinMedia(*.wmv)|*.wmv|MEGAPLUS(*.g)|*.g|DIG98 Frame(*.i1g)|*.i1g|"
+        "DIG98 rectangle(*.i2g)|*i2g|Nexus6(*.r)|*.r||";
 
 private:
     CMainFrame* Frame() const
@@ -43,11 +160,12 @@ private:
         return m_view ? qobject_cast<CMainFrame*>(m_view->window()) : nullptr;
     }
     QPointer<QWidget> m_view;
+    CZorvelDoc& m_doc;
 };
 
 CZorvelView::CZorvelView(CZorvelDoc& doc, QWidget* parent)
     : CListViewEx(parent),
-      m_appHost(std::make_unique<AppHost>(this)),
+      m_appHost(std::make_unique<AppHost>(this, doc)),
       m_logic(std::make_unique<CRowListLogic>(doc, m_appHost.get(), this))
 {
     setObjectName(QStringLiteral("RowList"));
@@ -68,12 +186,29 @@ CZorvelView::CZorvelView(CZorvelDoc& doc, QWidget* parent)
     }
     horizontalHeader()->setStretchLastSection(false);
     verticalHeader()->setDefaultSectionSize(std::max(verticalHeader()->defaultSectionSize(), 18));
+    // A header click acts on the selected rows; it never selects a column.
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicatorShown(false);
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { RunReported([&] { m_logic->OnColumnClick(column); }); });
+    // The number is edited in place by a click on the selected row's label, or F2.
+    SetLabelEditAllowed(true);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     // The rows the document holds already; every new or opened document resets the list.
     m_logic->RebuildRowItems();
+    // Made inside the main window: the frame's commands act on this list from the start, shown
+    // or not.
+    if (auto* frame = qobject_cast<CMainFrame*>(parent ? parent->window() : nullptr))
+        RegisterCommands(frame->Actions().Map());
 }
 
 CZorvelView::~CZorvelView()
 {
+    if (m_commands)
+        for (int id : kListCommands)
+            m_commands->Remove(id);
     // The logic leaves the document before the model goes with the widget.
     m_logic.reset();
 }
@@ -174,4 +309,212 @@ int CZorvelView::TopIndex() const
 void CZorvelView::ApplyColumnOrder(const std::array<int, 18>& order)
 {
     SetColumnOrder(std::vector<int>(order.begin(), order.end()));
+}
+
+// ----- commands -------------------------------------------------------------------------------
+
+void CZorvelView::RegisterCommands(CCommandMap& map)
+{
+    m_commands = &map;
+    CRowListLogic& l = *m_logic;
+    auto when = [](std::function<bool()> test) {
+        return [test](CmdUI& ui) { ui.enabled = test(); };
+    };
+    map.Set(
+        ID_EDIT_CUT, [&l] { l.OnEditCut(); }, when([&l] { return l.CanCut(); }));
+    map.Set(
+        ID_EDIT_COPY, [&l] { l.OnEditCopy(); }, when([&l] { return l.CanCut(); }));
+    map.Set(
+        kIdEditPaste, [&l] { l.OnEditPaste(); }, when([&l] { return l.CanPaste(); }));
+    map.Set(
+        kIdEditUndo, [&l] { l.OnEditUndo(); }, when([&l] { return l.CanUndo(); }));
+    map.Set(
+        kIdRenumber,
+        [&l] { l.OnRenumber((QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0); },
+        when([&l] { return l.CanRenumber(); }));
+    map.Set(
+        kIdSort, [&l] { l.OnSortRows(); }, when([&l] { return l.CanSort(); }));
+    map.Set(
+        kIdUndoSort, [&l] { l.OnUndoSort(); }, when([&l] { return l.CanUndoSort(); }));
+}
+
+void CZorvelView::showEvent(QShowEvent* event)
+{
+    CListViewEx::showEvent(event);
+    // A list put into the main window after it was made.
+    if (!m_commands)
+        if (CMainFrame* frame = qobject_cast<CMainFrame*>(window()))
+            RegisterCommands(frame->Actions().Map());
+}
+
+void CZorvelView::focusInEvent(QFocusEvent* event)
+{
+    CListViewEx::focusInEvent(event);
+    // The user's click or tab brings the line indicator; a window that only became active
+    // keeps the indicators it shows.
+    const Qt::FocusReason reason = event->reason();
+    const bool byUser = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+                        reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    if (CMainFrame* frame = qobject_cast<CMainFrame*>(window()); frame && byUser) {
+        frame->SetStatusIndicators(kLineIndicators, 2);
+        ShowLineIndicator();
+    }
+}
+
+void CZorvelView::ShowLineIndicator()
+{
+    CMainFrame* frame = qobject_cast<CMainFrame*>(window());
+    if (!frame || frame->CurrentIndicators() != kLineIndicators)
+        return;
+    const int row = m_logic->m_nClickedRow;
+    frame->SetPaneText(
+        1, row == -1 ? QStringLiteral("Line -----") : QStringLiteral("Line %1").arg(row));
+}
+
+// ----- mouse and keys ---------------------------------------------------------------------------
+
+bool CZorvelView::InCheckZone(const QPoint& pos, int item) const
+{
+    if (item < 0 || !m_logic->m_bShowChecks)
+        return false;
+    const int column = horizontalHeader()->logicalIndex(0);
+    const QModelIndex index = m_model->index(item, column);
+    const int left = columnViewportPosition(column);
+    int iconLeft = left;
+    const int state = index.data(StateImageRole).toInt();
+    if (state > 0 && state <= StateImages().size())
+        iconLeft += StateImages().at(state - 1).width();
+    return pos.x() >= left && pos.x() < iconLeft;
+}
+
+void CZorvelView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton) {
+        // The list's own right-button selection never runs.
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        CListViewEx::mousePressEvent(event);
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const int item = index.isValid() ? index.row() : -1;
+    m_logic->OnLButtonDown(item);
+    ShowLineIndicator();
+    if (InCheckZone(pos, item)) {
+        m_logic->ToggleRowCheck(item);
+        event->accept();
+    } else {
+        CListViewEx::mousePressEvent(event);
+    }
+    m_logic->UpdateMultiSelection();
+}
+
+void CZorvelView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        CListViewEx::mouseReleaseEvent(event);
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (QMenu* menu = BuildContextMenu(index.isValid() ? index.row() : -1)) {
+        menu->exec(event->globalPosition().toPoint());
+        menu->deleteLater();
+    }
+    event->accept();
+}
+
+void CZorvelView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    const int item = index.row();
+    if (InCheckZone(event->position().toPoint(), item))
+        return;
+    RunReported([&] { m_logic->OnLButtonDblClk(item); });
+}
+
+void CZorvelView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid() &&
+        state() != QAbstractItemView::EditingState) {
+        // Enter acts as a double click on the current row.
+        RunReported([&] { m_logic->OnLButtonDblClk(current.row()); });
+        return;
+    }
+    if (event->key() == Qt::Key_Space && current.isValid() && m_logic->m_bShowChecks) {
+        m_logic->ToggleRowCheck(current.row());
+        return;
+    }
+    CListViewEx::keyPressEvent(event);
+    m_logic->UpdateMultiSelection();
+}
+
+// ----- context menu -----------------------------------------------------------------------------
+
+QMenu* CZorvelView::BuildContextMenu(int item)
+{
+    CRowListLogic& l = *m_logic;
+    if (!l.PrepareContextMenu(item))
+        return nullptr;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("RowListMenu"));
+    auto add = [&](int id, const char* text, std::function<void()> run, bool enabled = true) {
+        QAction* action = menu->addAction(QString::fromUtf8(text));
+        action->setData(id);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [run = std::move(run)] { RunReported(run); });
+        return action;
+    };
+    add(ID_ROW_TOP, "Top", [&l] { l.OnTop(); });
+    add(ID_ROW_TOP_LOAD, "   Top, loading ...", [&l] { l.OnTopLoad(); });
+    add(ID_ROW_BOTTOM, "Bottom", [&l] { l.OnBottom(); });
+    add(ID_ROW_BOTTOM_LOAD, "   Bottom, loading ...", [&l] { l.OnBottomLoad(); });
+    add(ID_ROW_JUMP, "Jump to ...", [&l] { l.OnJumpToLine(); });
+    menu->addSeparator();
+    // The Curve kind's colour as a swatch (no command).
+    CZorvelDoc& doc = l.Document();
+    COLORREF color = 0;
+    if (doc.m_pPickedTool) {
+        color = doc.m_pPickedTool->color;
+    } else {
+        doc.Host().SetPaintColor(doc.Host().GetPaintColor());
+        color = doc.Host().GetPaintColor();
+    }
+    auto* swatch = new QWidgetAction(menu);
+    auto* label = new QLabel(menu);
+    const int side = std::max(fontMetrics().height() + 8, 20);
+    label->setFixedSize(side, side);
+    label->setStyleSheet(QStringLiteral("margin: 4px 6px; background-clip: content; "
+                                        "background-color: rgb(%1,%2,%3);")
+                             .arg(color & 0xFF)
+                             .arg((color >> 8) & 0xFF)
+                             .arg((color >> 16) & 0xFF));
+    swatch->setDefaultWidget(label);
+    swatch->setData(ID_ROW_SWATCH);
+    menu->addAction(swatch);
+    add(ID_ROW_PALETTE, "パレット (Curve)", [&doc] { doc.OnPalette(); });
+    menu->addSeparator();
+    add(
+        ID_ROW_CHAIN_TO_CURVE, "Chain to Curve", [&l] { l.OnChainToCurve(); }, l.CanChainToCurve());
+    menu->addSeparator();
+    add(
+        ID_ROW_REMOVE_RAW, "カスタムイメージファイル定義削除", [&l] { l.OnRemoveRawFormats(); },
+        l.CanRemoveRawFormats());
+    menu->addSeparator();
+    add(
+        ID_ROW_SELECT_ALL, "全選択", [&l] { l.OnSelectAll(); }, l.CanSelectAll());
+    add(ID_ROW_SELECT_DIALOG, "選択（ダイアログ）", [&l] { l.OnSelectRows(); });
+    menu->addSeparator();
+    add(
+        ID_ROW_JOIN, "遊泳軌跡結合", [&l] { l.OnJoinTracks(); }, l.CanJoinTracks());
+    add(
+        ID_ROW_SPLIT, "遊泳軌跡分割", [&l] { l.OnSplitTracks(); }, l.CanSplitTracks());
+    return menu;
 }

@@ -9,9 +9,11 @@
 
 #include <memory>
 
+class CCommandMap;
 class CRowListLogic;
 class CRowListModel;
 class CZorvelDoc;
+class QMenu;
 
 class CZorvelView : public CListViewEx, public CRowListWindow {
     Q_OBJECT
@@ -43,11 +45,31 @@ public:
     // event loop, so that checking many rows sends one notice).
     void FlushItemChanges();
 
+    // The list's commands (cut, copy, paste, undo, renumber, sort, undo sort) in a command map;
+    // the frame's map while the list sits in the main window.
+    void RegisterCommands(CCommandMap& map);
+    // Builds the context menu of a row (null when none opens there); the caller runs it.
+    QMenu* BuildContextMenu(int item);
+    // The check zone of an item: left of its icon in the first drawn column.
+    bool InCheckZone(const QPoint& pos, int item) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The status bar shows the clicked line while the list has the focus.
+    void focusInEvent(QFocusEvent* event) override;
+
 private:
+    void ShowLineIndicator();
+
     class AppHost;
     std::unique_ptr<AppHost> m_appHost;
     std::unique_ptr<CRowListLogic> m_logic;
     CRowListModel* m_model = nullptr;
     int m_nDirtyFirst = -1;
     int m_nDirtyLast = -1;
+    CCommandMap* m_commands = nullptr;
 };

@@ -1,0 +1,271 @@
+// The row list window's mouse, header and menu handling, the in-place number edit, the list's
+// dialogs and its commands in the main window, offscreen.
+
+#include "../RowListFixture.h"
+#include "app/AppFixture.h"
+#include "app/CommandActions.h"
+#include "app/MainFrame.h"
+#include "rowlist/ui/RowListDialogs.h"
+#include "rowlist/ui/ZorvelView.h"
+#include "shell/CommandMap.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+struct RowListWindow : ::testing::Test {
+    platform::ScopedRecordingUi ui;
+    testsupport::TempDir dir;
+    FakeHost docHost;
+    CZorvelDoc doc{&docHost};
+    CZorvelView view{doc};
+    ScriptedListHost host;
+
+    RowListWindow()
+    {
+        doc.OnNewDocument();
+        const auto path = dir / "rows.zvh";
+        testsupport::WriteFile(path,
+                               "data number    number of points\r\n"
+                               "         0              0 [a.bmp ]\r\n"
+                               "         1              0 [b.bmp ]\r\n"
+                               "         2              0 [c.bmp ]\r\n");
+        EXPECT_TRUE(doc.OpenDocumentFile(path.string(), 0));
+        view.SetHost(&host);
+        ui.Clear();
+        view.resize(900, 400);
+        view.show();
+        QApplication::processEvents();
+    }
+    ~RowListWindow() override { view.SetHost(nullptr); }
+    QPoint CellPoint(int row, int dx = 0) const
+    {
+        const int column = view.horizontalHeader()->logicalIndex(0);
+        const QRect r = view.visualRect(view.model()->index(row, column));
+        return QPoint(r.left() + 2 + dx, r.center().y());
+    }
+};
+
+}  // namespace
+
+TEST_F(RowListWindow, ClicksInTheCheckZoneToggleTheCheck)
+{
+    CRowListLogic& list = view.Logic();
+    // A bare image row has no check box; a row with a drawn figure has one.
+    const int bare = list.GetItemState(0);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CellPoint(0));
+    EXPECT_EQ(list.GetItemState(0), bare);
+    CRowRecord& row = *list.ItemRow(1);
+    row.m_dots.push_back(Vec2());
+    list.SetRowKind(1, row, -1);
+    const int before = list.GetItemState(1);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CellPoint(1));
+    EXPECT_NE(list.GetItemState(1), before);
+    EXPECT_EQ(list.m_nClickedRow, 1);
+    EXPECT_EQ(doc.m_checkCounts[0] + doc.m_checkCounts[4] + doc.m_checkCounts[3] > 0, true);
+    // A click on the text selects the row and leaves the check alone.
+    const int checked = list.GetItemState(1);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, CellPoint(2, 60));
+    EXPECT_EQ(list.GetItemState(1), checked);
+    EXPECT_EQ(list.m_nClickedRow, 2);
+    EXPECT_EQ(list.CanCut(), true);
+    EXPECT_EQ(view.SelectedItems(), std::vector<int>{2});
+}
+
+TEST_F(RowListWindow, DoubleClickOnSelectImageOpensTheAddFilesDialog)
+{
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, CellPoint(3, 60));
+    EXPECT_EQ(host.filterShown, doc.m_nFilterIndex + 1);
+    EXPECT_EQ(view.Logic().m_nLoadedRow, -1);
+}
+
+TEST_F(RowListWindow, HeaderClicksActOnTheSelectedRows)
+{
+    view.SetItemSelected(3, true);  // "Select Image"
+    QHeaderView* header = view.horizontalHeader();
+    const int x = header->sectionViewportPosition(kColField) + 5;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, "止まり木項目は変更できません。");
+    // The header click selected no column.
+    EXPECT_EQ(view.SelectedItems(), std::vector<int>{3});
+}
+
+TEST_F(RowListWindow, TheContextMenuOfARow)
+{
+    EXPECT_EQ(view.BuildContextMenu(3), nullptr);
+    EXPECT_EQ(view.BuildContextMenu(4), nullptr);
+    std::unique_ptr<QMenu> menu(view.BuildContextMenu(0));
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    std::map<int, bool> enabled;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        texts << a->text();
+        enabled[a->data().toInt()] = a->isEnabled();
+    }
+    EXPECT_EQ(texts, (QStringList{"Top", "   Top, loading ...", "Bottom", "   Bottom, loading ...",
+                                  "Jump to ...", "", "パレット (Curve)", "Chain to Curve",
+                                  "カスタムイメージファイル定義削除", "全選択",
+                                  "選択（ダイアログ）", "遊泳軌跡結合", "遊泳軌跡分割"}));
+    EXPECT_FALSE(enabled[33056]);
+    EXPECT_TRUE(enabled[33060]);
+    EXPECT_FALSE(enabled[33096]);
+    EXPECT_FALSE(enabled[33097]);
+    // Select all from the menu.
+    for (QAction* a : menu->actions())
+        if (a->data().toInt() == 33060)
+            a->trigger();
+    EXPECT_EQ(view.SelectedItems(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(RowListWindow, NumbersAreEditedInPlace)
+{
+    QAbstractItemModel* model = view.model();
+    EXPECT_TRUE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->setData(model->index(0, 0), "1x"));
+    EXPECT_EQ(ui.messages.back().text, "整数値を入力して下さい");
+    EXPECT_TRUE(model->setData(model->index(0, 0), "42"));
+    EXPECT_EQ(model->index(0, 0).data().toString(), "42");
+}
+
+TEST_F(RowListWindow, RowSelectAndJumpDialogs)
+{
+    RowSelectValues values;
+    values.bottom = 20;
+    values.imageTop = 2;
+    values.imageBottom = 15;
+    values.enableLoad = 1;
+    CDialogRowSelect dialog(values);
+    dialog.StartEdit()->setText("30");
+    emit dialog.StartEdit()->editingFinished();
+    EXPECT_EQ(dialog.StartEdit()->text(), "20");
+    EXPECT_GE(dialog.EndEdit()->text().toInt(), 20);
+    dialog.LoadCheck()->click();
+    EXPECT_EQ(dialog.EndEdit()->text(), "15");
+    dialog.IntervalEdit()->setText("0");
+    emit dialog.IntervalEdit()->editingFinished();
+    EXPECT_EQ(dialog.IntervalEdit()->text(), "1");
+    dialog.IntervalEdit()->setText("x");
+    emit dialog.IntervalEdit()->editingFinished();
+    EXPECT_FALSE(ui.messages.empty());
+
+    JumpValues jump;
+    jump.line = 40;
+    jump.bottom = 25;
+    jump.imageBottom = 22;
+    jump.load = 0;
+    jump.enableLoad = 0;
+    CDialogJump jd(jump);
+    EXPECT_EQ(jd.LineEdit()->text(), "25");
+    EXPECT_FALSE(jd.LoadCheck()->isEnabled());
+}
+
+TEST_F(RowListWindow, TailAndFigureDialogs)
+{
+    TailDialogValues tail;
+    tail.lower = 1;
+    tail.upper = 4;
+    tail.n = 1;
+    tail.caption = "Restart-Chain, Tail を削除。";
+    CDialogTailDelete td(tail);
+    EXPECT_EQ(td.windowTitle(), "Restart-Chain, Tail を削除。");
+    td.Edit()->setText("5");
+    td.accept();
+    EXPECT_EQ(td.result(), 0);
+    EXPECT_EQ(ui.messages.back().text, "1 から 4 までの整数を入力してください。");
+    td.Edit()->setText("3");
+    td.accept();
+    EXPECT_EQ(td.result(), QDialog::Accepted);
+    EXPECT_EQ(tail.n, 3u);
+
+    FigureConvertValues convert{"Number:    1", 2, 1};
+    CDialogFigureConvert cd(convert);
+    EXPECT_EQ(cd.Choices()->checkedId(), 2);
+    EXPECT_TRUE(cd.EraseCheck()->isChecked());
+    cd.Choices()->button(4)->setChecked(true);
+    cd.EraseCheck()->setChecked(false);
+    cd.AllButton()->click();
+    EXPECT_EQ(cd.result(), kDialogAll);
+    EXPECT_EQ(convert.choice, 4);
+    EXPECT_EQ(convert.erase, 0);
+
+    CDialogFigureDelete dd("Number:    1");
+    dd.AllButton()->click();
+    EXPECT_EQ(dd.result(), kDialogAll);
+
+    CRecordEditorDialog editor(151);
+    CRowRecord row(kRowKindImage, "a.bmp", 7, "note");
+    row.m_refPoints = {{0, 0}, {1, 1}};
+    editor.SetRow(row, row.m_strComment);
+    EXPECT_EQ(editor.Display(1079)->text(), "7");
+    EXPECT_EQ(editor.Display(1080)->text(), "a.bmp");
+    EXPECT_EQ(editor.Display(1085)->text(), "Line");
+    EXPECT_EQ(editor.Edit()->text(), "note");
+    EXPECT_EQ(editor.windowTitle(), "コメント・エディター");
+}
+
+struct RowListInFrame : AppFixture {};
+
+TEST_F(RowListInFrame, TheListsCommandsAreTheFramesCommands)
+{
+    ASSERT_TRUE(Start({}));
+    CCommandMap& map = Frame().Actions().Map();
+    for (int id : {57635, 57634, 57637, 57643, 32789, 32798, 32799})
+        EXPECT_TRUE(map.Has(id)) << id;
+    // A new document has nothing to cut, paste, undo or sort.
+    EXPECT_FALSE(map.Query(57635).enabled);
+    EXPECT_FALSE(map.Query(32798).enabled);
+}
+
+// The list, its menu and its dialogs drawn offscreen; with ZORVEL_SHOT_DIR set, the pictures
+// are kept there for a look.
+TEST_F(RowListWindow, WindowsDrawWithTheirTexts)
+{
+    const char* shots = std::getenv("ZORVEL_SHOT_DIR");
+    auto keep = [&](QWidget& w, const char* name) {
+        w.adjustSize();
+        const QPixmap picture = w.grab();
+        EXPECT_FALSE(picture.isNull()) << name;
+        if (shots)
+            picture.save(QString::fromUtf8(shots) + "/" + name + ".png");
+    };
+    view.SetItemSelected(1, true);
+    keep(view, "list");
+    std::unique_ptr<QMenu> menu(view.BuildContextMenu(0));
+    ASSERT_NE(menu, nullptr);
+    keep(*menu, "menu");
+    RowSelectValues select;
+    select.info = view.Logic().RangeInfoText();
+    select.bottom = 1;
+    CDialogRowSelect rowSelect(select);
+    keep(rowSelect, "select");
+    JumpValues jump;
+    jump.info = select.info;
+    CDialogJump jumpDialog(jump);
+    keep(jumpDialog, "jump");
+    FigureConvertValues convert{"Number:    1\nFilename:  a.bmp\n\n基準 Line を削除／変換", 3, 1};
+    CDialogFigureConvert convertDialog(convert);
+    keep(convertDialog, "convert");
+    CRecordEditorDialog editor(191);
+    ASSERT_NE(view.Logic().ItemRow(0), nullptr);
+    editor.SetRow(*view.Logic().ItemRow(0), "a.bmp");
+    keep(editor, "editor");
+    TailDialogValues tail;
+    tail.rangeText = "0 <= n <= 4 の範囲で Tail を削除  ";
+    CDialogTailDelete tailDialog(tail);
+    keep(tailDialog, "tail");
+}
