@@ -4,6 +4,7 @@
 // against a bare QPainter::drawPolyline of the same points.
 
 #include "document/ZorvelDoc.h"
+#include "figure/Element.h"
 #include "graph/FftSpectrum.h"
 #include "imageview/ZoomViewLogic.h"
 #include "imageview/ui/PainterSurface.h"

@@ -124,6 +124,11 @@ public:
     Vec2 m_ptMouse{0.0, 0.0};
     Vec2 m_ptMeasureA{0.0, 0.0};
     Vec2 m_ptMeasureB{0.0, 0.0};
+    // The graph window's measurements that the L and P keys start on the figure under edit: the
+    // ridge walk along an L-Peak line, the scan density of a BxProfile box with the box's size
+    // taken as the scan settings. Empty while no graph window serves this view.
+    std::function<void(CElement* line)> m_walkRidge;
+    std::function<void(CElement* box)> m_scanBoxDensity;
     std::array<Vec2, 2> m_ptTrackEnd{};
     // The image chain tracing works on: a copy of the displayed image, so that nothing that
     // replaces the displayed image pulls it from under the worker.

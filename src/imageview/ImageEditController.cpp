@@ -871,6 +871,16 @@ void CImageEditController::OnKeyDown(EditKey key, bool autoRepeat, EditMods mods
                     ShowBoxContent(figure);
                 snap = false;
                 break;
+            case EditKey::L:
+                if (grey && v.m_nTool == ID_FIG_LPEAK && v.m_walkRidge)
+                    v.m_walkRidge(figure);
+                snap = false;
+                break;
+            case EditKey::P:
+                if (grey && v.m_nTool == ID_FIG_BXPROFILE && v.m_scanBoxDensity)
+                    v.m_scanBoxDensity(figure);
+                snap = false;
+                break;
             default:
                 break;
         }

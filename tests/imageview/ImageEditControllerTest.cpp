@@ -22,6 +22,7 @@
 #include <span>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -478,6 +479,37 @@ TEST_F(EditFixture, KeysSwitchModesAndIgnoreUnmetConditions)
     edit().OnKeyDown(EditKey::Space, false, {});
     EXPECT_EQ(rows.registerDown, 1);
     EXPECT_EQ(doc.m_bStopRequest, 1);
+}
+
+TEST_F(EditFixture, LAndPKeysMeasureTheFigureUnderEditWithItsOwnTool)
+{
+    std::vector<std::pair<char, CElement*>> calls;
+    view.m_walkRidge = [&](CElement* line) { calls.push_back({'L', line}); };
+    view.m_scanBoxDensity = [&](CElement* box) { calls.push_back({'P', box}); };
+    doc.SetActiveLayer(LAYER_BMP);
+    EditMods left{true};
+    // Each key works only on its own tool's figure; the other key does nothing.
+    for (auto [tool, key, other, name] :
+         {std::tuple{ID_FIG_LPEAK, EditKey::L, EditKey::P, 'L'},
+          std::tuple{ID_FIG_BXPROFILE, EditKey::P, EditKey::L, 'P'}}) {
+        calls.clear();
+        edit().OnToolCommand(tool, false);
+        edit().OnLButtonDown({20, 20}, left);
+        edit().OnMouseMove({60, 50}, left);
+        ASSERT_NE(view.m_pEditFigure, nullptr);
+        edit().OnKeyDown(other, false, {});
+        EXPECT_TRUE(calls.empty());
+        edit().OnKeyDown(key, false, {});
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].first, name);
+        EXPECT_EQ(calls[0].second, view.m_pEditFigure);
+        edit().OnLButtonUp({60, 50}, {});
+    }
+    // Without a figure under edit the keys measure nothing.
+    calls.clear();
+    edit().OnKeyDown(EditKey::L, false, {});
+    edit().OnKeyDown(EditKey::P, false, {});
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(EditFixture, EscSetsStopBeforeContinueForTheWorker)

@@ -83,6 +83,19 @@ void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaVie
             },
             [&a, kind = c.kind](CmdUI& ui) { ui.enabled = a.CanRun(kind); });
     }
+    // The L and P keys on the figure under edit.
+    const auto keepMeasure = [&a, &view] {
+        view.m_ptMeasureA = a.m_ptMeasureA;
+        view.m_ptMeasureB = a.m_ptMeasureB;
+    };
+    view.m_walkRidge = [&a, keepMeasure](CElement* line) {
+        a.WalkRidge(line);
+        keepMeasure();
+    };
+    view.m_scanBoxDensity = [&a, keepMeasure](CElement* box) {
+        a.ScanDensity(box, false);
+        keepMeasure();
+    };
     QObject::connect(owner, &QObject::destroyed, [map = &map] {
         for (int id : {ID_DO_SCAN_DENSITY, ID_DO_CUSTOMIZE_BOX, ID_DO_ALL_SCAN_DENSITY,
                        ID_DO_RIDGE_WALK, ID_DO_DENSITY_HISTOGRAM, ID_DO_DIRECTION_BY_FFT})
