@@ -12,6 +12,8 @@
 #include "imageview/ImageEditController.h"
 #include "imageview/ui/CiliaView.h"
 
+#include "NoisyPicture.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -120,12 +122,8 @@ fs::path TheMovie()
         const fs::path dir = place.dir;
         fs::create_directories(dir);
         const fs::path avi = dir / "play.avi";
-        CDib picture(640, 480, 24);
-        picture.CreateSection();
-        std::mt19937 rng(5);
-        for (int r = 0; r < 480; ++r)
-            for (int c = 0; c < 3 * 640; ++c)
-                picture.RowPtr(r)[c] = static_cast<std::uint8_t>((r + c / 3) / 4 + (rng() & 7));
+        CDib picture;
+        FillNoisyPicture(picture);
         theAviSettings.codecChoice = kAviMjpeg;
         CAviGraphWriter writer;
         if (writer.Open(picture, avi) && writer.Run()) {

@@ -12,6 +12,8 @@
 #include "imageview/ui/CiliaView.h"
 #include "imageview/ui/DibImage.h"
 
+#include "NoisyPicture.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -133,12 +135,8 @@ struct Files {
     {
         dir = fs::temp_directory_path() / ("zorvel-view-bench-" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        CDib picture(640, 480, 24);
-        picture.CreateSection();
-        std::mt19937 rng(5);
-        for (int r = 0; r < 480; ++r)
-            for (int c = 0; c < 3 * 640; ++c)
-                picture.RowPtr(r)[c] = static_cast<std::uint8_t>((r + c / 3) / 4 + (rng() & 7));
+        CDib picture;
+        FillNoisyPicture(picture);
         bmp = dir / "p.bmp";
         tif = dir / "p.tif";
         jpg = dir / "p.jpg";
