@@ -158,8 +158,11 @@ int CCiliaViewLogic::WriteSequenceFrame(const CDib& frame, const std::string& pa
 {
     CAviOutput& avi = m_doc.m_aviOut;
     if (avi.m_nAviOutTotal < 1) {
-        if (theImageOutput.pageMode < 2)
+        if (theImageOutput.pageMode < 2) {
+            // The name is written now: it is looked up again at the next step.
+            theSequenceRun.absentOutput.clear();
             return SaveImageAs(frame, path, type, policy);
+        }
         if (!theTiffWriter.IsOpen() && !MayWriteOutput(path, policy))
             return 0;
         return AppendStackPage(frame, path);

@@ -29,17 +29,6 @@ CSequenceRun::~CSequenceRun() = default;
 CSequenceRun::CSequenceRun(CSequenceRun&&) noexcept = default;
 CSequenceRun& CSequenceRun::operator=(CSequenceRun&&) noexcept = default;
 
-namespace {
-
-std::string Canonical(const std::string& path)
-{
-    std::error_code ec;
-    const auto c = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : c.string();
-}
-
-}  // namespace
-
 bool SamePath(const std::string& a, const std::string& b)
 {
     if (a.empty() || b.empty())
@@ -83,30 +72,21 @@ bool SequenceOutputAllowed(CSequenceRun& run, const std::string& input, const st
     if (run.checkedInputs != run.inputs.size() || run.inputs.empty()) {
         run.checkedInputs = run.inputs.size();
         run.inputIds.clear();
-        run.canonicalInputs.clear();
-        for (const std::string& in : run.inputs) {
+        for (const std::string& in : run.inputs)
             if (const auto id = FileId(in))
                 run.inputIds.push_back(*id);
-            else
-                run.canonicalInputs.push_back(Canonical(in));
-        }
         std::sort(run.inputIds.begin(), run.inputIds.end());
-        std::sort(run.canonicalInputs.begin(), run.canonicalInputs.end());
     }
-    // Existing files are compared by identity (which sees through links and "." or ".." steps);
-    // a name of no file can only be a name of no file, compared by its canonical form.
-    bool same = false;
+    if (!output.empty() && output == run.absentOutput)
+        return true;
     const auto out = FileId(output);
-    const auto in = FileId(input);
-    if (out) {
-        same = (in && *in == *out) ||
-               std::binary_search(run.inputIds.begin(), run.inputIds.end(), *out);
-    } else if (!in || !run.canonicalInputs.empty()) {
-        const std::string name = Canonical(output);
-        same = (!in && name == Canonical(input)) ||
-               std::binary_search(run.canonicalInputs.begin(), run.canonicalInputs.end(), name);
+    if (!out) {
+        run.absentOutput = output;
+        return true;
     }
-    if (!same)
+    run.absentOutput.clear();
+    const auto in = FileId(input);
+    if (!(in && *in == *out) && !std::binary_search(run.inputIds.begin(), run.inputIds.end(), *out))
         return true;
     platform::MessageBox(platform::Format(kOutputIsInputMessage, output.c_str()),
                          kImageErrorCaption, platform::Icon::Warning);
@@ -123,6 +103,7 @@ void BeginSequenceRun(CZorvelDoc& doc)
     run.groupBoundary = 1;
     run.boxMoveIndex = 0;
     run.checkedInputs = 0;
+    run.absentOutput.clear();
     run.stackPath.clear();
     run.heldFrame.reset();
     theMeasureTargets.emptyTold = false;
@@ -144,6 +125,7 @@ void EndSequenceRun(CZorvelDoc& doc, bool failed)
         doc.CloseAviOutput();
     }
     theSequenceRun.stackPath.clear();
+    theSequenceRun.absentOutput.clear();
     theSequenceRun.kymograph.reset();
     theSequenceRun.heldFrame.reset();
 }

@@ -79,11 +79,13 @@ struct CSequenceRun {
     int placeAlignV = 0;
     // Every input of the run: no output may be one of them.
     std::vector<std::string> inputs;
-    // Made from the inputs when their number changes: the device and inode of each input that
-    // exists and the canonical forms of those that name no file (movie frames), both sorted.
+    // The device and inode of each input that exists, sorted; made again when the number of
+    // inputs changes.
     std::size_t checkedInputs = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> inputIds;
-    std::vector<std::string> canonicalInputs;
+    // An output name found missing and not written since: it cannot be an input, and is not
+    // looked up again (a stack, AVI or unwritten output keeps one name for the whole run).
+    std::string absentOutput;
 
     // ----- carried from image to image
     std::unique_ptr<CDibKymograph> kymograph;
@@ -114,8 +116,9 @@ bool CheckOutputsAgainstInputs(const std::vector<std::string>& inputs,
                                const std::vector<std::string>& outputs);
 
 // Whether one step may write `output`: not its own input, nor any input of the run (message,
-// false). The run's inputs are looked up once; per step only the output (and, when it exists,
-// the step's input) is looked at.
+// false). Files are compared by identity (device and inode, which sees through links and "." or
+// ".." steps); an output that does not exist overwrites nothing. The run's inputs are looked up
+// once; per step only the output (and, when it exists, the step's input) is looked up.
 bool SequenceOutputAllowed(CSequenceRun& run, const std::string& input, const std::string& output);
 
 // Starts a run: the per-run state cleared, the trajectory and marks of the document dropped.

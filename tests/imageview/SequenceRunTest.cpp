@@ -308,6 +308,50 @@ TEST_F(SequenceFixture, AviOutputHoldsEveryFrameAtTheRate)
     EXPECT_EQ(decoded.out, want);
 }
 
+// An MJPEG AVI of smooth frames: ffprobe counts them at the rate, and what ffmpeg decodes stays
+// within a small error of the inputs.
+TEST_F(SequenceFixture, MjpegAviFramesStayCloseToTheInputs)
+{
+    REQUIRE_TOOL("ffprobe");
+    REQUIRE_TOOL("ffmpeg");
+    const int w = 48, h = 32, n = 3;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < n; ++i) {
+        CDib frame(w, h, 24);
+        ASSERT_TRUE(frame.CreateSection());
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                std::uint8_t* p = frame.RowPtr(r) + c * 3;
+                p[0] = std::uint8_t(40 + 3 * c + 10 * i);
+                p[1] = std::uint8_t(60 + 4 * r);
+                p[2] = std::uint8_t(200 - 2 * c - r);
+            }
+        inputs.push_back((dir / ("smooth" + std::to_string(i) + ".tif")).string());
+        ASSERT_TRUE(frame.WriteTiff(inputs.back(), 1));
+    }
+    theAviSettings.codecChoice = kAviMjpeg;
+    doc.m_aviOut.m_nAviOutTotal = n;
+    const fs::path out = dir / "mjpeg.avi";
+    EXPECT_EQ(Run(inputs, out.string(), 1), std::vector<int>(n, 1));
+    const auto probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                "-show_entries", "stream=codec_name,nb_read_frames,r_frame_rate",
+                                "-of", "csv=p=0", out.string()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    EXPECT_EQ(probe.out.substr(0, probe.out.find_first_of("\r\n")),
+              "mjpeg,10/1," + std::to_string(n));
+    const auto decoded = RunTool(
+        {"ffmpeg", "-v", "error", "-i", out.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    std::string want;
+    for (const auto& in : inputs)
+        want += Rgb(in);
+    ASSERT_EQ(decoded.out.size(), want.size());
+    double error = 0;
+    for (std::size_t k = 0; k < want.size(); ++k)
+        error += std::abs(int(std::uint8_t(decoded.out[k])) - int(std::uint8_t(want[k])));
+    EXPECT_LT(error / double(want.size()), 4.0);
+}
+
 // A frame of another size stops the run with the message, and nothing is left under the
 // target name (an older file there stays whole).
 TEST_F(SequenceFixture, FrameOfAnotherSizeStopsTheRunAndLeavesNoOutput)
@@ -349,6 +393,11 @@ TEST_F(SequenceFixture, OutputsNeverReplaceInputsAndFollowThePolicy)
     EXPECT_NE(ui.messages.back().text.find("入力ファイルと同じ"), std::string::npos);
     EXPECT_FALSE(CheckOutputsAgainstInputs(
         inputs, {dir.Path().string() + "/./" + fs::path(inputs[0]).filename().string()}));
+    // A link to an input is that input.
+    const fs::path link = dir / "link.tif";
+    fs::create_symlink(inputs[1], link);
+    EXPECT_EQ(Step(inputs[0], link.string(), kImageTiff), 0);
+    EXPECT_EQ(testsupport::ReadFile(inputs[1]), before);
 
     const fs::path out = dir / "out.bmp";
     testsupport::WriteFile(out, "old");
