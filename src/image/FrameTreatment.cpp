@@ -72,6 +72,37 @@ void CopyImageInto(std::unique_ptr<CDib>& target, const CDib& source)
         target.reset();
 }
 
+template <bool Max>
+ZORVEL_VECTOR_CLONES void MergeBoth(Byte* __restrict f, Byte* __restrict t, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        f[i] = t[i] = Max ? std::max(f[i], t[i]) : std::min(f[i], t[i]);
+}
+
+// The running MAX or MIN of plain 8-bit grey or 24-bit frames in one pass: both the frame and
+// the trajectory become the merged pixels (what MaxMerge / MinMerge and CopyImageInto make of
+// them one after the other). False, with nothing changed, for any other pair.
+bool MergeIntoBoth(CDib& frame, CDib& trajectory, bool maxMode)
+{
+    const int px = frame.PixelBytes();
+    const bool plain =
+        (px == 1 || px == 3) && frame.GetBitCount() == px * 8 && !frame.GetSamples16() &&
+        !trajectory.GetSamples16() && !trajectory.IsAccumulator() && frame.IsAddressable() &&
+        trajectory.IsAddressable() && trajectory.PixelBytes() == px &&
+        trajectory.GetBitCount() == frame.GetBitCount() &&
+        trajectory.GetWidth() == frame.GetWidth() && trajectory.GetHeight() == frame.GetHeight() &&
+        trajectory.GetStride() == frame.GetStride() &&
+        trajectory.m_pixelKind == frame.m_pixelKind && trajectory.m_colorFlag == frame.m_colorFlag;
+    if (!plain)
+        return false;
+    const std::size_t n = frame.GetStride() * std::size_t(frame.GetHeight());
+    if (maxMode)
+        MergeBoth<true>(frame.GetBits(), trajectory.GetBits(), n);
+    else
+        MergeBoth<false>(frame.GetBits(), trajectory.GetBits(), n);
+    return true;
+}
+
 std::unique_ptr<CDib> MarkedCopy(const CDib& frame, bool maxMode, const CProcessRunState& run,
                                  int colour)
 {
@@ -127,7 +158,9 @@ void TraceFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& s, CProces
     if (endDue)
         endMark = MarkedCopy(*frame, maxMode, run, s.MarkEndColor);
 
-    if (!first) {
+    const bool mergedBoth = !first && !s.ColorCoding && images.trajectory &&
+                            MergeIntoBoth(*frame, *trajectory, maxMode);
+    if (!first && !mergedBoth) {
         if (!maxMode) {
             frame->MinMerge(trajectory.get());
         } else if (s.ColorCoding) {
@@ -137,7 +170,7 @@ void TraceFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& s, CProces
             frame->MaxMerge(trajectory.get());
         }
     }
-    if (images.trajectory)
+    if (images.trajectory && !mergedBoth)
         CopyImageInto(trajectory, *frame);
 
     if (s.MarkStart && startMark)

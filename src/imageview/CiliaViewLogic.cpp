@@ -405,35 +405,8 @@ void CCiliaViewLogic::StoreViewCentre()
 void CCiliaViewLogic::SamplingAverage(CElement* hintFigure)
 {
     const CDib* shown = GetDisplayedImage();
-    if (!shown || shown->m_colorFlag)
-        return;
-    double sum = 0.0;
-    int n = 0;
-    if (CFigureList* list = m_doc.GetFigureList(ID_FIG_SAMPLING, LAYER_REF))
-        for (const auto& figure : *list)
-            if (figure.get() != hintFigure) {
-                sum += figure->GetMeanBrightness(shown);
-                ++n;
-            }
-    double mean = 0.0;
-    if (hintFigure) {
-        double total = 0.0;
-        const double v = hintFigure->MeanBrightness(shown, total);
-        sum += v;
-        ++n;
-        mean = sum / n;
-        m_doc.m_strSamplingText = platform::Format("%d / %d", static_cast<int>(v),
-                                                   static_cast<int>(std::floor(mean + 0.5)));
-    } else if (n > 0) {
-        mean = sum / n;
-        m_doc.m_strSamplingText =
-            platform::Format("--- / %d", static_cast<int>(std::floor(mean + 0.5)));
-    } else {
-        m_doc.m_strSamplingText = "val / average";
-    }
-    m_doc.m_dSampledMean = mean;
-    m_doc.m_bSamplingActive = n > 0;
-    m_doc.m_bSampledTone = n > 0;
+    if (shown && !shown->m_colorFlag)
+        UpdateSamplingAverage(m_doc, *shown, hintFigure);
 }
 
 void CCiliaViewLogic::RestartPointsToChain()

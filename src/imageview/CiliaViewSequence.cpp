@@ -158,8 +158,11 @@ int CCiliaViewLogic::WriteSequenceFrame(const CDib& frame, const std::string& pa
 {
     CAviOutput& avi = m_doc.m_aviOut;
     if (avi.m_nAviOutTotal < 1) {
-        if (theImageOutput.pageMode < 2)
+        if (theImageOutput.pageMode < 2) {
+            // The name is written now: it is looked up again at the next step.
+            theSequenceRun.absentOutput.clear();
             return SaveImageAs(frame, path, type, policy);
+        }
         if (!theTiffWriter.IsOpen() && !MayWriteOutput(path, policy))
             return 0;
         return AppendStackPage(frame, path);
@@ -220,10 +223,12 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
     if (run.messageFlag)
         platform::SetStatusText(platform::Format("Saving <%s>", params->output.c_str()), 0);
 
-    // 3. tone conversion through the tone curve
+    // 3. tone conversion through the tone curve, centred on the sampling mean of this frame
     if (!(image->GetSamples16() && sixteen) &&
         !(theRGBquad.m_showOriginal && !theRGBquad.m_inverted) && image->m_pixelKind == 1 &&
         image->Is8Bit()) {
+        if (m_doc.m_bSamplingActive && UpdateSamplingAverage(m_doc, *image, nullptr))
+            SetSampledToneCurve(m_doc);
         auto mapped = std::make_unique<CDib>(image->GetWidth(), image->GetHeight(), 8);
         if (!mapped->IsEmpty() && mapped->CopyGreyMapped(image.get(), 1))
             image = std::move(mapped);
@@ -311,10 +316,15 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
         TreatFrame(frame, trace, trajectory, images, run.trace);
     }
 
-    // 8. kymograph strips of the cut-out boxes
+    // 8. trimming and placement on the run's canvas (kymograph strips stay as they were cut)
+    const bool strips = run.boxCutOut && run.stripCount > 0;
+    if (run.trimPlace && !strips && !PlaceSequenceFrame(*this, frame))
+        return 0;
+
+    // 9. kymograph strips of the cut-out boxes
     const CDib* output = frame.get();
     bool writeNow = run.frameReady != 0;
-    if (run.boxCutOut && run.stripCount > 0) {
+    if (strips) {
         writeNow = false;
         if (!run.kymograph) {
             run.kymograph = std::make_unique<CDibKymograph>(
@@ -339,7 +349,7 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
         }
     }
 
-    // 9. writing
+    // 10. writing
     int result = 1;
     if (writeNow)
         result = WriteSequenceFrame(*output, params->output, type, policy);
@@ -349,7 +359,7 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
         ++run.groupCounter;
     }
 
-    // 10. a new group starts its own trajectory
+    // 11. a new group starts its own trajectory
     if (trajectory && run.frameReady && run.groupRestart) {
         bool restart = false;
         if (run.groupEvery) {
@@ -367,7 +377,7 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
         }
     }
 
-    // 11. one per-frame hook
+    // 12. one per-frame hook
     if (hook && frame && run.hookResults) {
         if (run.hookFlags[0])
             ProcessFrameSpectrum(frame.get(), run.hookResults);

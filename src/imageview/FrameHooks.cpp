@@ -8,10 +8,12 @@
 #include "figure/Element.h"
 #include "figure/FigureGlobals.h"
 #include "figure/ToolTable.h"
+#include "graph/FftSpectrum.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 int g_nMeasureFigures = 0;
@@ -88,8 +90,53 @@ std::unique_ptr<CElement> MovedCopy(const CElement& figure)
 {
     std::unique_ptr<CElement> copy = figure.Clone();
     if (copy)
-        copy->MoveBy(UnitScaleInverse * g_ratioOffset.real(), UnitScaleInverse * g_ratioOffset.imag());
+        copy->MoveBy(UnitScaleInverse * g_ratioOffset.real(),
+                     UnitScaleInverse * g_ratioOffset.imag());
     return copy;
+}
+
+// The FFT of the frame's region (modes 6 and 7): the region moved on by the track, loaded and
+// transformed as the auxiliary pane does it. False without a transform set up.
+bool TransformRegion(const CDib& frame)
+{
+    CMeasureTargets& t = theMeasureTargets;
+    CFFT2d* fft = t.spectrumFft.get();
+    if (!fft || !fft->IsReady())
+        return false;
+    fft->m_spectrumReady = 0;
+    if (g_bFftMoveRegion && t.trackOffsetsValid && t.trackOffsetIndex >= 0 &&
+        static_cast<std::size_t>(t.trackOffsetIndex) < t.trackOffsets.size()) {
+        const auto [v, h] = t.trackOffsets[static_cast<std::size_t>(t.trackOffsetIndex)];
+        const auto step = [](double d) {
+            return std::isfinite(d) ? std::floor(std::clamp(d, -1e9, 1e9) + 0.5) : 0.0;
+        };
+        const auto moved = [](int at, double by) {
+            return static_cast<int>(std::clamp(at + by, double(INT_MIN), double(INT_MAX)));
+        };
+        fft->m_regionTop = moved(fft->m_regionTop, step(v));
+        fft->m_regionLeft = moved(fft->m_regionLeft, step(h));
+    }
+    LoadRegion(*fft, frame);
+    ComputeSpectrum(*fft);
+    return fft->m_spectrumReady != 0;
+}
+
+// The spectrum's profile over the transform's band: by g_nProfileLimit the centre row (1), the
+// centre column (2) or the radial profile, x the frequency index or, with g_bFftRealLength, the
+// spatial frequency in length units. The band is kept within 0 .. h - 1.
+void AppendSpectrumProfile(CZorvelDoc& doc, CFrameSamples& record)
+{
+    CFFT2d& fft = *theMeasureTargets.spectrumFft;
+    const double* p = g_nProfileLimit == 1   ? fft.GetCentreRowHalf()
+                      : g_nProfileLimit == 2 ? fft.GetCentreColumnHalf()
+                                             : fft.GetRadialProfile(g_bFftExcludeAxis);
+    if (!p)
+        return;
+    const int lower = std::max(fft.m_bandFrom, 0);
+    const int upper = std::min(fft.m_bandTo, fft.m_half);
+    const double perLength = fft.m_sizeD * UnitScale * doc.GetParamRecord().scale;
+    for (int k = lower; k < upper; ++k)
+        record.points.emplace_back(g_bFftRealLength ? k / perLength : double(k), p[k]);
 }
 
 }  // namespace
@@ -98,6 +145,7 @@ void ProcessFrameSpectrum(CZorvelDoc& doc, const CDib& frame, FrameSampleList& r
 {
     std::vector<CElement*> figures;
     const int mode = g_nMeasureFigures;
+    bool transformed = false;
     switch (mode) {
         case 0:
             Collect(doc, ID_FIG_DOT, LAYER_REF, false, figures);
@@ -133,21 +181,32 @@ void ProcessFrameSpectrum(CZorvelDoc& doc, const CDib& frame, FrameSampleList& r
             figures.insert(figures.end(), ellipses.begin(), ellipses.end());
             break;
         }
-        default:
-            // The FFT region modes need the transform the batch FFT sets up.
+        case 6:
+        case 7:
+            transformed = TransformRegion(frame);
             break;
-    }
-    if (figures.empty() || mode > 5) {
-        TellEmptyOnce(g_nRunFrame);
-        return;
+        default:
+            break;
     }
     auto record = std::make_unique<CFrameSamples>();
     record->frame = g_nRunFrame;
-    if (g_nMeasureItem == 0) {
-        if (mode == 1 || mode == 5)
-            return (void)results.push_back(std::move(record));
-        for (CElement* figure : figures)
-            record->points.emplace_back(0.0, figure->GetMeanBrightness(&frame));
+    if (figures.empty() && !transformed) {
+        TellEmptyOnce(g_nRunFrame);
+        return;
+    }
+    if (g_nMeasureItem == -1) {
+        // The profile needs a region mode; another mode has no spectrum to give.
+        if (transformed)
+            AppendSpectrumProfile(doc, *record);
+        if (record->points.empty()) {
+            TellEmptyOnce(g_nRunFrame);
+            return;
+        }
+    } else if (g_nMeasureItem == 0) {
+        // The line and profile-box modes and the region modes measure no figure means.
+        if (mode != 1 && mode != 5)
+            for (CElement* figure : figures)
+                record->points.emplace_back(0.0, figure->GetMeanBrightness(&frame));
     } else if (g_nMeasureItem == 1) {
         if (mode != 1 && mode != 5)
             return;

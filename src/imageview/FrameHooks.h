@@ -6,6 +6,7 @@
 // The runs that set a hook fill the settings below before the first frame (image measurement,
 // batch FFT, brightness and profile runs).
 
+#include "image/FFT.h"
 #include "imageview/FrameSamples.h"
 
 #include <memory>
@@ -36,7 +37,12 @@ struct CMeasureTargets {
     std::vector<CElement*> figures;  // not owned
     std::vector<double> x;           // x of the k-th Dot in the brightness hook's list
     int frame = 0;                   // frame number of the records
-    // Per-frame move (vertical, horizontal) of the FFT region following a tracked cell.
+    // The transform of the FFT region modes (6, 7), set up by the batch FFT before the run: its
+    // size, window, band (m_bandFrom .. m_bandTo - 1) and region offsets (m_regionTop,
+    // m_regionLeft).
+    std::unique_ptr<CFFT2d> spectrumFft;
+    // Per-frame move (vertical, horizontal) of the FFT region following a tracked cell: with
+    // g_bFftMoveRegion the entry at trackOffsetIndex moves the region on before each load.
     std::vector<std::pair<double, double>> trackOffsets;
     int trackOffsetIndex = 0;
     int trackOffsetsValid = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // The questions and file dialogs of image saving and reading: the ui installs Qt ones (the
-// program's file dialog, the image save dialog and the file-exists dialog); tests install
-// scripted ones. Without any, every dialog is cancelled.
+// program's file dialog, the image save dialog, the file-exists dialog and the placement dialog
+// of sequence runs); tests install scripted ones. Without any, every dialog is cancelled.
+
+#include "image/ArrangeRules.h"
 
 #include <optional>
 #include <string>
@@ -28,6 +30,9 @@ public:
     virtual bool ChooseImageToSave(ImageSaveChoice& choice) = 0;
     // The TIFF options (16-bit grey, multi-page); false when cancelled.
     virtual bool AskTiffOptions(int& sixteenBit, int& multiPage) = 0;
+    // The placement dialog of a sequence run's first frame ("Resize and Placement of Input
+    // Images."), preset by the caller; false when cancelled.
+    virtual bool AskPlacement(CResizePlaceValues& values) { return false; }
 };
 
 CImageFileDialogs& GetImageFileDialogs();

@@ -313,6 +313,12 @@ std::unique_ptr<CDib> CZoomViewLogic::NormaliseImage(std::unique_ptr<CDib> image
     return image;
 }
 
+std::unique_ptr<CDib> CZoomViewLogic::Convert720To640(std::unique_ptr<CDib> image)
+{
+    theRGBquad.m_widthResampling = 1;
+    return image ? ConvertSize(std::move(image)) : nullptr;
+}
+
 std::unique_ptr<CDib> CZoomViewLogic::ConvertSize(std::unique_ptr<CDib> image)
 {
     static constexpr int kFrom[] = {0, 720, 512, 1440, 720, 352};

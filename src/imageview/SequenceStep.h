@@ -10,6 +10,7 @@
 #include "image/FrameTreatment.h"
 #include "imageview/FrameSamples.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 
 class CDib;
 class CDibKymograph;
+class CZoomViewLogic;
 class CZorvelDoc;
 
 // The payload of HINT_RUN_IMAGE_SEQUENCE: one image of the run and what became of it.
@@ -67,10 +69,23 @@ struct CSequenceRun {
     int blockTime = 0;  // "時間軸をブロック化する"
     int frameCount = 2048;
     int groupCounter = 0;
+    // Trimming and placement ("トリミング＆配置"): every frame is placed on a canvas chosen in
+    // the placement dialog at the run's first frame (the image view keeps the canvas until
+    // HINT_DROP_TRACK_IMAGE). Entries of the document's placement list give the position of
+    // each frame's alignment point: horizontally 0 left, 1 centre, 2 right edge; vertically
+    // 0 top, 1 middle, 2 bottom edge.
+    int trimPlace = 0;
+    int placeAlignH = 0;
+    int placeAlignV = 0;
     // Every input of the run: no output may be one of them.
     std::vector<std::string> inputs;
-    // Their canonical forms, sorted (made again when the inputs change).
-    std::vector<std::string> canonicalInputs;
+    // The device and inode of each input that exists, sorted; made again when the number of
+    // inputs changes.
+    std::size_t checkedInputs = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> inputIds;
+    // An output name found missing and not written since: it cannot be an input, and is not
+    // looked up again (a stack, AVI or unwritten output keeps one name for the whole run).
+    std::string absentOutput;
 
     // ----- carried from image to image
     std::unique_ptr<CDibKymograph> kymograph;
@@ -101,7 +116,9 @@ bool CheckOutputsAgainstInputs(const std::vector<std::string>& inputs,
                                const std::vector<std::string>& outputs);
 
 // Whether one step may write `output`: not its own input, nor any input of the run (message,
-// false). The run's inputs are made canonical once.
+// false). Files are compared by identity (device and inode, which sees through links and "." or
+// ".." steps); an output that does not exist overwrites nothing. The run's inputs are looked up
+// once; per step only the output (and, when it exists, the step's input) is looked up.
 bool SequenceOutputAllowed(CSequenceRun& run, const std::string& input, const std::string& output);
 
 // Starts a run: the per-run state cleared, the trajectory and marks of the document dropped.
@@ -113,3 +130,10 @@ void EndSequenceRun(CZorvelDoc& doc, bool failed = false);
 // The multi-page output: opened at the first page (header written to a temporary file), one
 // page appended per call. 0 after the message; the output is then dropped.
 int AppendStackPage(const CDib& image, const std::string& path);
+
+// Trimming and placement of one frame (the option "トリミング＆配置"): at the first frame the
+// placement dialog chooses the output size, margins, background and conversions; every frame is
+// then copied onto a copy of the canvas (at the next placement-list entry while there is one),
+// stretched to 720 x 480 and made grey as chosen. 0 when the dialog was cancelled or an image
+// could not be made (the frame is dropped), else 1 with `frame` replaced by the placed image.
+int PlaceSequenceFrame(CZoomViewLogic& view, std::unique_ptr<CDib>& frame);

@@ -3,6 +3,7 @@
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/RasterSurface.h"
+#include "figure/ToolTable.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -213,6 +214,45 @@ void CZoomViewLogic::DetachDisplayed(const CDib* going)
         m_zoomImages[static_cast<std::size_t>(i)] = m_ownImage.get();
 }
 
+void SetSampledToneCurve(CZorvelDoc& doc)
+{
+    const CParamRecord& p = doc.GetParamRecord();
+    theRGBquad.SetToneCurve(static_cast<int>(std::floor(doc.m_dSampledMean + 0.5)), p.tone_base_o,
+                            p.tone_gamma, p.tone_noise_h, p.tone_noise_l, p.tone_amp);
+}
+
+bool UpdateSamplingAverage(CZorvelDoc& doc, const CDib& image, CElement* figure)
+{
+    double sum = 0.0;
+    int n = 0;
+    if (CFigureList* list = doc.GetFigureList(ID_FIG_SAMPLING, LAYER_REF))
+        for (const auto& other : *list)
+            if (other.get() != figure) {
+                sum += other->GetMeanBrightness(&image);
+                ++n;
+            }
+    double mean = 0.0;
+    if (figure) {
+        double total = 0.0;
+        const double v = figure->MeanBrightness(&image, total);
+        sum += v;
+        ++n;
+        mean = sum / n;
+        doc.m_strSamplingText = platform::Format("%d / %d", static_cast<int>(v),
+                                                 static_cast<int>(std::floor(mean + 0.5)));
+    } else if (n > 0) {
+        mean = sum / n;
+        doc.m_strSamplingText =
+            platform::Format("--- / %d", static_cast<int>(std::floor(mean + 0.5)));
+    } else {
+        doc.m_strSamplingText = "val / average";
+    }
+    doc.m_dSampledMean = mean;
+    doc.m_bSamplingActive = n > 0;
+    doc.m_bSampledTone = n > 0;
+    return n > 0;
+}
+
 CDib* CZoomViewLogic::MakeDisplayImage(std::unique_ptr<CDib> image)
 {
     DetachDisplayed(m_sourceImage.get());
@@ -225,12 +265,8 @@ CDib* CZoomViewLogic::MakeDisplayImage(std::unique_ptr<CDib> image)
         return source;
     // The displayed copy may still be shown: it goes only once its successor exists.
     auto copy = std::make_unique<CDib>(source->GetWidth(), source->GetHeight(), 8);
-    if (m_doc.m_bSampledTone) {
-        const CParamRecord& p = m_doc.GetParamRecord();
-        theRGBquad.SetToneCurve(static_cast<int>(std::floor(m_doc.m_dSampledMean + 0.5)),
-                                p.tone_base_o, p.tone_gamma, p.tone_noise_h, p.tone_noise_l,
-                                p.tone_amp);
-    }
+    if (m_doc.m_bSampledTone)
+        SetSampledToneCurve(m_doc);
     if (copy->IsEmpty() || !copy->CopyGreyMapped(source, theRGBquad.m_mapPixels))
         return source;
     DetachDisplayed(m_displayCopy.get());

@@ -116,6 +116,8 @@ public:
     std::unique_ptr<CDib> LoadListImage(const std::string* path, int noSizeConversion);
     // Loads, corrects, processes and shows an image; 1 when shown, 0 when nothing changed.
     virtual int LoadImage(const std::string* path, int resetView);
+    // A 720-pixel-wide frame resampled to 640 (the width-resampling choice 1); null when refused.
+    std::unique_ptr<CDib> Convert720To640(std::unique_ptr<CDib> image);
 
     // ----- zoom
     int ZoomIndex() const { return m_zoomIndex.Get(); }
@@ -169,11 +171,19 @@ public:
     ZoomSize m_emptySize{360, 240};
     // Set: the next drawing of the image view queues one step.
     int m_bStepRepost = 0;
-    // Trimming and placement of sequence runs.
+    // Trimming and placement of sequence runs: the canvas chosen at a run's first frame, the
+    // destination and source corners of the area copied onto it, the output size, the offset
+    // that aligns a frame on a placement-list point, and the output choices.
     std::unique_ptr<CDib> m_pPlacementCanvas;
     int m_bPlacementGrey = 0;
-    ViewRect m_placement;
+    struct PlacementRect {
+        int dstX = 0;
+        int dstY = 0;
+        int srcX = 0;
+        int srcY = 0;
+    } m_placement;
     ZoomSize m_canvasSize;
+    ViewPoint m_placementOffset;
     int m_b720x480 = 0;
     // The raw format defined by the last raw load, until the user keeps or drops it.
     std::unique_ptr<CImgcb> m_pRawFormat;
@@ -221,6 +231,13 @@ private:
                                   std::uint64_t length);
     std::unique_ptr<CDib> ConvertSize(std::unique_ptr<CDib> image);
 };
+
+// The sampling mean over the reference layer's Sampling figures on an image, `figure` (one being
+// edited, or null) counted by its own value and shown in the text; stored in the document with
+// its text and both sampling flags. False when no figure counted.
+bool UpdateSamplingAverage(CZorvelDoc& doc, const CDib& image, CElement* figure);
+// The tone curve rebuilt around the document's sampled mean with its tone parameters.
+void SetSampledToneCurve(CZorvelDoc& doc);
 
 // Copies a rectangle of an image (8, 24 or 32 bits) into a new image of the same format.
 std::unique_ptr<CDib> CropImage(const CDib& image, int x, int y, int width, int height);

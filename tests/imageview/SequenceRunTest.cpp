@@ -7,10 +7,13 @@
 #include "../image/ImageFileUtil.h"
 #include "document/DocumentDialogs.h"
 #include "document/ZorvelDoc.h"
+#include "figure/Box.h"
 #include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/FigureGlobals.h"
 #include "figure/Line.h"
 #include "figure/ToolTable.h"
+#include "graph/FftSpectrum.h"
 #include "image/AviWriter.h"
 #include "image/RGBquad.h"
 #include "image/Tiff.h"
@@ -28,8 +31,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 using testsupport::RunTool;
 namespace fs = std::filesystem;
@@ -62,6 +68,16 @@ struct ScriptedFileDialogs : CImageFileDialogs {
         return true;
     }
     bool AskTiffOptions(int&, int&) override { return true; }
+    // The placement dialog: the preset is kept, the answer (when set) given back.
+    int placementAsked = 0;
+    CResizePlaceValues placementPreset;
+    std::function<bool(CResizePlaceValues&)> placement;
+    bool AskPlacement(CResizePlaceValues& values) override
+    {
+        ++placementAsked;
+        placementPreset = values;
+        return placement && placement(values);
+    }
 };
 
 struct AcceptCodec : CDocumentDialogs {
@@ -94,6 +110,7 @@ struct SequenceFixture : ::testing::Test {
         theImageOutput = {};
         theAviSettings = savedAvi;
         AviPlaybackRate = savedRate;
+        view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
         Tiff16BitOption = 1;
         SetImageFileDialogs(previousFiles);
         SetDocumentDialogs(previousDocDialogs);
@@ -291,6 +308,50 @@ TEST_F(SequenceFixture, AviOutputHoldsEveryFrameAtTheRate)
     EXPECT_EQ(decoded.out, want);
 }
 
+// An MJPEG AVI of smooth frames: ffprobe counts them at the rate, and what ffmpeg decodes stays
+// within a small error of the inputs.
+TEST_F(SequenceFixture, MjpegAviFramesStayCloseToTheInputs)
+{
+    REQUIRE_TOOL("ffprobe");
+    REQUIRE_TOOL("ffmpeg");
+    const int w = 48, h = 32, n = 3;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < n; ++i) {
+        CDib frame(w, h, 24);
+        ASSERT_TRUE(frame.CreateSection());
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c) {
+                std::uint8_t* p = frame.RowPtr(r) + c * 3;
+                p[0] = std::uint8_t(40 + 3 * c + 10 * i);
+                p[1] = std::uint8_t(60 + 4 * r);
+                p[2] = std::uint8_t(200 - 2 * c - r);
+            }
+        inputs.push_back((dir / ("smooth" + std::to_string(i) + ".tif")).string());
+        ASSERT_TRUE(frame.WriteTiff(inputs.back(), 1));
+    }
+    theAviSettings.codecChoice = kAviMjpeg;
+    doc.m_aviOut.m_nAviOutTotal = n;
+    const fs::path out = dir / "mjpeg.avi";
+    EXPECT_EQ(Run(inputs, out.string(), 1), std::vector<int>(n, 1));
+    const auto probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                "-show_entries", "stream=codec_name,nb_read_frames,r_frame_rate",
+                                "-of", "csv=p=0", out.string()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    EXPECT_EQ(probe.out.substr(0, probe.out.find_first_of("\r\n")),
+              "mjpeg,10/1," + std::to_string(n));
+    const auto decoded = RunTool(
+        {"ffmpeg", "-v", "error", "-i", out.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    std::string want;
+    for (const auto& in : inputs)
+        want += Rgb(in);
+    ASSERT_EQ(decoded.out.size(), want.size());
+    double error = 0;
+    for (std::size_t k = 0; k < want.size(); ++k)
+        error += std::abs(int(std::uint8_t(decoded.out[k])) - int(std::uint8_t(want[k])));
+    EXPECT_LT(error / double(want.size()), 4.0);
+}
+
 // A frame of another size stops the run with the message, and nothing is left under the
 // target name (an older file there stays whole).
 TEST_F(SequenceFixture, FrameOfAnotherSizeStopsTheRunAndLeavesNoOutput)
@@ -315,7 +376,7 @@ TEST_F(SequenceFixture, FrameOfAnotherSizeStopsTheRunAndLeavesNoOutput)
         theImageOutput.pageMode = 1;
     }
     for (const auto& entry : fs::directory_iterator(dir.Path()))
-        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
 }
 
 // No output replaces one of the run's inputs; the overwrite policies ask, refuse or replace; a
@@ -332,6 +393,11 @@ TEST_F(SequenceFixture, OutputsNeverReplaceInputsAndFollowThePolicy)
     EXPECT_NE(ui.messages.back().text.find("入力ファイルと同じ"), std::string::npos);
     EXPECT_FALSE(CheckOutputsAgainstInputs(
         inputs, {dir.Path().string() + "/./" + fs::path(inputs[0]).filename().string()}));
+    // A link to an input is that input.
+    const fs::path link = dir / "link.tif";
+    fs::create_symlink(inputs[1], link);
+    EXPECT_EQ(Step(inputs[0], link.string(), kImageTiff), 0);
+    EXPECT_EQ(testsupport::ReadFile(inputs[1]), before);
 
     const fs::path out = dir / "out.bmp";
     testsupport::WriteFile(out, "old");
@@ -353,35 +419,68 @@ TEST_F(SequenceFixture, OutputsNeverReplaceInputsAndFollowThePolicy)
     EXPECT_NE(ui.messages[0].text.find("does not exist"), std::string::npos);
 }
 
-// A stack whose file outgrows the allowed file size (a full disk): the run stops with the
-// page's message and the old file under the name stays whole.
-TEST_F(SequenceFixture, FullDiskLeavesTheOldStackWhole)
+// A stack or AVI whose file outgrows the allowed file size (a full disk): the write failure is
+// said, and the old file under the name stays whole with no temporary file left beside it.
+TEST_F(SequenceFixture, FullDiskLeavesTheOldOutputWhole)
 {
     const auto inputs = WriteFrames(4, 200, 200, 8, 31);
-    const fs::path out = dir / "full.tif";
-    testsupport::WriteFile(out, "old stack");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{60000, 60000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        theImageOutput.pageMode = 2;
-        theSequenceRun.inputs = inputs;
-        int result = 1;
-        for (const auto& in : inputs) {
-            SequenceStepParams p{in, out.string(), kImageTiff, 0};
-            if (!(result = view.ProcessImageSequence(&p, kImageTiff, 0)))
-                break;
+    for (const bool avi : {false, true}) {
+        SCOPED_TRACE(avi ? "AVI" : "stack");
+        const fs::path out = dir / (avi ? "full.avi" : "full.tif");
+        testsupport::WriteFile(out, "old output");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{60000, 60000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            if (avi)
+                doc.m_aviOut.m_nAviOutTotal = int(inputs.size());
+            else
+                theImageOutput.pageMode = 2;
+            theSequenceRun.inputs = inputs;
+            int result = 1;
+            for (const auto& in : inputs) {
+                SequenceStepParams p{in, out.string(), kImageTiff, 0};
+                if (!(result = view.ProcessImageSequence(&p, kImageTiff, 0)))
+                    break;
+            }
+            EndSequenceRun(doc, result == 0);
+            _exit(!ui.messages.empty() ? 7 : 1);
         }
-        EndSequenceRun(doc, result == 0);
-        _exit(result == 0 && !ui.messages.empty() ? 7 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 7);
+        EXPECT_EQ(testsupport::ReadFile(out), "old output");
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 7);
-    EXPECT_EQ(testsupport::ReadFile(out), "old stack");
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
+}
+
+// "その時点でお伺い" answered with Cancel for an existing stack or AVI: the run stops at its first
+// frame and the old file stays as it was.
+TEST_F(SequenceFixture, CancelledQuestionLeavesTheOldOutput)
+{
+    const auto inputs = WriteFrames(2, 16, 8, 8, 33);
+    for (const bool avi : {false, true}) {
+        SCOPED_TRACE(avi ? "AVI" : "stack");
+        BeginSequenceRun(doc);
+        const fs::path out = dir / (avi ? "asked.avi" : "asked.tif");
+        testsupport::WriteFile(out, "keep me");
+        if (avi)
+            doc.m_aviOut.m_nAviOutTotal = 2;
+        else
+            theImageOutput.pageMode = 2;
+        files.overwrite = false;
+        files.overwriteAsked = 0;
+        EXPECT_EQ(Step(inputs[0], out.string(), kImageTiff, kOverwriteAsk), 0);
+        EXPECT_EQ(files.overwriteAsked, 1);
+        EndSequenceRun(doc, true);
+        EXPECT_EQ(testsupport::ReadFile(out), "keep me");
+        theImageOutput.pageMode = 1;
+        doc.m_aviOut.m_nAviOutTotal = 0;
+    }
 }
 
 // Field-1 replacement writes n - 1 frames; the first call holds its image and returns 1. Each
@@ -540,4 +639,335 @@ TEST_F(SequenceFixture, KymographIsWrittenWhenItsLastStripIsIn)
     const GridSize grid = doc.GetFigureList(ID_FIG_BOXSELECT, LAYER_REF)->front()->GetGridSize(0);
     EXPECT_EQ(pattern.GetWidth(), grid.columns);
     EXPECT_EQ(pattern.GetHeight(), 3 * grid.rows);
+}
+
+namespace {
+
+// What the placement gives: a canvas of the fill colour (blue, green, red bytes) with the grey
+// frame copied from (sx, sy) to (dx, dy), clipped to both; RGB bytes, top row first.
+std::string PlacedRgb(const CDib& frame, int width, int height, COLORREF fill, int dx, int dy,
+                      int sx, int sy)
+{
+    std::string rgb;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) {
+            const int fr = r - dy + sy, fc = c - dx + sx;
+            if (r >= dy && c >= dx && frame.Contains(fr, fc)) {
+                rgb.append(3, char(frame.RowPtr(fr)[fc]));
+            } else {
+                rgb += char(GetRValue(fill));
+                rgb += char(GetGValue(fill));
+                rgb += char(GetBValue(fill));
+            }
+        }
+    return rgb;
+}
+
+}  // namespace
+
+// Trimming and placement: the dialog opens once, at the run's first frame, with the frame's
+// size and the loader's choices; every frame lands on the filled canvas at the margins
+// (negative margins trim it), made grey when chosen; ImageMagick reads what was written.
+TEST_F(SequenceFixture, PlacementPutsEveryFrameOnTheCanvasAtTheMargins)
+{
+    REQUIRE_TOOL("convert");
+    const int w = 12, h = 9, outW = 30, outH = 20;
+    const auto inputs = WriteFrames(2, w, h, 8, 81);
+    struct Case {
+        const char* name;
+        int left, top, mono;
+    };
+    const COLORREF fill = RGB(0, 128, 255);
+    for (const Case& c :
+         {Case{"inside", 5, 4, 0}, Case{"trimmed", -3, -2, 0}, Case{"grey", 20, 13, 1}}) {
+        SCOPED_TRACE(c.name);
+        view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
+        BeginSequenceRun(doc);
+        theSequenceRun.trimPlace = 1;
+        files.placementAsked = 0;
+        files.placement = [&](CResizePlaceValues& v) {
+            v.outputWidth = outW;
+            v.outputHeight = outH;
+            v.left = c.left;
+            v.top = c.top;
+            v.backgroundSource = 1;
+            v.fillColor = c.mono ? RGB(40, 40, 40) : fill;
+            v.mono = c.mono;
+            return true;
+        };
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            const fs::path out = dir / (std::string(c.name) + std::to_string(i) + ".bmp");
+            ASSERT_EQ(Step(inputs[i], out.string(), kImageBmp), 1);
+            CDib frame;
+            ASSERT_TRUE(frame.ReadTiff(inputs[i]));
+            const std::string want =
+                PlacedRgb(frame, outW, outH, c.mono ? RGB(40, 40, 40) : fill, std::max(c.left, 0),
+                          std::max(c.top, 0), std::max(-c.left, 0), std::max(-c.top, 0));
+            if (c.mono) {
+                std::string grey;
+                for (std::size_t k = 0; k < want.size(); k += 3)
+                    grey += want[k];
+                EXPECT_EQ(Gray(out.string()), grey);
+                CDib written;
+                ASSERT_TRUE(written.ReadBmpFile(out));
+                EXPECT_EQ(written.GetBitCount(), 8);
+            } else {
+                EXPECT_EQ(Rgb(out.string()), want);
+            }
+        }
+        EXPECT_EQ(files.placementAsked, 1);
+        EXPECT_EQ(files.placementPreset.inputWidth, w);
+        EXPECT_EQ(files.placementPreset.inputHeight, h);
+    }
+}
+
+// Placement-list entries put each frame's alignment point (here its centre) on the entry, one
+// entry per frame; frames past the list's end go to the margins. PC-to-DV stretches the output
+// to 720 x 480.
+TEST_F(SequenceFixture, PlacementListAndDvStretch)
+{
+    const int w = 12, h = 9, outW = 30, outH = 20;
+    const auto inputs = WriteFrames(3, w, h, 8, 91);
+    theSequenceRun.trimPlace = 1;
+    theSequenceRun.placeAlignH = 1;
+    theSequenceRun.placeAlignV = 1;
+    doc.m_placements = {Vec2(10.0, 8.0), Vec2(3.0, 2.0)};
+    doc.m_nPlacementIndex = 0;
+    const COLORREF fill = RGB(9, 8, 7);
+    files.placement = [&](CResizePlaceValues& v) {
+        v.outputWidth = outW;
+        v.outputHeight = outH;
+        v.left = 1;
+        v.top = 1;
+        v.fillColor = fill;
+        v.mono = 0;
+        return true;
+    };
+    // (dx, dy, sx, sy): centre on (10, 8); centre on (3, 2), trimmed; the margins.
+    const int at[3][4] = {{4, 4, 0, 0}, {0, 0, 3, 2}, {1, 1, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const fs::path out = dir / ("list" + std::to_string(i) + ".bmp");
+        ASSERT_EQ(Step(inputs[std::size_t(i)], out.string(), kImageBmp), 1);
+        CDib frame, written;
+        ASSERT_TRUE(frame.ReadTiff(inputs[std::size_t(i)]));
+        ASSERT_TRUE(written.ReadBmpFile(out));
+        EXPECT_EQ(imagefile::ToRgb(written),
+                  PlacedRgb(frame, outW, outH, fill, at[i][0], at[i][1], at[i][2], at[i][3]))
+            << "frame " << i;
+    }
+    EXPECT_EQ(doc.m_nPlacementIndex, 2);
+    doc.m_placements.clear();
+
+    // 640 x 480 output stretched to 720 x 480: every eighth column comes twice.
+    view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
+    BeginSequenceRun(doc);
+    theSequenceRun.trimPlace = 1;
+    files.placement = [&](CResizePlaceValues& v) {
+        v.outputWidth = 640;
+        v.outputHeight = 480;
+        v.left = 0;
+        v.top = 0;
+        v.pcToDv = 1;
+        v.fillColor = fill;
+        return true;
+    };
+    const fs::path dv = dir / "dv.bmp";
+    ASSERT_EQ(Step(inputs[0], dv.string(), kImageBmp), 1);
+    CDib frame, written;
+    ASSERT_TRUE(frame.ReadTiff(inputs[0]));
+    ASSERT_TRUE(written.ReadBmpFile(dv));
+    EXPECT_EQ(written.GetWidth(), 720);
+    EXPECT_EQ(written.GetHeight(), 480);
+    for (int c = 0; c < w * 9 / 8; ++c)
+        EXPECT_EQ(written.RowPtr(3)[c * 3], frame.RowPtr(3)[c * 640 / 720]) << c;
+}
+
+// Cancelling the placement dialog or the background file dialog stops the run with nothing
+// written; a background read from a file is the canvas; a 720-wide frame is converted to 640
+// when the dialog asks for it, and later frames are converted on load.
+TEST_F(SequenceFixture, PlacementCancelBackgroundFileAndDvToPc)
+{
+    const auto inputs = WriteFrames(1, 12, 9, 8, 101);
+    theSequenceRun.trimPlace = 1;
+    const fs::path out = dir / "cancel.bmp";
+    files.placement = nullptr;
+    EXPECT_EQ(Step(inputs[0], out.string(), kImageBmp), 0);
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(view.m_pPlacementCanvas);
+
+    // The background from a file: its size is the output's.
+    const auto background = WriteFrames(1, 25, 15, 24, 103);
+    files.placement = [](CResizePlaceValues& v) {
+        v.backgroundSource = 0;
+        v.left = 2;
+        v.top = 3;
+        return true;
+    };
+    files.readPath.reset();
+    EXPECT_EQ(Step(inputs[0], out.string(), kImageBmp), 0);
+    EXPECT_FALSE(fs::exists(out));
+    files.readPath = background[0];
+    ASSERT_EQ(Step(inputs[0], out.string(), kImageBmp), 1);
+    EXPECT_EQ(files.readTitle, kBackgroundDialogTitle);
+    CDib bg, frame, written;
+    ASSERT_TRUE(bg.ReadTiff(background[0]));
+    ASSERT_TRUE(frame.ReadTiff(inputs[0]));
+    ASSERT_TRUE(written.ReadBmpFile(out));
+    std::string want = imagefile::ToRgb(bg);
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 12; ++c)
+            want.replace(std::size_t((r + 3) * 25 + c + 2) * 3, 3, 3, char(frame.RowPtr(r)[c]));
+    EXPECT_EQ(imagefile::ToRgb(written), want);
+
+    // A DV frame converted to 640 at the first frame.
+    view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
+    BeginSequenceRun(doc);
+    theSequenceRun.trimPlace = 1;
+    const auto dvFrames = WriteFrames(1, 720, 4, 8, 105);
+    files.placement = [](CResizePlaceValues& v) {
+        v.dvToPc = 1;
+        v.outputWidth = 640;
+        v.outputHeight = 4;
+        v.left = 0;
+        v.top = 0;
+        v.backgroundSource = 1;
+        return true;
+    };
+    const int savedWidthChoice = theRGBquad.m_widthResampling;
+    theRGBquad.m_widthResampling = 0;
+    ASSERT_EQ(Step(dvFrames[0], out.string(), kImageBmp), 1);
+    EXPECT_EQ(theRGBquad.m_widthResampling, 1);
+    theRGBquad.m_widthResampling = savedWidthChoice;
+    CDib dvFrame, resized(640, 4, 8);
+    ASSERT_TRUE(dvFrame.ReadTiff(dvFrames[0]));
+    ASSERT_TRUE(resized.Resize720To640Grey(&dvFrame));
+    ASSERT_TRUE(written.ReadBmpFile(out));
+    EXPECT_EQ(imagefile::ToRgb(written), PlacedRgb(resized, 640, 4, 0, 0, 0, 0, 0));
+}
+
+// The sampling figures' mean is measured again on every frame of a run and the tone curve
+// centred on it: two frames of different brightness come out at the same level.
+TEST_F(SequenceFixture, ToneCurveFollowsTheSamplingMeanOfEachFrame)
+{
+    const int savedShow = theRGBquad.m_showOriginal;
+    theRGBquad.m_showOriginal = 0;
+    CFigureList* list = doc.GetFigureList(ID_FIG_SAMPLING, LAYER_REF);
+    ASSERT_NE(list, nullptr);
+    list->Append(std::make_unique<CBox>(20.0, 20.0, 30.0, 30.0, 0, 1));
+    doc.m_bSamplingActive = 1;
+    std::vector<std::string> inputs;
+    for (const int level : {60, 140}) {
+        auto frame = GreyImage(64, 64, level);
+        inputs.push_back((dir / ("level" + std::to_string(level) + ".tif")).string());
+        ASSERT_TRUE(frame->WriteTiff(inputs.back(), 1));
+    }
+    std::vector<int> out;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const fs::path path = dir / ("tone" + std::to_string(i) + ".bmp");
+        ASSERT_EQ(Step(inputs[i], path.string(), kImageBmp), 1);
+        EXPECT_DOUBLE_EQ(doc.m_dSampledMean, i == 0 ? 60.0 : 140.0);
+        CDib written;
+        ASSERT_TRUE(written.ReadBmpFile(path));
+        out.push_back(written.RowPtr(5)[5]);
+    }
+    EXPECT_EQ(out[0], out[1]);
+    EXPECT_EQ(doc.m_strSamplingText, "--- / 140");
+    list->Clear();
+    doc.ResetSampling();
+    theRGBquad.m_showOriginal = savedShow;
+}
+
+// The FFT region modes: the region (following the track) is transformed as the auxiliary pane
+// does it; the record is the centre row of the amplitudes over the band, as numpy computes it.
+TEST_F(SequenceFixture, SpectrumHookTransformsTheRegionAlongTheTrack)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    const int n = 32, size = 64;
+    auto frame = GreyImage(size, size);
+    for (int r = 0; r < size; ++r)
+        for (int c = 0; c < size; ++c)
+            frame->RowPtr(r)[c] =
+                std::uint8_t(128 + 100 * std::sin(c * 0.9 + r * 0.3) + ((r * 13 + c * 7) % 11));
+    auto& t = theMeasureTargets;
+    t.spectrumFft = CFFT2d::Create(5, 0);
+    ASSERT_TRUE(t.spectrumFft && t.spectrumFft->IsReady());
+    t.spectrumFft->FillFactors();
+    t.spectrumFft->m_bandFrom = 1;
+    t.spectrumFft->m_bandTo = 16;
+    t.spectrumFft->m_regionTop = 10;
+    t.spectrumFft->m_regionLeft = 10;
+    t.trackOffsets = {{2.4, -1.6}, {0.5, 0.5}};
+    t.trackOffsetsValid = 1;
+    const int savedMove = g_bFftMoveRegion, savedLimit = g_nProfileLimit,
+              savedReal = g_bFftRealLength;
+    g_bFftMoveRegion = 1;
+    g_nProfileLimit = 1;
+    g_bFftRealLength = 0;
+    g_nMeasureFigures = 6;
+    g_nMeasureItem = -1;
+    FrameSampleList results;
+    const int expectTop[2] = {12, 13}, expectLeft[2] = {8, 9};
+    for (int i = 0; i < 2; ++i) {
+        t.trackOffsetIndex = i;
+        g_nRunFrame = 20 + i;
+        view.ProcessFrameSpectrum(frame.get(), &results);
+        EXPECT_EQ(t.spectrumFft->m_regionTop, expectTop[i]);
+        EXPECT_EQ(t.spectrumFft->m_regionLeft, expectLeft[i]);
+    }
+    ASSERT_EQ(results.size(), 2u);
+    const fs::path raw = dir / "frame.raw";
+    std::string bytes;
+    for (int r = 0; r < size; ++r)
+        bytes.append(reinterpret_cast<const char*>(frame->RowPtr(r)), size);
+    testsupport::WriteFile(raw, bytes);
+    for (int i = 0; i < 2; ++i) {
+        const CFrameSamples& rec = *results[std::size_t(i)];
+        EXPECT_EQ(rec.frame, 20 + i);
+        ASSERT_EQ(rec.PointCount(), 15);
+        const auto py = testsupport::RunPython(
+            "import sys, numpy as np\n"
+            "n, t, l = 32, int(sys.argv[2]), int(sys.argv[3])\n"
+            "a = np.fromfile(sys.argv[1], np.uint8).reshape(64, 64).astype(float)\n"
+            "f = np.abs(np.fft.fftshift(np.fft.fft2(a[t:t+n, l:l+n]))) / n\n"
+            "print(' '.join('%.12g' % v for v in f[n//2, n//2+1:n//2+16]))\n",
+            {raw.string(), std::to_string(expectTop[i]), std::to_string(expectLeft[i])});
+        ASSERT_EQ(py.exitCode, 0) << py.err;
+        std::istringstream want(py.out);
+        for (int k = 0; k < 15; ++k) {
+            double v = 0;
+            want >> v;
+            EXPECT_EQ(rec.points[std::size_t(k)].first, k + 1.0);
+            EXPECT_NEAR(rec.points[std::size_t(k)].second, v, 1e-9 * (1 + std::abs(v))) << k;
+        }
+    }
+
+    // Real length: x = k / (N UnitScale scale). The mean item gives a record with no points.
+    results.clear();
+    g_bFftMoveRegion = 0;
+    g_bFftRealLength = 1;
+    doc.GetParamRecord().scale = 0.5;
+    view.ProcessFrameSpectrum(frame.get(), &results);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_DOUBLE_EQ(results[0]->points[0].first, 1.0 / (n * UnitScale * 0.5));
+    g_nMeasureItem = 0;
+    view.ProcessFrameSpectrum(frame.get(), &results);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1]->PointCount(), 0);
+
+    // Without a transform set up the mode gives nothing, said once.
+    results.clear();
+    ui.messages.clear();
+    t.spectrumFft.reset();
+    g_nMeasureItem = -1;
+    view.ProcessFrameSpectrum(frame.get(), &results);
+    view.ProcessFrameSpectrum(frame.get(), &results);
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(ui.messages.size(), 1u);
+
+    g_bFftMoveRegion = savedMove;
+    g_nProfileLimit = savedLimit;
+    g_bFftRealLength = savedReal;
+    g_nMeasureFigures = 0;
+    g_nMeasureItem = 0;
+    theMeasureTargets = {};
 }

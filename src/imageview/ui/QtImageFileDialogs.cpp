@@ -5,6 +5,7 @@
 #include "document/DocumentPrompts.h"
 #include "document/ZorvelDoc.h"
 #include "image/Tiff.h"
+#include "image/ui/DialogArrange.h"
 #include "image/ui/DialogTiffOptions.h"
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ImageSaver.h"
@@ -66,6 +67,16 @@ public:
             return false;
         sixteenBit = Tiff16BitOption;
         multiPage = dialog.m_multiPage;
+        return true;
+    }
+
+    bool AskPlacement(CResizePlaceValues& values) override
+    {
+        CDialogResizePlace dialog(QApplication::activeWindow());
+        dialog.m_rules.v = values;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        values = dialog.m_rules.v;
         return true;
     }
 };

@@ -6,8 +6,10 @@
 #include "browser/ui/OtherFileDialogs.h"
 #include "browser/ui/OverwriteDialog.h"
 #include "document/ZorvelDoc.h"
+#include "image/ui/DialogArrange.h"
 #include "image/ui/DialogTiffOptions.h"
 #include "imageview/ImageSaver.h"
+#include "imageview/SequenceStep.h"
 #include "imageview/ui/CiliaView.h"
 #include "imageview/ui/QtImageFileDialogs.h"
 #include "platform/Ui.h"
@@ -16,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -90,4 +94,44 @@ TEST_F(DialogFixture, SaveDialogWritesTheChosenTypeAndAsksBeforeReplacing)
         view.Cilia().ImageWriteCommand(nullptr);
     }
     EXPECT_EQ(testsupport::ReadFile(bmp), "old");
+}
+
+// Trimming and placement of a sequence run asks with the placement dialog at the first frame:
+// it shows the frame's size, and the size and margins typed there shape every written frame.
+TEST_F(DialogFixture, PlacementDialogShapesTheSequenceOutput)
+{
+    BeginSequenceRun(doc);
+    theSequenceRun.trimPlace = 1;
+    const fs::path out = dir / "placed.bmp";
+    int result = 0;
+    {
+        ModalScript script;
+        script.Then<CDialogResizePlace>([&](CDialogResizePlace& d) {
+            EXPECT_EQ(d.SizeLabel()->text(), "Input Image Size, Width x Height : 64(64) x 48");
+            d.Edit(1241)->setText("100");
+            d.OnEditDone(1241);
+            d.Edit(1242)->setText("60");
+            d.OnEditDone(1242);
+            d.Edit(1260)->setText("-4");
+            d.OnEditDone(1260);
+            d.Edit(1257)->setText("7");
+            d.OnEditDone(1257);
+            Shot(d, "placement_dialog.png");
+            d.OnOk();
+        });
+        SequenceStepParams p{source, out.string(), kImageBmp, 0};
+        result = view.Cilia().ProcessImageSequence(&p, kImageBmp, 0);
+    }
+    EXPECT_EQ(result, 1);
+    CDib written, frame;
+    ASSERT_TRUE(written.ReadBmpFile(out));
+    ASSERT_TRUE(frame.ReadBmpFile(source));
+    EXPECT_EQ(written.GetWidth(), 100);
+    EXPECT_EQ(written.GetHeight(), 60);
+    // Four columns trimmed on the left, seven rows of background above.
+    EXPECT_EQ(written.PixelColor(7, 0).rgbRed, frame.RowPtr(0)[4]);
+    EXPECT_EQ(written.PixelColor(7 + 47, 59).rgbRed, frame.RowPtr(47)[63]);
+    EndSequenceRun(doc, true);
+    theSequenceRun = {};
+    view.Cilia().OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
 }
