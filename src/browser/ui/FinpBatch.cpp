@@ -7,6 +7,7 @@
 #include "browser/BatchConvert.h"
 #include "browser/BatchLinks.h"
 #include "browser/BatchRunner.h"
+#include "browser/BatchSequence.h"
 #include "browser/FileListing.h"
 #include "browser/ui/BatchDialogs.h"
 #include "browser/ui/FileListView.h"
@@ -223,13 +224,10 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     m_runner->m_bSingleOutput = single;
     m_runner->m_bFieldSeparation = s.m_bFieldSplit;
     FieldCodes(s.m_bFieldSplit, s.m_nFieldOrder, s.m_nFieldMode, m_runner->m_nFieldCodes);
-    IBatchSequenceStep* step = theBatchLinks.sequenceStep ? theBatchLinks.sequenceStep() : nullptr;
-    if (!step) {
-        m_fileStep = std::make_unique<CBatchFileStep>(&m_doc);
-        m_fileStep->m_nPageCount = pages;
-        m_fileStep->m_nAviFrames = outputs;
-        step = m_fileStep.get();
-    }
+    m_fileStep = std::make_unique<CBatchSequenceLink>(m_doc);
+    m_fileStep->m_bStack = pages > 1 ? 1 : 0;
+    m_fileStep->m_nOutputCount = type.type == 4 ? outputs : 0;
+    IBatchSequenceStep* step = m_fileStep.get();
     m_runner->m_pStep = step;
     const int savedMono = theRGBquad.m_monoMode;
     StartRun([this, finish, savedMono, savedSubtraction, outDir, pattern = type.pattern] {
@@ -339,8 +337,7 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
         if (after)
             after();
     };
-    if (names.empty() || !theBatchLinks.setUpAnalysis || !theBatchLinks.sequenceStep ||
-        !theBatchLinks.switchToCalcPane)
+    if (names.empty() || !theBatchLinks.setUpAnalysis || !theBatchLinks.switchToCalcPane)
         return finish();
     const std::string upper = [&] {
         std::string e = LowerExtension(names.front());
@@ -372,7 +369,10 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
         names = DoubleNames(names);
     int previousKind = 0;
     CCalcV* pane = theBatchLinks.switchToCalcPane(kBatchFigure, &previousKind);
-    IBatchSequenceStep* step = theBatchLinks.sequenceStep();
+    m_fileStep = std::make_unique<CBatchSequenceLink>(m_doc);
+    m_fileStep->m_nMeasureFigures = setup.figure;
+    m_fileStep->m_nMeasureItem = mode == 2 ? -1 : setup.item;
+    IBatchSequenceStep* step = m_fileStep.get();
     auto restore = [previousKind, finish, mono = theConversionOptions.Monochrome,
                     monoType = theRGBquad.m_monoMode] {
         theConversionOptions.Monochrome = std::clamp(mono, 0, 1);
@@ -426,8 +426,7 @@ void CFinpView::FillBatchMenu(QMenu& menu)
     const bool selection = !selected.empty() && idle;
     const bool zvhPattern = m_doc.m_strInputFilter == "*.zvh";
     const bool calcLinked = theBatchLinks.switchToCalcPane && theBatchLinks.setUpCalculation;
-    const bool analysisLinked =
-        theBatchLinks.setUpAnalysis && theBatchLinks.sequenceStep && theBatchLinks.switchToCalcPane;
+    const bool analysisLinked = theBatchLinks.setUpAnalysis && theBatchLinks.switchToCalcPane;
     auto add = [&menu](QMenu* into, const char* text, bool enabled, auto handler) {
         QAction* a = into->addAction(QString::fromUtf8(text));
         a->setEnabled(enabled);
