@@ -17,7 +17,6 @@ inline constexpr const char* kConvFilter =
     "BMP files(*.bmp)|*.bmp|JPEG files(*.jpg)|*.jpg|TIFF files(*.tif)|*.tif|AVI "
     "files(*.avi)|*.avi|All Files(*.*)|*.*||";
 inline constexpr const char* kConvTitle = "保存先ディレクトリを開く。先頭ファイル名指定";
-inline constexpr const char* kReadFailMessage = "エラー: %s が開きません。\n";
 
 // The output kinds by the chosen file's extension.
 struct ConvOutputType {

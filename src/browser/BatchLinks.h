@@ -25,5 +25,7 @@ struct CBatchLinks {
         setUpCalculation;
     // The measurement (mode 0) or FFT (mode 2) set-up over `count` frames; false on cancel.
     std::function<bool(int mode, int count, CImageMeasureSetup& setup)> setUpAnalysis;
+    // Whether the FFT batch can run (the sequence step's per-frame transform of the region).
+    bool fftAvailable = false;
 };
 extern CBatchLinks theBatchLinks;

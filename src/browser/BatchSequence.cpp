@@ -4,6 +4,7 @@
 #include "browser/ConvSettings.h"
 #include "document/UpdateHints.h"
 #include "document/ZorvelDoc.h"
+#include "image/Dib.h"
 #include "image/RGBquad.h"
 #include "imageview/FrameHooks.h"
 #include "imageview/ImageSaver.h"
@@ -11,6 +12,24 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+
+void ApplyPatternSettings(const CPatternSettings& pattern, const CDividerResult& divider,
+                          int frames, CSequenceRun& run)
+{
+    const bool make = pattern.createPattern != 0;
+    run.stripCount =
+        make ? std::clamp(pattern.blockTime ? pattern.blockFrames : frames, 2, 65536) : 0;
+    run.stripIndex = 0;
+    run.sideBySide = pattern.direction == 1;
+    run.blockTime = make && pattern.blockTime;
+    run.frameCount = std::clamp(pattern.blockFrames, 2, 65536);
+    run.rowSamples = pattern.regridSpace;
+    run.rowSampleCount = std::clamp(pattern.regridPixels, 32, 65536);
+    run.meanRows = pattern.averageProfile;
+    run.colourStrips = divider.isRgb;
+    run.gapWidth = make ? std::clamp(divider.width, 0, 32000) : 0;
+    run.gapColour = divider.color;
+}
 
 CBatchSequenceLink::CBatchSequenceLink(CZorvelDoc& doc) : m_doc(doc)
 {
@@ -55,6 +74,10 @@ void CBatchSequenceLink::Begin(bool analysis)
     run.field1Replace = theConversionOptions.ReplaceField1;
     run.drawFigures = theConversionOptions.DrawShownFigures;
     run.boxCutOut = theConversionOptions.BoxCutOut;
+    if (run.boxCutOut)
+        ApplyPatternSettings(m_pattern, m_divider, m_nFrames, run);
+    else
+        ApplyPatternSettings(CPatternSettings{}, CDividerResult{}, m_nFrames, run);
     run.frameReady = 1;
     theImageOutput.tiffByteOrder = theConversionOptions.TiffByteOrder;
     theImageOutput.pageMode = m_bStack ? 2 : 1;

@@ -5,6 +5,7 @@
 // turn the sequence step's per-frame hook records into the runner's course records.
 
 #include "browser/BatchRunner.h"
+#include "image/ArrangeRules.h"
 #include "imageview/FrameSamples.h"
 
 #include <string>
@@ -12,9 +13,12 @@
 #include <vector>
 
 class CZorvelDoc;
+struct CSequenceRun;
 
-inline constexpr const char* kNoImageViewMessage =
-    "画像ウィンドウがありません。\nNo image window is open to convert the images.\n";
+// The sequence step's cut-out options of a run over `frames` files: the spatio-temporal
+// pattern settings (image/ArrangeRules.h) and the partition lines chosen with them.
+void ApplyPatternSettings(const CPatternSettings& pattern, const CDividerResult& divider,
+                          int frames, CSequenceRun& run);
 
 class CBatchSequenceLink : public IBatchSequenceStep {
 public:
@@ -27,6 +31,10 @@ public:
     // Moves of the cut-out box or FFT region that follows a tracked cell (offsets from its
     // first position), one per file.
     std::vector<std::pair<double, double>> m_boxMoves;
+    // Box cut-out: how the cut-outs are laid out, and the run's frame count.
+    CPatternSettings m_pattern;
+    CDividerResult m_divider;
+    int m_nFrames = 0;
     // Analysis: the measuring figure and item (-1 FFT) of the spectrum hook.
     int m_nMeasureFigures = 0;
     int m_nMeasureItem = 0;

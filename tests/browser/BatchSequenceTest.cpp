@@ -9,6 +9,7 @@
 #include "browser/ConvSettings.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Dot.h"
+#include "image/Dib.h"
 #include "image/RGBquad.h"
 #include "imageview/CiliaViewLogic.h"
 #include "imageview/FrameHooks.h"
@@ -202,4 +203,35 @@ TEST(SequenceBatchNoView, WithoutAnImageViewTheRunSaysSoAndEnds)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, kNoImageViewMessage);
     EXPECT_EQ(step.m_nWritten, 0);
+}
+
+TEST(BitmapArrangement, PatternOptionsReachTheSequenceRun)
+{
+    CPatternSettings pattern;
+    CDividerResult divider;
+    CSequenceRun run;
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 0);  // no pattern: plain cut-outs
+    EXPECT_EQ(run.gapWidth, 0);
+    pattern.createPattern = 1;
+    pattern.direction = 1;
+    divider.width = 3;
+    divider.color = RGB(200, 200, 200);
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 40);
+    EXPECT_EQ(run.sideBySide, 1);
+    EXPECT_EQ(run.gapWidth, 3);
+    EXPECT_EQ(run.gapColour, RGB(200, 200, 200));
+    EXPECT_EQ(run.colourStrips, 0);
+    pattern.blockTime = 1;
+    pattern.blockFrames = 1;  // below the least block: two frames
+    divider.isRgb = 1;
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 2);
+    EXPECT_EQ(run.blockTime, 1);
+    EXPECT_EQ(run.colourStrips, 1);
+    CBitmapArrangeRules::Cancel(pattern);
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 0);
+    EXPECT_EQ(run.blockTime, 0);
 }
