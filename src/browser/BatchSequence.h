@@ -15,6 +15,9 @@
 class CZorvelDoc;
 struct CSequenceRun;
 
+inline constexpr const char* kNoImageViewMessage =
+    "画像ウィンドウがありません。\nNo image window is open to convert the images.\n";
+
 // The sequence step's cut-out options of a run over `frames` files: the spatio-temporal
 // pattern settings (image/ArrangeRules.h) and the partition lines chosen with them.
 void ApplyPatternSettings(const CPatternSettings& pattern, const CDividerResult& divider,

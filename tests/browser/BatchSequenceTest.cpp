@@ -4,6 +4,7 @@
 
 #include "../imageview/ImageViewTestSupport.h"
 
+#include "browser/BatchConvert.h"
 #include "browser/BatchRunner.h"
 #include "browser/BatchSequence.h"
 #include "browser/ConvSettings.h"
@@ -59,6 +60,8 @@ struct SequenceBatch : ::testing::Test {
         }
         return names;
     }
+    // No source stays open after a movie that gave nothing: the step reads files again.
+    int PositionSourceAfterClose() { return step.PositionSource(0); }
     std::map<std::string, std::string> Snapshot() const
     {
         std::map<std::string, std::string> files;
@@ -234,4 +237,23 @@ TEST(BitmapArrangement, PatternOptionsReachTheSequenceRun)
     ApplyPatternSettings(pattern, divider, 40, run);
     EXPECT_EQ(run.stripCount, 0);
     EXPECT_EQ(run.blockTime, 0);
+}
+
+// What the drivers do first with a movie input: a zero-byte movie gives no frames and a message,
+// and the file stays as it was.
+TEST_F(SequenceBatch, AZeroByteMovieGivesNoFramesToConvert)
+{
+    testsupport::WriteFile(in / "empty.avi", "");
+    testsupport::WriteFile(in / "empty.mp4", "");
+    const auto before = Snapshot();
+    doc.m_strInputDir = in.string() + "/";
+    for (const char* name : {"empty.avi", "empty.mp4"}) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        EXPECT_EQ(ClassifyInput(name), InputKind::Movie);
+        EXPECT_TRUE(doc.OpenMovieSource(name).empty());
+        EXPECT_FALSE(ui.messages.empty());
+        EXPECT_EQ(PositionSourceAfterClose(), -1);
+    }
+    EXPECT_EQ(Snapshot(), before);
 }

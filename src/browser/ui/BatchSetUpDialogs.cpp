@@ -529,9 +529,7 @@ void CDialogImageMeasure::UpdateEnabling()
 
 void CDialogImageMeasure::accept()
 {
-    for (int id : {1291, 1441, 1246, 1248})
-        if (!TakeRange(id))
-            return;
+    // The width first: the range rules show every value again.
     bool ok = false;
     const int width = Edit(1450)->text().trimmed().toInt(&ok);
     if (!ok || width < 1 || width > 1024) {
@@ -539,10 +537,13 @@ void CDialogImageMeasure::accept()
         platform::MessageBox(kBadValueMessage, platform::kAppCaption, platform::Icon::Information);
         return;
     }
-    if (!m_available.FigureEnabled(m_s.figure))
-        return;
     m_s.lineWidth = width;
     m_s.smoothing = std::max(0, m_smoothing->currentIndex());
+    for (int id : {1291, 1441, 1246, 1248})
+        if (!TakeRange(id))
+            return;
+    if (!m_available.FigureEnabled(m_s.figure))
+        return;
     m_s.fieldOrder = std::max(0, m_fieldOrder->checkedId());
     m_s.frameMode = std::max(0, m_frameMode->checkedId());
     QDialog::accept();
