@@ -1,11 +1,13 @@
-// Batch conversion of 1,000 640 x 480 8-bit TIFF frames to JPEG (quality 100) through the
-// batch runner without its 17 ms per-file pacing, against ImageMagick's `mogrify` doing the
-// same conversion of the same files.
+// Batch conversion of 1,000 640 x 480 8-bit TIFF frames to JPEG through the batch runner and the
+// image view's sequence step, without the runner's 17 ms per-file pacing, against ImageMagick's
+// `mogrify` doing the same conversion of the same files.
 
-#include "browser/BatchConvert.h"
+#include "browser/BatchSequence.h"
 #include "browser/BatchRunner.h"
 #include "browser/ConvSettings.h"
+#include "document/ZorvelDoc.h"
 #include "image/Dib.h"
+#include "imageview/CiliaViewLogic.h"
 #include "platform/Ui.h"
 
 #include <benchmark/benchmark.h>
@@ -61,14 +63,20 @@ void BM_BatchConvertTiffToJpeg(benchmark::State& state)
         fs::remove_all(out);
         fs::create_directories(out);
         state.ResumeTiming();
+        CZorvelDoc doc;
+        CZoomViewHost host;
+        CCiliaViewLogic view(doc);
+        view.SetHost(&host);
+        view.OnInitialUpdate();
+        CBatchSequenceLink step(doc);
         CBatchRunner runner;
-        CBatchFileStep step;
         runner.m_pStep = &step;
         runner.SetUpConversion(frames.root.string() + "/in/", frames.names, kFrames, 1, 0,
                                out.string() + "/", "g", "00000", ".jpg", 0, 0, 0);
         runner.RunToEnd();
         if (step.m_nWritten != kFrames)
             state.SkipWithError("not every frame was written");
+        view.SetHost(nullptr);
     }
     state.counters["files"] = kFrames;
 }

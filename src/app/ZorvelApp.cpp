@@ -10,6 +10,7 @@
 #include "app/QtProfile.h"
 #include "app/SplashWindow.h"
 #include "app/SubFrame.h"
+#include "app/BatchWiring.h"
 #include "app/ViewRegistry.h"
 #include "browser/ui/OtherFileDialogs.h"
 #include "document/ZorvelDoc.h"
@@ -132,6 +133,7 @@ CZorvelApp::~CZorvelApp()
         m_doc->SetHost(nullptr);
     m_message.reset();
     m_graph.reset();
+    UnwireBatchLinks();
     m_frame.reset();
     m_actions.reset();
     m_doc.reset();
@@ -199,11 +201,13 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     RegisterAppCommands();
     RegisterDocumentCommands();
     RegisterFrameCommands();
+    WireBatchLinks(*m_frame, *m_doc);
 
     // A named file that cannot be read has been reported by the reader; the start then ends
     // without writing the profile back.
     const bool opened = file.isEmpty() ? m_doc->OnNewDocument() : OpenDocumentFile(file);
     if (!opened) {
+        UnwireBatchLinks();
         m_frame.reset();
         m_doc->SetHost(nullptr);
         m_doc.reset();
@@ -495,6 +499,7 @@ bool CZorvelApp::eventFilter(QObject* watched, QEvent* event)
 
 void CZorvelApp::ExitInstance()
 {
+    UnwireBatchLinks();
     if (m_graph)
         m_graph->hide();
     if (m_message)

@@ -1,6 +1,8 @@
 #include "browser/BatchAnalysis.h"
 
 #include "browser/ConvSettings.h"
+#include "document/ZorvelDoc.h"
+#include "figure/ToolTable.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -38,6 +40,21 @@ int MeasureAvailability::FirstFigure() const
     if (profile)
         return 5;
     return -1;
+}
+
+MeasureAvailability MeasureAvailabilityOf(CZorvelDoc& doc)
+{
+    auto count = [&doc](int kind, int layer) -> std::size_t {
+        const CFigureList* list = doc.GetFigureList(kind, layer);
+        return list ? list->size() : 0;
+    };
+    MeasureAvailability a;
+    a.point = count(ID_FIG_DOT, LAYER_REF) > 0;
+    a.line = count(ID_FIG_LINE, LAYER_REF) == 1;
+    a.box = count(ID_FIG_BOX, LAYER_REF) > 0;
+    a.ellipse = count(ID_FIG_ELLIPSE, LAYER_REF) > 0;
+    a.profile = count(ID_FIG_BXPROFILE, LAYER_BMP) == 1;
+    return a;
 }
 
 int ItemForFigure(int figure)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+class CZorvelDoc;
+
 inline constexpr const char* kMeasureTitle = "画像計測　図形及び項目設定";
 inline constexpr const char* kAnalysisFilter =
     "PLA Data Files(*.dat)|*.dat|Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|Zorvel_L "
@@ -30,6 +32,10 @@ struct MeasureAvailability {
     // The first of point, line, box, ellipse, profile box that is available; -1 for none.
     int FirstFigure() const;
 };
+
+// What the document offers: shown reference-layer Dots, Lines, Boxes, Ellipses and the
+// image layer's BxProfile.
+MeasureAvailability MeasureAvailabilityOf(CZorvelDoc& doc);
 
 // The item a figure allows: line and profile box measure a profile (1), all others the mean (0).
 int ItemForFigure(int figure);

@@ -1,5 +1,7 @@
 #include "browser/BatchCalc.h"
 
+#include "calc/ParamFields.h"
+
 #include "document/ZorvelDoc.h"
 
 #include <algorithm>
@@ -374,4 +376,68 @@ void CBatchCalcDocLink::RestoreRows()
     m_doc.m_params = p.params;
     m_parked.reset();
     m_doc.HintBus().InitialUpdateAll();
+}
+
+CBatchItems ItemsFromPane(const CParamRecord& record)
+{
+    CBatchItems items;
+    items.bendQuantity = std::clamp(BendingItem(record), 0, 4);
+    items.bendForm = std::clamp(BendingForm(record), 0, 2);
+    items.bendAverage = theProcessParams.average_along_flagellum ? 1 : 0;
+    items.pathItem = std::clamp(record.movie_calc_item, 0, 10);
+    items.figure = std::clamp(FigureKind(record), 0, 8);
+    items.figureItem = std::clamp(FigureItem(record), 0, 15);
+    return items;
+}
+
+void ItemsToPane(int kind, const CBatchItems& items, CParamRecord& record)
+{
+    switch (kind) {
+        case kBatchBend:
+            BendingItem(record) = std::min(items.bendQuantity, 4);
+            BendingForm(record) = items.bendForm;
+            theProcessParams.average_along_flagellum = items.bendAverage;
+            break;
+        case kBatchPath:
+            record.movie_calc_item = items.pathItem;
+            break;
+        case kBatchFigure:
+            FigureKind(record) = items.figure;
+            FigureItem(record) = FixFigureItem(items.figure, items.figureItem);
+            break;
+        default:
+            break;
+    }
+}
+
+bool RunBatchSetUp(
+    int kind, CParamRecord& record, const std::string& firstPath, CBatchItems& items,
+    CBatchKeyTable& table, IBatchSetUpDialogs& dialogs,
+    const std::function<bool(const std::string&, CParamRecord&, const ParamKey*)>& readFirst)
+{
+    for (;;) {
+        CBatchItems chosen = items;
+        if (!dialogs.Items(kind, chosen))
+            return false;
+        if (kind == kBatchFigure)
+            chosen.figureItem = FixFigureItem(chosen.figure, chosen.figureItem);
+        ItemsToPane(kind, chosen, record);
+        const CBatchItems before = chosen;
+        table = CBatchKeyTable::ForKind(kind);
+        ApplyItemRules(kind, chosen, table, record);
+        const std::vector<ParamKey> keys = table.KeyList();
+        if (readFirst && !readFirst(firstPath, record, keys.data()))
+            return false;
+        const int answer = dialogs.Params(kind, chosen, table, record);
+        if (answer == kBatchBack && kind != kBatchStereo) {
+            items = before;
+            continue;
+        }
+        if (answer != 1)
+            return false;
+        if (kind == kBatchPath && chosen.pathItem == 9)
+            dialogs.BrightFigure();
+        items = chosen;
+        return true;
+    }
 }

@@ -7,6 +7,7 @@
 #include "browser/BatchRunner.h"
 #include "document/ParamRecord.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,35 @@ struct CBatchResultNames {
 };
 CBatchResultNames ChooseResultNames(const std::string& firstTitle, const std::string& chosenTitle,
                                     int count, int oneFile);
+
+// The item choices as the pane keeps them, and back (OK of the item dialog stores them).
+// (The bending average lives with the processing parameters.)
+CBatchItems ItemsFromPane(const CParamRecord& record);
+void ItemsToPane(int kind, const CBatchItems& items, CParamRecord& record);
+
+// The dialogs of a batch calculation's set-up; the ui gives them windows, tests script them.
+inline constexpr int kBatchBack = 1413;  // "戻る"
+class IBatchSetUpDialogs {
+public:
+    virtual ~IBatchSetUpDialogs() = default;
+    // The item dialog of a kind on `items`; true on OK ("次へ").
+    virtual bool Items(int kind, CBatchItems& items) = 0;
+    // The parameter dialog on the pane's record with a read-from-every-file check per key of
+    // `table` (changed by the user): 1 OK, kBatchBack, else cancel. Stereo pairs have no Back.
+    virtual int Params(int kind, const CBatchItems& items, CBatchKeyTable& table,
+                       CParamRecord& record) = 0;
+    // Swimming path, brightness item: the brightness-figure dialog (its answer is not checked).
+    virtual void BrightFigure() {}
+};
+
+// The dialog sequence of a batch calculation over `firstPath`: items, their key rules, the
+// first file's named parameters read into the pane's record (`readFirst`, the document's
+// ReadParameterLines), the parameter dialog; Back opens the items again. False on cancel or
+// when the first file's parameters cannot be read.
+bool RunBatchSetUp(
+    int kind, CParamRecord& record, const std::string& firstPath, CBatchItems& items,
+    CBatchKeyTable& table, IBatchSetUpDialogs& dialogs,
+    const std::function<bool(const std::string&, CParamRecord&, const ParamKey*)>& readFirst);
 
 // The document's side of a calculation run: its rows, the loaded row, the names of the point
 // file and the parameter record go aside for the run and come back exactly.

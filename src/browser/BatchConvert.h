@@ -1,20 +1,12 @@
 #pragma once
-// The batch conversion's decisions without windows (what CFinpView::ConvertFiles proposes, how
-// the chosen name becomes a prefix and a number, which inputs expand to frames), and
-// CBatchFileStep: the conversion of one image or frame with the image readers and writers, the
-// sequence step the runner uses until the image view's own step takes its place.
+// The batch conversion's decisions without windows: what CFinpView::ConvertFiles proposes, how
+// the chosen name becomes a prefix and a number, which inputs expand to frames. The files
+// themselves go through the image view's sequence step (browser/BatchSequence.h).
 
 #include "browser/BatchRunner.h"
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
-
-class CDib;
-class CZorvelDoc;
-class CAviOutput;
-class CTiffWriter;
 
 inline constexpr const char* kOneStackMessage =
     "マルチページ TIFF file の変換は一度に１ファイルのみです。!\n";
@@ -25,7 +17,6 @@ inline constexpr const char* kConvFilter =
     "BMP files(*.bmp)|*.bmp|JPEG files(*.jpg)|*.jpg|TIFF files(*.tif)|*.tif|AVI "
     "files(*.avi)|*.avi|All Files(*.*)|*.*||";
 inline constexpr const char* kConvTitle = "保存先ディレクトリを開く。先頭ファイル名指定";
-inline constexpr const char* kReadFailMessage = "エラー: %s が開きません。\n";
 
 // The output kinds by the chosen file's extension.
 struct ConvOutputType {
@@ -57,40 +48,3 @@ std::vector<std::string> DoubleNames(const std::vector<std::string>& names);
 // Field codes of the runner: with field separation (1, 2) or (2, 1) by the field order,
 // without (0, 0) for whole frames and (3, 3) for the inter-field adjustment.
 void FieldCodes(int fieldSplit, int fieldOrder, int fieldMode, int codes[2]);
-
-// Reads a still image by its extension (BMP, JPEG, TIFF); null after the message.
-std::unique_ptr<CDib> ReadStillImage(const std::string& path);
-
-// One file of a conversion with the readers and writers: the input (a still, or the document's
-// open source at the frame) is read, the conversion options (monochrome, inversion) applied,
-// and the output written as a BMP, JPEG or TIFF file, a page of one multi-page TIFF or a frame
-// of one AVI. Existing outputs follow the file-exists policy of theConversionOptions.
-class CBatchFileStep : public IBatchSequenceStep {
-public:
-    explicit CBatchFileStep(CZorvelDoc* doc = nullptr);
-    ~CBatchFileStep() override;
-
-    int PositionSource(int frame) override;
-    bool RunFile(const CBatchFile& file) override;
-    void EndRun() override;
-
-    // Policy 1 ("ask at that time"): 0 write over, 1 leave this file, 2 stop the run. The
-    // default asks through a Yes/No/Cancel message box.
-    std::function<int(const std::string& path)> m_askOverwrite;
-    // The page count of the multi-page TIFF (>1: all outputs go to one file).
-    int m_nPageCount = 0;
-    // The frames of the AVI output (the run's count).
-    int m_nAviFrames = 0;
-    // The processed image of the last file (tests).
-    std::unique_ptr<CDib> m_pLast;
-    int m_nWritten = 0;
-
-private:
-    std::unique_ptr<CDib> ReadInput(const CBatchFile& file);
-    bool WriteOutput(CDib& image, const std::string& path);
-
-    CZorvelDoc* m_pDoc;
-    std::unique_ptr<CAviOutput> m_pAvi;
-    std::unique_ptr<CTiffWriter> m_pStack;
-    bool m_bAviFailed = false;
-};

@@ -1,7 +1,8 @@
 #pragma once
-// What the batch commands need of parts that live elsewhere (the calculation panes, the image
-// view's sequence step and its per-frame hooks, the panes' set-up dialogs). The application
-// fills these at start-up; a command whose link is missing is greyed.
+// What the batch commands need of parts that live elsewhere (the main frame's calculation panes
+// and the set-up dialogs of the ui layer). The application fills these at start-up; a command
+// whose link is missing is greyed. The image view's sequence step is reached through the
+// document's hint bus (browser/BatchSequence.h) and needs no link.
 
 #include "browser/BatchAnalysis.h"
 #include "browser/BatchCalc.h"
@@ -10,7 +11,6 @@
 #include <string>
 
 class CCalcV;
-class IBatchSequenceStep;
 
 struct CBatchLinks {
     // Switches the tool pane to a calculation kind (0, 4, 5, 6) and returns its pane; null
@@ -25,8 +25,7 @@ struct CBatchLinks {
         setUpCalculation;
     // The measurement (mode 0) or FFT (mode 2) set-up over `count` frames; false on cancel.
     std::function<bool(int mode, int count, CImageMeasureSetup& setup)> setUpAnalysis;
-    // The image view's sequence step (conversion, and analysis with its per-frame hooks). When
-    // missing, conversions use the runner's own file step and analyses are greyed.
-    std::function<IBatchSequenceStep*()> sequenceStep;
+    // Whether the FFT batch can run (the sequence step's per-frame transform of the region).
+    bool fftAvailable = false;
 };
 extern CBatchLinks theBatchLinks;

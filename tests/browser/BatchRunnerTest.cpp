@@ -1,16 +1,22 @@
-// The batch runner's loops: conversion through the image writers (outputs checked with the
-// outside tools, inputs unchanged), refusals before the first file, abort between files, the
-// calculation loop's result files and the analysis loop's columns.
+// The batch runner's loops: conversion through the image view's sequence step (outputs checked
+// with the outside tools, inputs unchanged), refusals before the first file, abort between files,
+// the calculation loop's result files and the analysis loop's columns.
 
 #include "browser/BatchCalc.h"
 #include "browser/BatchConvert.h"
 #include "browser/BatchRunner.h"
+#include "browser/BatchSequence.h"
 #include "browser/ConvSettings.h"
 #include "calc/CalcV.h"
 #include "document/DocumentDialogs.h"
 #include "document/PointFile.h"
+#include "document/ZorvelDoc.h"
 #include "image/AviWriter.h"
 #include "image/Dib.h"
+#include "image/RGBquad.h"
+#include "imageview/CiliaViewLogic.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/SequenceStep.h"
 #include "platform/Ui.h"
 
 #include "support/TestSupport.h"
@@ -79,13 +85,57 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     return files;
 }
 
+// The conversion options and the global switches a conversion hands to the image view, put
+// back after each test.
 class OptionsGuard {
 public:
-    OptionsGuard() : m_saved(theConversionOptions) {}
-    ~OptionsGuard() { theConversionOptions = m_saved; }
+    OptionsGuard()
+        : m_saved(theConversionOptions),
+          m_showOriginal(theRGBquad.m_showOriginal),
+          m_inverted(theRGBquad.m_inverted),
+          m_mono(theRGBquad.m_rgbToMonoOnLoad),
+          m_output(theImageOutput),
+          m_avi(theAviSettings),
+          m_rate(AviPlaybackRate)
+    {
+        theConversionOptions.ExistPolicy = 0;
+        theAviSettings.codecChoice = kAviUncompressed;
+        theAviSettings.convertToRgb = 1;
+        AviPlaybackRate = 10.0;
+    }
+    ~OptionsGuard()
+    {
+        theConversionOptions = m_saved;
+        theRGBquad.m_showOriginal = m_showOriginal;
+        theRGBquad.m_inverted = m_inverted;
+        theRGBquad.m_rgbToMonoOnLoad = m_mono;
+        theImageOutput = m_output;
+        theAviSettings = m_avi;
+        AviPlaybackRate = m_rate;
+        theSequenceRun = {};
+    }
 
 private:
     CConversionOptions m_saved;
+    int m_showOriginal, m_inverted, m_mono;
+    CImageOutputSettings m_output;
+    AviSettings m_avi;
+    double m_rate;
+};
+
+// A document with its image view (the receiver of the sequence step) and the runner's link to
+// it.
+struct ViewedDocument {
+    ViewedDocument()
+    {
+        view.SetHost(&host);
+        view.OnInitialUpdate();
+    }
+    ~ViewedDocument() { view.SetHost(nullptr); }
+    CZorvelDoc doc;
+    CZoomViewHost host;
+    CCiliaViewLogic view{doc};
+    CBatchSequenceLink step{doc};
 };
 
 // Images made by ImageMagick: a colour gradient per frame, varying with the frame number.
@@ -98,7 +148,7 @@ std::vector<std::string> MakeInputs(const fs::path& dir, const std::string& ext,
         const ToolResult r = RunTool({"convert", "-size", "40x30",
                                       "gradient:rgb(" + std::to_string(10 * i) +
                                           ",40,200)-rgb(250," + std::to_string(20 + 5 * i) + ",0)",
-                                      "-type", type, (dir / name).string()});
+                                      "-type", type, "-depth", "8", (dir / name).string()});
         EXPECT_EQ(r.exitCode, 0) << r.err;
         names.push_back(name);
     }
@@ -107,6 +157,7 @@ std::vector<std::string> MakeInputs(const fs::path& dir, const std::string& ext,
 
 }  // namespace
 
+// Colour and grey inputs converted to grey (monochrome conversion on) into every output kind.
 TEST(BatchConversion, EveryOutputKindOpensInTheOutsideTools)
 {
     REQUIRE_TOOL("convert");
@@ -125,26 +176,29 @@ TEST(BatchConversion, EveryOutputKindOpensInTheOutsideTools)
     const auto before = Snapshot(in.Path());
     const std::string inDir = in.Path().string() + "/";
     const std::string outDir = out.Path().string() + "/";
+    theConversionOptions.Monochrome = 1;
 
     struct Kind {
         const char* ext;
         int single;
     } kinds[] = {{".bmp", 0}, {".jpg", 0}, {".tif", 0}, {".tif", 1}, {".avi", 1}};
     for (const Kind& kind : kinds) {
+        SCOPED_TRACE(std::string(kind.ext) + (kind.single ? " single" : ""));
+        ViewedDocument viewed;
         CBatchRunner runner;
         RecordingProgress progress;
-        CBatchFileStep step;
         runner.m_pProgress = &progress;
-        runner.m_pStep = &step;
+        runner.m_pStep = &viewed.step;
         runner.SetUpConversion(inDir, names, static_cast<int>(names.size()), 1, 0, outDir,
                                kind.single ? "all" : "out", "", kind.ext, 0, 0, 0);
         runner.m_bSingleOutput = kind.single;
-        step.m_nPageCount = kind.single && std::string(kind.ext) == ".tif" ? 7 : 0;
-        step.m_nAviFrames = 7;
+        viewed.step.m_bStack = kind.single && std::string(kind.ext) == ".tif";
+        viewed.step.m_nOutputCount = std::string(kind.ext) == ".avi" ? 7 : 0;
+        theConversionOptions.OutputType = OutputTypeOfName(kind.ext).type;
         runner.RunToEnd();
         EXPECT_EQ(progress.open, 0);
         EXPECT_EQ(progress.captions, std::vector<std::string>{"Conv image"});
-        EXPECT_EQ(step.m_nWritten, 7) << kind.ext;
+        EXPECT_EQ(viewed.step.m_nWritten, 7);
         for (const std::string& path : runner.PlannedOutputs()) {
             ASSERT_TRUE(fs::exists(path)) << path;
             if (std::string(kind.ext) == ".avi") {
@@ -158,6 +212,10 @@ TEST(BatchConversion, EveryOutputKindOpensInTheOutsideTools)
             const ToolResult id = RunTool({"identify", path});
             EXPECT_EQ(id.exitCode, 0) << path << id.err;
             EXPECT_EQ(std::count(id.out.begin(), id.out.end(), '\n'), kind.single ? 7 : 1);
+            // Monochrome conversion: no pixel of any page has a saturation.
+            const ToolResult hsl = RunTool(
+                {"convert", path, "-colorspace", "HSL", "-format", "%[fx:maxima.g]", "info:"});
+            EXPECT_EQ(hsl.out, std::string(kind.single ? 7 : 1, '0')) << path;
             if (std::string(kind.ext) == ".tif") {
                 const ToolResult info = RunTool({"tiffinfo", "-D", path});
                 EXPECT_EQ(info.exitCode, 0) << info.err;
@@ -169,22 +227,26 @@ TEST(BatchConversion, EveryOutputKindOpensInTheOutsideTools)
     EXPECT_EQ(Snapshot(in.Path()), before);
 }
 
-TEST(BatchConversion, InvertedPixelsEqualImageMagicksNegation)
+// Inversion and brightness conversion reach the outputs: inverted grey frames equal
+// ImageMagick's negation; the tone curve maps every pixel through the view's display table.
+TEST(BatchConversion, ProcessingOptionsReachThePixels)
 {
     REQUIRE_TOOL("convert");
     REQUIRE_TOOL("compare");
     UiGuard guard;
     OptionsGuard options;
     TempDir in, out;
-    const std::vector<std::string> names = MakeInputs(in.Path(), ".bmp", 2);
+    const std::vector<std::string> names = MakeInputs(in.Path(), ".tif", 2, "Grayscale");
     theConversionOptions.Invert = 1;
-    CBatchRunner runner;
-    CBatchFileStep step;
-    runner.m_pStep = &step;
-    runner.SetUpConversion(in.Path().string() + "/", names, 2, 1, 0, out.Path().string() + "/",
-                           "neg", "", ".bmp", 0, 0, 0);
-    runner.RunToEnd();
-    ASSERT_EQ(step.m_nWritten, 2);
+    {
+        ViewedDocument viewed;
+        CBatchRunner runner;
+        runner.m_pStep = &viewed.step;
+        runner.SetUpConversion(in.Path().string() + "/", names, 2, 1, 0, out.Path().string() + "/",
+                               "neg", "", ".bmp", 0, 0, 0);
+        runner.RunToEnd();
+        ASSERT_EQ(viewed.step.m_nWritten, 2);
+    }
     for (int i = 0; i < 2; ++i) {
         const std::string expected =
             (out.Path() / ("expected" + std::to_string(i) + ".png")).string();
@@ -195,25 +257,53 @@ TEST(BatchConversion, InvertedPixelsEqualImageMagicksNegation)
              (out.Path() / ("neg" + std::to_string(i) + ".bmp")).string(), expected, "null:"});
         EXPECT_EQ(cmp.err, "0") << i;
     }
+    // A steep tone curve: the output is the display table applied to the input.
+    theConversionOptions.Invert = 0;
+    theConversionOptions.NoBrightness = 0;
+    const int saved[5] = {theRGBquad.m_centreIn, theRGBquad.m_centreOut, theRGBquad.m_upperSpan,
+                          theRGBquad.m_lowerSpan, 0};
+    const double savedGamma = theRGBquad.m_gamma, savedGain = theRGBquad.m_gain;
+    theRGBquad.SetToneCurve(100, 128, 0.5, 20, 20, 1);
+    {
+        ViewedDocument viewed;
+        CBatchRunner runner;
+        runner.m_pStep = &viewed.step;
+        runner.SetUpConversion(in.Path().string() + "/", names, 1, 1, 0, out.Path().string() + "/",
+                               "tone", "", ".bmp", 0, 0, 0);
+        runner.RunToEnd();
+        ASSERT_EQ(viewed.step.m_nWritten, 1);
+    }
+    CDib input, output;
+    ASSERT_EQ(input.ReadTiff((in.Path() / names[0]).string()), 1);
+    ASSERT_EQ(output.ReadBmpFile((out.Path() / "tone0.bmp").string()), 1);
+    const ByteTable& table = theRGBquad.DisplayTable();
+    ASSERT_EQ(output.GetWidth(), input.GetWidth());
+    int differ = 0;
+    for (int r = 0; r < input.GetHeight(); ++r)
+        for (int c = 0; c < input.GetWidth(); ++c)
+            differ += output.RowPtr(r)[c] != table[input.RowPtr(r)[c]];
+    EXPECT_EQ(differ, 0);
+    theRGBquad.SetToneCurve(saved[0], saved[1], savedGamma, saved[2], saved[3], savedGain);
 }
 
 TEST(BatchConversion, AnOutputThatIsAnInputIsRefusedBeforeTheFirstFile)
 {
     REQUIRE_TOOL("convert");
     UiGuard guard;
+    OptionsGuard options;
     TempDir in;
     const std::vector<std::string> names = MakeInputs(in.Path(), ".bmp", 3);
     const auto before = Snapshot(in.Path());
+    ViewedDocument viewed;
     CBatchRunner runner;
     RecordingProgress progress;
-    CBatchFileStep step;
     runner.m_pProgress = &progress;
-    runner.m_pStep = &step;
+    runner.m_pStep = &viewed.step;
     // "in" + number: the second output would be in1.bmp, an input (reached through "./").
     runner.SetUpConversion(in.Path().string() + "/", names, 3, 1, 0, in.Path().string() + "/./",
                            "in", "0", ".bmp", 0, 0, 0);
     runner.RunToEnd();
-    EXPECT_EQ(step.m_nWritten, 0);
+    EXPECT_EQ(viewed.step.m_nWritten, 0);
     EXPECT_TRUE(progress.captions.empty());
     ASSERT_EQ(guard.ui.messages.size(), 1u);
     EXPECT_NE(guard.ui.messages[0].text.find("in0.bmp"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "browser/BatchConvert.h"
 #include "browser/BatchRunner.h"
 #include "browser/ConvSettings.h"
+#include "calc/ParamFields.h"
 #include "image/FFT.h"
 #include "image/ProcessSettings.h"
 #include "platform/Ui.h"
@@ -428,4 +429,107 @@ TEST(BatchMeasure, RangeRules)
     EXPECT_EQ(s.total, 200);
     s.OnFieldSplit(false);
     EXPECT_EQ(s.total, 100);
+}
+
+namespace {
+
+// Dialogs that answer from a script: the items chosen, then the parameter dialog's answers.
+struct ScriptedSetUp : IBatchSetUpDialogs {
+    bool Items(int, CBatchItems& items) override
+    {
+        ++itemDialogs;
+        seenItems.push_back(items);
+        if (itemAnswers.empty())
+            return false;
+        items = itemAnswers.front();
+        itemAnswers.erase(itemAnswers.begin());
+        return true;
+    }
+    int Params(int, const CBatchItems&, CBatchKeyTable& table, CParamRecord&) override
+    {
+        tables.push_back(table);
+        const int answer = paramAnswers.empty() ? 0 : paramAnswers.front();
+        if (!paramAnswers.empty())
+            paramAnswers.erase(paramAnswers.begin());
+        if (answer == kBatchBack)
+            table.Clear();  // what the user unticked before going back
+        return answer;
+    }
+    void BrightFigure() override { ++brightFigures; }
+    std::vector<CBatchItems> itemAnswers, seenItems;
+    std::vector<int> paramAnswers;
+    std::vector<CBatchKeyTable> tables;
+    int itemDialogs = 0, brightFigures = 0;
+};
+
+}  // namespace
+
+TEST(BatchCalcSetUp, BackResetsTheChecksAndTheFirstFileIsRead)
+{
+    CParamRecord record;
+    CBatchItems items;
+    CBatchKeyTable table;
+    ScriptedSetUp dialogs;
+    CBatchItems curvature;
+    curvature.bendQuantity = 1;
+    CBatchItems shear;
+    shear.bendQuantity = 2;
+    shear.bendForm = 1;
+    dialogs.itemAnswers = {curvature, shear};
+    dialogs.paramAnswers = {kBatchBack, 1};
+    std::vector<std::string> reads;
+    const bool ok = RunBatchSetUp(kBatchBend, record, "/in/a.zvh", items, table, dialogs,
+                                  [&](const std::string& path, CParamRecord&, const ParamKey* k) {
+                                      reads.push_back(path);
+                                      return k && k->name;
+                                  });
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(dialogs.itemDialogs, 2);
+    EXPECT_EQ(dialogs.seenItems[1].bendQuantity, 1);  // Back reopens on the last choice
+    EXPECT_EQ(reads, (std::vector<std::string>{"/in/a.zvh", "/in/a.zvh"}));
+    // The second parameter dialog starts from the item's own defaults again.
+    EXPECT_EQ(dialogs.tables[1].IsSet("scale"), 1);
+    EXPECT_EQ(dialogs.tables[1].IsSet("angel_minusdelta"), 1);
+    EXPECT_EQ(items.bendQuantity, 2);
+    EXPECT_EQ(BendingItem(record), 2);
+    EXPECT_EQ(BendingForm(record), 1);
+}
+
+TEST(BatchCalcSetUp, CancelUnreadableFirstFileAndTheBrightnessFigure)
+{
+    CParamRecord record;
+    CBatchItems items;
+    CBatchKeyTable table;
+    auto readOk = [](const std::string&, CParamRecord&, const ParamKey*) { return true; };
+    {
+        ScriptedSetUp dialogs;  // cancel in the item dialog
+        EXPECT_FALSE(RunBatchSetUp(kBatchPath, record, "/a", items, table, dialogs, readOk));
+    }
+    {
+        ScriptedSetUp dialogs;
+        dialogs.itemAnswers = {CBatchItems{}};
+        dialogs.paramAnswers = {1};
+        EXPECT_FALSE(RunBatchSetUp(
+            kBatchPath, record, "/a", items, table, dialogs,
+            [](const std::string&, CParamRecord&, const ParamKey*) { return false; }));
+        EXPECT_TRUE(dialogs.tables.empty());
+    }
+    {
+        ScriptedSetUp dialogs;
+        CBatchItems brightness;
+        brightness.pathItem = 9;
+        dialogs.itemAnswers = {brightness};
+        dialogs.paramAnswers = {1};
+        EXPECT_TRUE(RunBatchSetUp(kBatchPath, record, "/a", items, table, dialogs, readOk));
+        EXPECT_EQ(dialogs.brightFigures, 1);
+        EXPECT_EQ(record.movie_calc_item, 9);
+    }
+    {
+        // Stereo pairs have no Back: the answer ends the sequence as a cancel.
+        ScriptedSetUp dialogs;
+        dialogs.itemAnswers = {CBatchItems{}, CBatchItems{}};
+        dialogs.paramAnswers = {kBatchBack};
+        EXPECT_FALSE(RunBatchSetUp(kBatchStereo, record, "/a", items, table, dialogs, readOk));
+        EXPECT_EQ(dialogs.itemDialogs, 1);
+    }
 }

@@ -5,6 +5,7 @@
 #include "browser/FolderTree.h"
 #include "browser/BatchCalc.h"
 #include "browser/BatchConvert.h"
+#include "browser/BatchSequence.h"
 #include "browser/BatchRunner.h"
 #include "browser/ui/OtherFileDialogs.h"
 #include "document/ZorvelDoc.h"

@@ -20,7 +20,7 @@
 #include <memory>
 
 class CBatchCalcDocLink;
-class CBatchFileStep;
+class CBatchSequenceLink;
 class CBatchRunner;
 class CCommandMap;
 class CDialogBatchProgress;
@@ -167,7 +167,7 @@ private:
 
     CDialogBatchProgress* m_dlgProgress = nullptr;
     std::unique_ptr<CBatchRunner> m_runner;
-    std::unique_ptr<CBatchFileStep> m_fileStep;
+    std::unique_ptr<CBatchSequenceLink> m_fileStep;
     std::unique_ptr<CBatchCalcDocLink> m_calcLink;
 };
 

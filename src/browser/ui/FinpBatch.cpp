@@ -3,17 +3,21 @@
 // file per timer tick; the document's open sources and the settings changed for a run are put
 // back when it ends, whichever way.
 
+#include "browser/BatchAnalysis.h"
 #include "browser/BatchCalc.h"
 #include "browser/BatchConvert.h"
 #include "browser/BatchLinks.h"
 #include "browser/BatchRunner.h"
+#include "browser/BatchSequence.h"
 #include "browser/FileListing.h"
 #include "browser/ui/BatchDialogs.h"
+#include "image/ui/DialogArrange.h"
 #include "browser/ui/FileListView.h"
 #include "browser/ui/ResultFileDialog.h"
 #include "calc/CalcV.h"
 #include "document/ZorvelDoc.h"
 #include "image/ProcessSettings.h"
+#include "image/MovieReader.h"
 #include "image/RGBquad.h"
 #include "image/ui/DialogAviMethod.h"
 #include "image/ui/DialogTiffOptions.h"
@@ -33,11 +37,14 @@ std::string Folder(const QString& folder)
     return text;
 }
 
-// The document's open image sources, closed for a run and reopened after it.
+// The document's open image sources, closed for a run and reopened after it; the movie with
+// the frame rate it had (a run may open other movies that set their own), without asking.
 struct SavedSources {
     std::string movie, avi, stack;
+    double rate = 0.0;
     void Close(CZorvelDoc& doc)
     {
+        rate = MovieFrameRate;
         movie = doc.CloseMovieReader();
         avi = doc.CloseAviSource();
         stack = doc.CloseStackFile();
@@ -47,14 +54,37 @@ struct SavedSources {
         doc.CloseStackFile();
         doc.CloseAviSource();
         doc.CloseMovieReader();
-        if (!movie.empty())
+        if (!movie.empty()) {
+            const int ask = AskMovieFrameRate;
+            if (rate > 0) {
+                AskMovieFrameRate = 0;
+                MovieFrameRate = rate;
+                MovieFrameDuration = 1e7 / rate;
+            }
             doc.OpenMovieReader(movie);
+            AskMovieFrameRate = ask;
+        }
         if (!avi.empty())
             doc.OpenAviSource(avi);
+        // A stack that does not open again is reported by the document.
         if (!stack.empty())
             doc.OpenStackFile(stack, 1);
     }
 };
+
+// Whether "*" + the items' one extension is one of the document's input patterns.
+bool KnownImagePattern(const CZorvelDoc& doc, const std::vector<const CFileItem*>& items)
+{
+    if (items.empty() || !AllSameExtension(items))
+        return false;
+    const std::string pattern = "*" + items.front()->extension;
+    for (int i = 0; i < doc.m_nFilterCount && i < static_cast<int>(doc.m_filterPatterns.size());
+         ++i)
+        if (QString::fromStdString(doc.m_filterPatterns[static_cast<std::size_t>(i)])
+                .compare(QString::fromStdString(pattern), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -180,6 +210,32 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     theConversionOptions.TiffByteOrder = s.m_nTiffOrder == 0 ? 1 : 0;
     theRGBquad.m_widthResampling = s.m_nWidthRescale;
 
+    // Trimming with arrangement data from a file: one selected image becomes one output per
+    // arrangement entry.
+    if (s.m_bTrimming) {
+        m_doc.UpdateAllViews(nullptr, HINT_DROP_TRACK_IMAGE);
+        CDialogArrangeOptions options(this);
+        if (s.m_bLoadArrangement && options.exec() == QDialog::Accepted) {
+            CFileDialogEx open(
+                1, QStringLiteral("txt"), QString(), CFileDialogEx::Mode::OpenExisting,
+                "Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|All Files(*.*)|*.*||", this,
+                &AppState().m_histories.Get(CFolderHistories::Doc), QString::fromUtf8("開く"));
+            open.setWindowTitle(QString::fromUtf8("配置データ読み込み"));
+            if (open.exec() == QDialog::Accepted) {
+                const int entries =
+                    m_doc.ImportXYDataFile(open.PathName().toStdString(),
+                                           options.m_options.reference, options.m_options.scaling);
+                if (entries > 0 && names.size() == 1) {
+                    names.assign(static_cast<std::size_t>(entries), names.front());
+                    s.m_nFrameCount = entries;
+                    s.m_nStep = 1;
+                    s.m_nFirstFrame = 0;
+                    s.m_bDivision = 0;
+                }
+            }
+        }
+    }
+
     const QFileInfo chosen(dlg.PathName());
     const std::string outDir = Folder(dlg.GetFolder());
     const ConvOutputType type = OutputTypeOfName(chosen.fileName().toStdString());
@@ -191,6 +247,20 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     if (!SplitOutputTitle(title, type.type, prefix, number)) {
         theProcessSettings.SubtractBackground = savedSubtraction;
         return finish();
+    }
+    // Box cut-out: how the cut-outs are laid out; a pattern without blocking is one output.
+    int pattern = 0;
+    CDividerResult divider;
+    if (s.m_bBoxCutOut) {
+        CDialogBitmapArrange arrange(0, this);
+        if (arrange.exec() == QDialog::Accepted) {
+            divider = arrange.m_rules.Result();
+            if (thePatternSettings.createPattern && !thePatternSettings.blockTime) {
+                prefix = title;
+                number.clear();
+                pattern = 1;
+            }
+        }
     }
     if (s.m_bFieldSplit)
         names = DoubleNames(names);
@@ -220,16 +290,16 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     m_runner->SetUpConversion(m_doc.m_strInputDir, names, outputs, s.GetStep(), s.GetFirstFrame(),
                               outDir, prefix, number, type.extension, s.GetDivision(),
                               s.GetFramesPerDivision(), s.m_bOutputEachDivision);
-    m_runner->m_bSingleOutput = single;
+    m_runner->m_bSingleOutput = single || pattern;
     m_runner->m_bFieldSeparation = s.m_bFieldSplit;
     FieldCodes(s.m_bFieldSplit, s.m_nFieldOrder, s.m_nFieldMode, m_runner->m_nFieldCodes);
-    IBatchSequenceStep* step = theBatchLinks.sequenceStep ? theBatchLinks.sequenceStep() : nullptr;
-    if (!step) {
-        m_fileStep = std::make_unique<CBatchFileStep>(&m_doc);
-        m_fileStep->m_nPageCount = pages;
-        m_fileStep->m_nAviFrames = outputs;
-        step = m_fileStep.get();
-    }
+    m_fileStep = std::make_unique<CBatchSequenceLink>(m_doc);
+    m_fileStep->m_bStack = pages > 1 ? 1 : 0;
+    m_fileStep->m_nOutputCount = type.type == 4 ? outputs : 0;
+    m_fileStep->m_pattern = thePatternSettings;
+    m_fileStep->m_divider = divider;
+    m_fileStep->m_nFrames = outputs;
+    IBatchSequenceStep* step = m_fileStep.get();
     m_runner->m_pStep = step;
     const int savedMono = theRGBquad.m_monoMode;
     StartRun([this, finish, savedMono, savedSubtraction, outDir, pattern = type.pattern] {
@@ -339,8 +409,7 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
         if (after)
             after();
     };
-    if (names.empty() || !theBatchLinks.setUpAnalysis || !theBatchLinks.sequenceStep ||
-        !theBatchLinks.switchToCalcPane)
+    if (names.empty() || !theBatchLinks.setUpAnalysis || !theBatchLinks.switchToCalcPane)
         return finish();
     const std::string upper = [&] {
         std::string e = LowerExtension(names.front());
@@ -372,7 +441,10 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
         names = DoubleNames(names);
     int previousKind = 0;
     CCalcV* pane = theBatchLinks.switchToCalcPane(kBatchFigure, &previousKind);
-    IBatchSequenceStep* step = theBatchLinks.sequenceStep();
+    m_fileStep = std::make_unique<CBatchSequenceLink>(m_doc);
+    m_fileStep->m_nMeasureFigures = setup.figure;
+    m_fileStep->m_nMeasureItem = mode == 2 ? -1 : setup.item;
+    IBatchSequenceStep* step = m_fileStep.get();
     auto restore = [previousKind, finish, mono = theConversionOptions.Monochrome,
                     monoType = theRGBquad.m_monoMode] {
         theConversionOptions.Monochrome = std::clamp(mono, 0, 1);
@@ -426,8 +498,7 @@ void CFinpView::FillBatchMenu(QMenu& menu)
     const bool selection = !selected.empty() && idle;
     const bool zvhPattern = m_doc.m_strInputFilter == "*.zvh";
     const bool calcLinked = theBatchLinks.switchToCalcPane && theBatchLinks.setUpCalculation;
-    const bool analysisLinked =
-        theBatchLinks.setUpAnalysis && theBatchLinks.sequenceStep && theBatchLinks.switchToCalcPane;
+    const bool analysisLinked = theBatchLinks.setUpAnalysis && theBatchLinks.switchToCalcPane;
     auto add = [&menu](QMenu* into, const char* text, bool enabled, auto handler) {
         QAction* a = into->addAction(QString::fromUtf8(text));
         a->setEnabled(enabled);
@@ -458,16 +529,23 @@ void CFinpView::FillBatchMenu(QMenu& menu)
         add(calcChosen, item.text, calcChosenOn,
             [this, kind = item.kind] { CalculateFiles(kind); });
     menu.addSeparator();
-    const bool images = !zvhPattern;
+    // Measurement needs a figure to measure, and images of one known kind.
+    const bool figures = MeasureAvailabilityOf(m_doc).Any();
+    std::vector<const CFileItem*> everything;
+    for (const CFileItem& item : Model().Items())
+        everything.push_back(&item);
+    const bool measureAll =
+        any && !zvhPattern && analysisLinked && figures &&
+        (m_doc.m_strInputFilter != "*.*" || KnownImagePattern(m_doc, everything));
+    const bool measureChosen =
+        selection && analysisLinked && figures && KnownImagePattern(m_doc, selected);
     QMenu* measure = menu.addMenu(QString::fromUtf8("画像ファイル計測"));
-    measure->setEnabled(analysisLinked && (any || selection));
-    add(measure, "全選択＋計測", any && images && analysisLinked, [this] {
+    measure->setEnabled(measureAll || measureChosen);
+    add(measure, "全選択＋計測", measureAll, [this] {
         SelectAll();
         RunBatchOnSelection(0);
     });
-    add(measure, "選択された画像ファイル",
-        selection && analysisLinked && AllSameExtension(selected),
-        [this] { RunBatchOnSelection(0); });
+    add(measure, "選択された画像ファイル", measureChosen, [this] { RunBatchOnSelection(0); });
     QMenu* cut = menu.addMenu(QString::fromUtf8("画像ファイル切り出し"));
     cut->setEnabled(any);
     add(cut, "全選択＋切り出し", any, [this] {
@@ -475,13 +553,14 @@ void CFinpView::FillBatchMenu(QMenu& menu)
         RunBatchOnSelection(1);
     });
     add(cut, "選択された画像ファイル", selection, [this] { RunBatchOnSelection(1); });
+    const bool fftLinked = analysisLinked && theBatchLinks.fftAvailable;
     QMenu* fft = menu.addMenu(QStringLiteral("FFT"));
-    fft->setEnabled(analysisLinked && any);
-    add(fft, "全選択　＋　FFT", any && analysisLinked, [this] {
+    fft->setEnabled(fftLinked && any);
+    add(fft, "全選択　＋　FFT", any && fftLinked, [this] {
         SelectAll();
         RunBatchOnSelection(2);
     });
-    add(fft, "選択されたファイルを FFT", selection && analysisLinked,
+    add(fft, "選択されたファイルを FFT", selection && fftLinked,
         [this] { RunBatchOnSelection(2); });
     menu.addSeparator();
     add(&menu, "変換", selection, [this] { OnConvert(); });

@@ -42,6 +42,8 @@ public:
         return qobject_cast<T*>(Control(id));
     }
     CDialogListProgress* Progress() const { return m_progress; }
+    // The pane's window-free core (the batch runs calculate through it).
+    CCalcV* Core() const { return m_core; }
     CQtCalcPrompts& QtPrompts() { return m_prompts; }
 
     // CToolPane

@@ -10,6 +10,7 @@
 #include "image/AviWriter.h"
 #include "image/ProcessSettings.h"
 #include "image/ui/DialogTiffOptions.h"
+#include "imageview/CiliaViewLogic.h"
 #include "platform/Ui.h"
 
 #include "support/ModalScript.h"
@@ -163,6 +164,11 @@ TEST(FinpBatch, ConvertsTheSelectionAndReportsTheOutputFolder)
                 .exitCode,
             0);
     CZorvelDoc doc;
+    // The image view takes each file of the conversion.
+    CZoomViewHost host;
+    CCiliaViewLogic view(doc);
+    view.SetHost(&host);
+    view.OnInitialUpdate();
     CFinpView list(doc);
     const TextPair pair{in.Path().string() + "/", "*.bmp"};
     doc.m_strInputDir = pair.first;
@@ -205,4 +211,5 @@ TEST(FinpBatch, ConvertsTheSelectionAndReportsTheOutputFolder)
     ASSERT_FALSE(folders.empty());
     EXPECT_EQ(folders.back(), out.Path().string() + "/");
     EXPECT_FALSE(list.BatchRunning());
+    view.SetHost(nullptr);
 }

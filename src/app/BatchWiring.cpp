@@ -1,0 +1,49 @@
+#include "app/BatchWiring.h"
+
+#include "app/MainFrame.h"
+#include "browser/BatchLinks.h"
+#include "browser/ui/BatchSetUpDialogs.h"
+#include "calc/CalcV.h"
+#include "calc/ui/CalcFormView.h"
+#include "document/ZorvelDoc.h"
+#include "imageview/FrameHooks.h"
+
+void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
+{
+    CMainFrame* f = &frame;
+    CZorvelDoc* d = &doc;
+    theBatchLinks.switchToCalcPane = [f](int kind, int* previousKind) -> CCalcV* {
+        const int before = f->SwitchToolPane(kind);
+        if (previousKind)
+            *previousKind = before;
+        auto* form = dynamic_cast<CCalcFormView*>(f->CurrentPane());
+        return form ? form->Core() : nullptr;
+    };
+    theBatchLinks.switchToolPane = [f](int kind) { f->SwitchToolPane(kind); };
+    theBatchLinks.setUpCalculation = [f, d](int kind, CCalcV& pane, const std::string& firstPath,
+                                            CBatchItems& items, CBatchKeyTable& table) {
+        items = ItemsFromPane(pane.m_params);
+        CQtBatchSetUpDialogs dialogs(f, d->m_docParams);
+        return RunBatchSetUp(
+            kind, pane.m_params, firstPath, items, table, dialogs,
+            [d](const std::string& path, CParamRecord& record, const ParamKey* keys) {
+                return d->ReadParameterLines(path, record, keys) > 0;
+            });
+    };
+    theBatchLinks.setUpAnalysis = [f, d](int mode, int count, CImageMeasureSetup& setup) {
+        if (mode != 0)
+            return false;
+        const MeasureAvailability available = MeasureAvailabilityOf(*d);
+        setup.Preset(count, available);
+        CDialogImageMeasure dlg(setup, available, f);
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        g_nBrightnessLineWidth = setup.lineWidth;
+        return true;
+    };
+}
+
+void UnwireBatchLinks()
+{
+    theBatchLinks = CBatchLinks{};
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The set-up dialogs of the batch calculation and image measurement: the item dialogs of the
+// four calculation kinds ("計算項目と関数形の設定", "計算項目の設定", "描画図形計算項目設定"), the
+// parameter dialog with a read-from-every-file check beside each parameter ("パラメーター設定"),
+// and "画像計測　図形及び項目設定". The rules are the core's (browser/BatchCalc.h,
+// browser/BatchAnalysis.h); these windows only show and take the values.
+
+#include "browser/BatchAnalysis.h"
+#include "browser/BatchCalc.h"
+
+#include <QDialog>
+#include <map>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+struct CDocParams;
+
+class CDialogBatchItems : public QDialog {
+    Q_OBJECT
+public:
+    CDialogBatchItems(int kind, CBatchItems& items, QWidget* parent);
+    QButtonGroup* Group(int which) const { return m_groups[which]; }
+    QCheckBox* Check(int id) const;
+    void accept() override;
+    // The enabling by the choices shown.
+    void UpdateEnabling();
+
+private:
+    int m_nKind;
+    CBatchItems& m_items;
+    QButtonGroup* m_groups[3] = {};
+    std::map<int, QCheckBox*> m_checks;
+};
+
+class CDialogBatchParams : public QDialog {
+    Q_OBJECT
+public:
+    CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRecord& record, CDocParams& doc,
+                       QWidget* parent);
+    QCheckBox* ReadCheck(const std::string& key) const;
+    QLineEdit* ValueEdit(const std::string& key) const;
+    void accept() override;
+
+private:
+    int m_nKind;
+    CBatchKeyTable& m_table;
+    CParamRecord& m_record;
+    CDocParams& m_doc;
+    std::map<std::string, std::pair<QCheckBox*, QLineEdit*>> m_rows;
+};
+
+// The dialog sequence of a batch calculation on Qt.
+class CQtBatchSetUpDialogs : public IBatchSetUpDialogs {
+public:
+    CQtBatchSetUpDialogs(QWidget* parent, CDocParams& doc) : m_parent(parent), m_doc(doc) {}
+    bool Items(int kind, CBatchItems& items) override;
+    int Params(int kind, const CBatchItems& items, CBatchKeyTable& table,
+               CParamRecord& record) override;
+    void BrightFigure() override;
+
+private:
+    QWidget* m_parent;
+    CDocParams& m_doc;
+};
+
+class CDialogImageMeasure : public QDialog {
+    Q_OBJECT
+public:
+    CDialogImageMeasure(CImageMeasureSetup& setup, const MeasureAvailability& available,
+                        QWidget* parent);
+    QButtonGroup* Figures() const { return m_figures; }
+    QButtonGroup* Items() const { return m_items; }
+    QLineEdit* Edit(int id) const;
+    QCheckBox* Check(int id) const;
+    void accept() override;
+
+private:
+    void ShowValues();
+    bool TakeRange(int id);
+    void UpdateEnabling();
+
+    CImageMeasureSetup& m_s;
+    MeasureAvailability m_available;
+    QButtonGroup* m_figures = nullptr;
+    QButtonGroup* m_items = nullptr;
+    QButtonGroup* m_fieldOrder = nullptr;
+    QButtonGroup* m_frameMode = nullptr;
+    QComboBox* m_smoothing = nullptr;
+    std::map<int, QLineEdit*> m_edits;
+    std::map<int, QCheckBox*> m_checks;
+    bool m_showing = false;
+};

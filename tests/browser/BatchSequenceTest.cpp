@@ -1,0 +1,259 @@
+// The batch runner through the image view's sequence step: image measurement records per frame,
+// an output folder that vanishes in the middle of a run, unreadable inputs, and a document
+// without an image view.
+
+#include "../imageview/ImageViewTestSupport.h"
+
+#include "browser/BatchConvert.h"
+#include "browser/BatchRunner.h"
+#include "browser/BatchSequence.h"
+#include "browser/ConvSettings.h"
+#include "document/ZorvelDoc.h"
+#include "figure/Dot.h"
+#include "image/Dib.h"
+#include "image/RGBquad.h"
+#include "imageview/CiliaViewLogic.h"
+#include "imageview/FrameHooks.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/SequenceStep.h"
+#include "platform/Ui.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+using testsupport::RunTool;
+
+namespace {
+
+struct SequenceBatch : ::testing::Test {
+    SequenceBatch()
+    {
+        view.SetHost(&host);
+        view.OnInitialUpdate();
+        theConversionOptions.ExistPolicy = 0;
+    }
+    ~SequenceBatch() override
+    {
+        view.SetHost(nullptr);
+        theConversionOptions = saved;
+        theRGBquad.m_showOriginal = showOriginal;
+        theRGBquad.m_inverted = inverted;
+        theRGBquad.m_rgbToMonoOnLoad = mono;
+        theSequenceRun = {};
+        theImageOutput = {};
+        g_nMeasureFigures = 0;
+        g_nMeasureItem = 0;
+    }
+    // Grey frames of one value each, written by our TIFF writer.
+    std::vector<std::string> Frames(const std::vector<int>& values)
+    {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            auto image = GreyImage(24, 16, values[i]);
+            const std::string name = "f" + std::to_string(i) + ".tif";
+            EXPECT_EQ(image->WriteTiff(in / name, 1), 1);
+            names.push_back(name);
+        }
+        return names;
+    }
+    // No source stays open after a movie that gave nothing: the step reads files again.
+    int PositionSourceAfterClose() { return step.PositionSource(0); }
+    std::map<std::string, std::string> Snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(in))
+            files[entry.path().filename().string()] = testsupport::ReadFile(entry.path());
+        return files;
+    }
+
+    CConversionOptions saved = theConversionOptions;
+    int showOriginal = theRGBquad.m_showOriginal;
+    int inverted = theRGBquad.m_inverted;
+    int mono = theRGBquad.m_rgbToMonoOnLoad;
+    platform::ScopedRecordingUi ui;
+    testsupport::TempDir dir;
+    fs::path in = [this] {
+        fs::create_directories(dir.Path() / "in");
+        return dir.Path() / "in";
+    }();
+    CZorvelDoc doc;
+    RecordingZoomHost host;
+    CCiliaViewLogic view{doc};
+    CBatchSequenceLink step{doc};
+};
+
+// A progress window that runs something when a given file is shown.
+struct HookedProgress : IBatchProgress {
+    void Open(const std::string&) override {}
+    void ShowInput(const std::string& name) override
+    {
+        if (onInput)
+            onInput(name);
+    }
+    void ShowOutput(const std::string&) override {}
+    void ShowPercent(double) override {}
+    void Close() override { ++closed; }
+    std::function<void(const std::string&)> onInput;
+    int closed = 0;
+};
+
+}  // namespace
+
+TEST_F(SequenceBatch, MeasurementRecordsEveryFrameThroughTheViewsHook)
+{
+    const std::vector<std::string> names = Frames({10, 60, 200, 90});
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CDot>(3.0, 4.0, 0, 1), 0, 0));
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CDot>(8.0, 9.0, 0, 1), 0, 0));
+    step.m_nMeasureFigures = 0;
+    step.m_nMeasureItem = 0;
+    CourseList records;
+    step.BeginAnalysis(records);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        CBatchFile file;
+        file.input = (in / names[i]).string();
+        file.output = (dir.Path() / "result.dat").string();
+        file.position = static_cast<int>(i);
+        ASSERT_TRUE(step.RunFile(file)) << i;
+    }
+    step.EndAnalysis();
+    step.EndRun();
+    ASSERT_EQ(records.size(), 4u);
+    const int values[] = {10, 60, 200, 90};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].m_nNumber, static_cast<int>(i));
+        ASSERT_EQ(records[i].Count(), 2);
+        EXPECT_DOUBLE_EQ(records[i].m_points[0].imag(), values[i]);
+        EXPECT_DOUBLE_EQ(records[i].m_points[1].imag(), values[i]);
+    }
+    EXPECT_FALSE(fs::exists(dir.Path() / "result.dat"));  // frames are measured, not written
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(SequenceBatch, AVanishingOutputFolderEndsTheRunWithWholeOutputs)
+{
+    REQUIRE_TOOL("identify");
+    const std::vector<std::string> names = Frames({10, 20, 30, 40, 50});
+    const auto before = Snapshot();
+    const fs::path out = dir.Path() / "out";
+    fs::create_directories(out);
+    // Moved away (not deleted) once the third file is shown: the outputs so far go with it.
+    const fs::path moved = dir.Path() / "moved";
+    HookedProgress progress;
+    progress.onInput = [&](const std::string& name) {
+        if (name == names[2])
+            fs::rename(out, moved);
+    };
+    CBatchRunner runner;
+    runner.m_pProgress = &progress;
+    runner.m_pStep = &step;
+    runner.SetUpConversion(in.string() + "/", names, 5, 1, 0, out.string() + "/", "g", "0", ".bmp",
+                           0, 0, 0);
+    runner.RunToEnd();
+    EXPECT_FALSE(runner.Running());
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_EQ(step.m_nWritten, 2);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("does not exist"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out));
+    for (const char* name : {"g0.bmp", "g1.bmp"}) {
+        const auto id = RunTool({"identify", (moved / name).string()});
+        EXPECT_EQ(id.exitCode, 0) << name << id.err;
+    }
+    EXPECT_FALSE(fs::exists(moved / "g2.bmp"));
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(SequenceBatch, AnUnreadableInputEndsTheRunAndDropsTheOneStack)
+{
+    std::vector<std::string> names = Frames({10, 20});
+    testsupport::WriteFile(in / "broken.tif", "II*\0garbage");
+    testsupport::WriteFile(in / "zero.tif", "");
+    names.insert(names.begin() + 1, "broken.tif");
+    names.push_back("zero.tif");
+    const auto before = Snapshot();
+    const fs::path out = dir.Path() / "out";
+    fs::create_directories(out);
+    // One multi-page TIFF: a run that fails leaves nothing under its name.
+    step.m_bStack = 1;
+    CBatchRunner runner;
+    runner.m_pStep = &step;
+    runner.SetUpConversion(in.string() + "/", names, 4, 1, 0, out.string() + "/", "stack", "",
+                           ".tif", 0, 0, 0);
+    runner.m_bSingleOutput = 1;
+    runner.RunToEnd();
+    EXPECT_EQ(step.m_nWritten, 1);
+    EXPECT_FALSE(ui.messages.empty());
+    EXPECT_FALSE(fs::exists(out / "stack.tif"));
+    EXPECT_TRUE(fs::is_empty(out));
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST(SequenceBatchNoView, WithoutAnImageViewTheRunSaysSoAndEnds)
+{
+    platform::ScopedRecordingUi ui;
+    testsupport::TempDir dir;
+    CZorvelDoc doc;
+    CBatchSequenceLink step(doc);
+    CBatchRunner runner;
+    runner.m_pStep = &step;
+    runner.SetUpConversion(dir.Path().string() + "/", {"a.bmp", "b.bmp"}, 2, 1, 0,
+                           dir.Path().string() + "/out/", "x", "", ".bmp", 0, 0, 0);
+    runner.RunToEnd();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kNoImageViewMessage);
+    EXPECT_EQ(step.m_nWritten, 0);
+}
+
+TEST(BitmapArrangement, PatternOptionsReachTheSequenceRun)
+{
+    CPatternSettings pattern;
+    CDividerResult divider;
+    CSequenceRun run;
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 0);  // no pattern: plain cut-outs
+    EXPECT_EQ(run.gapWidth, 0);
+    pattern.createPattern = 1;
+    pattern.direction = 1;
+    divider.width = 3;
+    divider.color = RGB(200, 200, 200);
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 40);
+    EXPECT_EQ(run.sideBySide, 1);
+    EXPECT_EQ(run.gapWidth, 3);
+    EXPECT_EQ(run.gapColour, RGB(200, 200, 200));
+    EXPECT_EQ(run.colourStrips, 0);
+    pattern.blockTime = 1;
+    pattern.blockFrames = 1;  // below the least block: two frames
+    divider.isRgb = 1;
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 2);
+    EXPECT_EQ(run.blockTime, 1);
+    EXPECT_EQ(run.colourStrips, 1);
+    CBitmapArrangeRules::Cancel(pattern);
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 0);
+    EXPECT_EQ(run.blockTime, 0);
+}
+
+// What the drivers do first with a movie input: a zero-byte movie gives no frames and a message,
+// and the file stays as it was.
+TEST_F(SequenceBatch, AZeroByteMovieGivesNoFramesToConvert)
+{
+    testsupport::WriteFile(in / "empty.avi", "");
+    testsupport::WriteFile(in / "empty.mp4", "");
+    const auto before = Snapshot();
+    doc.m_strInputDir = in.string() + "/";
+    for (const char* name : {"empty.avi", "empty.mp4"}) {
+        SCOPED_TRACE(name);
+        ui.messages.clear();
+        EXPECT_EQ(ClassifyInput(name), InputKind::Movie);
+        EXPECT_TRUE(doc.OpenMovieSource(name).empty());
+        EXPECT_FALSE(ui.messages.empty());
+        EXPECT_EQ(PositionSourceAfterClose(), -1);
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
