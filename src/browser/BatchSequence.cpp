@@ -50,7 +50,6 @@ void CBatchSequenceLink::Begin(bool analysis)
     BeginSequenceRun(m_doc);
     // The runner compared every planned output with every input before the first file.
     run.inputs.clear();
-    run.canonicalInputs.clear();
     run.messageFlag = 1;
     run.hookFlags[0] = run.hookFlags[1] = run.hookFlags[2] = 0;
     run.hookResults = nullptr;
