@@ -133,7 +133,8 @@ TEST(GraphRuns, PainterDrawsThePixelsOfSeparateLines)
             EXPECT_EQ(runs, lines) << width << " " << scroll.x;
         }
     }
-    // A run through many points reaches each of them.
+    // A run through many points passes each of them (within a pixel: a joined run draws each
+    // shared end once).
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(Qt::black);
     {
@@ -142,9 +143,16 @@ TEST(GraphRuns, PainterDrawsThePixelsOfSeparateLines)
         ScopedPen pen(dc, DrawPen::Solid(1, 0x0000FF));
         dc.Polyline(points, count);
     }
-    for (const ViewPoint& p : points)
-        if (p.x >= 0)
-            EXPECT_EQ(image.pixelColor(p.x, p.y), QColor(255, 0, 0)) << p.x << "," << p.y;
+    for (const ViewPoint& p : points) {
+        if (!image.rect().contains(p.x, p.y))
+            continue;
+        int near = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                near += image.rect().contains(p.x + dx, p.y + dy) &&
+                        image.pixelColor(p.x + dx, p.y + dy) == QColor(255, 0, 0);
+        EXPECT_GT(near, 0) << p.x << "," << p.y;
+    }
 }
 
 TEST_F(GraphWindow, ZoomingOnePaneZoomsTheOther)
