@@ -56,6 +56,11 @@ public:
     virtual void Ellipse(const ViewRect& bounds) = 0;
     virtual void Rectangle(const ViewRect& bounds) = 0;
     virtual void SetPixel(ViewPoint p, COLORREF color) = 0;
+    // Connected lines through the points with the pen; the pen position ends at the last point.
+    // Surfaces that can draw a run in one call override these; the defaults move and draw.
+    virtual void Polyline(const ViewPoint* points, int count);
+    // Separate lines from point 2k to 2k + 1; an odd last point is left out.
+    virtual void Segments(const ViewPoint* points, int count);
 
     virtual ViewPoint LogicalToDevice(ViewPoint p) const = 0;
     virtual ViewPoint DeviceToLogical(ViewPoint p) const = 0;

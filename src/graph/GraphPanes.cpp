@@ -5,6 +5,8 @@
 #include "figure/ToolTable.h"
 #include "graph/FftSpectrum.h"
 #include "image/RGBquad.h"
+#include "imageview/ImageFileDialogs.h"
+#include "imageview/ImageSaver.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -319,6 +321,28 @@ void CDibViewLogic::OnTestPattern()
     ShowSourceImage(std::move(pattern), true);
     m_doc.ClearGraph();
     m_doc.UpdateAllViews(nullptr, HINT_GRAPH_CLEAR);
+}
+
+void CDibViewLogic::OnImageRead()
+{
+    const std::optional<std::string> path =
+        GetImageFileDialogs().ChooseImageToRead(kReadDialogTitle);
+    if (!path)
+        return;
+    // Read straight from the file: the document's open movie or stack belongs to the image
+    // view, and releasing it would also drop the image view's row and figures.
+    std::unique_ptr<CDib> image;
+    {
+        platform::WaitCursor wait;
+        image = ReadImageFile(*path, 0);
+    }
+    TakeReadImage(std::move(image));  // a failed read was reported and changes nothing
+}
+
+void CDibViewLogic::OnImageWrite()
+{
+    if (ShowsImage())
+        SaveImageDialog(*this, nullptr);
 }
 
 void CDibViewLogic::TakeReadImage(std::unique_ptr<CDib> image)

@@ -69,7 +69,12 @@ public:
     void OnIfft();
     void OnTestPattern();
     void OnImageClear();
-    // An image read into the pane (the read command's dialog made it); null changes nothing.
+    // The program's image read dialog; the chosen file is read into the pane. The document's
+    // open movie or stack and the image view's figures stay as they are.
+    void OnImageRead();
+    // The program's image save dialog for the shown image.
+    void OnImageWrite();
+    // An image read into the pane; null changes nothing.
     void TakeReadImage(std::unique_ptr<CDib> image);
     // The FFT dialog and transform of an image at region offsets.
     void RunFft(const CDib* image, int top, int left);

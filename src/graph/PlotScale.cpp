@@ -2,6 +2,7 @@
 
 #include "document/FigureList.h"
 #include "figure/Line.h"
+#include "figure/Polyline.h"
 
 #include <cmath>
 #include <memory>
@@ -61,36 +62,56 @@ void CPlotScale::BuildAxes(CFigureList& list, COLORREF color5, COLORREF color10,
                            int width) const
 {
     list.Clear();
+    // Each group of grid lines is one figure of separate strokes, in the order they overlap.
+    std::vector<Vec2> ends;
+    auto group = [&](COLORREF color) {
+        if (!ends.empty())
+            list.Append(std::make_unique<CPolyline>(std::move(ends), CPolyline::Joins::Pairs, color,
+                                                    width));
+        ends.clear();
+    };
+    auto stroke = [&](double u0, double v0, double u1, double v1) {
+        ends.push_back(Map(u0, v0));
+        ends.push_back(Map(u1, v1));
+    };
     auto verticals = [&](double step, COLORREF color) {
         for (double u = -step; u > x0; u -= step)
-            AddLine(list, u, y0, u, y1, color, width);
+            stroke(u, y0, u, y1);
         for (double u = step; u < x1; u += step)
-            AddLine(list, u, y0, u, y1, color, width);
+            stroke(u, y0, u, y1);
+        group(color);
     };
     auto horizontals = [&](double step, COLORREF color) {
         for (double v = -step; v > y0; v -= step)
-            AddLine(list, x0, v, x1, v, color, width);
+            stroke(x0, v, x1, v);
         for (double v = step; v < y1; v += step)
-            AddLine(list, x0, v, x1, v, color, width);
+            stroke(x0, v, x1, v);
+        group(color);
     };
-    verticals(10.0, color10);
+    // Every multiple of 10 is also a multiple of 5, and the 5-unit lines are drawn after the
+    // 10-unit ones over the very same pixels: the 10-unit colour never shows, and a wide graph
+    // would draw a third of its grid for nothing. Only the lines that show are built.
+    (void)color10;
     verticals(5.0, color5);
-    horizontals(10.0, color10);
     horizontals(5.0, color5);
-    AddLine(list, 0.0, y0, 0.0, y1, kGraphZeroLine, width);
-    AddLine(list, x0, y0, x1, y0, frame, width);
-    AddLine(list, x1, y0, x1, y1, frame, width);
-    AddLine(list, x1, y1, x0, y1, frame, width);
-    AddLine(list, x0, y1, x0, y0, frame, width);
+    stroke(0.0, y0, 0.0, y1);
+    group(kGraphZeroLine);
+    // The frame: bottom, right, top and left edge.
+    list.Append(std::make_unique<CPolyline>(
+        std::vector<Vec2>{Map(x0, y0), Map(x1, y0), Map(x1, y1), Map(x0, y1), Map(x0, y0)},
+        CPolyline::Joins::Connected, frame, width));
 }
 
 void CPlotScale::AddPolyline(CFigureList& list, const double* values, int count, COLORREF color,
                              int width) const
 {
-    if (!values || count <= 0)
+    if (!values || count < 2)
         return;
-    for (int i = 1; i < count; ++i)
-        AddLine(list, i - 1.0, values[i - 1], i, values[i], color, width);
+    std::vector<Vec2> points(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        points[static_cast<std::size_t>(i)] = Map(i, values[i]);
+    list.Append(
+        std::make_unique<CPolyline>(std::move(points), CPolyline::Joins::Connected, color, width));
 }
 
 void CPlotScale::AddPolylineXY(CFigureList& list, const double* x, const double* y, int count,
@@ -98,8 +119,7 @@ void CPlotScale::AddPolylineXY(CFigureList& list, const double* x, const double*
 {
     if (!x || !y || count < 2)
         return;
-    for (int i = 0; i + 1 < count; ++i)
-        AddLine(list, x[i], y[i], x[i + 1], y[i + 1], color, width);
+    list.Append(MakeRun(x, y, count, CPolyline::Joins::Connected, color, width));
 }
 
 void CPlotScale::AddSegments(CFigureList& list, const double* x, const double* y, int count,
@@ -107,6 +127,15 @@ void CPlotScale::AddSegments(CFigureList& list, const double* x, const double* y
 {
     if (!x || !y || count < 2)
         return;
-    for (int k = 0; 2 * k + 1 < count; ++k)
-        AddLine(list, x[2 * k], y[2 * k], x[2 * k + 1], y[2 * k + 1], color, width);
+    list.Append(MakeRun(x, y, count & ~1, CPolyline::Joins::Pairs, color, width));
+}
+
+std::unique_ptr<CPolyline> CPlotScale::MakeRun(const double* x, const double* y, int count,
+                                               CPolyline::Joins joins, COLORREF color,
+                                               int width) const
+{
+    std::vector<Vec2> points(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        points[static_cast<std::size_t>(i)] = Map(x[i], y[i]);
+    return std::make_unique<CPolyline>(std::move(points), joins, color, width);
 }

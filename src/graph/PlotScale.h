@@ -1,15 +1,18 @@
 #pragma once
 // The graph window's plots: CPlotScale maps value pairs onto the graph's pixels and builds the
-// axes and curves as ordinary line figures; CGraphCurve keeps a plotted curve's numbers for
-// export. The figures are drawn by the graph view over a plain background of the graph's size.
+// axes as line figures and each curve as one polyline figure; CGraphCurve keeps a plotted
+// curve's numbers for export. The figures are drawn by the graph view over a plain background
+// of the graph's size.
 //
 // Plot coordinates: the value pair (u, v) maps to the figure point whose first (vertical)
 // coordinate is (y1 - v) * sy, counted from the top, and whose second (horizontal) coordinate
 // is (u - x0) * sx.
 
+#include "figure/Polyline.h"
 #include "figure/Vec2.h"
 #include "image/Dib.h"
 
+#include <memory>
 #include <vector>
 
 class CFigureList;
@@ -34,13 +37,13 @@ public:
     // Empties the list and appends the grid, the zero line and the frame.
     void BuildAxes(CFigureList& list, COLORREF color5, COLORREF color10, COLORREF frame,
                    int width) const;
-    // Lines (i - 1, values[i - 1]) .. (i, values[i]) for i = 1 .. count - 1.
+    // One polyline through (i, values[i]) for i = 0 .. count - 1; nothing below two values.
     void AddPolyline(CFigureList& list, const double* values, int count, COLORREF color,
                      int width) const;
-    // Lines between consecutive points.
+    // One polyline through the points; nothing below two points.
     void AddPolylineXY(CFigureList& list, const double* x, const double* y, int count,
                        COLORREF color, int width) const;
-    // Lines from point 2k to 2k + 1; an odd last point is left out.
+    // One figure of separate lines from point 2k to 2k + 1; an odd last point is left out.
     void AddSegments(CFigureList& list, const double* x, const double* y, int count, COLORREF color,
                      int width) const;
     // One line between two value pairs.
@@ -51,6 +54,10 @@ public:
     int nx = 1, ny = 1;
     double offsetX = -0.5, offsetY = -0.5;
     double sx = 0, sy = 0;
+
+private:
+    std::unique_ptr<CPolyline> MakeRun(const double* x, const double* y, int count,
+                                       CPolyline::Joins joins, COLORREF color, int width) const;
 };
 
 struct GraphPoint {

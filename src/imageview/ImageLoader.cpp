@@ -183,13 +183,15 @@ std::unique_ptr<CDib> CZoomViewLogic::LoadListImage(const std::string* path, int
             return nullptr;
         }
     } else {
-        if (!path)
-            return nullptr;
-        image = ReadFileByType(*path);
-        if (!image)
-            return nullptr;
+        return path ? ReadImageFile(*path, noSizeConversion) : nullptr;
     }
     return NormaliseImage(std::move(image), noSizeConversion);
+}
+
+std::unique_ptr<CDib> CZoomViewLogic::ReadImageFile(const std::string& path, int noSizeConversion)
+{
+    std::unique_ptr<CDib> image = ReadFileByType(path);
+    return image ? NormaliseImage(std::move(image), noSizeConversion) : nullptr;
 }
 
 std::unique_ptr<CDib> CZoomViewLogic::ReadStill(const std::string& path)

@@ -114,6 +114,9 @@ public:
     // The entry current in the document (an open movie, AVI or stack frame) or, without one,
     // the file `path` chosen by extension, normalised; null after the failure's message.
     std::unique_ptr<CDib> LoadListImage(const std::string* path, int noSizeConversion);
+    // The file `path` chosen by extension, normalised, whatever the document has open; null
+    // after the failure's message.
+    std::unique_ptr<CDib> ReadImageFile(const std::string& path, int noSizeConversion);
     // Loads, corrects, processes and shows an image; 1 when shown, 0 when nothing changed.
     virtual int LoadImage(const std::string* path, int resetView);
     // A 720-pixel-wide frame resampled to 640 (the width-resampling choice 1); null when refused.

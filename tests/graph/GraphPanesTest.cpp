@@ -2,8 +2,11 @@
 #include "graph/FftSpectrum.h"
 #include "graph/GraphPanes.h"
 #include "image/RGBquad.h"
+#include "imageview/ImageFileDialogs.h"
+#include "imageview/ImageSaver.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "platform/Ui.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +112,94 @@ TEST_F(Panes, FftOfAReceivedImagePlotsItsSpectrum)
     dib.OnIfft();
     EXPECT_FALSE(dib.ShowsImage());
     EXPECT_EQ(int(doc.m_graphList.size()), graphs);
+}
+
+// The program's image file dialogs, scripted.
+struct FileDialogs : CImageFileDialogs {
+    std::optional<std::string> readPath;
+    std::vector<std::string> readTitles;
+    std::optional<ImageSaveChoice> save;
+    int saveAsked = 0;
+    bool AskOverwrite(const std::string&, const std::string&) override { return true; }
+    std::optional<std::string> ChooseImageToRead(const std::string& title) override
+    {
+        readTitles.push_back(title);
+        return readPath;
+    }
+    bool ChooseImageToSave(ImageSaveChoice& choice) override
+    {
+        ++saveAsked;
+        if (!save)
+            return false;
+        choice = *save;
+        return true;
+    }
+    bool AskTiffOptions(int&, int&) override { return true; }
+};
+
+struct FileDialogsInstalled {
+    FileDialogs dialogs;
+    CImageFileDialogs* previous = SetImageFileDialogs(&dialogs);
+    ~FileDialogsInstalled() { SetImageFileDialogs(previous); }
+};
+
+TEST_F(Panes, ReadsAndWritesThroughTheProgramsImageFileDialogs)
+{
+    REQUIRE_TOOL("convert");
+    testsupport::TempDir dir;
+    FileDialogsInstalled installed;
+    FileDialogs& files = installed.dialogs;
+    const std::string in = (dir / "in.bmp").string();
+    ASSERT_EQ(testsupport::RunTool({"convert", "-size", "48x32", "gradient:black-white", "-type",
+                                    "Grayscale", "BMP3:" + in})
+                  .exitCode,
+              0);
+
+    // A transform of an earlier image is forgotten; the read image is the one to transform.
+    auto earlier = GreyImage(64, 64);
+    doc.UpdateAllViews(nullptr, HINT_DIBVIEW_NEW_IMAGE, earlier.get());
+    dib.OnFft();
+    ASSERT_TRUE(dib.HasTransform());
+    log.hints.clear();
+    files.readPath = in;
+    dib.OnImageRead();
+    EXPECT_EQ(files.readTitles, std::vector<std::string>{kReadDialogTitle});
+    ASSERT_TRUE(dib.ShowsImage());
+    EXPECT_EQ(dib.GetDisplayedImage()->GetWidth(), 48);
+    EXPECT_EQ(dib.GetDisplayedImage()->GetHeight(), 32);
+    EXPECT_FALSE(dib.HasTransform());
+    ASSERT_NE(dib.FftInput(), nullptr);
+    EXPECT_EQ(dib.FftInput()->GetWidth(), 48);
+    // The image view's sources, row and figures are left alone.
+    EXPECT_EQ(log.Count(HINT_RELEASE_IMAGE_SOURCES), 0);
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Cancelled, or a broken file: the pane keeps its image; the broken file is reported.
+    const CDib* shown = dib.GetDisplayedImage();
+    files.readPath.reset();
+    dib.OnImageRead();
+    EXPECT_EQ(dib.GetDisplayedImage(), shown);
+    const std::string broken = (dir / "broken.bmp").string();
+    testsupport::WriteFile(broken, "BM not really a bitmap");
+    files.readPath = broken;
+    dib.OnImageRead();
+    EXPECT_EQ(dib.GetDisplayedImage(), shown);
+    EXPECT_EQ(dib.FftInput()->GetWidth(), 48);
+    EXPECT_FALSE(ui.messages.empty());
+
+    // Written through the save dialog; ImageMagick reads the file back.
+    ImageSaveChoice choice;
+    choice.path = (dir / "out.bmp").string();
+    files.save = choice;
+    dib.OnImageWrite();
+    EXPECT_EQ(files.saveAsked, 1);
+    const auto size =
+        testsupport::RunTool({"identify", "-format", "%w %h", (dir / "out.bmp").string()});
+    EXPECT_EQ(size.out, "48 32");
+    // Nothing to write while the pane shows its own image.
+    dib.OnImageClear();
+    dib.OnImageWrite();
+    EXPECT_EQ(files.saveAsked, 1);
 }
 
 TEST_F(Panes, CancelledDialogAndSmallUpperLimit)

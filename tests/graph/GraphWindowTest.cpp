@@ -9,6 +9,7 @@
 #include "graph/ui/GraphViews.h"
 #include "graph/ui/MessageView.h"
 #include "imageview/ImageViewTestSupport.h"
+#include "imageview/ui/PainterSurface.h"
 #include "support/ModalScript.h"
 
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -81,6 +83,13 @@ TEST_F(GraphWindow, PanesMenusAndASpectrum)
     EXPECT_TRUE(frame.Actions().Action(ID_DIB_IFFT)->isEnabled());
     EXPECT_TRUE(frame.Actions().Action(ID_GRAPH_EXPORT)->isEnabled());
     Spin(50);
+    // The spectrum's curve shows in the graph pane.
+    const QImage graph = frame.GraphView()->grab().toImage();
+    int curve = 0;
+    for (int y = 0; y < graph.height(); ++y)
+        for (int x = 0; x < graph.width(); ++x)
+            curve += graph.pixelColor(x, y) == QColor(255, 255, 0);
+    EXPECT_GT(curve, 20);
     if (const char* shot = std::getenv("ZORVEL_GRAPH_SHOT"))
         frame.grab().save(QString::fromUtf8(shot));
 
@@ -94,6 +103,56 @@ TEST_F(GraphWindow, PanesMenusAndASpectrum)
     EXPECT_EQ(frame.GraphView()->Graph().GetDisplayedImage(),
               frame.GraphView()->Graph().GetOwnImage());
     frame.hide();
+}
+
+TEST(GraphRuns, PainterDrawsThePixelsOfSeparateLines)
+{
+    // Strokes along rows and columns (either way round, a single pixel), slanted ones, and
+    // a scrolled surface, with thin and wide pens.
+    const ViewPoint points[] = {{3, 2},   {3, 40},  {50, 7},  {10, 7}, {20, 20}, {20, 20},
+                                {5, 45},  {60, 30}, {61, 2},  {61, 2}, {30, 44}, {30, 1},
+                                {-5, 10}, {80, 10}, {44, 44}, {2, 2},  {9, 9}};
+    const int count = static_cast<int>(std::size(points));
+    for (int width : {1, 3}) {
+        for (ViewPoint scroll : {ViewPoint{0, 0}, ViewPoint{-4, 3}}) {
+            QImage runs(64, 48, QImage::Format_RGB32), lines(64, 48, QImage::Format_RGB32);
+            runs.fill(Qt::black);
+            lines.fill(Qt::black);
+            {
+                QPainter painter(&runs);
+                CPainterSurface dc(painter, scroll);
+                ScopedPen pen(dc, DrawPen::Solid(width, 0x00FFFF));
+                dc.Segments(points, count);
+            }
+            {
+                QPainter painter(&lines);
+                CPainterSurface dc(painter, scroll);
+                ScopedPen pen(dc, DrawPen::Solid(width, 0x00FFFF));
+                dc.CDrawSurface::Segments(points, count);
+            }
+            EXPECT_EQ(runs, lines) << width << " " << scroll.x;
+        }
+    }
+    // A run through many points passes each of them (within a pixel: a joined run draws each
+    // shared end once).
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        CPainterSurface dc(painter, {0, 0});
+        ScopedPen pen(dc, DrawPen::Solid(1, 0x0000FF));
+        dc.Polyline(points, count);
+    }
+    for (const ViewPoint& p : points) {
+        if (!image.rect().contains(p.x, p.y))
+            continue;
+        int near = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                near += image.rect().contains(p.x + dx, p.y + dy) &&
+                        image.pixelColor(p.x + dx, p.y + dy) == QColor(255, 0, 0);
+        EXPECT_GT(near, 0) << p.x << "," << p.y;
+    }
 }
 
 TEST_F(GraphWindow, ZoomingOnePaneZoomsTheOther)

@@ -1,13 +1,11 @@
 #include "graph/ui/GraphViews.h"
 
-#include "browser/ui/FileDialogEx.h"
 #include "graph/ui/FftDialogs.h"
 #include "image/Dib.h"
 #include "imageview/ui/DibImage.h"
 #include "platform/Ui.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScrollBar>
 
@@ -53,39 +51,12 @@ CDibViewLogic& CDibView::Dib() const
 
 void CDibView::OnImageRead()
 {
-    CFileDialogEx dialog(1, QString(), QString(), CFileDialogEx::Mode::OpenExisting,
-                         "Image Files(*.bmp;*.tif;*.tiff)|*.bmp;*.tif;*.tiff|All Files(*.*)|*.*||",
-                         this, nullptr, QString());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QString path = dialog.PathName();
-    const QString ext = QFileInfo(path).suffix().toLower();
-    auto image = std::make_unique<CDib>();
-    const std::filesystem::path file(path.toStdString());
-    const int read = ext == QLatin1String("tif") || ext == QLatin1String("tiff")
-                         ? image->ReadTiff(file)
-                         : image->ReadBmpFile(file);
-    if (!read || image->IsEmpty())
-        return;  // the reader reported why
-    Dib().TakeReadImage(std::move(image));
+    Dib().OnImageRead();
 }
 
 void CDibView::OnImageWrite()
 {
-    const CDib* shown = Dib().GetDisplayedImage();
-    if (!Dib().ShowsImage() || !shown)
-        return;
-    CFileDialogEx dialog(
-        0, QStringLiteral("bmp"), QStringLiteral("image.bmp"), CFileDialogEx::Mode::Save,
-        "Bitmap Files(*.bmp)|*.bmp|TIFF Files(*.tif)|*.tif||", this, nullptr, QString());
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QString path = dialog.PathName();
-    const std::filesystem::path file(path.toStdString());
-    if (QFileInfo(path).suffix().toLower().startsWith(QLatin1String("tif")))
-        shown->WriteTiff(file, 0);
-    else
-        shown->SaveAsMappedBmp(file);
+    Dib().OnImageWrite();
 }
 
 void CDibView::OnEditCopy()

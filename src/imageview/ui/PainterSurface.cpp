@@ -118,3 +118,49 @@ void CPainterSurface::SetPixel(ViewPoint p, COLORREF color)
     const ViewPoint d = LogicalToDevice(p);
     m_painter.fillRect(d.x, d.y, 1, 1, ToQColor(color));
 }
+
+void CPainterSurface::Polyline(const ViewPoint* points, int count)
+{
+    if (!points || count < 1)
+        return;
+    m_at = points[count - 1];
+    if (m_pen.style == PenStyle::Null || count < 2)
+        return;
+    // The painter draws a run of real points faster than one of integer points, to the same
+    // pixels.
+    thread_local QPolygonF polygon;  // kept: a long run would allocate it on each paint
+    polygon.resize(count);
+    for (int i = 0; i < count; ++i) {
+        const ViewPoint d = LogicalToDevice(points[i]);
+        polygon[i] = QPointF(d.x, d.y);
+    }
+    Sync();
+    m_painter.drawPolyline(polygon);
+}
+
+void CPainterSurface::Segments(const ViewPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    m_at = points[(count & ~1) - 1];
+    if (m_pen.style == PenStyle::Null)
+        return;
+    Sync();
+    // A thin solid line along a pixel row or column covers exactly the pixels of a one-pixel
+    // rectangle from end to end: the painter fills those far faster than it steps a line.
+    const bool thin = m_pen.style == PenStyle::Solid && m_pen.width <= 1;
+    const QColor color = ToQColor(m_pen.color);
+    std::vector<QLine> lines;
+    lines.reserve(static_cast<std::size_t>(count / 2));
+    for (int k = 0; 2 * k + 1 < count; ++k) {
+        const ViewPoint a = LogicalToDevice(points[2 * k]);
+        const ViewPoint b = LogicalToDevice(points[2 * k + 1]);
+        if (thin && (a.x == b.x || a.y == b.y))
+            m_painter.fillRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x) + 1,
+                               std::abs(b.y - a.y) + 1, color);
+        else
+            lines.emplace_back(a.x, a.y, b.x, b.y);
+    }
+    if (!lines.empty())
+        m_painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}

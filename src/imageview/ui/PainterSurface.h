@@ -21,6 +21,9 @@ public:
     void Ellipse(const ViewRect& bounds) override;
     void Rectangle(const ViewRect& bounds) override;
     void SetPixel(ViewPoint p, COLORREF color) override;
+    // One painter call per run.
+    void Polyline(const ViewPoint* points, int count) override;
+    void Segments(const ViewPoint* points, int count) override;
     ViewPoint LogicalToDevice(ViewPoint p) const override;
     ViewPoint DeviceToLogical(ViewPoint p) const override;
 
