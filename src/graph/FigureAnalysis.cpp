@@ -241,8 +241,17 @@ void CFigureAnalysis::EnsureProfileScale(int half)
     // A longer profile widens the graph; the curves so far are plotted again on the new scale.
     m_doc.m_nGraphWidth = width;
     m_doc.m_nGraphHeight = 256;
+    RescaleGraph(width, -half, half);
+    m_doc.UpdateAllViews(nullptr, HINT_GRAPH_NEW_DATA);
+    m_doc.UpdateAllViews(nullptr, HINT_DIBVIEW_REDRAW, &m_doc.m_nGraphWidth);
+}
+
+void CFigureAnalysis::RescaleGraph(int width, double x0, double x1)
+{
+    m_doc.m_nGraphWidth = width;
+    m_doc.m_nGraphHeight = 256;
     CPlotScale& scale = *m_doc.m_pPlotScale;
-    scale.Set(width, 256, -half, half, 0.0, 255.0);
+    scale.Set(width, 256, x0, x1, 0.0, 255.0);
     scale.BuildAxes(m_doc.m_axisFigures, kGraphGrid5, kGraphGrid10, kGraphFrame, 1);
     m_doc.m_curveFigures.Clear();
     for (const CGraphCurve& curve : m_doc.m_graphList) {
@@ -255,8 +264,28 @@ void CFigureAnalysis::EnsureProfileScale(int half)
                             1);
     }
     m_doc.RebuildGraphFigures();
-    m_doc.UpdateAllViews(nullptr, HINT_GRAPH_NEW_DATA);
-    m_doc.UpdateAllViews(nullptr, HINT_DIBVIEW_REDRAW, &m_doc.m_nGraphWidth);
+}
+
+void CFigureAnalysis::PlotBoxProfile(CElement* box)
+{
+    const double* profile = box ? box->GetProfile() : nullptr;
+    const int columns = box ? box->GetColumns() : 0;
+    if (!profile || columns < 1)
+        return;
+    ShowGraph();
+    if (!m_doc.m_pPlotScale) {
+        m_doc.SetGraphScale(columns, 256, 0.0, columns - 1.0, 0.0, 255.0);
+    } else if (m_doc.m_nGraphWidth < columns) {
+        // A wider profile widens the graph; the curves so far are plotted again on the new scale.
+        RescaleGraph(columns, 0.0, columns);
+        m_doc.UpdateAllViews(nullptr, HINT_DIBVIEW_REDRAW, &m_doc.m_nGraphWidth);
+    } else if (m_doc.m_nGraphWidth > columns) {
+        m_doc.UpdateAllViews(nullptr, HINT_DIBVIEW_REDRAW, &m_doc.m_nGraphWidth);
+    }
+    std::vector<double> x(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        x[static_cast<std::size_t>(i)] = i;
+    m_doc.AddGraphCurve(x.data(), profile, columns, box->GetPenColor(), 1);
 }
 
 int CFigureAnalysis::DisplayProfile(CTracerContext& context, CElement* box, bool guide)

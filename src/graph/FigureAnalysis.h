@@ -78,6 +78,9 @@ public:
     void WalkRidge(CElement* line);
     void ShowDensityHistogram(CElement* ellipse);
     void ShowFigureImage(CElement* figure);
+    // The B key: a scan box's row-averaged profile (CElement::AverageRows done) as a curve over
+    // its columns, the graph made or widened to the column count.
+    void PlotBoxProfile(CElement* box);
 
     // The measuring points of the last measurement.
     Vec2 m_ptMeasureA{0.0, 0.0};
@@ -89,6 +92,8 @@ private:
     int WalkRidgeCourse(CTracerContext& context);
     int DisplayDensityHistogram(CElement* ellipse);
     void EnsureProfileScale(int half);
+    // Graph width and x range set, axes built, the curves so far plotted again.
+    void RescaleGraph(int width, double x0, double x1);
     void Message(int hint, const std::string& text);
     void ShowGraph();
 

@@ -231,6 +231,7 @@ struct CMovieReader::Impl {
         Step endedBy = Step::End;
         bool callerWaiting = false;
         bool workerWaiting = false;  // until resumed (not in the timed wait before starting)
+        bool playing = false;        // decode ahead without the delay (SetPlaying)
         std::chrono::steady_clock::time_point releasedAt;
     } ahead;
     static constexpr std::size_t kAheadFrames = 3;
@@ -269,7 +270,8 @@ void CMovieReader::Impl::WorkerLoop()
             ahead.workerWaiting = false;
             continue;
         }
-        const auto start = ahead.releasedAt + std::chrono::milliseconds(AheadDelayMs().load());
+        const auto start =
+            ahead.releasedAt + std::chrono::milliseconds(ahead.playing ? 0 : AheadDelayMs().load());
         if (std::chrono::steady_clock::now() < start) {
             ahead.workerWake.wait_until(lock, start);
             continue;
@@ -852,6 +854,18 @@ bool CMovieReader::ReadFrame(std::int64_t frame, CDib& image)
 {
     SeekFrame(frame);
     return WaitGraphMessage(this, 10000) && CopyCurrentFrame(image);
+}
+
+void CMovieReader::SetPlaying(bool playing)
+{
+    if (!m_impl)
+        return;
+    {
+        std::lock_guard lock(m_impl->ahead.mutex);
+        m_impl->ahead.playing = playing;
+    }
+    // A worker in its timed wait looks at the flag again.
+    m_impl->ahead.workerWake.notify_one();
 }
 
 bool CMovieReader::DrainEvents()

@@ -90,6 +90,9 @@ public:
     bool CopyCurrentFrame(CDib& image);
     // Seek, wait and copy in one call.
     bool ReadFrame(std::int64_t frame, CDib& image);
+    // A player asks for frame after frame in order and uses each one a while: the frames after
+    // the current one are then decoded ahead as soon as it has one, not after the delay.
+    void SetPlaying(bool playing);
     // True when the paused event was among the pending events; empties the queue.
     bool DrainEvents();
     // True while an error event is pending (the last seek failed).

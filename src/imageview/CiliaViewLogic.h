@@ -129,6 +129,8 @@ public:
     // taken as the scan settings. Empty while no graph window serves this view.
     std::function<void(CElement* line)> m_walkRidge;
     std::function<void(CElement* box)> m_scanBoxDensity;
+    // The B key's plot of a scan box's row-averaged profile (CElement::GetProfile).
+    std::function<void(CElement* box)> m_plotBoxProfile;
     std::array<Vec2, 2> m_ptTrackEnd{};
     // The image chain tracing works on: a copy of the displayed image, so that nothing that
     // replaces the displayed image pulls it from under the worker.

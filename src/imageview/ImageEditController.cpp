@@ -4,6 +4,7 @@
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/Dot.h"
+#include "image/MovieReader.h"
 #include "imageview/CiliaViewLogic.h"
 #include "imageview/FigureFactory.h"
 #include "platform/Numbers.h"
@@ -868,7 +869,7 @@ void CImageEditController::OnKeyDown(EditKey key, bool autoRepeat, EditMods mods
             case EditKey::B:
                 if (grey && (v.m_nTool == ID_FIG_BOX || v.m_nTool == ID_FIG_BXPROFILE ||
                              v.m_nTool == ID_FIG_BOXTRACE))
-                    ShowBoxContent(figure);
+                    PlotBoxProfile(figure);
                 snap = false;
                 break;
             case EditKey::L:
@@ -1020,22 +1021,32 @@ void CImageEditController::StopBoxTracing()
     m_doc.UpdateAllViews(nullptr, HINT_REDRAW_IMAGE);
 }
 
-void CImageEditController::ShowBoxContent(CElement* box)
+bool CImageEditController::ShowBoxContent(CElement* box)
 {
     const CDib* shown = m_view.GetDisplayedImage();
     if (!box || !shown || box->BuildAreaSamples() <= 0)
-        return;
+        return false;
     int outside = 0, limit = box->GetSampleCount();
     const double* samples = box->SampleAreaLimited(shown, outside, limit);
     const GridSize grid = box->GetGridSize(0);
     if (!samples || grid.columns <= 0 || grid.rows <= 0)
-        return;
+        return false;
     auto image = std::make_unique<CDib>(grid.columns, grid.rows, 8);
-    if (image->IsEmpty() || !image->SetGreyFromDoubles(samples)) {
+    if (image->IsEmpty() || !image->SetGreyFromDoubles(samples))
         platform::MessageBox(kOutOfMemoryMessage);
+    else
+        m_doc.UpdateAllViews(nullptr, HINT_DIBVIEW_NEW_IMAGE, image.get());
+    return true;
+}
+
+void CImageEditController::PlotBoxProfile(CElement* box)
+{
+    // Without the pane's image (no memory for it) the profile is plotted all the same.
+    if (!ShowBoxContent(box) || box->AverageRows() <= 0 || !box->GetProfile())
         return;
-    }
-    m_doc.UpdateAllViews(nullptr, HINT_DIBVIEW_NEW_IMAGE, image.get());
+    if (box->GetKind() == ID_FIG_BXPROFILE && m_view.m_plotBoxProfile)
+        m_view.m_plotBoxProfile(box);
+    m_doc.UpdateAllViews(nullptr, HINT_GRAPH_NEW_DATA);
 }
 
 // ----- tool and edit-mode commands -----------------------------------------------------------
@@ -1348,8 +1359,15 @@ void CImageEditController::StartMovie(int direction, bool control)
     m_view.Host().PostStep();
 }
 
+void CImageEditController::PlayMovieAhead(bool on)
+{
+    if (m_doc.m_pMovieReader)
+        m_doc.m_pMovieReader->SetPlaying(on);
+}
+
 void CImageEditController::StopPlayback()
 {
+    PlayMovieAhead(false);
     m_doc.m_bRunning = 0;
     m_doc.m_bBoxTracing = 0;
     m_doc.m_bStopRequest = 1;
@@ -1386,12 +1404,16 @@ int CImageEditController::PlaybackStep(bool control)
     m_bars->ShowFrameTime(static_cast<int>(now - m_view.m_dwStepTime));
     m_view.m_dwStepTime = now;
     if ((mode == 1 ? m_doc.m_nRowBelow : m_doc.m_nRowAbove) == -1) {
+        PlayMovieAhead(false);
         m_doc.m_bRunning = 0;
         m_doc.m_bBoxTracing = 0;
         m_doc.m_bStopRequest = 1;
         m_doc.UpdateAllViews(nullptr, HINT_ENSURE_ROW_VISIBLE);
         return 0;
     }
+    // Forwards, the reader decodes the next frames while this one is shown; backwards each
+    // frame is a seek of its own, and frames decoded ahead would be wasted.
+    PlayMovieAhead(mode == 1);
     if (mode == 1)
         m_doc.SelectRowBelow();
     else

@@ -228,6 +228,8 @@ public:
     void StopMovie();
     // Playback stop by Esc or the release of Shift: no reload of the current image.
     void StopPlayback();
+    // Tells the movie reader whether frames are being played forwards.
+    void PlayMovieAhead(bool on);
     // The playback step: 0 nothing to do, > 0 milliseconds to wait before calling again, -1
     // a frame was requested (the view steps again after it is shown).
     int PlaybackStep(bool control);
@@ -245,7 +247,11 @@ private:
     void RestoreTool();
     void RowStep(bool down, bool autoRepeat);
     void StopBoxTracing();
-    void ShowBoxContent(CElement* box);
+    // The box's samples as an image in the auxiliary pane; false when it has none.
+    bool ShowBoxContent(CElement* box);
+    // The B key: the box's content in the auxiliary pane and, for a scan box, its row-averaged
+    // profile in the graph window.
+    void PlotBoxProfile(CElement* box);
     COLORREF PixelAt(Vec2 image) const;
     CDrawSurface& Surface();
 

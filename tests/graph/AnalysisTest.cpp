@@ -162,6 +162,64 @@ TEST_F(Analysis, LongerProfileWidensTheGraphAndReplots)
     EXPECT_EQ(doc.m_nGraphWidth, wide);
 }
 
+TEST_F(Analysis, BoxProfileMakesOrWidensTheGraphByItsColumns)
+{
+    // The B key's part: the box sampled and its rows averaged before the plot.
+    const auto sampled = [this](CElement& box) {
+        int outside = 0, limit = box.GetSampleCount();
+        ASSERT_GT(box.BuildAreaSamples(), 0);
+        ASSERT_NE(box.SampleAreaLimited(image.get(), outside, limit), nullptr);
+        ASSERT_EQ(box.AverageRows(), box.GetColumns());
+    };
+    CBoxProfile narrow(40, 30, 48, 50, 0x0040ff, 1);
+    CBoxProfile wide(40, 20, 48, 70, 0x00ff00, 1);
+    sampled(narrow);
+    sampled(wide);
+    const int a = narrow.GetColumns(), b = wide.GetColumns();
+    ASSERT_GT(b, a);
+    ASSERT_GT(a, 1);
+
+    // No graph yet: columns x 256, x over 0 .. columns - 1.
+    analysis.PlotBoxProfile(&narrow);
+    ASSERT_NE(doc.m_pPlotScale, nullptr);
+    EXPECT_EQ(doc.m_nGraphWidth, a);
+    EXPECT_EQ(doc.m_nGraphHeight, 256);
+    EXPECT_DOUBLE_EQ(doc.m_pPlotScale->x1, a - 1.0);
+    ASSERT_EQ(doc.m_graphList.size(), 1u);
+    const CGraphCurve& first = doc.m_graphList[0];
+    ASSERT_EQ(first.Count(), a);
+    EXPECT_EQ(first.m_color, 0x0040ffu);
+    for (int i = 0; i < a; ++i) {
+        EXPECT_DOUBLE_EQ(first.m_points[i].x, i);
+        EXPECT_DOUBLE_EQ(first.m_points[i].y, narrow.GetProfile()[i]);
+    }
+    EXPECT_EQ(doc.m_curveFigures.size(), std::size_t(a - 1));
+
+    // A wider box widens the graph (x over 0 .. columns) and plots the first curve again.
+    log.hints.clear();
+    analysis.PlotBoxProfile(&wide);
+    EXPECT_EQ(doc.m_nGraphWidth, b);
+    EXPECT_DOUBLE_EQ(doc.m_pPlotScale->x1, double(b));
+    EXPECT_EQ(doc.m_graphList.size(), 2u);
+    EXPECT_EQ(doc.m_graphList[1].m_nId, doc.m_graphList[0].m_nId + 1);
+    EXPECT_EQ(doc.m_curveFigures.size(), std::size_t(a - 1 + b - 1));
+    EXPECT_EQ(std::count(log.hints.begin(), log.hints.end(), HINT_DIBVIEW_REDRAW), 1);
+
+    // A narrower one keeps the graph and its axes.
+    const std::size_t axes = doc.m_axisFigures.size();
+    analysis.PlotBoxProfile(&narrow);
+    EXPECT_EQ(doc.m_nGraphWidth, b);
+    EXPECT_EQ(doc.m_axisFigures.size(), axes);
+    EXPECT_EQ(doc.m_graphList.size(), 3u);
+    EXPECT_EQ(std::count(log.hints.begin(), log.hints.end(), HINT_DIBVIEW_REDRAW), 2);
+
+    // A box that was never sampled has no profile: nothing is plotted.
+    CBoxProfile bare(10, 10, 20, 20, 0xff, 1);
+    analysis.PlotBoxProfile(&bare);
+    analysis.PlotBoxProfile(nullptr);
+    EXPECT_EQ(doc.m_graphList.size(), 3u);
+}
+
 TEST_F(Analysis, ProfileEqualsNumpyBandMeans)
 {
     REQUIRE_PYTHON_MODULE("scipy");

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
+#include <thread>
 
 using namespace moviefixtures;
 using testsupport::RunTool;
@@ -162,6 +164,33 @@ TEST_F(MovieReading, FramesDecodedAheadAreTheSameFrames)
             ASSERT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
             ASSERT_TRUE(reader.CopyCurrentBuffer(bits.data()));
             ASSERT_EQ(std::memcmp(bits.data(), image.GetBits(), bits.size()), 0) << n;
+        }
+    }
+}
+
+TEST_F(MovieReading, APlayerGetsEveryFrameExactlyWithoutTheDelay)
+{
+    REQUIRE_TOOL("ffmpeg");
+    for (const char* name : {"h264.mp4", "mjpeg.avi"}) {
+        SCOPED_TRACE(name);
+        const Movie* m = &MovieNamed(name);
+        auto path = PathOf(name);
+        auto expected = DecodeAllFrames(path, m->width, m->height);
+        CMovieReader reader;
+        ASSERT_EQ(reader.Open(path.string()), 1);
+        // Played forwards, then a jump back and played on with the player gone.
+        reader.SetPlaying(true);
+        std::vector<int> order;
+        for (int n = 0; n < m->frames; ++n)
+            order.push_back(n);
+        order.insert(order.end(), {2, 3, 4});
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i == order.size() - 3)
+                reader.SetPlaying(false);
+            CDib image;
+            ASSERT_TRUE(reader.ReadFrame(order[i], image)) << order[i];
+            ASSERT_EQ(MaxDifference(Packed(image), expected[order[i]]), 0) << order[i];
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     }
 }

@@ -512,6 +512,52 @@ TEST_F(EditFixture, LAndPKeysMeasureTheFigureUnderEditWithItsOwnTool)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(EditFixture, BShowsTheBoxAndPlotsTheProfileOfAScanBox)
+{
+    std::vector<CElement*> plotted;
+    view.m_plotBoxProfile = [&](CElement* box) {
+        ASSERT_NE(box->GetProfile(), nullptr);
+        plotted.push_back(box);
+    };
+    struct Hints : CDocObserver {
+        std::vector<int> seen;
+        void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+        {
+            if (hint == HINT_DIBVIEW_NEW_IMAGE || hint == HINT_GRAPH_NEW_DATA)
+                seen.push_back(hint);
+        }
+    } hints;
+    doc.AddObserver(&hints);
+    doc.SetActiveLayer(LAYER_BMP);
+    EditMods left{true};
+    const auto pressB = [&](int tool) {
+        edit().OnToolCommand(tool, false);
+        edit().OnLButtonDown({20, 20}, left);
+        edit().OnMouseMove({60, 50}, left);
+        CElement* figure = view.m_pEditFigure;
+        edit().OnKeyDown(EditKey::B, false, {});
+        edit().OnLButtonUp({60, 50}, {});
+        return figure;
+    };
+    // A scan box: its content, its profile plotted, the graph told.
+    CElement* scan = pressB(ID_FIG_BXPROFILE);
+    ASSERT_EQ(plotted, std::vector<CElement*>{scan});
+    EXPECT_EQ(hints.seen, (std::vector<int>{HINT_DIBVIEW_NEW_IMAGE, HINT_GRAPH_NEW_DATA}));
+    // A plain box: its content, and its profile made but not plotted.
+    hints.seen.clear();
+    pressB(ID_FIG_BOX);
+    EXPECT_EQ(plotted.size(), 1u);
+    EXPECT_EQ(hints.seen, (std::vector<int>{HINT_DIBVIEW_NEW_IMAGE, HINT_GRAPH_NEW_DATA}));
+    // Not a box tool, or a colour image: nothing.
+    hints.seen.clear();
+    pressB(ID_FIG_LPEAK);
+    view.SetDisplayImage(view.MakeDisplayImage(ColourImage(200, 150)));
+    pressB(ID_FIG_BXPROFILE);
+    EXPECT_TRUE(hints.seen.empty());
+    EXPECT_EQ(plotted.size(), 1u);
+    doc.RemoveObserver(&hints);
+}
+
 TEST_F(EditFixture, EscSetsStopBeforeContinueForTheWorker)
 {
     doc.m_bWorkerRunning = 1;

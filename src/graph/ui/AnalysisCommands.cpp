@@ -96,6 +96,7 @@ void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaVie
         a.ScanDensity(box, false);
         keepMeasure();
     };
+    view.m_plotBoxProfile = [&a](CElement* box) { a.PlotBoxProfile(box); };
     QObject::connect(owner, &QObject::destroyed, [map = &map] {
         for (int id : {ID_DO_SCAN_DENSITY, ID_DO_CUSTOMIZE_BOX, ID_DO_ALL_SCAN_DENSITY,
                        ID_DO_RIDGE_WALK, ID_DO_DENSITY_HISTOGRAM, ID_DO_DIRECTION_BY_FFT})

@@ -9,3 +9,15 @@
 class CDib;
 
 QImage WrapDib(CDib& image);
+
+// What a paint draws of an image: `rect` of `image`.
+struct DibPaintSource {
+    QImage image;
+    QRect rect;
+};
+
+// The part `source` (inside the image) of an 8-bit or 24-bit image as 32-bit rows in `scratch`,
+// a buffer the caller keeps and that grows as needed: Qt blits those rows as they are, where it
+// would convert 8-bit and 24-bit rows on every paint, several times more slowly. Other images
+// give WrapDib's image. Valid while the image and `scratch` do not change.
+DibPaintSource DibPartForPainting(CDib& image, const QRect& source, QImage& scratch);

@@ -139,8 +139,9 @@ void CZoomView::PaintArea(QPainter& painter, const QRect& device)
             const QRect bounds(0, 0, image->GetWidth(), image->GetHeight());
             const QRect part = logical & bounds;
             if (!part.isEmpty()) {
-                painter.drawImage(part.topLeft() - QPoint(scroll.x, scroll.y), WrapDib(*image),
-                                  part);
+                const DibPaintSource drawn = DibPartForPainting(*image, part, m_paintRows);
+                painter.drawImage(part.topLeft() - QPoint(scroll.x, scroll.y), drawn.image,
+                                  drawn.rect);
                 shown = part.translated(-scroll.x, -scroll.y);
             }
         } else {
@@ -149,11 +150,11 @@ void CZoomView::PaintArea(QPainter& painter, const QRect& device)
                 std::unique_ptr<CDib> patch = m_logic.PaintFilledPatch(span, area);
                 const QRectF target(z * span.sx - scroll.x, z * span.sy - scroll.y, z * span.sw,
                                     z * span.sh);
-                if (patch)
-                    painter.drawImage(target, WrapDib(*patch), QRectF(0, 0, span.sw, span.sh));
-                else
-                    painter.drawImage(target, WrapDib(*image),
-                                      QRectF(span.sx, span.sy, span.sw, span.sh));
+                const DibPaintSource drawn =
+                    patch ? DibPartForPainting(*patch, QRect(0, 0, span.sw, span.sh), m_paintRows)
+                          : DibPartForPainting(*image, QRect(span.sx, span.sy, span.sw, span.sh),
+                                               m_paintRows);
+                painter.drawImage(target, drawn.image, QRectF(drawn.rect));
                 shown = target.toAlignedRect() & device;
             }
         }

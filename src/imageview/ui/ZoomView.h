@@ -1,6 +1,6 @@
 #pragma once
 // CZoomView: the scrolling image view of the program. A QAbstractScrollArea whose viewport
-// paints the visible part of the displayed image (wrapped, not copied) at the zoom of its
+// paints the visible part of the displayed image (as 32-bit rows Qt blits) at the zoom of its
 // CZoomViewLogic, with the figures drawn over it, and that carries out the zoom commands, the
 // wheel and the right-button zoom menu. The image view, the auxiliary image pane and the graph
 // view derive from it with their own logic.
@@ -8,6 +8,7 @@
 #include "imageview/ZoomViewLogic.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 
 class CZoomView : public QAbstractScrollArea, public CZoomViewHost {
     Q_OBJECT
@@ -58,4 +59,5 @@ private:
     ZoomSize m_total;
     ScrollSteps m_steps{100, 10};
     QMenu* m_lastMenu = nullptr;
+    QImage m_paintRows;  // the painted part of the image as 32-bit rows, kept between paints
 };

@@ -7,6 +7,7 @@
 #include "figure/Dot.h"
 #include "figure/Line.h"
 #include "imageview/ui/CiliaView.h"
+#include "imageview/ui/DibImage.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
@@ -169,4 +170,32 @@ TEST_F(ViewFixture, ShiftWheelZoomsAndTheSignalFollows)
     QApplication::sendEvent(view.viewport(), &wheel);
     EXPECT_EQ(view.Cilia().ZoomIndex(), before + 1);
     EXPECT_EQ(shown, before + 1);
+}
+
+TEST(DibPainting, PartsAsThirtyTwoBitRowsEqualQtsOwnConversion)
+{
+    // Widths around the four-pixel steps, parts at odd offsets, 8-bit images with a colour
+    // table of their own: every pixel as Qt would have converted it.
+    QImage scratch;
+    for (int bits : {8, 24})
+        for (int width : {1, 3, 5, 6, 7, 9, 13, 37}) {
+            CDib image(width, 11, bits);
+            if (RGBQUAD* table = image.GetColorTable())
+                for (int i = 0; i < image.GetColorCount(); ++i)
+                    table[i] =
+                        RGBQUAD{std::uint8_t(3 * i), std::uint8_t(255 - i), std::uint8_t(i * 7), 0};
+            ASSERT_TRUE(image.CreateSection());
+            for (int r = 0; r < 11; ++r)
+                for (std::size_t c = 0; c < image.GetStride(); ++c)
+                    image.RowPtr(r)[c] = std::uint8_t(r * 31 + c * 17);
+            const QImage expected = WrapDib(image).convertToFormat(QImage::Format_RGB32);
+            for (const QRect part :
+                 {QRect(0, 0, width, 11), QRect(width / 2, 3, width - width / 2, 5)}) {
+                const DibPaintSource drawn = DibPartForPainting(image, part, scratch);
+                ASSERT_EQ(drawn.rect.size(), part.size());
+                const QImage got =
+                    drawn.image.copy(drawn.rect).convertToFormat(QImage::Format_RGB32);
+                EXPECT_EQ(got, expected.copy(part)) << bits << " bits, width " << width;
+            }
+        }
 }
