@@ -193,7 +193,7 @@ TEST_F(Analysis, BoxProfileMakesOrWidensTheGraphByItsColumns)
         EXPECT_DOUBLE_EQ(first.m_points[i].x, i);
         EXPECT_DOUBLE_EQ(first.m_points[i].y, narrow.GetProfile()[i]);
     }
-    EXPECT_EQ(doc.m_curveFigures.size(), std::size_t(a - 1));
+    EXPECT_EQ(doc.m_curveFigures.size(), 1u);  // one polyline per curve
 
     // A wider box widens the graph (x over 0 .. columns) and plots the first curve again.
     log.hints.clear();
@@ -202,7 +202,7 @@ TEST_F(Analysis, BoxProfileMakesOrWidensTheGraphByItsColumns)
     EXPECT_DOUBLE_EQ(doc.m_pPlotScale->x1, double(b));
     EXPECT_EQ(doc.m_graphList.size(), 2u);
     EXPECT_EQ(doc.m_graphList[1].m_nId, doc.m_graphList[0].m_nId + 1);
-    EXPECT_EQ(doc.m_curveFigures.size(), std::size_t(a - 1 + b - 1));
+    EXPECT_EQ(doc.m_curveFigures.size(), 2u);
     EXPECT_EQ(std::count(log.hints.begin(), log.hints.end(), HINT_DIBVIEW_REDRAW), 1);
 
     // A narrower one keeps the graph and its axes.
