@@ -147,47 +147,56 @@ struct FftBatch : ::testing::Test {
 
     // numpy's radial profile of |fftshift(fft2(region x window))| / N over rings of integer
     // radius, on the half plane the transform averages (the axes left out).
-    std::vector<double> NumpyProfile(const std::string& file, int top, int left, int n, int window)
+    // One line of values per file.
+    std::vector<std::vector<double>> NumpyProfiles(const std::vector<std::string>& files, int top,
+                                                   int left, int n, int window)
     {
         CDib frame;
-        EXPECT_TRUE(frame.ReadTiff(in / file));
         std::string bytes;
-        for (int r = 0; r < frame.GetHeight(); ++r)
-            bytes.append(reinterpret_cast<const char*>(frame.RowPtr(r)),
-                         static_cast<std::size_t>(frame.GetWidth()));
-        const fs::path raw = dir.Path() / "frame.raw";
+        for (const std::string& file : files) {
+            EXPECT_TRUE(frame.ReadTiff(in / file));
+            for (int r = 0; r < frame.GetHeight(); ++r)
+                bytes.append(reinterpret_cast<const char*>(frame.RowPtr(r)),
+                             static_cast<std::size_t>(frame.GetWidth()));
+        }
+        const fs::path raw = dir.Path() / "frames.raw";
         testsupport::WriteFile(raw, bytes);
         const char* script = R"(
 import sys, numpy as np
 path, w, h, top, left, n, kind = sys.argv[1], *map(int, sys.argv[2:])
-a = np.fromfile(path, np.uint8).reshape(h, w).astype(float)
-region = np.zeros((n, n))
-part = a[top:top + n, left:left + n]
-region[:part.shape[0], :part.shape[1]] = part
+frames = np.fromfile(path, np.uint8).reshape(-1, h, w).astype(float)
 i = np.arange(n); d = 2 * np.pi / n
 win = {0: np.ones(n), 1: 0.5 - 0.5 * np.cos(d * i), 2: 0.5 - 0.46 * np.cos(d * i),
        3: 0.42 - 0.5 * np.cos(d * i) + 0.08 * np.cos(2 * d * i)}[kind]
-amp = np.abs(np.fft.fftshift(np.fft.fft2(region * np.outer(win, win)))) / n
 hh = n // 2
 rows, cols = np.mgrid[0:n, 0:n]
 ring = np.floor(np.sqrt((rows - hh) ** 2 + (cols - hh) ** 2) + 0.5).astype(int)
 take = ((rows < hh) & (cols > hh)) | ((rows > hh) & (cols > hh))
 take &= ring < hh
-sums = np.bincount(ring[take], amp[take], minlength=hh)
-counts = np.bincount(ring[take], minlength=hh)
-prof = np.where(counts > 0, sums / np.maximum(counts, 1), 0.0)
-sys.stdout.write(' '.join(repr(float(v)) for v in prof))
+for a in frames:
+    region = np.zeros((n, n))
+    part = a[top:top + n, left:left + n]
+    region[:part.shape[0], :part.shape[1]] = part
+    amp = np.abs(np.fft.fftshift(np.fft.fft2(region * np.outer(win, win)))) / n
+    sums = np.bincount(ring[take], amp[take], minlength=hh)
+    counts = np.bincount(ring[take], minlength=hh)
+    prof = np.where(counts > 0, sums / np.maximum(counts, 1), 0.0)
+    print(' '.join(repr(float(v)) for v in prof))
 )";
         const auto result = testsupport::RunPython(
             script,
             {raw.string(), std::to_string(frame.GetWidth()), std::to_string(frame.GetHeight()),
              std::to_string(top), std::to_string(left), std::to_string(n), std::to_string(window)});
         EXPECT_EQ(result.exitCode, 0) << result.err;
-        std::vector<double> values;
-        std::istringstream text(result.out);
-        for (std::string token; text >> token;)
-            values.push_back(*platform::ParseDouble(token));
-        return values;
+        std::vector<std::vector<double>> profiles;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<double>& values = profiles.emplace_back();
+            std::istringstream text(line);
+            for (std::string token; text >> token;)
+                values.push_back(*platform::ParseDouble(token));
+        }
+        return profiles;
     }
 
     // The single-frame hook's record of a frame with the region at (top, left).
@@ -313,11 +322,13 @@ TEST_F(FftBatch, SpectraOfEveryFrameAgreeWithNumpyAndTheSingleFrameHook)
     ASSERT_EQ(theMeasureTargets.spectrumFft->m_size, 64);  // 64 <= 72
     const CourseList records = Run(names, setup);
     ASSERT_EQ(records.size(), 3u);
+    const std::vector<std::vector<double>> profiles = NumpyProfiles(names, 4, 9, 64, 2);
+    ASSERT_EQ(profiles.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const CCourseRecord& record = records[i];
         EXPECT_EQ(record.m_nNumber, static_cast<int>(i));
-        const std::vector<double> expected = NumpyProfile(names[i], 4, 9, 64, 2);
+        const std::vector<double>& expected = profiles[i];
         ASSERT_EQ(expected.size(), 32u);
         ASSERT_EQ(record.Count(), 32 - 3);  // band 3 (Hamming) .. 31
         for (int k = 0; k < record.Count(); ++k) {
@@ -358,6 +369,10 @@ TEST_F(FftBatch, TheRegionFollowsTheCellsTrack)
         for (int k = 0; k < records[i].Count(); ++k)
             EXPECT_EQ(single[0]->points[k].second, records[i].m_points[k].imag()) << i << " " << k;
     }
+    // The region as set up gives another spectrum: the move mattered.
+    const FrameSampleList unmoved = HookRecord(names[2], 4, 9, 2);
+    ASSERT_EQ(unmoved.size(), 1u);
+    EXPECT_NE(unmoved[0]->points[3].second, records[2].m_points[3].imag());
     EXPECT_EQ(theMeasureTargets.spectrumFft->m_regionTop, 4);
     EXPECT_EQ(theMeasureTargets.spectrumFft->m_regionLeft, 9);
     EXPECT_EQ(theMeasureTargets.trackOffsetsValid, 0);
