@@ -11,6 +11,8 @@
 #include "browser/BatchSequence.h"
 #include "browser/ConvSettings.h"
 #include "calc/CalcV.h"
+#include "document/RowRecord.h"
+#include "document/UpdateHints.h"
 #include "document/ZorvelDoc.h"
 #include "figure/BoxSelect.h"
 #include "graph/FftDialogRules.h"
@@ -430,6 +432,50 @@ TEST(BoxTrack, NeedsExactlyOneCheckedCellRow)
     doc.m_checkCounts[1] = 1;
     EXPECT_TRUE(OneCellRowChecked(doc));
     EXPECT_FALSE(BuildBoxTrack(doc, track));  // no row list to give the row
+}
+
+// The track of the one checked swimming-cell row: its images from the start file to the end
+// file, and its points as moves from the first.
+TEST(BoxTrack, IsBuiltFromTheCheckedCellRow)
+{
+    // The row list's part: the checked cell rows become the work rows.
+    struct CheckedRows : CDocObserver {
+        explicit CheckedRows(CZorvelDoc& d) : doc(d) {}
+        void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+        {
+            if (hint == HINT_COLLECT_WORK_ROWS)
+                doc.m_workList = {cell};
+        }
+        CZorvelDoc& doc;
+        CRowRecord* cell = nullptr;
+    };
+    CZorvelDoc doc;
+    for (int i = 0; i < 4; ++i) {
+        auto row = std::make_unique<CRowRecord>(0, "g" + std::to_string(i) + ".bmp", i, "");
+        row->m_nFrame = -1;
+        doc.m_rowList.push_back(std::move(row));
+    }
+    auto cell = std::make_unique<CRowRecord>(0, "*Cell_001", 9, "");
+    cell->m_chainPoints = {Vec2(10.0, 20.0), Vec2(12.5, 19.0), Vec2(15.0, 26.0)};
+    cell->m_strItemText2 = "g1.bmp";
+    cell->m_strItemText1 = "g3.bmp";
+    CheckedRows rows(doc);
+    rows.cell = cell.get();
+    doc.m_rowList.push_back(std::move(cell));
+    doc.AddObserver(&rows);
+    doc.m_checkCounts[1] = 1;
+    CBoxTrack track;
+    ASSERT_TRUE(BuildBoxTrack(doc, track));
+    EXPECT_TRUE(track.active);
+    EXPECT_EQ(track.names, (std::vector<std::string>{"g1.bmp", "g2.bmp", "g3.bmp"}));
+    EXPECT_EQ(track.frames, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(track.offsets,
+              (std::vector<std::pair<double, double>>{{0.0, 0.0}, {2.5, -1.0}, {5.0, 6.0}}));
+    // A cell whose end file is not in the list gives no track.
+    rows.cell->m_strItemText1 = "g9.bmp";
+    EXPECT_FALSE(BuildBoxTrack(doc, track));
+    EXPECT_FALSE(track.active);
+    doc.RemoveObserver(&rows);
 }
 
 // Trimming and placement in a batch conversion: the placement is asked once, at the first
