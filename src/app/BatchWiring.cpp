@@ -2,10 +2,14 @@
 
 #include "app/MainFrame.h"
 #include "browser/BatchLinks.h"
+#include "browser/BatchSequence.h"
 #include "browser/ui/BatchSetUpDialogs.h"
 #include "calc/CalcV.h"
 #include "calc/ui/CalcFormView.h"
 #include "document/ZorvelDoc.h"
+#include "graph/ui/FftDialogs.h"
+#include "image/Dib.h"
+#include "imageview/ui/CiliaView.h"
 #include "imageview/FrameHooks.h"
 
 void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
@@ -31,6 +35,18 @@ void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
             });
     };
     theBatchLinks.setUpAnalysis = [f, d](int mode, int count, CImageMeasureSetup& setup) {
+        if (mode == 2) {
+            // The sizes offered follow the image the image view shows.
+            const auto* view = f->findChild<CCiliaView*>();
+            const CDib* shown = view ? view->Logic().GetDisplayedImage() : nullptr;
+            CFftSpectrumState state;
+            PresetFftSpectrum(*d, count, shown ? shown->GetWidth() : 0,
+                              shown ? shown->GetHeight() : 0, OneCellRowChecked(*d), state);
+            CDialogFftSpectrum dlg(state, f);
+            if (dlg.exec() != QDialog::Accepted)
+                return false;
+            return ApplyFftSpectrum(*d, state, setup);
+        }
         if (mode != 0)
             return false;
         const MeasureAvailability available = MeasureAvailabilityOf(*d);
@@ -41,6 +57,8 @@ void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
         g_nBrightnessLineWidth = setup.lineWidth;
         return true;
     };
+    // The sequence step transforms the FFT region of every frame (the spectrum hook).
+    theBatchLinks.fftAvailable = true;
 }
 
 void UnwireBatchLinks()

@@ -2,10 +2,15 @@
 
 #include "browser/ConvSettings.h"
 #include "document/ZorvelDoc.h"
+#include "figure/Element.h"
 #include "figure/ToolTable.h"
+#include "image/FFT.h"
+#include "image/RGBquad.h"
+#include "imageview/FrameHooks.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool MeasureAvailability::FigureEnabled(int figure) const
 {
@@ -169,4 +174,86 @@ void CImageMeasureSetup::OnFieldSplit(bool on)
         total /= 2;
     }
     OnCount();
+}
+
+// ----- FFT set-up ------------------------------------------------------------------------------
+
+namespace {
+
+const CElement* FirstBoxSelect(CZorvelDoc& doc)
+{
+    const CFigureList* list = doc.GetFigureList(ID_FIG_BOXSELECT, LAYER_REF);
+    return list && !list->empty() ? list->front() : nullptr;
+}
+
+}  // namespace
+
+void PresetFftSpectrum(CZorvelDoc& doc, int count, int imageWidth, int imageHeight,
+                       bool moveAllowed, CFftSpectrumState& state)
+{
+    state.SetInputSize(imageWidth, imageHeight);
+    state.m_nSizeIndex = FftPresetIndex(imageWidth, imageHeight);
+    if (const CElement* box = FirstBoxSelect(doc)) {
+        const Vec2 at = box->GetPosition();
+        const auto pixel = [](double v) {
+            return static_cast<int>(std::clamp(std::isfinite(v) ? std::floor(v + 0.5) : 0.0,
+                                               double(-kFftOffsetLimit), double(kFftOffsetLimit)));
+        };
+        state.m_nLeft = pixel(at.real());
+        state.m_nTop = pixel(at.imag());
+    }
+    count = std::max(0, count);
+    state.m_bFieldSeparation = 0;
+    state.m_nCount = count;
+    state.m_nFrom = 0;
+    state.m_nTo = count - 1;
+    state.m_nInterval = 1;
+    state.m_nFrameTotal = count;
+    state.m_nFieldTotal = 2 * count;
+    state.m_nTotal = count;
+    state.m_bRealLength = g_bFftRealLength;
+    state.m_bExcludeAxis = g_bFftExcludeAxis;
+    state.m_bMoveAllowed = moveAllowed ? 1 : 0;
+    state.m_nRescaleIndex = theRGBquad.m_widthResampling;
+}
+
+bool ApplyFftSpectrum(CZorvelDoc& doc, const CFftSpectrumState& state, CImageMeasureSetup& setup)
+{
+    const FftSizeEntry& size =
+        kFftSizes[static_cast<std::size_t>(std::clamp(state.m_nSizeIndex, 0, kFftSizeCount - 1))];
+    std::unique_ptr<CFFT2d>& fft = theMeasureTargets.spectrumFft;
+    if (fft && fft->m_size != size.size)
+        fft.reset();
+    if (fft) {
+        fft->SetWindow(g_nFftWindow);
+    } else {
+        fft = CFFT2d::Create(size.log2, g_nFftWindow);
+        if (!fft)
+            return false;
+    }
+    fft->FillFactors();
+    fft->m_bandFrom = state.m_nLowerN;
+    fft->m_bandTo = state.m_nUpperN;
+    fft->m_regionTop = state.m_nTop;
+    fft->m_regionLeft = state.m_nLeft;
+    g_bFftRealLength = state.m_bRealLength;
+    g_bFftExcludeAxis = state.m_bExcludeAxis;
+    theRGBquad.m_widthResampling = state.m_nRescaleIndex;
+
+    setup.figure = FirstBoxSelect(doc) ? 7 : 6;
+    setup.item = -1;
+    setup.count = std::max(1, state.m_nCount);
+    setup.start = std::max(0, state.m_nFrom);
+    setup.step = std::max(1, state.m_nInterval);
+    setup.end = setup.start + (setup.count - 1) * setup.step;
+    setup.total = state.m_nTotal;
+    setup.fieldSplit = state.m_bFieldSeparation;
+    setup.fieldOrder = state.m_nFieldOrder;
+    setup.frameMode = state.m_nFrameMode;
+    setup.stacked = g_bOutputStacked;
+    setup.graph3D = g_bOutput3DGraph;
+    setup.matrix3D = g_bOutput3DMatrix;
+    setup.ExcludeOutputFlags();
+    setup.smoothing = 0;
+    return true;
 }

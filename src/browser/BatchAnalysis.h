@@ -76,3 +76,17 @@ struct CImageMeasureSetup {
 private:
     void Finish();
 };
+
+// ----- the FFT batch's set-up (the spectrum dialog and the spectrum hook's transform)
+
+// The spectrum dialog's presets over `count` frames of an image of the given size: the size
+// whose sides equal the image's (else the first not larger), the region at the first
+// reference-layer Box-Select, the frame range, and "領域を動かす" offered when `moveAllowed`.
+void PresetFftSpectrum(CZorvelDoc& doc, int count, int imageWidth, int imageHeight,
+                       bool moveAllowed, CFftSpectrumState& state);
+
+// After OK: the spectrum hook's transform (theMeasureTargets.spectrumFft) kept and re-windowed
+// when it has the chosen size, else made anew, with the chosen band and region; the run's
+// measuring figure (7 at a Box-Select, else 6), item -1, frame range and output layout into
+// `setup`. False (after the message) when the transform cannot be made.
+bool ApplyFftSpectrum(CZorvelDoc& doc, const CFftSpectrumState& state, CImageMeasureSetup& setup);

@@ -2,6 +2,8 @@
 
 #include "browser/BatchConvert.h"
 #include "browser/ConvSettings.h"
+#include "calc/SwimPane.h"
+#include "graph/FftDialogRules.h"
 #include "document/UpdateHints.h"
 #include "document/ZorvelDoc.h"
 #include "image/Dib.h"
@@ -12,6 +14,98 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <strings.h>
+
+// ----- box-motion track ------------------------------------------------------------------------
+
+namespace {
+
+bool SameNameNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+std::string NameOfPath(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void CBoxTrack::LocateTrackEntry(const std::string& name, int frame)
+{
+    if (!active || names.empty())
+        return;
+    const std::size_t n = names.size();
+    std::size_t at = index;
+    bool hit = false;
+    if (frame > -1 && SameNameNoCase(name, names.front())) {
+        for (; at < n && !hit; ++at)
+            hit = at < frames.size() && frames[at] == frame;
+    } else {
+        for (; at < n && !hit; ++at)
+            hit = SameNameNoCase(names[at], name);
+    }
+    if (hit) {
+        found = true;
+        index = at - 1;
+    } else if (found || pastEnd) {
+        pastEnd = true;
+        index = n - 1;
+    } else {
+        index = 0;
+    }
+}
+
+std::pair<double, double> CBoxTrack::Offset() const
+{
+    if (!active || index >= offsets.size())
+        return {0.0, 0.0};
+    return offsets[index];
+}
+
+bool OneCellRowChecked(const CZorvelDoc& doc)
+{
+    // The check counter of the swimming-path rows (kind 4, first selector).
+    return doc.m_checkCounts[1] == 1;
+}
+
+bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track)
+{
+    track = CBoxTrack{};
+    if (!OneCellRowChecked(doc))
+        return false;
+    WorkRowRequest request{4, 0};
+    doc.UpdateAllViews(nullptr, HINT_COLLECT_WORK_ROWS, &request);
+    const CRowRecord* cell = nullptr;
+    for (const CRowRecord* row : doc.m_workList)
+        if (row && !row->m_chainPoints.empty()) {
+            cell = row;
+            break;
+        }
+    if (!cell || cell->m_chainPoints.size() < 2)
+        return false;
+    std::vector<const CRowRecord*> rows;
+    rows.reserve(doc.m_rowList.size());
+    for (const auto& row : doc.m_rowList)
+        rows.push_back(row.get());
+    const std::vector<const CRowRecord*> frames =
+        TrackFrameRows(cell->m_strItemText2, cell->m_strItemText1, rows);
+    const std::size_t n = cell->m_chainPoints.size();
+    if (frames.size() != n)
+        return false;
+    const Vec2 first = cell->m_chainPoints.front();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec2 d = cell->m_chainPoints[i] - first;
+        track.offsets.emplace_back(d.real(), d.imag());
+        track.names.push_back(frames[i]->m_strName);
+        track.frames.push_back(frames[i]->m_nFrame == -1 ? frames[i]->m_nNumber
+                                                         : frames[i]->m_nFrame);
+    }
+    track.active = true;
+    return true;
+}
 
 void ApplyPatternSettings(const CPatternSettings& pattern, const CDividerResult& divider,
                           int frames, CSequenceRun& run)
@@ -48,6 +142,7 @@ void CBatchSequenceLink::Begin(bool analysis)
     m_nWritten = 0;
     CSequenceRun& run = theSequenceRun;
     BeginSequenceRun(m_doc);
+    m_nSavedFieldRepair = m_doc.m_nFieldRepair;
     // The runner compared every planned output with every input before the first file.
     run.inputs.clear();
     run.messageFlag = 1;
@@ -55,6 +150,11 @@ void CBatchSequenceLink::Begin(bool analysis)
     run.hookResults = nullptr;
     run.boxMoves = m_boxMoves;
     run.movingBox = m_boxMoves.empty() ? 0 : 1;
+    m_track.index = 0;
+    m_track.found = m_track.pastEnd = false;
+    run.trimPlace = analysis ? 0 : m_nTrimPlace;
+    run.placeAlignH = m_nPlaceAlignH;
+    run.placeAlignV = m_nPlaceAlignV;
     if (analysis) {
         run.brightTrajectory = run.darkTrajectory = 0;
         run.field1Replace = 0;
@@ -115,6 +215,10 @@ bool CBatchSequenceLink::RunFile(const CBatchFile& file)
     } else {
         g_nRunFrame = file.frame >= 0 ? file.frame : file.position;
     }
+    FollowTrack(file);
+    // The part of the frame to load: the whole frame, one field (the other rebuilt from it), or
+    // the two fields evened out, as the loader's field repair does it.
+    m_doc.m_nFieldRepair = std::clamp(file.fieldCode, 0, 3);
     SequenceStepParams params;
     params.input = file.input;
     params.output = file.output;
@@ -135,6 +239,51 @@ bool CBatchSequenceLink::RunFile(const CBatchFile& file)
     }
     ++m_nWritten;
     return true;
+}
+
+// The cut-out box or FFT region of this file: the region as set up, moved by the track's entry.
+void CBatchSequenceLink::FollowTrack(const CBatchFile& file)
+{
+    if (!m_track.active)
+        return;
+    m_track.LocateTrackEntry(NameOfPath(file.input), file.frame);
+    const auto [dx, dy] = m_track.Offset();
+    CSequenceRun& run = theSequenceRun;
+    if (!m_bAnalysis) {
+        run.boxMoves.assign(1, {dx, dy});
+        run.boxMoveIndex = 0;
+        run.movingBox = 1;
+        return;
+    }
+    CMeasureTargets& t = theMeasureTargets;
+    CFFT2d* fft = t.spectrumFft.get();
+    if (!fft || (m_nMeasureFigures != 6 && m_nMeasureFigures != 7))
+        return;
+    // The hook moves the region on by the entry; it starts from the set-up region every time,
+    // so the entry is the whole move from the first position.
+    if (!m_bRegionMoved) {
+        m_nRegionTop = fft->m_regionTop;
+        m_nRegionLeft = fft->m_regionLeft;
+        m_bRegionMoved = true;
+    }
+    fft->m_regionTop = m_nRegionTop;
+    fft->m_regionLeft = m_nRegionLeft;
+    t.trackOffsets.assign(1, {dy, dx});
+    t.trackOffsetIndex = 0;
+    t.trackOffsetsValid = 1;
+}
+
+void CBatchSequenceLink::ResetRegion()
+{
+    CMeasureTargets& t = theMeasureTargets;
+    if (m_bRegionMoved && t.spectrumFft) {
+        t.spectrumFft->m_regionTop = m_nRegionTop;
+        t.spectrumFft->m_regionLeft = m_nRegionLeft;
+    }
+    m_bRegionMoved = false;
+    t.trackOffsets.clear();
+    t.trackOffsetIndex = 0;
+    t.trackOffsetsValid = 0;
 }
 
 void CBatchSequenceLink::BeginAnalysis(CourseList& records)
@@ -164,6 +313,7 @@ void CBatchSequenceLink::EndAnalysis()
     m_pRecords = nullptr;
     theSequenceRun.hookFlags[0] = 0;
     theSequenceRun.hookResults = nullptr;
+    ResetRegion();
 }
 
 void CBatchSequenceLink::EndRun()
@@ -175,6 +325,9 @@ void CBatchSequenceLink::EndRun()
     EndSequenceRun(m_doc, m_bFailed);
     theSequenceRun.movingBox = 0;
     theSequenceRun.boxMoves.clear();
+    theSequenceRun.trimPlace = 0;
+    m_doc.m_nFieldRepair = m_nSavedFieldRepair;
+    ResetRegion();
     theSequenceRun.hookResults = nullptr;
     m_doc.m_aviOut.m_nAviOutTotal = 0;
     theImageOutput.pageMode = 1;

@@ -23,6 +23,34 @@ inline constexpr const char* kNoImageViewMessage =
 void ApplyPatternSettings(const CPatternSettings& pattern, const CDividerResult& divider,
                           int frames, CSequenceRun& run);
 
+// The box-motion track of one swimming cell: the images and frames it was followed on and its
+// moves (x, y in image pixels) from its first position, kept in step with a run by
+// LocateTrackEntry.
+struct CBoxTrack {
+    std::vector<std::string> names;
+    std::vector<int> frames;
+    std::vector<std::pair<double, double>> offsets;
+    std::size_t index = 0;
+    bool found = false;
+    bool pastEnd = false;
+    bool active = false;
+
+    // The entry of a run's input name and frame (-1 for none): the first name with a frame is
+    // looked up by frame, any other by name (case ignored), from the current entry on. Before
+    // the first match the index stays 0; once the run has passed the track it stays at the last.
+    void LocateTrackEntry(const std::string& name, int frame);
+    // The current entry's move; (0, 0) while inactive.
+    std::pair<double, double> Offset() const;
+};
+
+// Whether exactly one swimming-cell row is checked: the rule for moving a cut-out box or an FFT
+// region with a cell.
+bool OneCellRowChecked(const CZorvelDoc& doc);
+// The track of the first checked swimming-cell row (collected through the row list as the
+// swimming-path pane collects its rows) and the rows its frames run over. Inactive (false)
+// without such a row, with fewer than two points, or when its frames are not in the row list.
+bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track);
+
 class CBatchSequenceLink : public IBatchSequenceStep {
 public:
     explicit CBatchSequenceLink(CZorvelDoc& doc);
@@ -38,6 +66,13 @@ public:
     CPatternSettings m_pattern;
     CDividerResult m_divider;
     int m_nFrames = 0;
+    // A box cut-out or FFT region that follows a cell: the track's move at each file (takes the
+    // place of m_boxMoves while active).
+    CBoxTrack m_track;
+    // Trimming and placement: on, and the alignment point's horizontal and vertical anchor.
+    int m_nTrimPlace = 0;
+    int m_nPlaceAlignH = 0;
+    int m_nPlaceAlignV = 0;
     // Analysis: the measuring figure and item (-1 FFT) of the spectrum hook.
     int m_nMeasureFigures = 0;
     int m_nMeasureItem = 0;
@@ -54,6 +89,8 @@ public:
 
 private:
     void Begin(bool analysis);
+    void FollowTrack(const CBatchFile& file);
+    void ResetRegion();
 
     CZorvelDoc& m_doc;
     bool m_bBegun = false;
@@ -62,4 +99,10 @@ private:
     CourseList* m_pRecords = nullptr;
     FrameSampleList m_samples;
     std::vector<std::string> m_inputs;
+    // The document's field repair before the run (each file's field code takes its place).
+    int m_nSavedFieldRepair = 0;
+    // The FFT region as set up, before a track moves it.
+    int m_nRegionTop = 0;
+    int m_nRegionLeft = 0;
+    bool m_bRegionMoved = false;
 };

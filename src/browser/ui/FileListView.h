@@ -6,6 +6,7 @@
 // whose selected files become rows of the document; CFoutView the output list whose files are
 // opened in outside programs.
 
+#include "image/ArrangeRules.h"
 #include "app/ListViewEx.h"
 #include "browser/FileListing.h"
 #include "browser/OutputCommands.h"
@@ -155,6 +156,8 @@ public:
     int m_nFramesPerDivision = 0;
     int m_bDivision = 0;
     int m_bOutputEachDivision = 0;
+    // The alignment point of trimmed and placed frames ("配置のオプション"), kept between runs.
+    int m_nAlignPoint = CArrangeOptions{}.alignPoint;
 
 protected:
     void FillMenu(QMenu& menu) override;

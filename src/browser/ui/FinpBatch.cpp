@@ -19,6 +19,7 @@
 #include "image/ProcessSettings.h"
 #include "image/MovieReader.h"
 #include "image/RGBquad.h"
+#include "graph/FftDialogRules.h"
 #include "image/ui/DialogAviMethod.h"
 #include "image/ui/DialogTiffOptions.h"
 #include "platform/Ui.h"
@@ -213,9 +214,12 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     // Trimming with arrangement data from a file: one selected image becomes one output per
     // arrangement entry.
     if (s.m_bTrimming) {
+        // The placement is asked again at this run's first frame.
         m_doc.UpdateAllViews(nullptr, HINT_DROP_TRACK_IMAGE);
         CDialogArrangeOptions options(this);
+        options.m_options.alignPoint = m_nAlignPoint;
         if (s.m_bLoadArrangement && options.exec() == QDialog::Accepted) {
+            m_nAlignPoint = options.m_options.alignPoint;
             CFileDialogEx open(
                 1, QStringLiteral("txt"), QString(), CFileDialogEx::Mode::OpenExisting,
                 "Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|All Files(*.*)|*.*||", this,
@@ -251,9 +255,14 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     // Box cut-out: how the cut-outs are laid out; a pattern without blocking is one output.
     int pattern = 0;
     CDividerResult divider;
+    // The box follows a cell when exactly one swimming-cell row is checked and every frame is
+    // taken.
+    const bool mayMove = OneCellRowChecked(m_doc) && s.GetStep() == 1;
+    bool moveBox = false;
     if (s.m_bBoxCutOut) {
-        CDialogBitmapArrange arrange(0, this);
+        CDialogBitmapArrange arrange(mayMove ? 1 : 0, this);
         if (arrange.exec() == QDialog::Accepted) {
+            moveBox = mayMove && thePatternSettings.moveBox;
             divider = arrange.m_rules.Result();
             if (thePatternSettings.createPattern && !thePatternSettings.blockTime) {
                 prefix = title;
@@ -299,6 +308,12 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     m_fileStep->m_pattern = thePatternSettings;
     m_fileStep->m_divider = divider;
     m_fileStep->m_nFrames = outputs;
+    const CAlignment alignment = AlignmentOf(m_nAlignPoint);
+    m_fileStep->m_nTrimPlace = s.m_bTrimming ? 1 : 0;
+    m_fileStep->m_nPlaceAlignH = alignment.horizontal;
+    m_fileStep->m_nPlaceAlignV = alignment.vertical;
+    if (moveBox)
+        BuildBoxTrack(m_doc, m_fileStep->m_track);
     IBatchSequenceStep* step = m_fileStep.get();
     m_runner->m_pStep = step;
     const int savedMono = theRGBquad.m_monoMode;
@@ -444,6 +459,9 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     m_fileStep = std::make_unique<CBatchSequenceLink>(m_doc);
     m_fileStep->m_nMeasureFigures = setup.figure;
     m_fileStep->m_nMeasureItem = mode == 2 ? -1 : setup.item;
+    // The FFT region follows a cell when asked and exactly one swimming-cell row is checked.
+    if (mode == 2 && g_bFftMoveRegion && (setup.figure == 6 || setup.figure == 7))
+        BuildBoxTrack(m_doc, m_fileStep->m_track);
     IBatchSequenceStep* step = m_fileStep.get();
     auto restore = [previousKind, finish, mono = theConversionOptions.Monochrome,
                     monoType = theRGBquad.m_monoMode] {
