@@ -10,6 +10,7 @@
 #include "imageview/ImageEditController.h"
 #include "imageview/ui/CiliaView.h"
 #include "platform/Text.h"
+#include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 
 #include <QApplication>
@@ -74,10 +75,10 @@ struct RoundTrip : AppFixture {
     {
         const auto path = dir / name;
         EXPECT_EQ(Doc().WritePointFile(path.string(), nullptr, 0), 1);
+        const std::string text = platform::DecodeText(testsupport::ReadFile(path));
         std::vector<std::string> lines;
         bool header = false;
-        for (std::string_view line :
-             platform::SplitLines(platform::DecodeText(testsupport::ReadFile(path)))) {
+        for (std::string_view line : platform::SplitLines(text)) {
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             if (header && !line.empty())
@@ -96,9 +97,12 @@ TEST_F(RoundTrip, DrawnFiguresRegisterWithSpaceAndEditsUndoneSaveTheSameFile)
     ASSERT_NE(image->Cilia().GetDisplayedImage(), nullptr);
     ASSERT_EQ(image->Cilia().Zoom(), 1.0);
     image->setFocus();
+    Doc().SetActiveLayer(LAYER_BMP);
     // At zoom 1 without scrolling a client point (x, y) is the image point at row y, column x.
     Trigger(ID_FIG_DOT);
+    std::printf("DBG tool %d mode %d vp %dx%d visible %d layer %d\n", image->Cilia().m_nTool, image->Cilia().m_nEditMode, image->viewport()->width(), image->viewport()->height(), image->isVisible(), Doc().m_nActiveLayer);
     Click({20, 30});
+    std::printf("DBG dots %zu edit %p\n", Doc().GetFigureList(ID_FIG_DOT, LAYER_BMP)->size(), (void*)image->Cilia().m_pEditFigure);
     Trigger(ID_FIG_LINE);
     Drag({40, 20}, {70, 60});
     Trigger(ID_FIG_BOX);
@@ -114,16 +118,49 @@ TEST_F(RoundTrip, DrawnFiguresRegisterWithSpaceAndEditsUndoneSaveTheSameFile)
     Click({160, 110});
     Click({170, 105});
     Key(Qt::Key_Tab);
+    EXPECT_EQ(*Doc().GetChainSlot(ID_FIG_CHAIN, LAYER_BMP), nullptr) << "Tab ends the chain";
 
+    for (int k : {ID_FIG_DOT, ID_FIG_LINE, ID_FIG_BOX, ID_FIG_ELLIPSE, ID_FIG_TSHAPE, ID_FIG_HSHAPE, ID_FIG_CHAIN}) {
+        ToolEntry* e = Doc().FindToolEntry(k, LAYER_BMP);
+        std::printf("DBG kind %d n=%zu entry=%p sel=%d loaded=%d cur=%d below=%d\n", k, Doc().GetFigureList(k, LAYER_BMP)->size(), (void*)e, e ? e->selected : -1, rows->Logic().m_nLoadedRow, Doc().m_nCurRow, Doc().m_nRowBelow);
+    }
     Key(Qt::Key_Space);
     const std::vector<std::string> first = Saved("first.zvh");
-    const std::vector<std::string> expected = {};
-    EXPECT_EQ(first, expected);
-    for (const auto& l : first)
-        std::printf("[%s]\n", l.c_str());
+    // Points are (row, column) times 1000. The box is centred on its start with the end as a
+    // corner: its position, the middle of its lower side and its corner. The ellipse is its
+    // surrounding box's. The T-shape: the crossing, the stem's end, and the crossing plus the
+    // unturned size. A rubber figure is made at the first move, here the middle of the drag:
+    // the H-shape's anchor is the middle of (100, 100) and (110, 100); the end then drags its
+    // handle, the bar ends at row 120.
+    const std::vector<std::string> expected = {
+        "         0             18 [a.bmp ]",
+        "0: 30000 20000 d",  // Dot
+        "1: 20000 40000 l",  // Line
+        "2: 60000 70000 L",
+        "3: 50000 100000 x",  // Box
+        "4: 54000 100000",
+        "5: 54000 110000 X",
+        "6: 40000 150000 p",  // Ellipse
+        "7: 60000 150000",
+        "8: 60000 160000 P",
+        "9: 100000 40000 u",  // T-Shape
+        "10: 120000 40000",
+        "11: 120000 50000 U",
+        "12: 105000 100000 h",  // H-Shape
+        "13: 105000 100000",
+        "14: 120000 100000 H",
+        "15: 100000 150000 c",  // Chain
+        "16: 110000 160000",
+        "17: 105000 170000 C",
+        "         1              0 [b.bmp ]",
+    };
+    ASSERT_EQ(first.size(), expected.size());
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], expected[i]) << "line " << i;
 
     // Back to the image with its figures; every figure in every edit mode, each taken back.
     Key(Qt::Key_X);
+    std::printf("DBG loaded %d dots %zu ref %zu vis %zu\n", rows->Logic().m_nLoadedRow, Doc().GetFigureList(ID_FIG_DOT, LAYER_BMP)->size(), Doc().GetFigureList(ID_FIG_DOT, LAYER_REF)->size(), Doc().m_visibleFigures.size());
     ASSERT_FALSE(Doc().m_visibleFigures.empty());
     int edits = 0;
     for (int mode : {ID_CMD_SELECT_EXPAND, ID_CMD_SELECT_EXPAND + 1, ID_CMD_SELECT_EXPAND + 2,
