@@ -100,9 +100,7 @@ TEST_F(RoundTrip, DrawnFiguresRegisterWithSpaceAndEditsUndoneSaveTheSameFile)
     Doc().SetActiveLayer(LAYER_BMP);
     // At zoom 1 without scrolling a client point (x, y) is the image point at row y, column x.
     Trigger(ID_FIG_DOT);
-    std::printf("DBG tool %d mode %d vp %dx%d visible %d layer %d\n", image->Cilia().m_nTool, image->Cilia().m_nEditMode, image->viewport()->width(), image->viewport()->height(), image->isVisible(), Doc().m_nActiveLayer);
     Click({20, 30});
-    std::printf("DBG dots %zu edit %p\n", Doc().GetFigureList(ID_FIG_DOT, LAYER_BMP)->size(), (void*)image->Cilia().m_pEditFigure);
     Trigger(ID_FIG_LINE);
     Drag({40, 20}, {70, 60});
     Trigger(ID_FIG_BOX);
@@ -120,10 +118,6 @@ TEST_F(RoundTrip, DrawnFiguresRegisterWithSpaceAndEditsUndoneSaveTheSameFile)
     Key(Qt::Key_Tab);
     EXPECT_EQ(*Doc().GetChainSlot(ID_FIG_CHAIN, LAYER_BMP), nullptr) << "Tab ends the chain";
 
-    for (int k : {ID_FIG_DOT, ID_FIG_LINE, ID_FIG_BOX, ID_FIG_ELLIPSE, ID_FIG_TSHAPE, ID_FIG_HSHAPE, ID_FIG_CHAIN}) {
-        ToolEntry* e = Doc().FindToolEntry(k, LAYER_BMP);
-        std::printf("DBG kind %d n=%zu entry=%p sel=%d loaded=%d cur=%d below=%d\n", k, Doc().GetFigureList(k, LAYER_BMP)->size(), (void*)e, e ? e->selected : -1, rows->Logic().m_nLoadedRow, Doc().m_nCurRow, Doc().m_nRowBelow);
-    }
     Key(Qt::Key_Space);
     const std::vector<std::string> first = Saved("first.zvh");
     // Points are (row, column) times 1000. The box is centred on its start with the end as a
@@ -159,8 +153,8 @@ TEST_F(RoundTrip, DrawnFiguresRegisterWithSpaceAndEditsUndoneSaveTheSameFile)
         EXPECT_EQ(first[i], expected[i]) << "line " << i;
 
     // Back to the image with its figures; every figure in every edit mode, each taken back.
-    Key(Qt::Key_X);
-    std::printf("DBG loaded %d dots %zu ref %zu vis %zu\n", rows->Logic().m_nLoadedRow, Doc().GetFigureList(ID_FIG_DOT, LAYER_BMP)->size(), Doc().GetFigureList(ID_FIG_DOT, LAYER_REF)->size(), Doc().m_visibleFigures.size());
+    ASSERT_EQ(rows->Logic().m_nLoadedRow, 1);
+    rows->Logic().OnLButtonDblClk(0);
     ASSERT_FALSE(Doc().m_visibleFigures.empty());
     int edits = 0;
     for (int mode : {ID_CMD_SELECT_EXPAND, ID_CMD_SELECT_EXPAND + 1, ID_CMD_SELECT_EXPAND + 2,
@@ -179,6 +173,8 @@ TEST_F(RoundTrip, DrawnFiguresRegisterWithSpaceAndEditsUndoneSaveTheSameFile)
         }
     }
     EXPECT_GT(edits, 8);
+    // The edits marked the kinds for registration: Space stores them into the row again.
+    EXPECT_EQ(Doc().FindToolEntry(ID_FIG_BOX, LAYER_BMP)->selected, 1);
     Key(Qt::Key_Space);
     EXPECT_EQ(Saved("second.zvh"), first);
 }
