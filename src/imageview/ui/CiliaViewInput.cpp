@@ -307,6 +307,11 @@ void CCiliaView::keyReleaseEvent(QKeyEvent* event)
     CZoomView::keyReleaseEvent(event);
 }
 
+bool CCiliaView::focusNextPrevChild(bool)
+{
+    return false;
+}
+
 void CCiliaView::RunPlaybackStep()
 {
     const bool control = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;

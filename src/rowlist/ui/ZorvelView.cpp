@@ -14,6 +14,7 @@
 #include "rowlist/ui/RowListModel.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
+#include "shell/FigureKindBar.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -86,6 +87,11 @@ public:
     {
         if (CMainFrame* frame = Frame(); frame && frame->MainBar())
             frame->MainBar()->CommitRenumberBase();
+    }
+    // The drawn figures of the selected kinds go into the rows before a step or an unload.
+    int RegisterSelectedKinds(int trackedOnly) override
+    {
+        return FigureKindBar().RegisterSelectedKinds(trackedOnly);
     }
     void ShowReferenceLayerTools() override
     {
