@@ -324,18 +324,11 @@ void CBatchRunner::RunToEnd()
     }
 }
 
-bool CBatchRunner::StepConversion()
+// The input side of a file step: the name at `position`, its field and frame, the source
+// positioned on it, the progress line. False when there is no such file or the source cannot
+// reach it.
+bool CBatchRunner::PrepareInput(int position, CBatchFile& file)
 {
-    if (m_nCurrent >= m_nEnd || !m_bRun)
-        return false;
-    CBatchFile file;
-    if (m_bDivision && ++m_nDivisionCount >= m_nFramesPerDivision) {
-        m_bWriteNow = 1;
-        m_nDivisionCount = 0;
-        file.trailFlush = 1;
-        file.newGroup = 1;
-    }
-    const int position = m_nCurrent - m_nStart;
     if (position < 0 || position >= static_cast<int>(m_names.size()))
         return false;
     file.position = position;
@@ -352,6 +345,23 @@ bool CBatchRunner::StepConversion()
     file.input = m_strInputFolder + name;
     if (m_pProgress)
         m_pProgress->ShowInput(name);
+    return true;
+}
+
+bool CBatchRunner::StepConversion()
+{
+    if (m_nCurrent >= m_nEnd || !m_bRun)
+        return false;
+    CBatchFile file;
+    if (m_bDivision && ++m_nDivisionCount >= m_nFramesPerDivision) {
+        m_bWriteNow = 1;
+        m_nDivisionCount = 0;
+        file.trailFlush = 1;
+        file.newGroup = 1;
+    }
+    const int position = m_nCurrent - m_nStart;
+    if (!PrepareInput(position, file))
+        return false;
     const std::string outName = ConversionOutputName(m_nCurrent);
     m_nCurrent += m_nStep;
     if (!m_bSingleOutput && m_nCurrent > m_nEnd - 1 && !m_bDivision) {
@@ -420,23 +430,9 @@ bool CBatchRunner::StepAnalysis()
         return false;
     CBatchFile file;
     const int position = m_nPosition;
-    if (position < 0 || position >= static_cast<int>(m_names.size()))
+    if (!PrepareInput(position, file))
         return false;
-    file.position = position;
-    file.fieldCode = m_nFieldCodes[position & 1];
-    file.frame = m_bFieldSeparation ? position / 2 : position;
-    if (m_pStep) {
-        const int placed = m_pStep->PositionSource(file.frame);
-        if (placed == 0)
-            return false;
-        if (placed < 0)
-            file.frame = -1;
-    }
-    const std::string& name = m_names[static_cast<std::size_t>(position)];
-    file.input = m_strInputFolder + name;
     file.output = m_strOutputFolder + m_strOutputName + "." + m_strExtension;
-    if (m_pProgress)
-        m_pProgress->ShowInput(name);
     const double percent = m_nFileCounter * m_dFactor;
     const bool verdict = m_pStep ? m_pStep->RunFile(file) : true;
     ++m_nFilesDone;

@@ -181,6 +181,7 @@ public:
     std::string CommonPath() const;
 
 private:
+    bool PrepareInput(int position, CBatchFile& file);
     bool StepConversion();
     bool StepCalculation();
     bool StepAnalysis();

@@ -50,26 +50,6 @@ bool HasContent(const CRowRecord& row, int column)
     }
 }
 
-PointRunList* GroupOf(CRowRecord& row, int column)
-{
-    switch (column) {
-        case kColLines:
-            return &row.m_lines;
-        case kColBoxes:
-            return &row.m_boxes;
-        case kColEllipses:
-            return &row.m_ellipses;
-        case kColTshapes:
-            return &row.m_tshapes;
-        case kColHshapes:
-            return &row.m_hshapes;
-        case kColChains:
-            return &row.m_chains;
-        default:
-            return nullptr;
-    }
-}
-
 std::string QuestionOf(const CRowRecord& row, int column)
 {
     auto runs = [](const PointRunList& list) { return static_cast<int>(list.size()); };
@@ -278,7 +258,7 @@ void CRowListLogic::ApplyColumnAction(int column)
                 row.m_dots.clear();
                 break;
             default:
-                if (PointRunList* group = GroupOf(row, column))
+                if (PointRunList* group = GroupOfColumn(row, column))
                     group->clear();
                 break;
         }

@@ -233,3 +233,23 @@ std::string UpperExtension(std::string_view text)
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return ext;
 }
+
+PointRunList* GroupOfColumn(CRowRecord& row, int column)
+{
+    switch (column) {
+        case kColLines:
+            return &row.m_lines;
+        case kColBoxes:
+            return &row.m_boxes;
+        case kColEllipses:
+            return &row.m_ellipses;
+        case kColTshapes:
+            return &row.m_tshapes;
+        case kColHshapes:
+            return &row.m_hshapes;
+        case kColChains:
+            return &row.m_chains;
+        default:
+            return nullptr;
+    }
+}

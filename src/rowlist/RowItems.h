@@ -5,10 +5,12 @@
 // CRowRecord and keeps nothing of it.
 
 #include <array>
+#include <vector>
 #include <string>
 #include <string_view>
 
 class CRowRecord;
+struct CPointRun;
 
 inline constexpr int kRowColumnCount = 18;
 
@@ -48,6 +50,9 @@ const std::array<int, kRowColumnCount>& ColumnOrderOf(int paneKind);
 // The text of one column of a row; `terminate` is the parameter of that name (column 3 then
 // shows the whole chain instead of the points up to the tip).
 std::string RowColumnText(const CRowRecord& row, int column, int terminate);
+
+// The stored runs of a drawn-figure column (lines .. chains); nullptr for other columns.
+std::vector<CPointRun>* GroupOfColumn(CRowRecord& row, int column);
 
 // ----- state images (1..16; 0 draws none)
 // The four states of a kind: plain unchecked, plain checked, loaded unchecked, loaded checked.

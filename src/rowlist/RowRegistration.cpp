@@ -70,26 +70,6 @@ std::vector<CPointRun> BuildRuns(const std::vector<CElement*>& figures, int poin
     return runs;
 }
 
-PointRunList* GroupOfColumn(CRowRecord& row, int column)
-{
-    switch (column) {
-        case kColLines:
-            return &row.m_lines;
-        case kColBoxes:
-            return &row.m_boxes;
-        case kColEllipses:
-            return &row.m_ellipses;
-        case kColTshapes:
-            return &row.m_tshapes;
-        case kColHshapes:
-            return &row.m_hshapes;
-        case kColChains:
-            return &row.m_chains;
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
 // =============================================================================================
