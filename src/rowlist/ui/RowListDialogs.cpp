@@ -37,6 +37,17 @@ bool ReadUnsigned(QLineEdit* edit, unsigned& value)
     return false;
 }
 
+// OK (the default) and Cancel, closing the dialog with accept or reject.
+void AddOkCancel(QDialog* dialog, QBoxLayout* layout)
+{
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QDialogButtonBox::Ok)->setDefault(true);
+    buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
 // OK, the further button and Cancel in one row.
 QHBoxLayout* ButtonRow(QDialog* dialog, const char* allText, QPushButton** all)
 {
@@ -153,12 +164,7 @@ CDialogTailDelete::CDialogTailDelete(TailDialogValues& values, QWidget* parent)
     m_edit = new QLineEdit(QString::number(values.n), this);
     row->addWidget(m_edit);
     layout->addLayout(row);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancel(this, layout);
 }
 
 void CDialogTailDelete::accept()
@@ -257,12 +263,7 @@ CDialogRowSelect::CDialogRowSelect(RowSelectValues& values, QWidget* parent)
     layout->addWidget(group);
     m_inverse = new QCheckBox("逆選択，指定行を除外して選択", this);
     layout->addWidget(m_inverse);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancel(this, layout);
 
     m_load->setEnabled(values.enableLoad != 0);
     m_values.OnOpen();
@@ -350,12 +351,7 @@ CDialogJump::CDialogJump(JumpValues& values, QWidget* parent) : QDialog(parent),
     layout->addLayout(form);
     m_load = new QCheckBox("Go and load image.", this);
     layout->addWidget(m_load);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QDialogButtonBox::Ok)->setDefault(true);
-    buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    AddOkCancel(this, layout);
 
     m_load->setEnabled(values.enableLoad != 0);
     m_values.OnOpen();
