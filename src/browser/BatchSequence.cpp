@@ -100,8 +100,7 @@ bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track)
         const Vec2 d = cell->m_chainPoints[i] - first;
         track.offsets.emplace_back(d.real(), d.imag());
         track.names.push_back(frames[i]->m_strName);
-        track.frames.push_back(frames[i]->m_nFrame == -1 ? frames[i]->m_nNumber
-                                                         : frames[i]->m_nFrame);
+        track.frames.push_back(frames[i]->FrameOrNumber());
     }
     track.active = true;
     return true;

@@ -41,11 +41,6 @@ bool SameName(const std::string& a, const std::string& b)
     return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
 }
 
-int FrameNumberOf(const CRowRecord& row)
-{
-    return row.m_nFrame == -1 ? row.m_nNumber : row.m_nFrame;
-}
-
 // The number of "<%d>" from the first "<" on.
 bool ReadBracket(const std::string& text, int& n)
 {
@@ -97,8 +92,8 @@ bool TrackFrameRange(const CRowRecord& track, const std::vector<const CRowRecord
     const CRowRecord* last = FindNamed(rows, end, 0, j);
     if (!first || !last)
         return false;
-    a = FrameNumberOf(*first);
-    b = FrameNumberOf(*last);
+    a = first->FrameOrNumber();
+    b = last->FrameOrNumber();
     return true;
 }
 
@@ -117,7 +112,7 @@ std::vector<const CRowRecord*> TrackFrameRows(std::string start, std::string end
         const std::string name = start.substr(0, ps);
         bool found = false;
         for (std::size_t i = 0; i < rows.size() && !found; ++i)
-            if (rows[i] && SameName(rows[i]->m_strName, name) && FrameNumberOf(*rows[i]) == a) {
+            if (rows[i] && SameName(rows[i]->m_strName, name) && rows[i]->FrameOrNumber() == a) {
                 first = i;
                 found = true;
             }
@@ -125,7 +120,7 @@ std::vector<const CRowRecord*> TrackFrameRows(std::string start, std::string end
             return {};
         found = false;
         for (std::size_t i = first; i < rows.size() && !found; ++i)
-            if (rows[i] && SameName(rows[i]->m_strName, name) && FrameNumberOf(*rows[i]) == b) {
+            if (rows[i] && SameName(rows[i]->m_strName, name) && rows[i]->FrameOrNumber() == b) {
                 last = i;
                 found = true;
             }

@@ -113,6 +113,8 @@ public:
     int CompareName() const { return m_strName == m_strSavedName ? 0 : 1; }
     int CompareComment() const { return m_strComment == m_strSavedComment ? 0 : 1; }
     int CompareNumber() const { return m_nNumber == m_nSavedNumber ? 0 : 1; }
+    // The movie frame the row shows: its frame, or its number while the frame is unset (-1).
+    int FrameOrNumber() const { return m_nFrame == -1 ? m_nNumber : m_nFrame; }
 
     // Sets name and saved name together.
     void ResetName(std::string name);

@@ -91,7 +91,7 @@ std::string CRowListLogic::FrameText(const CRowRecord& row) const
     if (!IsFrameSource(row.m_strName))
         return row.m_strName;
     return row.m_strName +
-           platform::Format("<%d>", row.m_nFrame == -1 ? row.m_nNumber : row.m_nFrame);
+           platform::Format("<%d>", row.FrameOrNumber());
 }
 
 int CRowListLogic::EditTargetItem(std::string_view prefix) const

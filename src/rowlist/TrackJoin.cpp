@@ -17,11 +17,6 @@ constexpr const char* kCountMismatchMessage =
 constexpr const char* kNoOverlapMessage = "チェインが共通部分をもちません！\n";
 
 // The frame a row shows of its movie or stack: m_nFrame, or the row number without one.
-int FrameOf(const CRowRecord& row)
-{
-    return row.m_nFrame == -1 ? row.m_nNumber : row.m_nFrame;
-}
-
 // "<%d>" from the text's "<" on; the text is cut before the "<".
 bool CutFrameNumber(std::string& text, int& frame)
 {
@@ -69,12 +64,12 @@ bool CRowListLogic::MapTrackFrames(const std::string& startText, const std::stri
         if (oneMovie) {
             if (row->m_strName != start)
                 continue;
-            if (!taking && FrameOf(*row) == startFrame)
+            if (!taking && row->FrameOrNumber() == startFrame)
                 taking = true;
             if (!taking)
                 continue;
             frames.push_back(item);
-            if (FrameOf(*row) == endFrame)
+            if (row->FrameOrNumber() == endFrame)
                 break;
         } else {
             if (!taking && row->m_strName == start)
@@ -214,8 +209,8 @@ bool CRowListLogic::SplitTrack(const std::vector<int>& frames, RowList& rows,
         }
         std::string start = firstRow->m_strName, end = lastRow->m_strName;
         if (oneMovie) {
-            start += platform::Format("<%d>", FrameOf(*firstRow));
-            end += platform::Format("<%d>", FrameOf(*lastRow));
+            start += platform::Format("<%d>", firstRow->FrameOrNumber());
+            end += platform::Format("<%d>", lastRow->FrameOrNumber());
         }
         row->m_strItemText2 = start;
         row->m_strItemText1 = end;
