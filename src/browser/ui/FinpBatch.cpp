@@ -433,21 +433,33 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return e;
     }();
-    if (ClassifyInput(names.front()) != InputKind::Images) {
-        const bool stack = upper == ".TIF";
+    const InputKind input = ClassifyInput(names.front());
+    if (input == InputKind::Stack) {
+        // Single-page TIFF files go on as images, as in a conversion; only a multi-page one
+        // must be the one file selected.
+        int pages = 0;
+        std::vector<std::string> frames = m_doc.OpenTiffStack(names.front(), 1, &pages);
+        if (frames.empty()) {
+            if (pages != 1)
+                return finish();
+        } else if (names.size() > 1) {
+            platform::Beep(2);
+            platform::MessageBox(kOneStackMessage);
+            m_doc.CloseStackFile();
+            return finish();
+        } else {
+            names = std::move(frames);
+        }
+    } else if (input == InputKind::Movie) {
         if (names.size() > 1) {
             platform::Beep(2);
-            platform::MessageBox(upper == ".AVI" ? kOneAviMessage
-                                 : stack         ? kOneStackMessage
-                                                 : kOneMovieMessage);
+            platform::MessageBox(upper == ".AVI" ? kOneAviMessage : kOneMovieMessage);
             return finish();
         }
-        std::vector<std::string> frames =
-            stack ? m_doc.OpenTiffStack(names.front(), 1) : m_doc.OpenMovieSource(names.front());
-        if (!frames.empty())
-            names = std::move(frames);
-        else if (!stack)
+        std::vector<std::string> frames = m_doc.OpenMovieSource(names.front());
+        if (frames.empty())
             return finish();
+        names = std::move(frames);
     }
     const std::string firstTitle = GetFileTitle(names.front());
     // The set-up may change the width re-scaling; it and the mono type hold for this run only.
