@@ -7,9 +7,11 @@
 #include "browser/BatchLinks.h"
 #include "browser/BatchCalc.h"
 #include "browser/ui/FileListView.h"
+#include "browser/ui/BatchSetUpDialogs.h"
 #include "browser/ui/ResultFileDialog.h"
 #include "calc/CalcV.h"
 #include "document/UpdateHints.h"
+#include "figure/Dot.h"
 #include "graph/FftDialogRules.h"
 #include "graph/ui/FftDialogs.h"
 #include "image/Dib.h"
@@ -22,6 +24,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QListView>
@@ -80,7 +83,95 @@ std::vector<std::string> WriteFrames(const fs::path& folder, int count, int widt
 
 }  // namespace
 
-struct BatchEndToEnd : AppFixture {};
+struct BatchEndToEnd : AppFixture {
+    // Lists `folder` in the input file list; false when it does not show `count` files.
+    bool ListInputs(CFinpView& list, const fs::path& folder, int count)
+    {
+        const TextPair pair{folder.string() + "/", "*.tif"};
+        Doc().m_strInputDir = pair.first;
+        Doc().m_strInputFilter = pair.second;
+        Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        return WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == count; });
+    }
+    // The right button on the list, then `sub` > `item` of its menu; false when the item was
+    // not there or not enabled.
+    static bool ChooseFromMenu(CFinpView& list, const QString& sub, const QString& item)
+    {
+        bool chosen = false;
+        QTimer menuWatch;
+        menuWatch.setInterval(5);
+        QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || chosen)
+                return;
+            QAction* action = FindAction(*menu, sub, item);
+            menu->close();
+            if (!action || !action->isEnabled())
+                return;
+            chosen = true;
+            action->trigger();
+        });
+        menuWatch.start();
+        QWidget* viewport = list.Report()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &event);
+        return chosen;
+    }
+};
+
+// An image measurement of colour frames converts them with the mono type chosen in its set-up,
+// for the run only.
+TEST_F(BatchEndToEnd, MeasurementUsesTheMonoTypeOfItsSetUpForTheRunOnly)
+{
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "colour";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    for (int i = 0; i < 2; ++i) {
+        CDib image(24, 16, 24);
+        image.CreateSection();
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 24; ++c) {
+                std::uint8_t* bgr = image.RowPtr(r) + 3 * c;
+                bgr[0] = 30;
+                bgr[1] = 100;
+                bgr[2] = static_cast<std::uint8_t>(200 + i);
+            }
+        ASSERT_EQ(image.WriteTiff(in / ("c" + std::to_string(i) + ".tif"), 1), 1);
+    }
+    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0));
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, in, 2));
+    const int savedMonoType = theRGBquad.m_monoMode;
+    theRGBquad.m_monoMode = 3;
+    ModalScript script;
+    script
+        .Then<CDialogImageMeasure>([&](CDialogImageMeasure& dlg) {
+            EXPECT_EQ(dlg.MonoType()->currentIndex(), 3);
+            dlg.MonoType()->setCurrentIndex(0);  // red only
+            dlg.accept();
+        })
+        .Then<CFileOutput>([&](CFileOutput& dlg) {
+            dlg.setDirectory(QString::fromStdString(out.string()));
+            dlg.accept();
+        });
+    ASSERT_TRUE(ChooseFromMenu(*list, QString::fromUtf8("画像ファイル計測"),
+                               QString::fromUtf8("全選択＋計測")));
+    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(theRGBquad.m_monoMode, 3);
+    const fs::path result = out / "c0_1.dat";
+    ASSERT_TRUE(fs::exists(result));
+    const std::string got = testsupport::ReadFile(result);
+    // The red component of each frame (the default mono type would give about 110).
+    EXPECT_NE(got.find("<dens_0>[0]=200"), std::string::npos) << got;
+    EXPECT_NE(got.find("<dens_1>[0]=201"), std::string::npos) << got;
+    theRGBquad.m_monoMode = savedMonoType;
+}
 
 TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)
 {
@@ -97,11 +188,7 @@ TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)
 
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
-    const TextPair pair{in.string() + "/", "*.tif"};
-    Doc().m_strInputDir = pair.first;
-    Doc().m_strInputFilter = pair.second;
-    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
-    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 3; }));
+    ASSERT_TRUE(ListInputs(*list, in, 3));
 
     bool setUpSeen = false;
     ModalScript script;
@@ -116,28 +203,7 @@ TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)
             dlg.accept();
         });
     // The right button on the list; the menu's "FFT" > "全選択　＋　FFT" is chosen.
-    bool chosen = false;
-    QTimer menuWatch;
-    menuWatch.setInterval(5);
-    QObject::connect(&menuWatch, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || chosen)
-            return;
-        chosen = true;
-        QAction* fft =
-            FindAction(*menu, QStringLiteral("FFT"), QString::fromUtf8("全選択　＋　FFT"));
-        menu->close();
-        ASSERT_NE(fft, nullptr);
-        ASSERT_TRUE(fft->isEnabled());
-        fft->trigger();
-    });
-    menuWatch.start();
-    QWidget* viewport = list->Report()->viewport();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            viewport->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(viewport, &event);
-    menuWatch.stop();
-    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(ChooseFromMenu(*list, QStringLiteral("FFT"), QString::fromUtf8("全選択　＋　FFT")));
     ASSERT_TRUE(setUpSeen);
     ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
     for (const auto& m : ui->messages)
