@@ -26,13 +26,16 @@ void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
     theBatchLinks.switchToolPane = [f](int kind) { f->SwitchToolPane(kind); };
     theBatchLinks.setUpCalculation = [f, d](int kind, CCalcV& pane, const std::string& firstPath,
                                             CBatchItems& items, CBatchKeyTable& table) {
-        items = ItemsFromPane(pane.m_params);
+        items = ItemsFromPane(pane);
         CQtBatchSetUpDialogs dialogs(f, d->m_docParams);
-        return RunBatchSetUp(
-            kind, pane.m_params, firstPath, items, table, dialogs,
-            [d](const std::string& path, CParamRecord& record, const ParamKey* keys) {
-                return d->ReadParameterLines(path, record, keys) > 0;
-            });
+        if (!RunBatchSetUp(
+                kind, pane.m_params, firstPath, items, table, dialogs,
+                [d](const std::string& path, CParamRecord& record, const ParamKey* keys) {
+                    return d->ReadParameterLines(path, record, keys) > 0;
+                }))
+            return false;
+        StorePaneSwitches(kind, items, pane);
+        return true;
     };
     theBatchLinks.setUpAnalysis = [f, d](int mode, int count, CImageMeasureSetup& setup) {
         if (mode == 2) {

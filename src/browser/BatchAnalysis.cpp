@@ -6,11 +6,16 @@
 #include "figure/ToolTable.h"
 #include "image/FFT.h"
 #include "image/RGBquad.h"
+#include "imagepanes/ToneLogic.h"
 #include "imageview/FrameHooks.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+
+// The mono types are the entries of the tone pane's monochrome conversion list.
+constexpr int kMonoTypeCount = static_cast<int>(std::size(kMonoModeTexts));
 
 bool MeasureAvailability::FigureEnabled(int figure) const
 {
@@ -76,6 +81,7 @@ void CImageMeasureSetup::Preset(int selectionCount, const MeasureAvailability& a
     total = fieldSplit ? 2 * count : count;
     figure = std::max(0, available.FirstFigure());
     item = ItemForFigure(figure);
+    monoType = std::clamp(theRGBquad.m_monoMode, 0, kMonoTypeCount - 1);
     ExcludeOutputFlags();
 }
 
@@ -255,5 +261,6 @@ bool ApplyFftSpectrum(CZorvelDoc& doc, const CFftSpectrumState& state, CImageMea
     setup.matrix3D = g_bOutput3DMatrix;
     setup.ExcludeOutputFlags();
     setup.smoothing = 0;
+    setup.monoType = std::clamp(theRGBquad.m_monoMode, 0, kMonoTypeCount - 1);
     return true;
 }

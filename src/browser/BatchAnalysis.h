@@ -58,7 +58,11 @@ struct CImageMeasureSetup {
     int fieldOrder = 0;  // 0 Fld_1 --> Fld_2, 1 Fld_2 --> Fld_1
     int frameMode = 0;   // 0 フレーム, 1 フィールド間調節
     int lastGoodStep = 1;
+    // The mono type of the run's monochrome conversion (an index of the tone pane's list,
+    // theRGBquad.m_monoMode); the measurement dialog offers it, the FFT set-up keeps the current.
+    int monoType = 3;
 
+    // Also takes the current mono type.
     void Preset(int selectionCount, const MeasureAvailability& available);
     // The three output flags exclude each other: when more than one is set only the first of
     // stacked, 3-D graph, 3-D matrix stays.

@@ -1,6 +1,7 @@
 #include "browser/BatchCalc.h"
 
 #include "calc/ParamFields.h"
+#include "calc/SwimPane.h"
 
 #include "document/ZorvelDoc.h"
 
@@ -384,7 +385,9 @@ CBatchItems ItemsFromPane(const CParamRecord& record)
     items.bendQuantity = std::clamp(BendingItem(record), 0, 4);
     items.bendForm = std::clamp(BendingForm(record), 0, 2);
     items.bendAverage = theProcessParams.average_along_flagellum ? 1 : 0;
+    items.traceEquidivision = record.trace_equidivision ? 1 : 0;
     items.pathItem = std::clamp(record.movie_calc_item, 0, 10);
+    items.addFrameNumber = theProcessParams.add_frame_number ? 1 : 0;
     items.figure = std::clamp(FigureKind(record), 0, 8);
     items.figureItem = std::clamp(FigureItem(record), 0, 15);
     return items;
@@ -397,9 +400,11 @@ void ItemsToPane(int kind, const CBatchItems& items, CParamRecord& record)
             BendingItem(record) = std::min(items.bendQuantity, 4);
             BendingForm(record) = items.bendForm;
             theProcessParams.average_along_flagellum = items.bendAverage;
+            record.trace_equidivision = items.traceEquidivision;
             break;
         case kBatchPath:
             record.movie_calc_item = items.pathItem;
+            theProcessParams.add_frame_number = items.addFrameNumber;
             break;
         case kBatchFigure:
             FigureKind(record) = items.figure;
@@ -408,6 +413,39 @@ void ItemsToPane(int kind, const CBatchItems& items, CParamRecord& record)
         default:
             break;
     }
+}
+
+CBatchItems ItemsFromPane(const CCalcV& pane)
+{
+    CBatchItems items = ItemsFromPane(pane.m_params);
+    items.dragForce = pane.m_bDragForce ? 1 : 0;
+    if (const auto* swim = dynamic_cast<const CSwimPane*>(&pane))
+        items.periodicOnly = swim->m_bPeriodicOnly ? 1 : 0;
+    return items;
+}
+
+void StorePaneSwitches(int kind, const CBatchItems& items, CCalcV& pane)
+{
+    if (kind != kBatchPath)
+        return;
+    pane.m_bDragForce = items.dragForce;
+    if (auto* swim = dynamic_cast<CSwimPane*>(&pane))
+        swim->m_bPeriodicOnly = items.periodicOnly;
+}
+
+bool PeriodicOnlyOffered(int pathItem)
+{
+    return pathItem == SWIM_VELOCITY_LOCAL;
+}
+
+bool DragForceOffered(int pathItem)
+{
+    return pathItem == SWIM_BOX_SIZE;
+}
+
+bool FrameNumberOffered(int pathItem)
+{
+    return (pathItem >= SWIM_PATH && pathItem <= SWIM_VELOCITY_POLAR) || pathItem == SWIM_CURVATURE;
 }
 
 bool RunBatchSetUp(

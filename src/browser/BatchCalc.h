@@ -49,8 +49,15 @@ struct CBatchItems {
     int bendQuantity = 1;
     int bendForm = 0;
     int bendAverage = 0;
+    // "等間隔" (trace_equidivision): traces resampled at equal spacing; Trace only.
+    int traceEquidivision = 1;
     // Swimming path: movie_calc_item 0..10.
     int pathItem = 0;
+    // "周期データのみ" (item 3) and "流体力学的抵抗も計算" (item 5), kept in the pane;
+    // "計算結果に齣番号も付加" (add_frame_number; items 0..4 and 6).
+    int periodicOnly = 0;
+    int dragForce = 1;
+    int addFrameNumber = 0;
     // Drawn figures: figure 0..8 (点 ... 三角形), item 0..15.
     int figure = 0;
     int figureItem = 0;
@@ -84,6 +91,14 @@ CBatchResultNames ChooseResultNames(const std::string& firstTitle, const std::st
 // (The bending average lives with the processing parameters.)
 CBatchItems ItemsFromPane(const CParamRecord& record);
 void ItemsToPane(int kind, const CBatchItems& items, CParamRecord& record);
+// The same with the switches the pane holds outside its record ("周期データのみ",
+// "流体力学的抵抗も計算"); StorePaneSwitches puts those back after the set-up's OK.
+CBatchItems ItemsFromPane(const CCalcV& pane);
+void StorePaneSwitches(int kind, const CBatchItems& items, CCalcV& pane);
+// Whether the swimming-path item dialog offers its three switches for an item.
+bool PeriodicOnlyOffered(int pathItem);
+bool DragForceOffered(int pathItem);
+bool FrameNumberOffered(int pathItem);
 
 // The dialogs of a batch calculation's set-up; the ui gives them windows, tests script them.
 inline constexpr int kBatchBack = 1413;  // "戻る"

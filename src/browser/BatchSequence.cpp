@@ -142,6 +142,9 @@ void CBatchSequenceLink::Begin(bool analysis)
     CSequenceRun& run = theSequenceRun;
     BeginSequenceRun(m_doc);
     m_nSavedFieldRepair = m_doc.m_nFieldRepair;
+    m_nSavedShowOriginal = theRGBquad.m_showOriginal;
+    m_nSavedInverted = theRGBquad.m_inverted;
+    m_nSavedRgbToMono = theRGBquad.m_rgbToMonoOnLoad;
     // The runner compared every planned output with every input before the first file.
     run.inputs.clear();
     run.messageFlag = 1;
@@ -154,6 +157,8 @@ void CBatchSequenceLink::Begin(bool analysis)
     run.trimPlace = analysis ? 0 : m_nTrimPlace;
     run.placeAlignH = m_nPlaceAlignH;
     run.placeAlignV = m_nPlaceAlignV;
+    // Monochrome conversion on loading with the run's mono type (both set by the driver).
+    theRGBquad.m_rgbToMonoOnLoad = std::clamp(theConversionOptions.Monochrome, 0, 1);
     if (analysis) {
         run.brightTrajectory = run.darkTrajectory = 0;
         run.field1Replace = 0;
@@ -166,7 +171,6 @@ void CBatchSequenceLink::Begin(bool analysis)
     // colour table, as the processing pane's own switches do.
     theRGBquad.m_showOriginal = theConversionOptions.NoBrightness ? 1 : 0;
     theRGBquad.m_inverted = theConversionOptions.Invert ? 1 : 0;
-    theRGBquad.m_rgbToMonoOnLoad = std::clamp(theConversionOptions.Monochrome, 0, 1);
     run.brightTrajectory = theConversionOptions.BrightTrail;
     run.darkTrajectory = theConversionOptions.DarkTrail;
     run.field1Replace = theConversionOptions.ReplaceField1;
@@ -326,6 +330,9 @@ void CBatchSequenceLink::EndRun()
     theSequenceRun.boxMoves.clear();
     theSequenceRun.trimPlace = 0;
     m_doc.m_nFieldRepair = m_nSavedFieldRepair;
+    theRGBquad.m_showOriginal = m_nSavedShowOriginal;
+    theRGBquad.m_inverted = m_nSavedInverted;
+    theRGBquad.m_rgbToMonoOnLoad = m_nSavedRgbToMono;
     ResetRegion();
     theSequenceRun.hookResults = nullptr;
     m_doc.m_aviOut.m_nAviOutTotal = 0;

@@ -276,6 +276,9 @@ TEST(BatchConversion, ProcessingOptionsReachThePixels)
     CDib input, output;
     ASSERT_EQ(input.ReadTiff((in.Path() / names[0]).string()), 1);
     ASSERT_EQ(output.ReadBmpFile((out.Path() / "tone0.bmp").string()), 1);
+    // The table as the run had it (the run gives the colour table its switches back).
+    theRGBquad.m_showOriginal = 0;
+    theRGBquad.m_inverted = 0;
     const ByteTable& table = theRGBquad.DisplayTable();
     ASSERT_EQ(output.GetWidth(), input.GetWidth());
     int differ = 0;

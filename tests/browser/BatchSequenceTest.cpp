@@ -192,6 +192,90 @@ TEST_F(SequenceBatch, AnUnreadableInputEndsTheRunAndDropsTheOneStack)
     EXPECT_EQ(Snapshot(), before);
 }
 
+// The conversion options reach the loader and the tone conversion through the colour table only
+// for the time of the run: afterwards the image view and the tone pane show what they showed.
+TEST_F(SequenceBatch, TheColourTableSwitchesComeBackWhenTheRunEndsOrFails)
+{
+    std::vector<std::string> names = Frames({10, 20});
+    testsupport::WriteFile(in / "broken.tif", "II*\0garbage");
+    const fs::path out = dir.Path() / "out";
+    fs::create_directories(out);
+    theConversionOptions.Invert = 1;
+    theConversionOptions.NoBrightness = 0;
+    theConversionOptions.Monochrome = 1;
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        theRGBquad.m_showOriginal = 1;
+        theRGBquad.m_inverted = 0;
+        theRGBquad.m_rgbToMonoOnLoad = 0;
+        std::vector<std::string> run = names;
+        if (fails)
+            run.insert(run.begin() + 1, "broken.tif");
+        int during[3] = {-1, -1, -1};
+        HookedProgress progress;
+        progress.onInput = [&](const std::string&) {
+            during[0] = theRGBquad.m_showOriginal;
+            during[1] = theRGBquad.m_inverted;
+            during[2] = theRGBquad.m_rgbToMonoOnLoad;
+        };
+        CBatchRunner runner;
+        runner.m_pProgress = &progress;
+        runner.m_pStep = &step;
+        runner.SetUpConversion(in.string() + "/", run, static_cast<int>(run.size()), 1, 0,
+                               out.string() + "/", fails ? "b" : "a", "", ".bmp", 0, 0, 0);
+        runner.RunToEnd();
+        EXPECT_FALSE(runner.Running());
+        EXPECT_EQ(during[0], 0);
+        EXPECT_EQ(during[1], 1);
+        EXPECT_EQ(during[2], 1);
+        EXPECT_EQ(theRGBquad.m_showOriginal, 1);
+        EXPECT_EQ(theRGBquad.m_inverted, 0);
+        EXPECT_EQ(theRGBquad.m_rgbToMonoOnLoad, 0);
+    }
+    EXPECT_TRUE(fs::exists(out / "a1.bmp"));
+    EXPECT_FALSE(fs::exists(out / "b2.bmp"));
+}
+
+// A measurement takes colour frames through the monochrome conversion with the run's mono type.
+TEST_F(SequenceBatch, ColourFramesAreMeasuredThroughTheMonoType)
+{
+    auto image = std::make_unique<CDib>(24, 16, 24);
+    image->CreateSection();
+    for (int r = 0; r < 16; ++r)
+        for (int c = 0; c < 24; ++c) {
+            std::uint8_t* bgr = image->RowPtr(r) + 3 * c;
+            bgr[0] = 30;   // B
+            bgr[1] = 100;  // G
+            bgr[2] = 200;  // R
+        }
+    ASSERT_EQ(image->WriteTiff(in / "colour.tif", 1), 1);
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0));
+    const int savedMonoType = theRGBquad.m_monoMode;
+    theConversionOptions.Monochrome = 1;
+    struct Case {
+        int monoType;
+        double level;
+    };
+    for (const Case c : {Case{0, 200}, Case{1, 100}, Case{2, 30}}) {
+        SCOPED_TRACE(c.monoType);
+        theRGBquad.m_monoMode = c.monoType;
+        step.m_nMeasureFigures = 0;
+        step.m_nMeasureItem = 0;
+        CourseList records;
+        step.BeginAnalysis(records);
+        CBatchFile file;
+        file.input = (in / "colour.tif").string();
+        file.output = (dir.Path() / "result.dat").string();
+        ASSERT_TRUE(step.RunFile(file));
+        step.EndAnalysis();
+        step.EndRun();
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(records[0].Count(), 1);
+        EXPECT_DOUBLE_EQ(records[0].m_points[0].imag(), c.level);
+    }
+    theRGBquad.m_monoMode = savedMonoType;
+}
+
 TEST(SequenceBatchNoView, WithoutAnImageViewTheRunSaysSoAndEnds)
 {
     platform::ScopedRecordingUi ui;

@@ -4,6 +4,7 @@
 #include "calc/Smoothing.h"
 #include "calc/ui/BrightFigureDialog.h"
 #include "document/ParamRecord.h"
+#include "imagepanes/ToneLogic.h"
 #include "platform/FieldCheck.h"
 #include "platform/Ui.h"
 
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -116,6 +118,14 @@ CDialogBatchItems::CDialogBatchItems(int kind, CBatchItems& items, QWidget* pare
                 {"f( t ) 　後で指定する一点での時間経過　",
                  "f( t, s )  time course at given points  ", "f( s, t )  s course at given times"},
                 1027);
+            // Below the quantities, as the Trace radio's "↓" points to it.
+            layout->insertWidget(1, [&] {
+                auto* check = new QCheckBox(U("等間隔 ↓)"), this);
+                check->setObjectName(QStringLiteral("check1057"));
+                check->setChecked(items.traceEquidivision != 0);
+                m_checks[1057] = check;
+                return check;
+            }());
             addCheck(1467, "尾部は全長に渡って平均", items.bendAverage);
             addCheck(1458, "「輝度」計算に Original を使う", theCalcSettings.m_bBrightOriginal);
             Choose(m_groups[0], std::min(items.bendQuantity, 4));
@@ -129,7 +139,10 @@ CDialogBatchItems::CDialogBatchItems(int kind, CBatchItems& items, QWidget* pare
                  "速度ベクトル（極座標）", "細胞サイズ (Box size)", "遊泳軌跡曲率", "軌跡速度",
                  "曲線速度", "輝度（トラッキングした．．．）", "終点"},
                 0);
+            addCheck(1167, "周期データのみ", items.periodicOnly);
+            addCheck(1210, "流体力学的抵抗も計算", items.dragForce);
             addCheck(1171, "符号反転", g_bInvertSign);
+            addCheck(1463, "計算結果に齣番号も付加", items.addFrameNumber);
             addCheck(1550, "平均 (遊泳軌跡曲率)", theCalcSettings.m_bCurvatureAverage);
             addCheck(1551, "平均 (速度ベクトル（極座標）)", theCalcSettings.m_bNetVelocity);
             Choose(m_groups[0], items.pathItem);
@@ -188,8 +201,12 @@ void CDialogBatchItems::UpdateEnabling()
             b->setEnabled(forms);
         Check(1467)->setEnabled(brightness);
         Check(1458)->setEnabled(brightness);
+        Check(1057)->setEnabled(q == 0);
     } else if (m_nKind == kBatchPath) {
         const int item = m_groups[0]->checkedId();
+        Check(1167)->setEnabled(PeriodicOnlyOffered(item));
+        Check(1210)->setEnabled(DragForceOffered(item));
+        Check(1463)->setEnabled(FrameNumberOffered(item));
         Check(1550)->setEnabled(item == 6);
         Check(1551)->setEnabled(item == 4);
     } else if (m_nKind == kBatchFigure) {
@@ -210,10 +227,14 @@ void CDialogBatchItems::accept()
             m_items.bendQuantity = std::max(0, m_groups[0]->checkedId());
             m_items.bendForm = std::max(0, m_groups[1]->checkedId());
             m_items.bendAverage = Check(1467)->isChecked() ? 1 : 0;
+            m_items.traceEquidivision = Check(1057)->isChecked() ? 1 : 0;
             theCalcSettings.m_bBrightOriginal = Check(1458)->isChecked() ? 1 : 0;
             break;
         case kBatchPath:
             m_items.pathItem = std::max(0, m_groups[0]->checkedId());
+            m_items.periodicOnly = Check(1167)->isChecked() ? 1 : 0;
+            m_items.dragForce = Check(1210)->isChecked() ? 1 : 0;
+            m_items.addFrameNumber = Check(1463)->isChecked() ? 1 : 0;
             g_bInvertSign = Check(1171)->isChecked() ? 1 : 0;
             theCalcSettings.m_bCurvatureAverage = Check(1550)->isChecked() ? 1 : 0;
             theCalcSettings.m_bNetVelocity = Check(1551)->isChecked() ? 1 : 0;
@@ -231,6 +252,65 @@ void CDialogBatchItems::accept()
 
 // ----- parameter dialog ----------------------------------------------------------------------
 
+namespace {
+
+// How a parameter's value is shown: choices by their texts (combo boxes and radio buttons of
+// the calculation panes), switches as check boxes, everything else as its value text.
+struct ValueControl {
+    enum Kind { Edit, Combo, Radios, Switch } kind = Edit;
+    std::vector<std::string> texts;  // choices, or the switch's text
+};
+
+ValueControl ControlOfKey(const std::string& key)
+{
+    ValueControl c;
+    auto list = [&c](ValueControl::Kind kind, std::vector<std::string> texts) {
+        c.kind = kind;
+        c.texts = std::move(texts);
+        return c;
+    };
+    if (key == "smothing_c_and_a" || key == "smothing_m") {
+        std::vector<std::string> texts;
+        for (int i = 0; i < kSmoothingChoiceCount; ++i)
+            texts.emplace_back(SmoothingText(i));
+        return list(ValueControl::Combo, texts);
+    }
+    if (key == "movie_x_axis") {
+        std::vector<std::string> texts;
+        for (int i = 0; i < kXAxisChoiceCount; ++i)
+            texts.emplace_back(XAxisText(i));
+        return list(ValueControl::Combo, texts);
+    }
+    if (key == "reference_direction")
+        return list(ValueControl::Radios, {"1 → 2", "1 ← 2"});
+    if (key == "frame_div_index")
+        return list(ValueControl::Radios, {"1", "2", "n ="});
+    if (key == "angel_minusdelta")
+        return list(ValueControl::Switch, {"角度補正戻す（Shear angle）"});
+    if (key == "ref_mirror")
+        return list(ValueControl::Switch, {"基準軸に関して反転"});
+    if (key == "trace_cilium")
+        return list(ValueControl::Switch, {"Cilium　（トレース）"});
+    if (key == "movie_filter_onoff")
+        return list(ValueControl::Switch, {"画像平滑化ﾌｨﾙﾀｰ"});
+    const int position = FindParamPosition(key);
+    if (position >= 0)
+        if (const char* const* texts = ChoiceTexts(ParamKeyTable[position].id)) {
+            std::vector<std::string> choices;
+            for (; *texts; ++texts)
+                choices.emplace_back(*texts);
+            return list(ValueControl::Combo, choices);
+        }
+    return c;
+}
+
+int IntOf(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+
+}  // namespace
+
 CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRecord& record,
                                        CDocParams& doc, QWidget* parent)
     : QDialog(parent), m_nKind(kind), m_table(table), m_record(record), m_doc(doc)
@@ -239,7 +319,7 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    int row = 0;
+    int line = 0;
     for (std::size_t i = 0; i < table.names.size(); ++i) {
         const std::string& key = table.names[i];
         // Drawn figures fix the two reference choices for every file.
@@ -247,36 +327,131 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
             kind == kBatchFigure && (key == "reference_origin" || key == "reference_option");
         if (fixed)
             table.selected[i] = 0;
-        auto* check = new QCheckBox(this);
-        check->setToolTip(U("各ファイルから読み込む"));
-        check->setChecked(table.selected[i] != 0);
-        check->setEnabled(table.selected[i] != 0 && !fixed);
-        auto* edit = new QLineEdit(QString::fromStdString(ValueText(record, doc, key)), this);
-        edit->setObjectName(QString::fromStdString(key));
+        Row row;
+        row.read = new QCheckBox(this);
+        row.read->setToolTip(U("各ファイルから読み込む"));
+        row.read->setChecked(table.selected[i] != 0);
+        row.read->setEnabled(table.selected[i] != 0 && !fixed);
+        row.initial = ValueText(record, doc, key);
+        const ValueControl control = ControlOfKey(key);
+        switch (control.kind) {
+            case ValueControl::Combo:
+                row.combo = new QComboBox(this);
+                for (const std::string& text : control.texts)
+                    row.combo->addItem(QString::fromStdString(text));
+                // A value without a text shows none and stays as it is unless one is chosen.
+                row.combo->setCurrentIndex(
+                    IntOf(row.initial) < row.combo->count() ? IntOf(row.initial) : -1);
+                row.value = row.combo;
+                break;
+            case ValueControl::Radios: {
+                auto* box = new QWidget(this);
+                auto* radios = new QHBoxLayout(box);
+                radios->setContentsMargins(0, 0, 0, 0);
+                row.radios = new QButtonGroup(box);
+                for (std::size_t r = 0; r < control.texts.size(); ++r) {
+                    auto* radio = new QRadioButton(QString::fromStdString(control.texts[r]), box);
+                    row.radios->addButton(radio, static_cast<int>(r));
+                    radios->addWidget(radio);
+                }
+                radios->addStretch(1);
+                Choose(row.radios, IntOf(row.initial));
+                row.value = box;
+                break;
+            }
+            case ValueControl::Switch:
+                row.flag = new QCheckBox(QString::fromStdString(control.texts.front()), this);
+                row.flag->setChecked(IntOf(row.initial) != 0);
+                row.value = row.flag;
+                break;
+            case ValueControl::Edit:
+                row.edit = new QLineEdit(QString::fromStdString(row.initial), this);
+                row.value = row.edit;
+                break;
+        }
+        row.value->setObjectName(QString::fromStdString(key));
         const bool readOnly = kind == kBatchStereo || fixed;
-        edit->setEnabled(!check->isChecked() && !readOnly);
-        connect(check, &QCheckBox::toggled, edit,
-                [edit, readOnly](bool on) { edit->setEnabled(!on && !readOnly); });
-        grid->addWidget(check, row, 0);
-        grid->addWidget(new QLabel(QString::fromStdString(key), this), row, 1);
-        grid->addWidget(edit, row, 2);
-        m_rows[key] = {check, edit};
-        ++row;
+        row.value->setEnabled(!row.read->isChecked() && !readOnly);
+        QWidget* value = row.value;
+        connect(row.read, &QCheckBox::toggled, value, [this, value, readOnly](bool on) {
+            value->setEnabled(!on && !readOnly);
+            UpdateStepEdit();
+        });
+        grid->addWidget(row.read, line, 0);
+        grid->addWidget(new QLabel(QString::fromStdString(key), this), line, 1);
+        grid->addWidget(row.value, line, 2);
+        if (row.radios)
+            connect(row.radios, &QButtonGroup::idClicked, this, [this] { UpdateStepEdit(); });
+        m_rows[key] = row;
+        ++line;
     }
+    UpdateStepEdit();
     layout->addWidget(new QLabel(U(kPerFileKeysNote), this));
     layout->addWidget(NextButtons(this, kind != kBatchStereo));
 }
 
-QCheckBox* CDialogBatchParams::ReadCheck(const std::string& key) const
+const CDialogBatchParams::Row* CDialogBatchParams::FindRow(const std::string& key) const
 {
     const auto it = m_rows.find(key);
-    return it == m_rows.end() ? nullptr : it->second.first;
+    return it == m_rows.end() ? nullptr : &it->second;
+}
+
+// The frame step n (frame_div_for_velocity) is taken only with "n =".
+void CDialogBatchParams::UpdateStepEdit()
+{
+    const Row* choice = FindRow("frame_div_index");
+    const Row* step = FindRow("frame_div_for_velocity");
+    if (!choice || !step || step->read->isChecked())
+        return;
+    step->value->setEnabled(choice->read->isChecked() || choice->radios->checkedId() == 2);
+}
+
+QCheckBox* CDialogBatchParams::ReadCheck(const std::string& key) const
+{
+    const Row* row = FindRow(key);
+    return row ? row->read : nullptr;
 }
 
 QLineEdit* CDialogBatchParams::ValueEdit(const std::string& key) const
 {
-    const auto it = m_rows.find(key);
-    return it == m_rows.end() ? nullptr : it->second.second;
+    const Row* row = FindRow(key);
+    return row ? row->edit : nullptr;
+}
+
+QComboBox* CDialogBatchParams::ValueCombo(const std::string& key) const
+{
+    const Row* row = FindRow(key);
+    return row ? row->combo : nullptr;
+}
+
+QButtonGroup* CDialogBatchParams::ValueRadios(const std::string& key) const
+{
+    const Row* row = FindRow(key);
+    return row ? row->radios : nullptr;
+}
+
+QCheckBox* CDialogBatchParams::ValueSwitch(const std::string& key) const
+{
+    const Row* row = FindRow(key);
+    return row ? row->flag : nullptr;
+}
+
+std::string CDialogBatchParams::ValueOf(const Row& row) const
+{
+    int chosen = 0;
+    if (row.edit)
+        return row.edit->text().trimmed().toStdString();
+    if (row.combo)
+        chosen = row.combo->currentIndex();
+    else if (row.radios)
+        chosen = row.radios->checkedId();
+    else if (row.flag)
+        chosen = row.flag->isChecked() ? 1 : 0;
+    const int initial = IntOf(row.initial);
+    const bool same = row.flag ? (initial != 0) == (chosen != 0) : chosen == initial;
+    if (same || chosen < 0)
+        return row.initial;
+    return std::to_string(chosen);
 }
 
 void CDialogBatchParams::accept()
@@ -285,15 +460,15 @@ void CDialogBatchParams::accept()
     CParamRecord record = m_record;
     CDocParams doc = m_doc;
     for (const auto& [key, row] : m_rows) {
-        if (!row.second->isEnabled())
+        if (!row.value->isEnabled())
             continue;
         const int position = FindParamPosition(key);
         if (position < 0)
             continue;
         const int id = ParamKeyTable[position].id;
-        const std::string text = row.second->text().trimmed().toStdString();
+        const std::string text = ValueOf(row);
         const ParamInfo* info = FindParamInfo(id);
-        if (info && info->kind == ParamKind::Double) {
+        if (row.edit && info && info->kind == ParamKind::Double) {
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' ||
@@ -301,7 +476,7 @@ void CDialogBatchParams::accept()
                 platform::Beep(0);
                 platform::MessageBox(kBadValueMessage, platform::kAppCaption,
                                      platform::Icon::Information);
-                row.second->setFocus();
+                row.edit->setFocus();
                 return;
             }
         }
@@ -424,6 +599,21 @@ CDialogImageMeasure::CDialogImageMeasure(CImageMeasureSetup& setup,
         fields->addWidget(r);
     }
     layout->addLayout(fields);
+    // The kind of monochrome conversion of the frames while they are measured.
+    m_monoType = new QComboBox(this);
+    m_monoType->setObjectName(QStringLiteral("c1404"));
+    for (const char* text : kMonoModeTexts)
+        m_monoType->addItem(U(text));
+    fields->addWidget(m_monoType);
+    // The choices stay as chosen when another control shows every value again.
+    connect(m_monoType, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_showing && index >= 0)
+            m_s.monoType = index;
+    });
+    connect(m_smoothing, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_showing && index >= 0)
+            m_s.smoothing = index;
+    });
     connect(split, &QCheckBox::toggled, this, [this](bool on) {
         if (m_showing)
             return;
@@ -470,6 +660,7 @@ void CDialogImageMeasure::ShowValues()
     Check(1252)->setChecked(m_s.fieldSplit);
     Choose(m_fieldOrder, m_s.fieldOrder);
     Choose(m_frameMode, m_s.frameMode);
+    m_monoType->setCurrentIndex(std::clamp(m_s.monoType, 0, m_monoType->count() - 1));
     m_showing = false;
     UpdateEnabling();
 }
@@ -546,5 +737,6 @@ void CDialogImageMeasure::accept()
         return;
     m_s.fieldOrder = std::max(0, m_fieldOrder->checkedId());
     m_s.frameMode = std::max(0, m_frameMode->checkedId());
+    m_s.monoType = std::max(0, m_monoType->currentIndex());
     QDialog::accept();
 }

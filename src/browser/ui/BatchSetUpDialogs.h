@@ -40,15 +40,34 @@ public:
     CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRecord& record, CDocParams& doc,
                        QWidget* parent);
     QCheckBox* ReadCheck(const std::string& key) const;
+    // The value control of a key: an edit for numbers and texts, a combo box or radio buttons
+    // for a choice, a check box for a switch (null when the key has another kind of control).
     QLineEdit* ValueEdit(const std::string& key) const;
+    QComboBox* ValueCombo(const std::string& key) const;
+    QButtonGroup* ValueRadios(const std::string& key) const;
+    QCheckBox* ValueSwitch(const std::string& key) const;
     void accept() override;
 
 private:
+    struct Row {
+        QCheckBox* read = nullptr;  // read from every file
+        QWidget* value = nullptr;   // the control enabled while `read` is off
+        QLineEdit* edit = nullptr;
+        QComboBox* combo = nullptr;
+        QButtonGroup* radios = nullptr;
+        QCheckBox* flag = nullptr;
+        std::string initial;  // the value text shown at opening
+    };
+    const Row* FindRow(const std::string& key) const;
+    // The value text of a row's control; a choice left as it was keeps its value text.
+    std::string ValueOf(const Row& row) const;
+    void UpdateStepEdit();
+
     int m_nKind;
     CBatchKeyTable& m_table;
     CParamRecord& m_record;
     CDocParams& m_doc;
-    std::map<std::string, std::pair<QCheckBox*, QLineEdit*>> m_rows;
+    std::map<std::string, Row> m_rows;
 };
 
 // The dialog sequence of a batch calculation on Qt.
@@ -74,6 +93,7 @@ public:
     QButtonGroup* Items() const { return m_items; }
     QLineEdit* Edit(int id) const;
     QCheckBox* Check(int id) const;
+    QComboBox* MonoType() const { return m_monoType; }
     void accept() override;
 
 private:
@@ -88,6 +108,7 @@ private:
     QButtonGroup* m_fieldOrder = nullptr;
     QButtonGroup* m_frameMode = nullptr;
     QComboBox* m_smoothing = nullptr;
+    QComboBox* m_monoType = nullptr;  // 1404
     std::map<int, QLineEdit*> m_edits;
     std::map<int, QCheckBox*> m_checks;
     bool m_showing = false;

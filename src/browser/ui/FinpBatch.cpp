@@ -209,7 +209,6 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     theConversionOptions.BrightTrail = m_nTrailKind == 1;
     theConversionOptions.DarkTrail = m_nTrailKind == -1;
     theConversionOptions.TiffByteOrder = s.m_nTiffOrder == 0 ? 1 : 0;
-    theRGBquad.m_widthResampling = s.m_nWidthRescale;
 
     // Trimming with arrangement data from a file: one selected image becomes one output per
     // arrangement entry.
@@ -316,9 +315,11 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
         BuildBoxTrack(m_doc, m_fileStep->m_track);
     IBatchSequenceStep* step = m_fileStep.get();
     m_runner->m_pStep = step;
-    const int savedMono = theRGBquad.m_monoMode;
-    StartRun([this, finish, savedMono, savedSubtraction, outDir, pattern = type.pattern] {
-        theRGBquad.m_monoMode = savedMono;
+    // The width re-scaling chosen (combo 1404) holds for this run only.
+    const int savedWidth = theRGBquad.m_widthResampling;
+    theRGBquad.m_widthResampling = s.m_nWidthRescale;
+    StartRun([this, finish, savedWidth, savedSubtraction, outDir, pattern = type.pattern] {
+        theRGBquad.m_widthResampling = savedWidth;
         const TextPair folder{outDir, pattern};
         m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
         m_doc.UpdateAllViews(nullptr, HINT_TONE_PANE_LOAD);
@@ -432,26 +433,43 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         return e;
     }();
-    if (ClassifyInput(names.front()) != InputKind::Images) {
-        const bool stack = upper == ".TIF";
+    const InputKind input = ClassifyInput(names.front());
+    if (input == InputKind::Stack) {
+        // Single-page TIFF files go on as images, as in a conversion; only a multi-page one
+        // must be the one file selected.
+        int pages = 0;
+        std::vector<std::string> frames = m_doc.OpenTiffStack(names.front(), 1, &pages);
+        if (frames.empty()) {
+            if (pages != 1)
+                return finish();
+        } else if (names.size() > 1) {
+            platform::Beep(2);
+            platform::MessageBox(kOneStackMessage);
+            m_doc.CloseStackFile();
+            return finish();
+        } else {
+            names = std::move(frames);
+        }
+    } else if (input == InputKind::Movie) {
         if (names.size() > 1) {
             platform::Beep(2);
-            platform::MessageBox(upper == ".AVI" ? kOneAviMessage
-                                 : stack         ? kOneStackMessage
-                                                 : kOneMovieMessage);
+            platform::MessageBox(upper == ".AVI" ? kOneAviMessage : kOneMovieMessage);
             return finish();
         }
-        std::vector<std::string> frames =
-            stack ? m_doc.OpenTiffStack(names.front(), 1) : m_doc.OpenMovieSource(names.front());
-        if (!frames.empty())
-            names = std::move(frames);
-        else if (!stack)
+        std::vector<std::string> frames = m_doc.OpenMovieSource(names.front());
+        if (frames.empty())
             return finish();
+        names = std::move(frames);
     }
     const std::string firstTitle = GetFileTitle(names.front());
+    // The set-up may change the width re-scaling; it and the mono type hold for this run only.
+    const int savedWidth = theRGBquad.m_widthResampling;
+    const int savedMonoType = theRGBquad.m_monoMode;
     CImageMeasureSetup setup;
-    if (!theBatchLinks.setUpAnalysis(mode, static_cast<int>(names.size()), setup))
+    if (!theBatchLinks.setUpAnalysis(mode, static_cast<int>(names.size()), setup)) {
+        theRGBquad.m_widthResampling = savedWidth;
         return finish();
+    }
     if (setup.fieldSplit)
         names = DoubleNames(names);
     int previousKind = 0;
@@ -463,10 +481,11 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     if (mode == 2 && g_bFftMoveRegion && (setup.figure == 6 || setup.figure == 7))
         BuildBoxTrack(m_doc, m_fileStep->m_track);
     IBatchSequenceStep* step = m_fileStep.get();
-    auto restore = [previousKind, finish, mono = theConversionOptions.Monochrome,
-                    monoType = theRGBquad.m_monoMode] {
+    auto restore = [previousKind, finish, mono = theConversionOptions.Monochrome, savedMonoType,
+                    savedWidth] {
         theConversionOptions.Monochrome = std::clamp(mono, 0, 1);
-        theRGBquad.m_monoMode = monoType;
+        theRGBquad.m_monoMode = savedMonoType;
+        theRGBquad.m_widthResampling = savedWidth;
         if (theBatchLinks.switchToolPane)
             theBatchLinks.switchToolPane(previousKind);
         finish();
@@ -474,6 +493,7 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     if (!pane || !step)
         return restore();
     theConversionOptions.Monochrome = 1;
+    theRGBquad.m_monoMode = setup.monoType;
     const bool matrix = setup.matrix3D != 0;
     CFileOutput out(0, QStringLiteral("dat"),
                     QString::fromStdString(matrix ? "3D_calc.txt" : firstTitle + "_1.dat"),
