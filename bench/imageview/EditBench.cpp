@@ -2,7 +2,8 @@
 // - dragging a box over 10,000 other figures: a mouse move with the repaint of the box's old
 //   and new rectangles, against a repaint of the box's own rectangle alone;
 // - playing a 1,000-frame 640 x 480 MJPEG movie at the fastest speed through the view (frames
-//   loaded, shown and stepped by the playback), against a bare sequential decode of the file.
+//   loaded, shown and stepped by the playback), against a bare FFmpeg loop that reads, decodes
+//   and converts each frame of the same file to BGR rows (bench/BareMovieDecoder.h).
 
 #include "document/ZorvelDoc.h"
 #include "figure/Box.h"
@@ -12,6 +13,7 @@
 #include "imageview/ImageEditController.h"
 #include "imageview/ui/CiliaView.h"
 
+#include "BareMovieDecoder.h"
 #include "NoisyPicture.h"
 
 #include <QApplication>
@@ -202,14 +204,22 @@ void PlaybackAgainstDecode(benchmark::State& state)
         view.Cilia().Edit().StartMovie(1, false);
         while (doc.m_bRunning)
             QApplication::processEvents();
+        const auto playedUntil = Clock::now();
+        // Opened before its clock starts, as the player's reader is.
+        benchtools::Bare bare(TheMovie());
+        int bareFrames = 0;
         const auto t1 = Clock::now();
-        CMovieReader reader;
-        reader.Open(TheMovie().string());
-        CDib frame;
-        for (int n = 0; n < kFrames; ++n)
-            reader.ReadFrame(n, frame);
+        while (bare.Next()) {
+            bare.Convert();
+            benchmark::DoNotOptimize(bare.bgr.data());
+            ++bareFrames;
+        }
         const auto t2 = Clock::now();
-        played += std::chrono::duration<double>(t1 - t0).count();
+        if (bareFrames != kFrames) {
+            state.SkipWithError("bare decode");
+            return;
+        }
+        played += std::chrono::duration<double>(playedUntil - t0).count();
         decoded += std::chrono::duration<double>(t2 - t1).count();
         rssLast = ResidentKiB();
         if (!rssFirst)
