@@ -2,7 +2,9 @@
 // - dragging a box over 10,000 other figures: a mouse move with the repaint of the box's old
 //   and new rectangles, against a repaint of the box's own rectangle alone;
 // - playing a 1,000-frame 640 x 480 MJPEG movie at the fastest speed through the view (frames
-//   loaded, shown and stepped by the playback), against a bare sequential decode of the file.
+//   loaded, shown and stepped by the playback), against a bare FFmpeg loop that reads, decodes
+//   and converts each frame of the same file to BGR rows (bench/BareMovieDecoder.h), and
+//   against our own reader reading the file frame after frame (ratio_to_reader).
 
 #include "document/ZorvelDoc.h"
 #include "figure/Box.h"
@@ -12,6 +14,7 @@
 #include "imageview/ImageEditController.h"
 #include "imageview/ui/CiliaView.h"
 
+#include "BareMovieDecoder.h"
 #include "NoisyPicture.h"
 
 #include <QApplication>
@@ -193,24 +196,47 @@ void PlaybackAgainstDecode(benchmark::State& state)
     NoWaitBars bars;
     view.Cilia().Edit().SetBars(&bars);
     MovieRows rows(doc, view.Cilia());
-    double played = 0, decoded = 0;
+    double played = 0, decoded = 0, read = 0;
     long rssFirst = 0, rssLast = 0;
     for (auto _ : state) {
         rows.Select(0);
         QApplication::processEvents();
+        const int shownBefore = rows.shown;
         const auto t0 = Clock::now();
         view.Cilia().Edit().StartMovie(1, false);
         while (doc.m_bRunning)
             QApplication::processEvents();
+        const auto playedUntil = Clock::now();
+        if (rows.shown - shownBefore != kFrames - 1) {
+            state.SkipWithError("frames not shown");
+            return;
+        }
+        // Opened before its clock starts, as the player's reader is.
+        benchtools::Bare bare(TheMovie());
+        int bareFrames = 0;
         const auto t1 = Clock::now();
+        while (bare.Next()) {
+            bare.Convert();
+            benchmark::DoNotOptimize(bare.bgr.data());
+            ++bareFrames;
+        }
+        const auto t2 = Clock::now();
+        if (bareFrames != kFrames) {
+            state.SkipWithError("bare decode");
+            return;
+        }
+        // Our own reader read frame after frame (it decodes this movie faster than the bare
+        // loop converts it), also opened beforehand: the stricter of the two references.
         CMovieReader reader;
         reader.Open(TheMovie().string());
         CDib frame;
-        for (int n = 0; n < kFrames; ++n)
-            reader.ReadFrame(n, frame);
-        const auto t2 = Clock::now();
-        played += std::chrono::duration<double>(t1 - t0).count();
+        const auto t3 = Clock::now();
+        for (int f = 0; f < kFrames; ++f)
+            reader.ReadFrame(f, frame);
+        const auto t4 = Clock::now();
+        played += std::chrono::duration<double>(playedUntil - t0).count();
         decoded += std::chrono::duration<double>(t2 - t1).count();
+        read += std::chrono::duration<double>(t4 - t3).count();
         rssLast = ResidentKiB();
         if (!rssFirst)
             rssFirst = rssLast;
@@ -220,6 +246,8 @@ void PlaybackAgainstDecode(benchmark::State& state)
     state.counters["view_fps"] = (kFrames - 1) * n / played;
     state.counters["decode_fps"] = kFrames * n / decoded;
     state.counters["ratio"] = decoded > 0 ? ((kFrames - 1) / played) / (kFrames / decoded) : 0;
+    state.counters["read_fps"] = kFrames * n / read;
+    state.counters["ratio_to_reader"] = read > 0 ? ((kFrames - 1) / played) / (kFrames / read) : 0;
     state.counters["rss_growth_KiB"] = static_cast<double>(rssLast - rssFirst);
 }
 BENCHMARK(PlaybackAgainstDecode)->Unit(benchmark::kMillisecond)->Iterations(3);

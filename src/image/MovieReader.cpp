@@ -206,9 +206,10 @@ struct CMovieReader::Impl {
     bool reportedBrokenFrame = false;
 
     // Decoding ahead: while the caller is away using a frame, a worker decodes and converts the
-    // next ones into a short queue. The caller holds the demuxer and decoder (the worker paused)
-    // whenever it reads a frame, taking the frames decoded ahead or decoding on itself; the
-    // worker starts only once the caller has been away a while. A caller reading frame after
+    // next ones into a short queue. A frame found there (or the next one, which the busy worker
+    // is decoding) the caller takes while the worker goes on; otherwise the caller holds the
+    // demuxer and decoder (the worker paused) and decodes on or seeks itself. The worker starts
+    // only once the caller has been away a while. A caller reading frame after
     // frame in a tight loop thus decodes them itself, with no hand-over between threads; one
     // that does real work between frames finds them ready. Each side sleeps on its own
     // condition and is woken only when it sleeps there.
@@ -248,6 +249,7 @@ struct CMovieReader::Impl {
     Step TakeNext(std::int64_t& shown);
     Outcome DecodeUntil(std::int64_t frame);
     bool DecodeOnPays(std::int64_t frame) const;
+    bool TakeAhead(std::int64_t frame);
     bool ReadFrameAt(std::int64_t frame);
     bool PositionAt(const CMovieFrameIndex::SeekPoint& point);
     bool SkipTo(std::int64_t packetIndex);
@@ -277,16 +279,20 @@ void CMovieReader::Impl::WorkerLoop()
             continue;
         }
         ahead.busy = true;
+        // A player converts each frame itself, straight into its image: the worker then only
+        // decodes, and the two share a frame's work instead of the worker doing all of it while
+        // the player copies rows.
+        const bool convertHere = !ahead.playing;
         Decoded decoded;
-        if (!ahead.spareRows.empty()) {
+        if (convertHere && !ahead.spareRows.empty()) {
             decoded.rows = std::move(ahead.spareRows.back());
             ahead.spareRows.pop_back();
         }
         lock.unlock();
         decoded.frame.reset(av_frame_alloc());
         Step step = decoded.frame ? DecodeStep(decoded.frame.get(), decoded.index) : Step::End;
-        // Converted here, the caller has only to copy the rows.
-        if (step == Step::Frame && rowFormat != AV_PIX_FMT_NONE &&
+        // Converted here, a caller that is not playing has only to copy the rows.
+        if (step == Step::Frame && convertHere && rowFormat != AV_PIX_FMT_NONE &&
             decoded.frame->width == rowWidth && decoded.frame->height == rowCount) {
             if (!decoded.rows)
                 decoded.rows.reset(new (std::nothrow) std::uint8_t[RowBytes()]);
@@ -572,11 +578,53 @@ bool CMovieReader::Impl::PositionAt(const CMovieFrameIndex::SeekPoint& point)
     return false;
 }
 
-// Makes `frame` the current frame: by decoding on where that pays, else from the latest seek
-// point before it; when the file is not where the index says, from an earlier point and at last
-// from the start of the file.
+// Makes `frame` the current frame when the worker has decoded it already, the frames before it
+// being dropped, without pausing the worker: a player then never waits for the frame the worker
+// is busy with, nor the worker for the player. The queue follows the current frame, so the frame
+// taken is the one decoding on would give.
+bool CMovieReader::Impl::TakeAhead(std::int64_t frame)
+{
+    if (!positionValid || !haveCurrent || frame <= currentIndex)
+        return false;
+    std::unique_lock lock(ahead.mutex);
+    auto found = std::find_if(ahead.queue.begin(), ahead.queue.end(),
+                              [frame](const Decoded& d) { return d.index == frame; });
+    // The next frame the worker is decoding now is waited for, the worker going on after it.
+    while (found == ahead.queue.end() && ahead.busy && !ahead.paused &&
+           frame == (ahead.queue.empty() ? currentIndex : ahead.queue.back().index) + 1) {
+        ahead.callerWaiting = true;
+        ahead.callerWake.wait(lock);
+        ahead.callerWaiting = false;
+        found = std::find_if(ahead.queue.begin(), ahead.queue.end(),
+                             [frame](const Decoded& d) { return d.index == frame; });
+    }
+    if (found == ahead.queue.end())
+        return false;
+    Decoded taken = std::move(*found);
+    for (auto it = ahead.queue.begin(); it != found; ++it)
+        if (it->rows && ahead.spareRows.size() < kAheadFrames + 2)
+            ahead.spareRows.push_back(std::move(it->rows));
+    if (currentRows && ahead.spareRows.size() < kAheadFrames + 2)
+        ahead.spareRows.push_back(std::move(currentRows));
+    ahead.queue.erase(ahead.queue.begin(), found + 1);
+    ahead.releasedAt = std::chrono::steady_clock::now();
+    if (ahead.workerWaiting)
+        ahead.workerWake.notify_one();
+    lock.unlock();
+    av_frame_unref(current.get());
+    av_frame_move_ref(current.get(), taken.frame.get());
+    currentRows = std::move(taken.rows);
+    currentIndex = frame;
+    return true;
+}
+
+// Makes `frame` the current frame: from the frames decoded ahead, by decoding on where that
+// pays, else from the latest seek point before it; when the file is not where the index says,
+// from an earlier point and at last from the start of the file.
 bool CMovieReader::Impl::ReadFrameAt(std::int64_t frame)
 {
+    if (TakeAhead(frame))
+        return true;
     PauseWorker();
     if (DecodeOnPays(frame) && DecodeUntil(frame) == Outcome::Match) {
         currentIndex = frame;

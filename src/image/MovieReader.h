@@ -91,7 +91,8 @@ public:
     // Seek, wait and copy in one call.
     bool ReadFrame(std::int64_t frame, CDib& image);
     // A player asks for frame after frame in order and uses each one a while: the frames after
-    // the current one are then decoded ahead as soon as it has one, not after the delay.
+    // the current one are then decoded ahead as soon as it has one, not after the delay, and
+    // each is converted when it is copied (the worker decodes only).
     void SetPlaying(bool playing);
     // True when the paused event was among the pending events; empties the queue.
     bool DrainEvents();

@@ -176,21 +176,26 @@ TEST_F(MovieReading, APlayerGetsEveryFrameExactlyWithoutTheDelay)
         const Movie* m = &MovieNamed(name);
         auto path = PathOf(name);
         auto expected = DecodeAllFrames(path, m->width, m->height);
-        CMovieReader reader;
-        ASSERT_EQ(reader.Open(path.string()), 1);
-        // Played forwards, then a jump back and played on with the player gone.
-        reader.SetPlaying(true);
-        std::vector<int> order;
-        for (int n = 0; n < m->frames; ++n)
-            order.push_back(n);
-        order.insert(order.end(), {2, 3, 4});
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i == order.size() - 3)
-                reader.SetPlaying(false);
-            CDib image;
-            ASSERT_TRUE(reader.ReadFrame(order[i], image)) << order[i];
-            ASSERT_EQ(MaxDifference(Packed(image), expected[order[i]]), 0) << order[i];
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        // A player slower than the worker (which then waits for room) and one faster (which
+        // then waits for the frame the worker is decoding).
+        for (int pauseUs : {300, 0}) {
+            SCOPED_TRACE(pauseUs);
+            CMovieReader reader;
+            ASSERT_EQ(reader.Open(path.string()), 1);
+            // Played forwards, then a jump back and played on with the player gone.
+            reader.SetPlaying(true);
+            std::vector<int> order;
+            for (int n = 0; n < m->frames; ++n)
+                order.push_back(n);
+            order.insert(order.end(), {2, 3, 4});
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (i == order.size() - 3)
+                    reader.SetPlaying(false);
+                CDib image;
+                ASSERT_TRUE(reader.ReadFrame(order[i], image)) << order[i];
+                ASSERT_EQ(MaxDifference(Packed(image), expected[order[i]]), 0) << order[i];
+                std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+            }
         }
     }
 }
