@@ -32,11 +32,6 @@ constexpr const char* kPageOutsideMessage =
 constexpr const char* kInvalidTrackFormat = "Invalid format: start & end files!\n";
 constexpr const char* kTailRangeFormat = "%d <= n <= %d の範囲で Tail を削除  ";
 
-int FrameOf(const CRowRecord& row)
-{
-    return row.m_nFrame == -1 ? row.m_nNumber : row.m_nFrame;
-}
-
 bool IsSpecialName(const std::string& text)
 {
     return text == kSelectImageName || text == kIntervalName;
@@ -187,7 +182,7 @@ bool CRowListLogic::IsNeighbourRow(int item, const CRowRecord& loaded, bool belo
         return true;
     if (GetRowImagePath(item) != source || row->m_dRate != loaded.m_dRate)
         return false;
-    const std::int64_t frame = FrameOf(*row);
+    const std::int64_t frame = row->FrameOrNumber();
     if (m_doc.m_pAviFrame && m_doc.m_nAviFirst < m_doc.m_nAviEnd)
         return frame >= m_doc.m_nAviFirst && frame < m_doc.m_nAviEnd;
     if (m_doc.m_fpStack)
@@ -213,7 +208,7 @@ int CRowListLogic::LoadRowImage(int item)
     const std::string ext = UpperExtension(row->m_strName);
     const bool aviOpen = m_doc.m_pAviFrame && m_doc.m_nAviFirst < m_doc.m_nAviEnd;
     bool chosen = false;
-    int n = FrameOf(*row);
+    int n = row->FrameOrNumber();
     std::int64_t first = 0, count = 0;
     if (ext == ".TIF") {
         int pages = m_doc.m_fpStack ? m_doc.m_nStackFrames : -1;
@@ -449,8 +444,8 @@ void CRowListLogic::ActivateTrackRow(int item)
             const CRowRecord* r = ItemRow(i);
             if (byNumber && r->m_strName != start)
                 continue;
-            const bool isStart = byNumber ? FrameOf(*r) == fs : r->m_strName == start;
-            const bool isEnd = byNumber ? FrameOf(*r) == fe : r->m_strName == end;
+            const bool isStart = byNumber ? r->FrameOrNumber() == fs : r->m_strName == start;
+            const bool isEnd = byNumber ? r->FrameOrNumber() == fe : r->m_strName == end;
             if (isStart && frames.empty()) {
                 if (!byNumber && stereo) {
                     clearRange();
@@ -570,7 +565,7 @@ void CRowListLogic::CollectTrackFrames(const TextPair* texts)
     auto store = [&](const CRowRecord& row) {
         if (k >= n)
             return;
-        table.frames[static_cast<std::size_t>(k)] = FrameOf(row);
+        table.frames[static_cast<std::size_t>(k)] = row.FrameOrNumber();
         table.names[static_cast<std::size_t>(k)] = row.m_strName;
         ++k;
     };
@@ -595,7 +590,7 @@ void CRowListLogic::CollectTrackFrames(const TextPair* texts)
             const CRowRecord& row = *ItemRow(i);
             if (row.m_strName != start)
                 continue;
-            const int frame = FrameOf(row);
+            const int frame = row.FrameOrNumber();
             if (frame == fs) {
                 store(row);
             } else if (k > 0 && k < n) {
