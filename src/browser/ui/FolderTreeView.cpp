@@ -167,21 +167,26 @@ bool CDriveView::SelectPath(const std::string& rawPath, bool announce)
     if (r < 0 || r >= topLevelItemCount())
         return false;
     QTreeWidgetItem* item = topLevelItem(r);
+    const auto findLevel = [](const QTreeWidgetItem* parent, const std::string& level) {
+        std::vector<std::string> names;
+        names.reserve(static_cast<std::size_t>(parent->childCount()));
+        for (int i = 0; i < parent->childCount(); ++i)
+            names.push_back(ToStd(parent->child(i)->data(0, NameRole).toByteArray()));
+        return FindLevel(names, level);
+    };
     for (const std::string& level :
          PathLevels(rawPath, m_roots[static_cast<std::size_t>(r)].path)) {
-        if (!item->data(0, FilledRole).toBool()) {
+        int found = item->data(0, FilledRole).toBool() ? findLevel(item, level) : -1;
+        // Not read yet, or read before the folder was made: read the level from disk.
+        if (found < 0) {
             const QSignalBlocker block(this);
             if (!AddSubfolders(item))
                 return false;
             item->setExpanded(true);
             if (item->parent())
                 item->setIcon(0, FolderIcon(true));
+            found = findLevel(item, level);
         }
-        std::vector<std::string> names;
-        names.reserve(static_cast<std::size_t>(item->childCount()));
-        for (int i = 0; i < item->childCount(); ++i)
-            names.push_back(ToStd(item->child(i)->data(0, NameRole).toByteArray()));
-        const int found = FindLevel(names, level);
         if (found < 0)
             return false;
         item = item->child(found);

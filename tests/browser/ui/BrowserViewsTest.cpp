@@ -133,6 +133,14 @@ TEST(FolderTrees, FollowTheHintsAndTellTheLists)
     EXPECT_FALSE(p.inTree.SelectPath(Folder(dir) + "DATA/b/"));
     EXPECT_TRUE(p.outTree.SelectPath(Folder(dir) + "data/c/deep"));
     EXPECT_EQ(p.outTree.SelectedPath(), Folder(dir) + "data/c/");
+
+    // A folder made after its parent was read is found, not taken for gone.
+    fs::create_directories(dir / "data" / "made-later");
+    recent = {Folder(dir) + "data/made-later/", "", "", ""};
+    const TextPair later{Folder(dir) + "data/made-later/", "*.*"};
+    p.doc.UpdateAllViews(nullptr, HINT_DINP_SELECT_FOLDER, &later);
+    EXPECT_EQ(p.doc.m_strInputDir, Folder(dir) + "data/made-later/");
+    EXPECT_EQ(recent.front(), Folder(dir) + "data/made-later/");
 }
 
 TEST(FileLists, ShowWhatLsShowsInThePartsColumns)
