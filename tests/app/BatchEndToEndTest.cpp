@@ -22,6 +22,7 @@
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -37,17 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 // The action of a menu path ("FFT" > item) in a menu and its sub-menus.
 QAction* FindAction(QMenu& menu, const QString& sub, const QString& item)

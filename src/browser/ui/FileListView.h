@@ -146,6 +146,8 @@ public:
     void RunBatchOnSelection(int mode);
     void AnalyzeFiles(std::vector<std::string> names, int mode, std::function<void()> after);
     bool BatchRunning() const;
+    // A multi-page TIFF or movie stands for its frames; false stops the run (said why).
+    bool OpenBatchInput(std::vector<std::string>& names, const char* oneMovieMessage);
     CDialogBatchProgress* ProgressDialog() const { return m_dlgProgress; }
     CBatchRunner* Runner() const { return m_runner.get(); }
 

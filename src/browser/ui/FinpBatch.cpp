@@ -122,6 +122,43 @@ void CFinpView::OnConvert()
     });
 }
 
+// A multi-page TIFF or a movie, which must be the one file selected, stands for its frames;
+// single-page TIFF files and other images go on as they are. False stops the run (said why).
+bool CFinpView::OpenBatchInput(std::vector<std::string>& names, const char* oneMovieMessage)
+{
+    switch (ClassifyInput(names.front())) {
+        case InputKind::Stack: {
+            int pages = 0;
+            std::vector<std::string> frames = m_doc.OpenTiffStack(names.front(), 1, &pages);
+            if (frames.empty())
+                return pages == 1;
+            if (names.size() > 1) {
+                platform::Beep(2);
+                platform::MessageBox(kOneStackMessage);
+                m_doc.CloseStackFile();
+                return false;
+            }
+            names = std::move(frames);
+            return true;
+        }
+        case InputKind::Movie: {
+            if (names.size() > 1) {
+                platform::Beep(2);
+                platform::MessageBox(oneMovieMessage);
+                return false;
+            }
+            std::vector<std::string> frames = m_doc.OpenMovieSource(names.front());
+            if (frames.empty())
+                return false;
+            names = std::move(frames);
+            return true;
+        }
+        case InputKind::Images:
+            break;
+    }
+    return true;
+}
+
 void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void()> after)
 {
     auto finish = [after] {
@@ -132,38 +169,8 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
         return finish();
     platform::WaitCursor wait;
     const std::string inputPath = m_doc.m_strInputDir + names.front();
-    switch (ClassifyInput(names.front())) {
-        case InputKind::Stack: {
-            int pages = 0;
-            std::vector<std::string> frames = m_doc.OpenTiffStack(names.front(), 1, &pages);
-            if (frames.empty()) {
-                if (pages != 1)
-                    return finish();
-            } else if (names.size() > 1) {
-                platform::Beep(2);
-                platform::MessageBox(kOneStackMessage);
-                m_doc.CloseStackFile();
-                return finish();
-            } else {
-                names = std::move(frames);
-            }
-            break;
-        }
-        case InputKind::Movie: {
-            if (names.size() > 1) {
-                platform::Beep(2);
-                platform::MessageBox(kOneMovieMessage);
-                return finish();
-            }
-            std::vector<std::string> frames = m_doc.OpenMovieSource(names.front());
-            if (frames.empty())
-                return finish();
-            names = std::move(frames);
-            break;
-        }
-        case InputKind::Images:
-            break;
-    }
+    if (!OpenBatchInput(names, kOneMovieMessage))
+        return finish();
     const int count = static_cast<int>(names.size());
     const std::string proposed =
         ProposeOutputName(GetFileTitle(names.front()), theConversionOptions.OutputType);
@@ -427,40 +434,9 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     };
     if (names.empty() || !theBatchLinks.setUpAnalysis || !theBatchLinks.switchToCalcPane)
         return finish();
-    const std::string upper = [&] {
-        std::string e = LowerExtension(names.front());
-        for (char& c : e)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return e;
-    }();
-    const InputKind input = ClassifyInput(names.front());
-    if (input == InputKind::Stack) {
-        // Single-page TIFF files go on as images, as in a conversion; only a multi-page one
-        // must be the one file selected.
-        int pages = 0;
-        std::vector<std::string> frames = m_doc.OpenTiffStack(names.front(), 1, &pages);
-        if (frames.empty()) {
-            if (pages != 1)
-                return finish();
-        } else if (names.size() > 1) {
-            platform::Beep(2);
-            platform::MessageBox(kOneStackMessage);
-            m_doc.CloseStackFile();
-            return finish();
-        } else {
-            names = std::move(frames);
-        }
-    } else if (input == InputKind::Movie) {
-        if (names.size() > 1) {
-            platform::Beep(2);
-            platform::MessageBox(upper == ".AVI" ? kOneAviMessage : kOneMovieMessage);
-            return finish();
-        }
-        std::vector<std::string> frames = m_doc.OpenMovieSource(names.front());
-        if (frames.empty())
-            return finish();
-        names = std::move(frames);
-    }
+    const bool avi = LowerExtension(names.front()) == ".avi";
+    if (!OpenBatchInput(names, avi ? kOneAviMessage : kOneMovieMessage))
+        return finish();
     const std::string firstTitle = GetFileTitle(names.front());
     // The set-up may change the width re-scaling; it and the mono type hold for this run only.
     const int savedWidth = theRGBquad.m_widthResampling;

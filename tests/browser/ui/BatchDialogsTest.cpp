@@ -15,6 +15,7 @@
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,17 +32,7 @@ using testsupport::TempDir;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testsupport::WaitFor;
 
 class SlowStep : public IBatchSequenceStep {
 public:

@@ -9,6 +9,7 @@
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,16 +34,7 @@ std::string Folder(const TempDir& dir)
     return dir.Path().string() + "/";
 }
 
-// Lets queued listing steps run until `done` holds (at most a few seconds).
-template <class F>
-bool WaitFor(F done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testsupport::WaitFor;
 
 std::vector<std::string> Names(CFileListModel& model)
 {
