@@ -108,8 +108,6 @@ void CRowListLogic::ClearImageFigures()
         return;
     m_doc.ClearImageFigures();
     m_doc.ResetReferenceFigures();
-    Host().SetChainTailMark(0);
-    Host().SetTracerRestartMark(-1);
 }
 
 std::string CRowListLogic::GetRowImagePath(int item) const
@@ -338,7 +336,7 @@ void CRowListLogic::ShowRowFigures(int item, int mode, const std::string& text)
                     count -= cut;
             }
             if (Terminate() && row->TEPointCount() == 2)
-                Host().SetChainTailMark(row->m_nChainTip);
+                m_doc.m_nChainTailMark = row->m_nChainTip;
             chainMade = create(ID_FIG_COSCON, row->m_chainPoints, count, 1, -1);
         }
         create(ID_FIG_CBASE, row->m_sPoints, row->SPointCount(), 1, -1);

@@ -149,7 +149,9 @@ constexpr CommandText kTexts[] = {
      "すべての ScanBox 内の Bitmap と Scanning Profile のグラフ表示・情報表示\nDo All Scan "
      "Density"},
     {33094, "", "描画レーヤーを変更する\nChange Layer"},
-    {33115, "", "選択範囲を切り出す\nCut out selection"},
+    {33095, "図形編集(&C)", "選択している描画図形のプロパティーを数値的に編集する\nCustomize"},
+    {33115, "", "表示されている画像に FFT をかける。\nFFT"},
+    {33145, "スタンプに設定(&S)", ""},
 
     // the main frame's own menus
     {ID_IMAGE_READ, "読み込み", ""},

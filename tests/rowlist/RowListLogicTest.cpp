@@ -376,13 +376,14 @@ TEST_F(RowListHints, ReleaseOfImageSources)
 
     // A loaded row is released after the selected kinds were registered; figures go.
     list.MarkRowLoaded(3);
-    host.SetChainTailMark(5);
+    doc.m_nChainTailMark = 5;
+    doc.m_nTracerRestartMark = 3;
     doc.UpdateAllViews(nullptr, HINT_RELEASE_IMAGE_SOURCES, &one);
     EXPECT_EQ(host.registrations, (std::vector<int>{0}));
     EXPECT_EQ(list.m_nLoadedRow, -1);
     EXPECT_TRUE(doc.m_visibleFigures.empty());
-    EXPECT_EQ(host.ChainTailMark(), 0);
-    EXPECT_EQ(host.TracerRestartMark(), -1);
+    EXPECT_EQ(doc.m_nChainTailMark, 0);
+    EXPECT_EQ(doc.m_nTracerRestartMark, -1);
     EXPECT_EQ(log.Count(HINT_IMAGE_REINIT), 2);
 }
 

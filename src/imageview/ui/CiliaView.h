@@ -67,6 +67,9 @@ protected:
 
 private:
     void SetUpInput();
+    // The right-button popup over a figure: the "Mode" menu while a figure is held, else the
+    // "Figure" menu of the picked figure; both end with Customize and Set as stamp.
+    void ShowFigurePopup(bool modeMenu, const QPoint& global);
     ViewPoint LogicalOf(const QPointF& client) const;
 
     std::unique_ptr<CCiliaViewLogic> m_cilia;
