@@ -5,9 +5,14 @@
 #include "app/AppFixture.h"
 #include "app/CommandActions.h"
 #include "app/MainFrame.h"
+#include "browser/ui/OverwriteDialog.h"
+#include "image/Dib.h"
+#include "imageview/ImageEditController.h"
 #include "rowlist/ui/RowListDialogs.h"
 #include "rowlist/ui/ZorvelView.h"
+#include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
+#include "support/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -20,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -229,6 +235,136 @@ TEST_F(RowListInFrame, TheListsCommandsAreTheFramesCommands)
     // A new document has nothing to cut, paste, undo or sort.
     EXPECT_FALSE(map.Query(57635).enabled);
     EXPECT_FALSE(map.Query(32798).enabled);
+}
+
+namespace {
+
+// The program started on a point file, its main window shown, with the row list at hand.
+struct RowListUser : AppFixture {
+    CZorvelView* list = nullptr;
+    std::filesystem::path file;
+
+    void StartOn(const std::string& text)
+    {
+        file = dir / "rows.zvh";
+        testsupport::WriteFile(file, text);
+        ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+        Frame().resize(1400, 900);
+        Frame().show();
+        Spin(20);
+        list = Frame().findChild<CZorvelView*>();
+        ASSERT_NE(list, nullptr);
+        ui->messages.clear();
+    }
+    int Item(std::string_view name) const
+    {
+        for (int i = 0; i < list->Logic().ItemCount(); ++i)
+            if (list->Logic().ItemRow(i)->m_strName == name)
+                return i;
+        return -1;
+    }
+    QPoint Cell(int item) const
+    {
+        const int column = list->horizontalHeader()->logicalIndex(1);
+        list->scrollTo(list->model()->index(item, column));
+        const QRect r = list->visualRect(list->model()->index(item, column));
+        return r.center();
+    }
+    void Click(std::string_view name)
+    {
+        const int item = Item(name);
+        ASSERT_GE(item, 0) << name;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Cell(item));
+    }
+    void DoubleClick(std::string_view name)
+    {
+        const int item = Item(name);
+        ASSERT_GE(item, 0) << name;
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, Cell(item));
+    }
+    void ClickNumberHeader()
+    {
+        QHeaderView* header = list->horizontalHeader();
+        const int x = header->sectionViewportPosition(kColNumber) + 5;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    // File > Save over the opened file; the rows of the file written.
+    std::vector<std::string> SaveAndRead()
+    {
+        {
+            ModalScript script;
+            script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+            Trigger(ID_FILE_SAVE);
+        }
+        return RowListFixture::RowLines(platform::DecodeText(testsupport::ReadFile(file)));
+    }
+};
+
+bool WriteBmp(const std::filesystem::path& path)
+{
+    CDib dib(8, 6, 24);
+    if (!dib.CreateSection())
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = dib.WriteBmp(f) != 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+// Cut a row, sort by a click on the Number header, paste: the cut row is in the saved file.
+TEST_F(RowListUser, CutSortByTheHeaderPasteAndSave)
+{
+    StartOn(
+        "data number    number of points\r\n"
+        "         3              0 [a.bmp ]\r\n"
+        "         1              0 [b.bmp ]\r\n"
+        "         2              0 [c.bmp ]\r\n"
+        "         0              0 [d.bmp ]\r\n");
+    Click("c.bmp");
+    Trigger(ID_EDIT_CUT);
+    EXPECT_EQ(Item("c.bmp"), -1);
+    ClickNumberHeader();
+    EXPECT_EQ(Item("d.bmp"), 0);
+    EXPECT_EQ(Item("a.bmp"), 2);
+    EXPECT_TRUE(Frame().Actions().Map().Query(32799).enabled) << "undo sort";
+    Click("a.bmp");
+    Trigger(57637);  // paste
+    EXPECT_EQ(Item("c.bmp"), 2);
+    const std::vector<std::string> rows = SaveAndRead();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_NE(rows[0].find("[d.bmp"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("[b.bmp"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[2].find("[c.bmp"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find("[a.bmp"), std::string::npos) << rows[3];
+}
+
+// A track opened for editing, the list sorted by its header, the traced chain registered: the
+// track keeps its own start and end files in the saved file.
+TEST_F(RowListUser, SortWhileATrackIsEditedAndRegister)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
+        ASSERT_TRUE(WriteBmp(dir / name));
+    StartOn(
+        "data number    number of points\r\n"
+        "         4              0 [a.bmp ]\r\n"
+        "         3              0 [b.bmp ]\r\n"
+        "         2              0 [c.bmp ]\r\n"
+        "         1              0 [d.bmp ]\r\n"
+        "         0              2 [*Cell_00001*a.bmp*b.bmp]<a.bmp - b.bmp>\r\n"
+        "0: 1000 1000 B\r\n"
+        "1: 2000 2000 T\r\n");
+    DoubleClick("*Cell_00001");
+    ASSERT_EQ(list->Logic().m_nLoadedRow, Item("c.bmp"));
+    ASSERT_NE(Doc().m_nRangeFirst, -1);
+    ClickNumberHeader();
+    ASSERT_EQ(Item("*Cell_00001"), 0);
+    Trigger(ID_CMD_DO_INPUT);
+    const std::vector<std::string> rows = SaveAndRead();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].substr(rows[0].find('[')), "[*Cell_00001*a.bmp*b.bmp]<a.bmp - b.bmp>");
 }
 
 // The list, its menu and its dialogs drawn offscreen; with ZORVEL_SHOT_DIR set, the pictures
