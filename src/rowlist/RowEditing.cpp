@@ -444,7 +444,7 @@ void CRowListLogic::OnSortRows()
     if (const CRowRecord* loaded = ItemRow(m_nLoadedRow)) {
         m_doc.m_nRowAbove =
             IsNeighbourRow(m_nLoadedRow - 1, *loaded, false) ? m_nLoadedRow - 1 : -1;
-        m_doc.m_nRowBelow = IsNeighbourRow(m_nLoadedRow + 1, *loaded, true) ? m_nLoadedRow + 1 : -1;
+        m_doc.m_nRowBelow = -1;
     }
 
     // While a row is loaded the edit flags are parked: the sort changes the parked ones, which

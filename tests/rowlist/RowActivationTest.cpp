@@ -344,7 +344,7 @@ TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
     EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
     EXPECT_EQ(doc.m_nRangeLast, Item("b.bmp"));
     EXPECT_EQ(doc.m_nRowAbove, Item("d.bmp"));
-    EXPECT_EQ(doc.m_nRowBelow, Item("b.bmp"));
+    EXPECT_EQ(doc.m_nRowBelow, -1) << "no row is known to be the next frame";
 
     const CFigureList* traced = doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF);
     ASSERT_NE(traced, nullptr);

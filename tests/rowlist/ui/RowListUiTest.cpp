@@ -6,8 +6,11 @@
 #include "app/CommandActions.h"
 #include "app/MainFrame.h"
 #include "browser/ui/OverwriteDialog.h"
+#include "document/ui/DialogRegister.h"
+#include "figure/ToolTable.h"
 #include "image/Dib.h"
 #include "imageview/ImageEditController.h"
+#include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/RowListDialogs.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
@@ -302,7 +305,7 @@ struct RowListUser : AppFixture {
 
 bool WriteBmp(const std::filesystem::path& path)
 {
-    CDib dib(8, 6, 24);
+    CDib dib(64, 48, 24);
     if (!dib.CreateSection())
         return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -341,30 +344,55 @@ TEST_F(RowListUser, CutSortByTheHeaderPasteAndSave)
     EXPECT_NE(rows[3].find("[a.bmp"), std::string::npos) << rows[3];
 }
 
-// A track opened for editing, the list sorted by its header, the traced chain registered: the
-// track keeps its own start and end files in the saved file.
-TEST_F(RowListUser, SortWhileATrackIsEditedAndRegister)
+// A track opened for editing, the list sorted by its header (a row of another number moves
+// above the track's frames), one more point traced on the image: the point ends the track (no
+// row is known to follow after a sort), the registration is confirmed, and the saved track runs
+// from its own first frame to the loaded one.
+TEST_F(RowListUser, SortWhileATrackIsEditedThenTraceAndSave)
 {
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"})
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
         ASSERT_TRUE(WriteBmp(dir / name));
     StartOn(
         "data number    number of points\r\n"
-        "         4              0 [a.bmp ]\r\n"
-        "         3              0 [b.bmp ]\r\n"
-        "         2              0 [c.bmp ]\r\n"
-        "         1              0 [d.bmp ]\r\n"
-        "         0              2 [*Cell_00001*a.bmp*b.bmp]<a.bmp - b.bmp>\r\n"
+        "         1              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n"
+        "         3              0 [c.bmp ]\r\n"
+        "         4              0 [d.bmp ]\r\n"
+        "         0              0 [e.bmp ]\r\n"
+        "         5              2 [*Cell_00001*a.bmp*b.bmp]<first try>\r\n"
         "0: 1000 1000 B\r\n"
         "1: 2000 2000 T\r\n");
-    DoubleClick("*Cell_00001");
+    {
+        // The tail question: nothing cut.
+        ModalScript script;
+        script.Then<CDialogTailDelete>([](CDialogTailDelete& d) {
+            EXPECT_EQ(d.Edit()->text(), "0");
+            d.accept();
+        });
+        DoubleClick("*Cell_00001");
+    }
     ASSERT_EQ(list->Logic().m_nLoadedRow, Item("c.bmp"));
-    ASSERT_NE(Doc().m_nRangeFirst, -1);
+    Trigger(ID_FIG_CTRACE);
     ClickNumberHeader();
-    ASSERT_EQ(Item("*Cell_00001"), 0);
-    Trigger(ID_CMD_DO_INPUT);
+    ASSERT_EQ(Item("e.bmp"), 0);
+
+    auto* image = Frame().findChild<CCiliaView*>();
+    ASSERT_NE(image, nullptr);
+    {
+        ModalScript script;
+        script.Then<CDialogRegisterConfirm>(
+            [](CDialogRegisterConfirm& d) { d.YesButton()->click(); });
+        QTest::mouseMove(image->viewport(), QPoint(40, 30));
+        QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+    }
+    EXPECT_EQ(Doc().m_nRangeFirst, -1) << "the track was registered";
     const std::vector<std::string> rows = SaveAndRead();
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0].substr(rows[0].find('[')), "[*Cell_00001*a.bmp*b.bmp]<a.bmp - b.bmp>");
+    const auto track = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
+        return r.find("[*Cell_00001") != std::string::npos;
+    });
+    ASSERT_NE(track, rows.end());
+    EXPECT_EQ(track->substr(track->find('[')), "[*Cell_00001*a.bmp*c.bmp]<a.bmp - c.bmp>");
+    EXPECT_EQ(track->substr(0, 25), "         5              3");
 }
 
 // The list, its menu and its dialogs drawn offscreen; with ZORVEL_SHOT_DIR set, the pictures
