@@ -382,7 +382,7 @@ void CRowListLogic::ShowRowFigures(int item, int mode, const std::string& text)
 int CRowListLogic::FindNextFrameRow(int item, const std::string& text, int frame) const
 {
     const CRowRecord* row = ItemRow(item + 1);
-    return row && row->m_strName == text && row->m_nNumber == frame + 1 ? item + 1 : -1;
+    return row && row->m_strName == text && row->FrameOrNumber() == frame + 1 ? item + 1 : -1;
 }
 
 // =============================================================================================
@@ -598,9 +598,9 @@ void CRowListLogic::CollectTrackFrames(const TextPair* texts)
             }
         }
     } else {
-        // Frames by file: the whole texts as the rows name them.
-        start = texts->first;
-        end = texts->second;
+        // Frames by file, with the names cut before their frame numbers: a track over two
+        // movies runs from the first row of its start movie through the first row of its end
+        // movie, as its activation takes it.
         for (int i = 0; i < ItemCount(); ++i) {
             const CRowRecord& row = *ItemRow(i);
             if (row.m_strName == start) {
