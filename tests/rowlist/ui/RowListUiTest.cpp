@@ -344,6 +344,28 @@ TEST_F(RowListUser, CutSortByTheHeaderPasteAndSave)
     EXPECT_NE(rows[3].find("[a.bmp"), std::string::npos) << rows[3];
 }
 
+// The edit menu's keys work as their menu texts say: Ctrl+X cuts the clicked row, Ctrl+V pastes
+// it before the next clicked one, Ctrl+Z takes the paste back.
+TEST_F(RowListUser, EditKeysCutPasteAndUndoRows)
+{
+    StartOn(
+        "data number    number of points\r\n"
+        "         0              0 [a.bmp ]\r\n"
+        "         1              0 [b.bmp ]\r\n"
+        "         2              0 [c.bmp ]\r\n");
+    Frame().activateWindow();
+    list->setFocus();
+    Click("b.bmp");
+    QTest::keyClick(list, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Item("b.bmp"), -1);
+    Click("a.bmp");
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Item("b.bmp"), 0);
+    EXPECT_EQ(Item("a.bmp"), 1);
+    QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Item("b.bmp"), -1);
+}
+
 // A track opened for editing, the list sorted by its header (a row of another number moves
 // above the track's frames), one more point traced on the image: the point ends the track (no
 // row is known to follow after a sort), the registration is confirmed, and the saved track runs
