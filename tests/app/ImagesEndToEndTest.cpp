@@ -13,9 +13,11 @@
 #include "browser/ui/FileListView.h"
 #include "document/ui/DialogRegister.h"
 #include "figure/Element.h"
+#include "figure/RecordingSurface.h"
 #include "figure/ToolTable.h"
 #include "shell/ZoomSpeedBar.h"
 #include "imageview/ui/CiliaView.h"
+#include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
@@ -40,6 +42,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 using testsupport::WaitFor;
@@ -111,23 +114,24 @@ struct ImagesEndToEnd : AppFixture {
                            QPoint(r.left() + 60, r.center().y()));
     }
 
-    // Mouse events on the image view at an image point (column x, row y), through the zoom.
-    void Mouse(QEvent::Type type, QPointF imagePoint, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
+    // Mouse events on the image view at a point of the view, or at an image point (column x,
+    // row y) through the zoom.
+    void MouseAt(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                 Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         QWidget* viewport = Image()->viewport();
-        const QPointF at = imagePoint * kZoom;
-        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, keys);
         QApplication::sendEvent(viewport, &event);
     }
-    void Drag(QPointF from, QPointF to)
+    void DragAt(QPointF from, QPointF to, Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
-        Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        Mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-        Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        MouseAt(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton, keys);
+        MouseAt(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, keys);
+        MouseAt(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, keys);
+        MouseAt(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, keys);
+        MouseAt(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, keys);
     }
+    void Drag(QPointF from, QPointF to) { DragAt(from * kZoom, to * kZoom); }
     void Click(QPointF at) { Drag(at, at); }
     void Key(int key)
     {
@@ -171,6 +175,25 @@ std::vector<std::string> RowLines(const fs::path& file)
         rows = rows || line == "data number    number of points";
     }
     return lines;
+}
+
+// How figures draw at the zoom: each one's kind with the lines and ellipses it draws, in view
+// points. Figures that draw the same are the same figures to the user.
+std::multiset<std::string> Drawing(const FigureList& figures)
+{
+    std::multiset<std::string> drawn;
+    for (CElement* f : figures) {
+        CRecordingSurface surface;
+        f->DrawShape(surface, kZoom, nullptr);
+        std::string s = std::to_string(f->GetKind());
+        for (const CRecordingSurface::Line& line : surface.Lines())
+            s += platform::Format(" %d,%d-%d,%d", line.from.x, line.from.y, line.to.x, line.to.y);
+        for (const CRecordingSurface::Call& call : surface.CallsOf(CRecordingSurface::Op::Ellipse))
+            s += platform::Format(" e%d,%d,%d,%d", call.rect.left, call.rect.top, call.rect.right,
+                                  call.rect.bottom);
+        drawn.insert(s);
+    }
+    return drawn;
 }
 
 std::string ParameterLine(const fs::path& file, const std::string& key)
@@ -243,6 +266,19 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
     Drag({40, 100}, {50, 120});
     Trigger(ID_FIG_HSHAPE);
     Drag({100, 100}, {100, 120});
+    // The H's second bar pulled out from the handle at its middle, 20 pixels to the right, with
+    // Shift held so that it stays across the first bar (the handle sits a third of a pixel off
+    // the bar's middle at this zoom).
+    CElement* h = nullptr;
+    for (CElement* f : Doc().m_visibleFigures)
+        if (f->GetKind() == ID_FIG_HSHAPE)
+            h = f;
+    ASSERT_NE(h, nullptr);
+    const ViewPoint handle = Image()->Cilia().Edit().HandlePointOf(h);
+    MouseAt(QEvent::MouseMove, QPointF(handle.x, handle.y), Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(Image()->Cilia().m_pPickedFigure, h);
+    DragAt(QPointF(handle.x, handle.y), QPointF(handle.x + 20 * kZoom, handle.y),
+           Qt::ShiftModifier);
     Trigger(ID_FIG_CHAIN);
     Click({150, 100});
     Click({160, 110});
@@ -258,6 +294,8 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
         });
         Key(Qt::Key_Space);
     }
+    const std::multiset<std::string> drawn = Drawing(Doc().m_visibleFigures);
+    EXPECT_EQ(drawn.size(), 9u) << "a figure per point of the chain";
 
     const fs::path first = dir / "work" / "first.zvh";
     fs::create_directories(first.parent_path());
@@ -268,7 +306,9 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
     // point the mouse went to less 0.5. The box: its start, the middle of its lower side and its
     // corner; the ellipse: its surrounding box; the T-shape: the crossing, the stem's end and the
     // crossing plus the unturned size; the H-shape is made at the drag's first move (row 110),
-    // its anchor halfway, its bar ending at row 120. Rows made from files carry their field.
+    // its anchor halfway, its bar ending at row 120; its points are the anchor, the middle of the
+    // second bar and the anchor plus (half bar, bar distance). Rows made from files carry their
+    // field.
     const std::vector<std::string> expected = {
         "         0              0 [b.tif |0|]",
         "         1              0 [a.bmp |1|]",
@@ -285,9 +325,9 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
         "9: 99500 39500 u",  // T-shape (40, 100) - (50, 120)
         "10: 119500 39500",
         "11: 119500 49500 U",
-        "12: 104500 99500 h",  // H-shape (100, 100) - (100, 120)
-        "13: 104500 99500",
-        "14: 119500 99500 H",
+        "12: 104500 99500 h",  // H-shape (100, 100) - (100, 120), second bar 20 to the right
+        "13: 104500 119500",
+        "14: 119500 119500 H",
         "15: 99500 149500 c",  // Chain (150, 100), (160, 110), (170, 104)
         "16: 109500 159500",
         "17: 103500 169500 C",
@@ -310,10 +350,11 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
     ChooseInFileDialog(ID_FILE_OPEN, first);
     ASSERT_EQ(RowNames(),
               (std::vector<std::string>{"b.tif", "a.bmp", "c.jpg", "Select Image", "No. Intval"}));
-    // The row's figures come back on its image.
+    // The row's figures come back on its image as they were drawn.
     DoubleClickRow(2);
     ASSERT_EQ(Rows()->Logic().m_nLoadedRow, 2);
     ASSERT_NE(Image()->Cilia().GetDisplayedImage(), nullptr);
+    EXPECT_EQ(Drawing(Doc().m_visibleFigures), drawn);
     std::multiset<int> kinds;
     for (CElement* f : Doc().m_visibleFigures)
         kinds.insert(f->GetKind());
