@@ -19,6 +19,8 @@ QKeySequence ShortcutOf(int id)
             return QKeySequence(Qt::CTRL | Qt::Key_O);
         case ID_FILE_SAVE:
             return QKeySequence(Qt::CTRL | Qt::Key_S);
+        case ID_FILE_PRINT:
+            return QKeySequence(Qt::CTRL | Qt::Key_P);
         default:
             return {};
     }
