@@ -503,12 +503,15 @@ bool CZorvelApp::eventFilter(QObject* watched, QEvent* event)
 void CZorvelApp::ExitInstance()
 {
     UnwireBatchLinks();
-    if (m_graph)
-        m_graph->hide();
-    if (m_message)
-        m_message->hide();
+    // Every window of the program goes with the main window: the bars, the palettes, the graph
+    // and message windows (hidden, as they are when closed; they are destroyed with the frame).
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != m_frame.get() && window->isVisible())
+            window->hide();
     AppState().SaveRecentFiles(Profile());
     Profile().Flush();
+    // Not quit(): that asks every window to close again, and a bar or the graph or message
+    // window refuses (a close only hides it), which cancels the quit.
     if (m_options.quitOnClose)
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard state that handle drags read (Shift held down, Caps Lock on). The image view
-// installs the real query at start-up; without one both read as off. Tests install their own.
+// installs its answer while it handles each mouse or key event; without one both read as off.
+// Tests install their own.
 
 class CKeyState {
 public:

@@ -6,6 +6,7 @@
 #include "app/MainFrame.h"
 #include "app/StepEvent.h"
 #include "document/ZorvelDoc.h"
+#include "figure/KeyState.h"
 #include "imageview/ui/ImageViewBars.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
@@ -32,6 +33,26 @@ EditMods ModsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
     mods.control = modifiers & Qt::ControlModifier;
     return mods;
 }
+
+// Figure drags ask for Shift (squares, bars along an axis) through CKeyState: while the view
+// handles an input event the answer is that event's. Qt does not tell whether Caps Lock is on;
+// the answer of the state installed before stands for it.
+class CEventKeyState : public CKeyState {
+public:
+    explicit CEventKeyState(Qt::KeyboardModifiers modifiers)
+        : m_shift(modifiers.testFlag(Qt::ShiftModifier)), m_previous(SetKeyState(this))
+    {
+    }
+    ~CEventKeyState() override { SetKeyState(m_previous); }
+    CEventKeyState(const CEventKeyState&) = delete;
+    CEventKeyState& operator=(const CEventKeyState&) = delete;
+    bool IsShiftDown() const override { return m_shift; }
+    bool IsCapsLockOn() const override { return m_previous && m_previous->IsCapsLockOn(); }
+
+private:
+    bool m_shift;
+    const CKeyState* m_previous;
+};
 
 EditMods CurrentMods()
 {
@@ -224,6 +245,7 @@ void CCiliaView::mousePressEvent(QMouseEvent* event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    CEventKeyState keys(event->modifiers());
     m_cilia->Edit().OnLButtonDown(LogicalOf(event->position()),
                                   ModsOf(event->modifiers(), event->buttons()));
     viewport()->setCursor(CursorFor(m_cilia->Edit().CursorResource()));
@@ -232,6 +254,7 @@ void CCiliaView::mousePressEvent(QMouseEvent* event)
 
 void CCiliaView::mouseMoveEvent(QMouseEvent* event)
 {
+    CEventKeyState keys(event->modifiers());
     m_cilia->Edit().OnMouseMove(LogicalOf(event->position()),
                                 ModsOf(event->modifiers(), event->buttons()));
     viewport()->setCursor(CursorFor(m_cilia->Edit().CursorResource()));
@@ -260,6 +283,7 @@ void CCiliaView::mouseReleaseEvent(QMouseEvent* event)
         CZoomView::mouseReleaseEvent(event);
         return;
     }
+    CEventKeyState keys(event->modifiers());
     m_cilia->Edit().OnLButtonUp(LogicalOf(event->position()),
                                 ModsOf(event->modifiers(), event->buttons()));
     viewport()->setCursor(CursorFor(m_cilia->Edit().CursorResource()));
@@ -330,6 +354,7 @@ void CCiliaView::keyPressEvent(QKeyEvent* event)
     }
     QElapsedTimer took;
     took.start();
+    CEventKeyState keys(event->modifiers());
     m_cilia->Edit().OnKeyDown(key, repeat, ModsOf(event->modifiers(), Qt::NoButton));
     if (key == EditKey::Up || key == EditKey::Down)
         m_stepDoneStamp = event->timestamp() + static_cast<unsigned long long>(took.elapsed());
