@@ -1,0 +1,370 @@
+// A flagellum measured in the program as a user measures it: a lossless movie of a travelling
+// sine wave made by numpy and ffmpeg, its frames added as rows through the input list's menu,
+// base and end points clicked on each frame with Space after each, the flagellum pane's 選択 and
+// Start, the run over the checked frames, and the bending pane's trace, curvature and shear angle
+// files, checked by numpy against the wave.
+
+#include "AppFixture.h"
+
+#include "browser/ui/FileListView.h"
+#include "browser/ui/ResultFileDialog.h"
+#include "calc/CalcV.h"
+#include "calc/ui/CalcView.h"
+#include "document/RowRecord.h"
+#include "document/UpdateHints.h"
+#include "figure/ToolTable.h"
+#include "image/ui/ControlBinder.h"
+#include "imageview/ui/CiliaView.h"
+#include "rowlist/ui/ZorvelView.h"
+#include "shell/CommandIds.h"
+#include "shell/ShellDoc.h"
+#include "tracking/ui/TrackViews.h"
+
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+#include "support/UiWait.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using testsupport::WaitFor;
+
+namespace {
+
+// The wave down the frame: column = kX0 + kAmplitude sin(k row - omega n) on frame n, a bright
+// line of Gaussian cross-section; the user's base points near kBaseRow, the end point at kEndRow.
+constexpr int kWidth = 120, kHeight = 200, kFrames = 6;
+constexpr double kX0 = 60.0, kAmplitude = 10.0, kWavelength = 100.0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kOmega = 2 * kPi / 12;  // phase step per frame
+constexpr double kBaseRow = 30.0, kEndRow = 170.0;
+
+double WaveColumn(double row, int frame)
+{
+    return kX0 + kAmplitude * std::sin(2 * kPi / kWavelength * row - kOmega * frame);
+}
+
+// mode "movie": the frames as raw grey bytes; mode "check": the result files against the wave.
+constexpr const char* kWave = R"(
+import csv, sys
+import numpy as np
+mode, d = sys.argv[1], sys.argv[2]
+W, H, N = 120, 200, 6
+X0, A, lam = 60.0, 10.0, 100.0
+k, omega = 2 * np.pi / lam, 2 * np.pi / 12
+sigma = 1.5
+def column(r, n):
+    return X0 + A * np.sin(k * r - omega * n)
+# the line sampled densely: distances to it are exact to well below 0.01 px
+rs = np.linspace(-20.0, H + 20.0, 48001)
+def distance(points_r, points_c, n):
+    cs = column(rs, n)
+    out = np.empty(len(points_r))
+    for i, (r, c) in enumerate(zip(points_r, points_c)):
+        near = np.abs(rs - r) < 15
+        out[i] = np.sqrt((rs[near] - r) ** 2 + (cs[near] - c) ** 2).min()
+    return out
+
+if mode == 'movie':
+    rr, cc = np.mgrid[0:H, 0:W].astype(float)
+    with open(d + '/wave.raw', 'wb') as f:
+        for n in range(N):
+            cs = column(rs, n)
+            dist = np.full((H, W), 99.0)
+            for r in range(H):
+                near = np.abs(rs - r) < 12
+                dr = rs[near][None, :] - r
+                dc = cs[near][None, :] - cc[r][:, None]
+                dist[r] = np.sqrt(dr ** 2 + dc ** 2).min(axis=1)
+            v = 25 + 180 * np.exp(-dist ** 2 / (2 * sigma ** 2))
+            f.write(np.clip(np.rint(v), 0, 255).astype(np.uint8).tobytes())
+    sys.exit(0)
+
+def columns(name):
+    with open(d + '/' + name, newline='', encoding='cp932') as f:
+        rows = [r for r in csv.reader(f) if r and not r[0].startswith('*')]
+    head = [h.strip() for h in rows[0]]
+    data = {}
+    for j, h in enumerate(head):
+        data[h] = np.array([float(r[j]) for r in rows[1:] if j < len(r) and r[j].strip() != ''])
+    return data
+
+# The rows are frames 0 .. N-1, numbered 1 .. N by the list.
+t = columns('trace.csv')
+worst = 0.0
+for n in range(N):
+    x, y = t['x(t=%d)' % (n + 1)], t['y(t=%d)' % (n + 1)]
+    assert len(x) > 100, (n, len(x))
+    # x runs down the rows from the base, y across the columns (the frame's absolute axes)
+    dist = distance(x, y, n)
+    assert dist.max() < 0.5, (n, dist.max())
+    assert abs(x[0] - 30) < 1.5 and abs(x[-1] - 170) < 6, (n, x[0], x[-1])
+    worst = max(worst, dist.max())
+
+# The analytic curvature and tangent angle along the arc from the traced base.
+def truth(n, r0):
+    r = np.linspace(r0, H, 200001)
+    dc = A * k * np.cos(k * r - omega * n)
+    ds = np.sqrt(1 + dc ** 2)
+    s = np.concatenate([[0], np.cumsum((ds[1:] + ds[:-1]) / 2 * np.diff(r))])
+    curv = -A * k * k * np.sin(k * r - omega * n) / ds ** 3
+    return s, curv, np.arctan2(dc, 1.0)
+
+# Tolerances. A point off the line by e moves a circle through points h apart by up to 4 e / h^2
+# in curvature and a chord h long by up to 2 e / h in angle; the traced points are off by at most
+# `worst` (checked above). The chords span nspan = 7 points about 1 px apart (h ~ 7 px). A circle
+# or chord over h also averages the wave: its curvature and angle differ from the tangent's by
+# about (k h)^2 / 6 of their range (k h ~ 0.44: 3 %). With A k^2 = 0.039 / px and A k = 0.63:
+#   curvature: 4 * worst / 49 + 0.03 * A k^2 (<= 0.042 * 0.5 + ... ; about 0.3 A k^2 at most)
+#   angle:     2 * worst / 7 + 0.03 * A k   (a seventh of A k at most)
+# so a plain error in the method (a wrong sign, scale or span, a shift along s) cannot pass.
+h = 7.0
+kmax = A * k * k
+c_tol = 4 * worst / h ** 2 + 0.03 * kmax
+a_tol = 2 * worst / h + 0.03 * A * k
+c = columns('curvature.csv')
+a = columns('shear.csv')
+for n in range(N):
+    r0 = t['x(t=%d)' % (n + 1)][0]
+    ts, tc, ta = truth(n, r0)
+    s, v = c['s(t=%d)' % (n + 1)], c['c(t=%d)' % (n + 1)]
+    inner = (s > h) & (s < s[-1] - h)
+    assert inner.sum() > 100, (n, inner.sum())
+    err = np.abs(v - np.interp(s, ts, tc))[inner]
+    assert err.max() < c_tol, ('curvature', n, err.max(), c_tol, kmax)
+    s, v = a['s(t=%d)' % (n + 1)], a['a(t=%d)' % (n + 1)]
+    inner = (s > h) & (s < s[-1] - h)
+    err = np.abs(v - np.interp(s, ts, ta))[inner]
+    assert err.max() < a_tol, ('shear angle', n, err.max(), a_tol, A * k)
+print('ok %.3f' % worst)
+)";
+
+// The action of a menu path (sub-menu > item).
+QAction* FindAction(QMenu& menu, const QString& sub, const QString& item)
+{
+    for (QAction* a : menu.actions())
+        if (a->menu() && a->text() == sub)
+            for (QAction* b : a->menu()->actions())
+                if (b->text() == item)
+                    return b;
+    return nullptr;
+}
+
+}  // namespace
+
+struct FlagellumEndToEnd : AppFixture {
+    CCiliaView* ImageView()
+    {
+        return qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
+    }
+    CZorvelView* RowList() { return qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList)); }
+
+    // The right button on the input list, then `sub` > `item` of its menu; false when the item
+    // was not there or not enabled.
+    static bool ChooseFromMenu(CFinpView& list, const QString& sub, const QString& item)
+    {
+        bool chosen = false;
+        QTimer menuWatch;
+        menuWatch.setInterval(5);
+        QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || chosen)
+                return;
+            QAction* action = FindAction(*menu, sub, item);
+            menu->close();
+            if (!action || !action->isEnabled())
+                return;
+            chosen = true;
+            action->trigger();
+        });
+        menuWatch.start();
+        QWidget* viewport = list.Report()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &event);
+        return chosen;
+    }
+
+    // A click of the left button at the image point (row, column) of the image view.
+    void ClickImage(double row, double column)
+    {
+        CCiliaView* view = ImageView();
+        const double z = view->Cilia().Zoom();
+        const double shift = z > 1.0 ? 0.5 : 0.0;
+        const QPointF at((column + shift) * z - view->horizontalScrollBar()->value(),
+                         (row + shift) * z - view->verticalScrollBar()->value());
+        QWidget* viewport = view->viewport();
+        auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    }
+    void Key(QWidget* to, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &release);
+    }
+    void DoubleClickRow(int item)
+    {
+        CZorvelView* list = RowList();
+        const QRect rect = list->visualRect(list->model()->index(item, 1));
+        const QPointF at = rect.center();
+        QWidget* viewport = list->viewport();
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        }
+    }
+    // Answers the result-file dialog with `path`, comma-separated.
+    void CalculateInto(CCalcView& pane, const fs::path& path)
+    {
+        ModalScript script;
+        script.Then<CFileOutput>([&](CFileOutput& d) {
+            d.SeparatorGroup()->button(SEP_COMMA)->click();
+            d.FileNameEdit()->setText(QString::fromStdString(path.string()));
+            d.accept();
+        });
+        pane.ControlAs<QPushButton>(IDC_CALCULATE)->click();
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(path); })) << path;
+    }
+};
+
+TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
+{
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_PYTHON_MODULE("numpy");
+    const fs::path in = dir / "movie";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    {
+        const auto made = testsupport::RunPython(kWave, {"movie", in.string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const auto ff = testsupport::RunTool(
+            {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "gray", "-s",
+             std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "25", "-i",
+             (in / "wave.raw").string(), "-c:v", "ffv1", "-pix_fmt", "gray",
+             (in / "wave.avi").string()});
+        ASSERT_EQ(ff.exitCode, 0) << ff.err;
+        fs::remove(in / "wave.raw");
+    }
+
+    ASSERT_TRUE(Start());
+    Frame().resize(1400, 900);
+    Frame().show();
+    Spin(20);
+
+    // The movie's frames become rows through the input list's menu.
+    auto* files = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(files, nullptr);
+    {
+        const TextPair pair{in.string() + "/", "*.avi"};
+        Doc().m_strInputDir = pair.first;
+        Doc().m_strInputFilter = pair.second;
+        Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        ASSERT_TRUE(
+            WaitFor([&] { return !files->Model().Listing() && files->Model().rowCount() == 1; }));
+    }
+    ASSERT_TRUE(ChooseFromMenu(*files, QString::fromUtf8("全選択 + 格納"),
+                               QString::fromUtf8("　　　フレーム")));
+    ASSERT_NE(RowList(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return RowList()->Logic().ItemCount() == kFrames + 2; }))
+        << RowList()->Logic().ItemCount();
+
+    // Frame 0 is loaded with a double click; on each frame the base is clicked at three points
+    // along the line and the end at its far end, and Space registers them and shows the next.
+    DoubleClickRow(0);
+    ASSERT_TRUE(WaitFor([&] { return Doc().m_nCurRow == 0 && Doc().m_bImageLoaded; }));
+    CCiliaView* view = ImageView();
+    ASSERT_NE(view, nullptr);
+    for (int n = 0; n < kFrames; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(Doc().m_nCurRow, n);
+        Trigger(ID_FIG_CBASE);
+        for (double row : {kBaseRow, kBaseRow + 6, kBaseRow + 12})
+            ClickImage(row, std::round(WaveColumn(row, n)));
+        Trigger(ID_FIG_DEND);
+        ClickImage(kEndRow, std::round(WaveColumn(kEndRow, n)));
+        Key(view, Qt::Key_Space);
+        Spin(10);
+        const CRowRecord* row = Doc().m_rowList[static_cast<std::size_t>(n)].get();
+        ASSERT_EQ(row->m_nKind & 3, kRowKindTracePrepared);
+    }
+
+    // The flagellum pane: 選択 checks the prepared rows, its box shows it and Start can start.
+    Trigger(ID_PANE_TRACK);
+    auto* track = qobject_cast<CTrackView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(track, nullptr);
+    auto* select = track->findChild<QCheckBox*>(ControlName("check", IDC_TR_SELECT));
+    auto* start = track->findChild<QPushButton*>(ControlName("button", IDC_TR_START));
+    ASSERT_NE(select, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->isEnabled());
+    select->click();
+    Spin(30);
+    EXPECT_TRUE(select->isChecked());
+    ASSERT_TRUE(start->isEnabled());
+    ui->QueueAnswer(platform::Answer::Ok);  // "Starting tracking a flagellum/cilium for ..."
+    start->click();
+    ASSERT_TRUE(
+        WaitFor([&] { return DocExtras().queueRunFlag == 0 && !Doc().m_bWorkerRunning; }, 60000));
+    Spin(30);
+    for (int n = 0; n < kFrames; ++n) {
+        const CRowRecord* row = Doc().m_rowList[static_cast<std::size_t>(n)].get();
+        EXPECT_EQ(row->m_nKind & 3, kRowKindChain) << n;
+        EXPECT_GT(row->m_chainPoints.size(), 100u) << n;
+    }
+
+    // The bending pane: the traced rows, each item into its own file, f(s, t) laid out as the
+    // flagellum is long, in pixels on the frame's own axes.
+    Trigger(ID_PANE_CALC);
+    auto* bending = qobject_cast<CCalcView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(bending, nullptr);
+    bending->ControlAs<QLineEdit>(IDC_SCALE)->setText("0.001");
+    bending->ControlAs<QRadioButton>(IDC_BEND_FORM_ST)->click();
+    bending->ControlAs<QLineEdit>(IDC_BEND_ST_END)->setText("1000");
+    bending->ControlAs<QComboBox>(IDC_BEND_TRIMMING)->setCurrentIndex(4);     // そのまま
+    bending->ControlAs<QComboBox>(IDC_REFERENCE_OPTION)->setCurrentIndex(3);  // 絶対(上から下)
+    bending->ControlAs<QComboBox>(IDC_REFERENCE_ORIGIN)->setCurrentIndex(9);  // 絶対座標
+    bending->ControlAs<QCheckBox>(IDC_SELECT)->click();
+    Spin(30);
+    EXPECT_TRUE(bending->ControlAs<QCheckBox>(IDC_SELECT)->isChecked());
+    for (auto [item, name] : {std::pair{IDC_BEND_ITEM_TRACE, "trace.csv"},
+                              std::pair{IDC_BEND_ITEM_TRACE + 1, "curvature.csv"},
+                              std::pair{IDC_BEND_ITEM_TRACE + 2, "shear.csv"}}) {
+        bending->ControlAs<QRadioButton>(item)->click();
+        CalculateInto(*bending, out / name);
+    }
+    for (const auto& m : ui->messages)
+        if (m.buttons != platform::Buttons::OkCancel)
+            ADD_FAILURE() << m.text;
+
+    const auto checked = testsupport::RunPython(kWave, {"check", out.string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.err << checked.out;
+    EXPECT_EQ(checked.out.rfind("ok", 0), 0u) << checked.out;
+}
