@@ -11,10 +11,12 @@
 #include "calc/CalcV.h"
 #include "calc/ui/CalcView.h"
 #include "document/RowRecord.h"
+#include "document/ui/DialogRegister.h"
 #include "document/UpdateHints.h"
 #include "figure/ToolTable.h"
 #include "image/ui/ControlBinder.h"
 #include "imageview/ui/CiliaView.h"
+#include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "shell/ShellDoc.h"
@@ -37,9 +39,11 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -84,14 +88,15 @@ def distance(points_r, points_c, n):
 
 if mode == 'movie':
     rr, cc = np.mgrid[0:H, 0:W].astype(float)
+    ri = np.linspace(-20.0, H + 20.0, 4801)
     with open(d + '/wave.raw', 'wb') as f:
         for n in range(N):
-            cs = column(rs, n)
+            ci = column(ri, n)
             dist = np.full((H, W), 99.0)
             for r in range(H):
-                near = np.abs(rs - r) < 12
-                dr = rs[near][None, :] - r
-                dc = cs[near][None, :] - cc[r][:, None]
+                near = np.abs(ri - r) < 12
+                dr = ri[near][None, :] - r
+                dc = ci[near][None, :] - cc[r][:, None]
                 dist[r] = np.sqrt(dr ** 2 + dc ** 2).min(axis=1)
             v = 25 + 180 * np.exp(-dist ** 2 / (2 * sigma ** 2))
             f.write(np.clip(np.rint(v), 0, 255).astype(np.uint8).tobytes())
@@ -106,15 +111,22 @@ def columns(name):
         data[h] = np.array([float(r[j]) for r in rows[1:] if j < len(r) and r[j].strip() != ''])
     return data
 
-# The rows are frames 0 .. N-1, numbered 1 .. N by the list.
+def numbered(data, prefix, suffix=''):
+    # the columns of the rows in row order (the rows are the frames 0 .. N-1)
+    keys = [h for h in data if h.startswith(prefix) and h.endswith(suffix)]
+    keys.sort(key=lambda h: int(h[len(prefix):len(h) - len(suffix)]))
+    assert len(keys) == N, (prefix, list(data))
+    return [data[h] for h in keys]
+
 t = columns('trace.csv')
+xs, ys = numbered(t, 'X_'), numbered(t, 'Y_')
 worst = 0.0
 for n in range(N):
-    x, y = t['x(t=%d)' % (n + 1)], t['y(t=%d)' % (n + 1)]
+    x, y = xs[n], ys[n]
     assert len(x) > 100, (n, len(x))
-    # x runs down the rows from the base, y across the columns (the frame's absolute axes)
+    # X runs down the rows from the base, Y across the columns (the frame's absolute axes)
     dist = distance(x, y, n)
-    assert dist.max() < 0.5, (n, dist.max())
+    assert dist.max() < 0.5, (n, dist.max(), x[:3], y[:3])
     assert abs(x[0] - 30) < 1.5 and abs(x[-1] - 170) < 6, (n, x[0], x[-1])
     worst = max(worst, dist.max())
 
@@ -127,29 +139,30 @@ def truth(n, r0):
     curv = -A * k * k * np.sin(k * r - omega * n) / ds ** 3
     return s, curv, np.arctan2(dc, 1.0)
 
-# Tolerances. A point off the line by e moves a circle through points h apart by up to 4 e / h^2
-# in curvature and a chord h long by up to 2 e / h in angle; the traced points are off by at most
-# `worst` (checked above). The chords span nspan = 7 points about 1 px apart (h ~ 7 px). A circle
-# or chord over h also averages the wave: its curvature and angle differ from the tangent's by
-# about (k h)^2 / 6 of their range (k h ~ 0.44: 3 %). With A k^2 = 0.039 / px and A k = 0.63:
-#   curvature: 4 * worst / 49 + 0.03 * A k^2 (<= 0.042 * 0.5 + ... ; about 0.3 A k^2 at most)
-#   angle:     2 * worst / 7 + 0.03 * A k   (a seventh of A k at most)
-# so a plain error in the method (a wrong sign, scale or span, a shift along s) cannot pass.
+# Tolerances, from how the pane measures: curvature from circles through points nspan = 7 apart
+# and the angle from chords 7 points long, the points about 1 px apart (h = 7 px). A point off
+# the line by e changes such a circle's curvature by at most 4 e / h^2 and such a chord's angle
+# by at most 2 e / h; the traced points are off by at most `worst` (< 0.5 px, checked above). A
+# circle or chord over h also smooths the wave: it differs from the tangent's value by about
+# (k h)^2 / 6 of the wave's range (k h = 0.44: 3 %). The bounds must also stay below half the
+# wave's own range (A k^2 = 0.039 / px, A k = 0.63 rad), so a wrong sign, scale or span fails.
 h = 7.0
 kmax = A * k * k
 c_tol = 4 * worst / h ** 2 + 0.03 * kmax
 a_tol = 2 * worst / h + 0.03 * A * k
+assert c_tol < 0.5 * kmax and a_tol < 0.5 * A * k, (worst, c_tol, a_tol)
 c = columns('curvature.csv')
 a = columns('shear.csv')
+cs, cc = numbered(c, 's(t=', ')'), numbered(c, 'c(t=', ')')
+as_, aa = numbered(a, 's(t=', ')'), numbered(a, 'a(t=', ')')
 for n in range(N):
-    r0 = t['x(t=%d)' % (n + 1)][0]
-    ts, tc, ta = truth(n, r0)
-    s, v = c['s(t=%d)' % (n + 1)], c['c(t=%d)' % (n + 1)]
+    ts, tc, ta = truth(n, xs[n][0])
+    s, v = cs[n], cc[n]
     inner = (s > h) & (s < s[-1] - h)
     assert inner.sum() > 100, (n, inner.sum())
     err = np.abs(v - np.interp(s, ts, tc))[inner]
     assert err.max() < c_tol, ('curvature', n, err.max(), c_tol, kmax)
-    s, v = a['s(t=%d)' % (n + 1)], a['a(t=%d)' % (n + 1)]
+    s, v = as_[n], aa[n]
     inner = (s > h) & (s < s[-1] - h)
     err = np.abs(v - np.interp(s, ts, ta))[inner]
     assert err.max() < a_tol, ('shear angle', n, err.max(), a_tol, A * k)
@@ -229,16 +242,21 @@ struct FlagellumEndToEnd : AppFixture {
     void DoubleClickRow(int item)
     {
         CZorvelView* list = RowList();
-        const QRect rect = list->visualRect(list->model()->index(item, 1));
-        const QPointF at = rect.center();
-        QWidget* viewport = list->viewport();
-        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                          QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        }
+        list->scrollTo(list->model()->index(item, 1));
+        const QPoint at = list->visualRect(list->model()->index(item, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    // With ZORVEL_TEST_SHOTS set to a folder (the test run on a real display), the screen at
+    // each stage is kept there as "<name>.png".
+    void Shot(const char* name)
+    {
+        const char* folder = std::getenv("ZORVEL_TEST_SHOTS");
+        if (!folder || !*folder)
+            return;
+        Spin(300);
+        testsupport::RunTool({"import", "-window", "root",
+                              (fs::path(folder) / (std::string(name) + ".png")).string()});
     }
     // Answers the result-file dialog with `path`, comma-separated.
     void CalculateInto(CCalcView& pane, const fs::path& path)
@@ -275,6 +293,17 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
     }
 
     ASSERT_TRUE(Start());
+    // The registration question after each Space is answered as the user does: Yes.
+    int registrations = 0;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<CDialogRegisterConfirm*>(QApplication::activeModalWidget())) {
+            ++registrations;
+            d->YesButton()->click();
+        }
+    });
+    answerer.start();
     Frame().resize(1400, 900);
     Frame().show();
     Spin(20);
@@ -299,12 +328,13 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
     // Frame 0 is loaded with a double click; on each frame the base is clicked at three points
     // along the line and the end at its far end, and Space registers them and shows the next.
     DoubleClickRow(0);
-    ASSERT_TRUE(WaitFor([&] { return Doc().m_nCurRow == 0 && Doc().m_bImageLoaded; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return RowList()->Logic().m_nLoadedRow == 0 && Doc().m_bImageLoaded; }));
     CCiliaView* view = ImageView();
     ASSERT_NE(view, nullptr);
     for (int n = 0; n < kFrames; ++n) {
         SCOPED_TRACE(n);
-        ASSERT_EQ(Doc().m_nCurRow, n);
+        ASSERT_EQ(RowList()->Logic().m_nLoadedRow, n);
         Trigger(ID_FIG_CBASE);
         for (double row : {kBaseRow, kBaseRow + 6, kBaseRow + 12})
             ClickImage(row, std::round(WaveColumn(row, n)));
@@ -314,7 +344,11 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
         Spin(10);
         const CRowRecord* row = Doc().m_rowList[static_cast<std::size_t>(n)].get();
         ASSERT_EQ(row->m_nKind & 3, kRowKindTracePrepared);
+        if (n == 0)
+            Shot("1-points-registered");
     }
+
+    EXPECT_GE(registrations, kFrames);
 
     // The flagellum pane: 選択 checks the prepared rows, its box shows it and Start can start.
     Trigger(ID_PANE_TRACK);
@@ -329,11 +363,18 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
     Spin(30);
     EXPECT_TRUE(select->isChecked());
     ASSERT_TRUE(start->isEnabled());
+    Shot("2-selected");
     ui->QueueAnswer(platform::Answer::Ok);  // "Starting tracking a flagellum/cilium for ..."
     start->click();
     ASSERT_TRUE(
         WaitFor([&] { return DocExtras().queueRunFlag == 0 && !Doc().m_bWorkerRunning; }, 60000));
     Spin(30);
+    Shot("3-traced");
+    bool asked = false;
+    for (const auto& m : ui->messages)
+        asked = asked ||
+                m.text.rfind("Starting tracking a flagellum/cilium for\n6 items checked.", 0) == 0;
+    EXPECT_TRUE(asked);
     for (int n = 0; n < kFrames; ++n) {
         const CRowRecord* row = Doc().m_rowList[static_cast<std::size_t>(n)].get();
         EXPECT_EQ(row->m_nKind & 3, kRowKindChain) << n;
@@ -345,21 +386,25 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
     Trigger(ID_PANE_CALC);
     auto* bending = qobject_cast<CCalcView*>(Frame().ToolPaneWidget());
     ASSERT_NE(bending, nullptr);
-    bending->ControlAs<QLineEdit>(IDC_SCALE)->setText("0.001");
-    bending->ControlAs<QRadioButton>(IDC_BEND_FORM_ST)->click();
-    bending->ControlAs<QLineEdit>(IDC_BEND_ST_END)->setText("1000");
-    bending->ControlAs<QComboBox>(IDC_BEND_TRIMMING)->setCurrentIndex(4);     // そのまま
-    bending->ControlAs<QComboBox>(IDC_REFERENCE_OPTION)->setCurrentIndex(3);  // 絶対(上から下)
-    bending->ControlAs<QComboBox>(IDC_REFERENCE_ORIGIN)->setCurrentIndex(9);  // 絶対座標
     bending->ControlAs<QCheckBox>(IDC_SELECT)->click();
     Spin(30);
     EXPECT_TRUE(bending->ControlAs<QCheckBox>(IDC_SELECT)->isChecked());
-    for (auto [item, name] : {std::pair{IDC_BEND_ITEM_TRACE, "trace.csv"},
+    for (auto [item, name] : {std::pair{int(IDC_BEND_ITEM_TRACE), "trace.csv"},
                               std::pair{IDC_BEND_ITEM_TRACE + 1, "curvature.csv"},
                               std::pair{IDC_BEND_ITEM_TRACE + 2, "shear.csv"}}) {
         bending->ControlAs<QRadioButton>(item)->click();
+        bending->ControlAs<QRadioButton>(IDC_BEND_FORM_ST)->click();
+        bending->ControlAs<QLineEdit>(IDC_SCALE)->setText("0.001");
+        bending->ControlAs<QLineEdit>(IDC_BEND_ST_END)->setText("1000");
+        bending->ControlAs<QComboBox>(IDC_BEND_TRIMMING)->setCurrentIndex(4);  // そのまま
+        bending->ControlAs<QComboBox>(IDC_REFERENCE_OPTION)->setCurrentIndex(3);  // 絶対(上から下)
+        bending->ControlAs<QComboBox>(IDC_REFERENCE_ORIGIN)->setCurrentIndex(9);  // 絶対座標
         CalculateInto(*bending, out / name);
     }
+    for (const auto& m : ui->messages)
+        if (m.icon == platform::Icon::Warning || m.icon == platform::Icon::Error)
+            ADD_FAILURE() << m.text;
+    Shot("4-bending");
     for (const auto& m : ui->messages)
         if (m.buttons != platform::Buttons::OkCancel)
             ADD_FAILURE() << m.text;
