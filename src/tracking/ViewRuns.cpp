@@ -122,8 +122,11 @@ void CTrackingViewRuns::PrepareChainTracing()
 
 void CTrackingViewRuns::StartChainTracing()
 {
-    if (!m_prepared && !TracerSettingsFromDocument(m_doc, m_settings))
+    if (!m_prepared && !TracerSettingsFromDocument(m_doc, m_settings)) {
+        // Every queued row would be refused the same way: the queue run is over.
+        EndChainQueue(m_doc, DocExtras());
         return;
+    }
     m_prepared = true;
     const CDib* image =
         m_view.m_pTrackImage ? m_view.m_pTrackImage.get() : m_view.GetDisplayedImage();

@@ -56,6 +56,7 @@ struct ViewRuns : ::testing::Test {
             extras.chainWorker.reset();
         }
         doc.m_bWorkerRunning = 0;
+        extras.queueRunFlag = 0;
         ui.RunPosted();
         doc.RemoveObserver(&log);
         BoxTraceState().trackFirstRow = BoxTraceState().trackLastRow = -1;
@@ -138,4 +139,23 @@ TEST_F(ViewRuns, EscOfTheChainTraceEmptiesTheTrackAndPutsTheToolDown)
         EXPECT_FALSE(r.action == UNDO_ADDED && r.kind == ID_FIG_CTRACE);
     // With the track gone the command is off again.
     EXPECT_FALSE(commands.Query(kEscChainTrace).enabled);
+}
+
+TEST_F(ViewRuns, QueueRunWhoseTracingSettingsAreRefusedEnds)
+{
+    ASSERT_NE(runs, nullptr);
+    Show(trackingtest::MakeGrey(160, 80, [](int, int) { return 50; }));
+    // A step of 0 passes the pane's limits but no run can take it.
+    doc.m_params.advance_in_tracking = 0.0;
+    DocExtras().queueRunFlag = 1;
+    doc.m_itemQueue = {3, 4};
+    view->OnUpdate(nullptr, HINT_TRACKING_PREPARE, {});
+    view->OnUpdate(nullptr, HINT_START_TRACKING, {});
+    ui.RunPosted();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text.find("advance_in_tracking"), std::string::npos);
+    EXPECT_EQ(DocExtras().chainWorker, nullptr);
+    EXPECT_EQ(doc.m_bWorkerRunning, 0);
+    // The queue run is over: Start can be pressed again once the step is mended.
+    EXPECT_EQ(DocExtras().queueRunFlag, 0);
 }
