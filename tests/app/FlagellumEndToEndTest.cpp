@@ -78,13 +78,17 @@ def column(r, n):
     return X0 + A * np.sin(k * r - omega * n)
 # the line sampled densely: distances to it are exact to well below 0.01 px
 rs = np.linspace(-20.0, H + 20.0, 48001)
-def distance(points_r, points_c, n):
+def nearest(points_r, points_c, n):
+    # the distance of each point to the line and the row of the line's point nearest to it
     cs = column(rs, n)
-    out = np.empty(len(points_r))
+    dist = np.empty(len(points_r))
+    row = np.empty(len(points_r))
     for i, (r, c) in enumerate(zip(points_r, points_c)):
         near = np.abs(rs - r) < 15
-        out[i] = np.sqrt((rs[near] - r) ** 2 + (cs[near] - c) ** 2).min()
-    return out
+        d2 = (rs[near] - r) ** 2 + (cs[near] - c) ** 2
+        j = d2.argmin()
+        dist[i], row[i] = np.sqrt(d2[j]), rs[near][j]
+    return dist, row
 
 if mode == 'movie':
     rr, cc = np.mgrid[0:H, 0:W].astype(float)
@@ -102,14 +106,23 @@ if mode == 'movie':
             f.write(np.clip(np.rint(v), 0, 255).astype(np.uint8).tobytes())
     sys.exit(0)
 
-def columns(name):
+def read(name):
     with open(d + '/' + name, newline='', encoding='cp932') as f:
-        rows = [r for r in csv.reader(f) if r and not r[0].startswith('*')]
+        return [r for r in csv.reader(f) if r]
+
+def columns(name):
+    rows = [r for r in read(name) if not r[0].startswith('*')]
     head = [h.strip() for h in rows[0]]
     data = {}
     for j, h in enumerate(head):
         data[h] = np.array([float(r[j]) for r in rows[1:] if j < len(r) and r[j].strip() != ''])
     return data
+
+def nspan(name):
+    for r in read(name):
+        if r[0].startswith('*Nspan :'):
+            return int(r[0].split(':')[1].split(';')[0])
+    raise AssertionError(('no *Nspan line', name))
 
 def numbered(data, prefix, suffix=''):
     # the columns of the rows in row order (the rows are the frames 0 .. N-1)
@@ -118,56 +131,94 @@ def numbered(data, prefix, suffix=''):
     assert len(keys) == N, (prefix, list(data))
     return [data[h] for h in keys]
 
-t = columns('trace.csv')
-xs, ys = numbered(t, 'X_'), numbered(t, 'Y_')
-worst = 0.0
-for n in range(N):
-    x, y = xs[n], ys[n]
-    assert len(x) > 100, (n, len(x))
-    # X runs down the rows from the base, Y across the columns (the frame's absolute axes)
-    dist = distance(x, y, n)
-    assert dist.max() < 0.5, (n, dist.max(), x[:3], y[:3])
-    assert abs(x[0] - 30) < 1.5 and abs(x[-1] - 170) < 6, (n, x[0], x[-1])
-    # the points the curvature and angle below are compared at: 7 or more from either end
-    worst = max(worst, dist[7:-7].max())
-
-# The analytic curvature and tangent angle along the arc from the traced base.
+# The analytic arc length from the traced base, curvature and tangent angle.
 def truth(n, r0):
     r = np.linspace(r0, H, 200001)
     dc = A * k * np.cos(k * r - omega * n)
     ds = np.sqrt(1 + dc ** 2)
     s = np.concatenate([[0], np.cumsum((ds[1:] + ds[:-1]) / 2 * np.diff(r))])
     curv = -A * k * k * np.sin(k * r - omega * n) / ds ** 3
-    return s, curv, np.arctan2(dc, 1.0)
+    return r, s, curv, np.arctan2(dc, 1.0)
 
-# Tolerances, from how the pane measures: curvature from circles through points nspan = 7 apart
-# and the angle from chords 7 points long, the points about 1 px apart (h = 7 px). A point off
-# the line by e changes such a circle's curvature by at most 4 e / h^2 and such a chord's angle
-# by at most 2 e / h; the traced points there are off by at most `worst` (measured above). A
-# circle or chord over h also smooths the wave: it differs from the tangent's value by about
-# (k h)^2 / 6 of the wave's range (k h = 0.44: 3 %). With the points found here (about 0.3 px
-# off at worst) the bounds stay below the wave's own range (A k^2 = 0.039 / px, A k = 0.63 rad),
-# so a wrong sign, scale or span fails.
-h = 7.0
-kmax = A * k * k
-c_tol = 4 * worst / h ** 2 + 0.03 * kmax
-a_tol = 2 * worst / h + 0.03 * A * k
+t = columns('trace.csv')
+xs, ys = numbered(t, 'X_'), numbered(t, 'Y_')
+worst = 0.0     # the traced points' largest distance from the line
+shift = 0.0     # the largest difference of a traced point's arc length from the true one there
+offsets = []
+for n in range(N):
+    x, y = xs[n], ys[n]
+    assert len(x) > 100, (n, len(x))
+    # X runs down the rows from the base, Y across the columns (the frame's absolute axes)
+    dist, row = nearest(x, y, n)
+    assert dist.max() < 0.5, (n, dist.max(), x[:3], y[:3])
+    assert abs(x[0] - 30) < 1.5 and abs(x[-1] - 170) < 6, (n, x[0], x[-1])
+    worst = max(worst, dist.max())
+    tr, ts, _, _ = truth(n, x[0])
+    traced_s = np.concatenate([[0], np.cumsum(np.hypot(np.diff(x), np.diff(y)))])
+    shift = max(shift, np.abs(traced_s - np.interp(row, tr, ts)).max())
+    # each point's signed offset across the line, along the traced arc
+    offsets.append((traced_s, np.sign(y - column(row, n)) * dist))
+
+# Tolerances, from how the pane measures and from the traced points' own offsets e(s) measured
+# above, nothing widened. The pane lays the trace out in the file's equal steps of s first.
+# Curvature: circles through points nspan apart (h = nspan x step); a segment takes the mean of
+# the two circles at its ends, a point the mean over the nspan offsets of its segment. The
+# offsets add to such a circle's curvature their second difference over h,
+# (e(s-h) - 2 e(s) + e(s+h)) / h^2, for circles centred within h/2 + 1 of the point, and c^2 |e|
+# as a parallel curve does. On the exact line the means smooth the curvature with a kernel of
+# variance h^2/6 + h^2/4 + h^2/12 = h^2/2: a bias of h^2/4 |c''| (and step^2/8 |c''| from values
+# read between points). Shear angle: chords nspan points long; the offsets turn a chord by
+# (e(m+h/2) - e(m-h/2)) / h at its middle m; on the exact line a chord has the mean direction
+# over h (variance h^2/12): a bias of h^2/24 |a''| = h^2/24 |c'|. Both are read at the traced
+# arc length, off from the true one by at most `shift`: |c'| shift and |a'| shift = |c| shift.
+def local_max(g, v, s, reach):
+    return np.array([v[np.abs(g - x) <= reach].max() for x in s])
+
+span_c, span_a = nspan('curvature.csv'), nspan('shear.csv')
 c = columns('curvature.csv')
 a = columns('shear.csv')
 cs, cc = numbered(c, 's(t=', ')'), numbered(c, 'c(t=', ')')
 as_, aa = numbered(a, 's(t=', ')'), numbered(a, 'a(t=', ')')
+# the pane works on the trace laid out in the file's equal steps of s
+sp = float(np.median(np.diff(cs[0])))
+hc, ha = span_c * sp, span_a * sp
+use, bound_c, bound_a = 0.0, 0.0, 0.0
 for n in range(N):
-    ts, tc, ta = truth(n, xs[n][0])
+    _, ts, tc, ta = truth(n, xs[n][0])
+    d1 = np.gradient(tc, ts)
+    d2 = np.abs(np.gradient(d1, ts))
+    es, ev = offsets[n]
+    e = lambda q: np.interp(q, es, ev)
+    g = np.arange(0.0, es[-1], 0.25)
+
     s, v = cs[n], cc[n]
-    inner = (s > h) & (s < s[-1] - h)
-    assert inner.sum() > 100, (n, inner.sum())
-    err = np.abs(v - np.interp(s, ts, tc))[inner]
-    assert err.max() < c_tol, ('curvature', n, err.max(), c_tol, kmax)
+    inner = (s > 2 * hc) & (s < s[-1] - 2 * hc)
+    assert inner.sum() > 80, (n, inner.sum())
+    s, v = s[inner], v[inner]
+    bent = np.abs(e(g - hc) - 2 * e(g) + e(g + hc)) / hc ** 2
+    tc_s = np.interp(s, ts, tc)
+    tol = (local_max(g, bent, s, hc / 2 + 1) + tc_s ** 2 * np.abs(ev).max()
+           + (hc ** 2 / 4 + sp ** 2 / 8) * np.interp(s, ts, d2)
+           + shift * np.interp(s, ts, np.abs(d1)))
+    err = np.abs(v - tc_s)
+    assert (err <= tol).all(), ('curvature', n, (err / tol).max(), tol.max())
+    use, bound_c = max(use, (err / tol).max()), max(bound_c, tol.max())
+
     s, v = as_[n], aa[n]
-    inner = (s > h) & (s < s[-1] - h)
-    err = np.abs(v - np.interp(s, ts, ta))[inner]
-    assert err.max() < a_tol, ('shear angle', n, err.max(), a_tol, A * k)
-print('ok %.3f' % worst)
+    inner = (s > 2 * ha) & (s < s[-1] - 2 * ha)
+    s, v = s[inner], v[inner]
+    turned = np.abs(e(g + ha / 2) - e(g - ha / 2)) / ha
+    tol = (local_max(g, turned, s, 1.0) + ha ** 2 / 24 * np.interp(s, ts, np.abs(d1))
+           + shift * np.interp(s, ts, np.abs(tc)))
+    err = np.abs(v - np.interp(s, ts, ta))
+    assert (err <= tol).all(), ('shear angle', n, (err / tol).max(), tol.max())
+    use, bound_a = max(use, (err / tol).max()), max(bound_a, tol.max())
+
+# A wrong sign, scale or span must not pass: the bounds stay well inside the wave's own range
+# (A k^2 = 0.039 / px, A k = 0.63 rad).
+assert bound_c < 0.5 * A * k * k and bound_a < 0.5 * A * k, (bound_c, bound_a)
+print('ok worst %.3f px, arc shift %.3f px, bounds %.4f / px and %.3f rad, at most %.2f of one used'
+      % (worst, shift, bound_c, bound_a, use))
 )";
 
 // The action of a menu path (sub-menu > item).
