@@ -160,8 +160,7 @@ for n in range(N):
     offsets.append((traced_s, np.sign(y - column(row, n)) * dist))
 
 # Tolerances, from how the pane measures and from the traced points' own offsets e(s) measured
-# above, nothing widened. The pane lays the trace out in the file's equal steps of s first.
-# Curvature: circles through points nspan apart (h = nspan x step); a segment takes the mean of
+# above, nothing widened. Curvature: circles through points nspan apart (h = nspan x step); a segment takes the mean of
 # the two circles at its ends, a point the mean over the nspan offsets of its segment. The
 # offsets add to such a circle's curvature their second difference over h,
 # (e(s-h) - 2 e(s) + e(s+h)) / h^2, for circles centred within h/2 + 1 of the point, and c^2 |e|
@@ -179,8 +178,8 @@ c = columns('curvature.csv')
 a = columns('shear.csv')
 cs, cc = numbered(c, 's(t=', ')'), numbered(c, 'c(t=', ')')
 as_, aa = numbered(a, 's(t=', ')'), numbered(a, 'a(t=', ')')
-# the pane works on the trace laid out in the file's equal steps of s
-sp = float(np.median(np.diff(cs[0])))
+# the pane measures the traced points, which lie the tracer's step (1 px, the pane's default) apart
+sp = 1.0
 hc, ha = span_c * sp, span_a * sp
 use, bound_c, bound_a = 0.0, 0.0, 0.0
 for n in range(N):
