@@ -4,6 +4,7 @@
 #include "browser/ConvSettings.h"
 #include "calc/SwimPane.h"
 #include "graph/FftDialogRules.h"
+#include "document/CheckCounters.h"
 #include "document/UpdateHints.h"
 #include "document/ZorvelDoc.h"
 #include "image/Dib.h"
@@ -67,8 +68,7 @@ std::pair<double, double> CBoxTrack::Offset() const
 
 bool OneCellRowChecked(const CZorvelDoc& doc)
 {
-    // The check counter of the swimming-path rows (kind 4, first selector).
-    return doc.m_checkCounts[1] == 1;
+    return CheckCount(doc.m_checkCounts, 4, 0) == 1;
 }
 
 bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track)

@@ -3,6 +3,7 @@
 
 #include "rowlist/RowListLogic.h"
 
+#include "document/CheckCounters.h"
 #include "document/ZorvelDoc.h"
 #include "figure/FigureGlobals.h"
 #include "image/Imgcb.h"
@@ -38,12 +39,12 @@ bool CRowListLogic::CanRemoveRawFormats() const
 
 bool CRowListLogic::CanJoinTracks() const
 {
-    return m_doc.m_checkCounts[1] >= 2;
+    return m_doc.m_checkCounts[kCountCellTracks] >= 2;
 }
 
 bool CRowListLogic::CanSplitTracks() const
 {
-    return m_doc.m_checkCounts[1] >= 1;
+    return m_doc.m_checkCounts[kCountCellTracks] >= 1;
 }
 
 int CRowListLogic::ImageTop() const

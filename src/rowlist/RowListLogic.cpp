@@ -3,6 +3,7 @@
 
 #include "rowlist/RowListLogic.h"
 
+#include "document/CheckCounters.h"
 #include "document/ParamRecord.h"
 #include "document/ZorvelDoc.h"
 #include "figure/FigureGlobals.h"
@@ -464,21 +465,7 @@ void CRowListLogic::SendTrackPaneEnable()
 
 int CRowListLogic::CounterOf(const WorkRowRequest& request)
 {
-    const int s = request.selector;
-    switch (request.paneKind) {
-        case 0:
-            return (s & 3) == 0 ? 0 : 4;
-        case 1:
-            return s == 0 ? 0 : 4;
-        case 4:
-            return s == 0 ? 1 : 5;
-        case 7:
-            return 5;
-        case 5:
-            return s == 0 ? 2 : 6;
-        default:
-            return 3;
-    }
+    return CheckCounterOf(request.paneKind, request.selector);
 }
 
 const char* CRowListLogic::PrefixOf(const WorkRowRequest& request)
@@ -634,18 +621,19 @@ void CRowListLogic::ToggleRowCheck(int item)
 
     std::array<int, 7>& counts = m_doc.m_checkCounts;
     if (kind != 6) {
-        const bool prepared = (kind & 3) == kRowKindTracePrepared;
-        int element = prepared ? 4 : 0;
+        // The counter of the pane that runs over such a row.
+        const int selector = (kind & 3) == kRowKindTracePrepared ? 1 : 0;
+        int pane = 1;
         if (row->IsItemRow()) {
             if (StartsWith(row->m_strName, "*Cell"))
-                element = prepared ? 5 : 1;
+                pane = 4;
             else if (StartsWith(row->m_strName, "*Stereo"))
-                element = prepared ? 6 : 2;
+                pane = 5;
         }
-        counts[static_cast<std::size_t>(element)] += change;
+        CheckCount(counts, pane, selector) += change;
     }
     if (kind & kRowKindHasPoints)
-        counts[3] += change;
+        counts[kCountFigureRows] += change;
 }
 
 void CRowListLogic::UpdateMultiSelection()

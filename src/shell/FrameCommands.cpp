@@ -1,5 +1,6 @@
 #include "shell/FrameCommands.h"
 
+#include "document/CheckCounters.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "image/Dib.h"
@@ -14,12 +15,12 @@
 namespace {
 
 constexpr SpreadCommand kSpreads[] = {
-    {ID_SPREAD_AS_CHAINS, HINT_SPREAD_FIXED_POINTS, 0, 0},
-    {ID_SPREAD_AS_CHAINS_M, HINT_SPREAD_FIXED_POINTS, 4, 2},
-    {ID_SPREAD_CHAIN_PAIRS, HINT_SPREAD_FIXED_POINTS, 5, 4},
-    {ID_SPREAD_AS_BOXES, HINT_SPREAD_BOXES, 7, 3},
-    {ID_SPREAD_AS_DOTS, HINT_SPREAD_DOTS, 0, 0},
-    {ID_SPREAD_AS_PIXELS, HINT_SPREAD_PIXEL_DOTS, 0, 0},
+    {ID_SPREAD_AS_CHAINS, HINT_SPREAD_FIXED_POINTS, 0, CheckCounterOf(0, 0)},
+    {ID_SPREAD_AS_CHAINS_M, HINT_SPREAD_FIXED_POINTS, 4, CheckCounterOf(4, 0)},
+    {ID_SPREAD_CHAIN_PAIRS, HINT_SPREAD_FIXED_POINTS, 5, CheckCounterOf(5, 0)},
+    {ID_SPREAD_AS_BOXES, HINT_SPREAD_BOXES, 7, CheckCounterOf(7, 1)},
+    {ID_SPREAD_AS_DOTS, HINT_SPREAD_DOTS, 0, CheckCounterOf(0, 0)},
+    {ID_SPREAD_AS_PIXELS, HINT_SPREAD_PIXEL_DOTS, 0, CheckCounterOf(0, 0)},
 };
 
 bool WorkerIdle(const CZorvelDoc& doc)

@@ -24,7 +24,7 @@ struct SpreadCommand {
     int command;
     int hint;
     int kind;
-    // The counter of rows that must be above 0 (WorkCountIndex of pane kind and flag).
+    // The counter of checked rows that must be above 0 (CheckCounterOf a pane kind and flag).
     int countIndex;
 };
 const SpreadCommand* FindSpreadCommand(int command);

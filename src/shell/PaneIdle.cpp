@@ -1,5 +1,6 @@
 #include "shell/PaneIdle.h"
 
+#include "document/CheckCounters.h"
 #include "document/ZorvelDoc.h"
 #include "shell/ShellDoc.h"
 
@@ -24,9 +25,10 @@ PaneIdleInputs CollectPaneIdleInputs(const CZorvelDoc& doc, const CShellDocExtra
 
 namespace {
 
-bool Counted(const PaneIdleInputs& in, int index)
+// Whether rows are counted for a pane kind and select flag, in the counter the row list fills.
+bool Counted(const PaneIdleInputs& in, int paneKind, int flag)
 {
-    return in.workCounts[static_cast<std::size_t>(index)] != 0;
+    return CheckCount(in.workCounts, paneKind, flag) != 0;
 }
 
 bool OneOf(int value, std::initializer_list<int> values)
@@ -47,14 +49,14 @@ PaneIdleState ComputePaneIdleState(int kind, const PaneIdleInputs& in, const Pan
     switch (kind) {
         case 0:
             if (in.movieSelect)
-                check(1197, Counted(in, 2));
+                check(1197, Counted(in, 4, 0));
             else
-                check(1050, Counted(in, 0));
+                check(1050, Counted(in, 0, 0));
             break;
         case 1: {
-            const bool selected = Counted(in, 1);
+            const bool selected = Counted(in, 1, 1);
             check(1172, selected);
-            check(1050, Counted(in, 0));
+            check(1050, Counted(in, 1, 0));
             enable(1168, !in.queueRunFlag && selected);
             enable(1211, in.queueRunFlag && selected);
             enable(1200, in.smoothing != 0);
@@ -68,7 +70,7 @@ PaneIdleState ComputePaneIdleState(int kind, const PaneIdleInputs& in, const Pan
             break;
         case 4: {
             const int item = pane.itemChoice;
-            check(1050, Counted(in, 2));
+            check(1050, Counted(in, 4, 0));
             enable(1209, pane.boxSelect != 0);
             enable(1210, pane.boxSelect != 0);
             enable(1405, pane.intervalChoice == 2);
@@ -82,13 +84,13 @@ PaneIdleState ComputePaneIdleState(int kind, const PaneIdleInputs& in, const Pan
             break;
         }
         case 5:
-            check(1050, Counted(in, 4));
+            check(1050, Counted(in, 5, 0));
             break;
         case 6:
-            check(1050, Counted(in, 6));
+            check(1050, Counted(in, 6, 0));
             break;
         case 7: {
-            const bool selected = Counted(in, 3);
+            const bool selected = Counted(in, 7, 1);
             check(1172, selected);
             enable(1170, selected);
             enable(1192, in.movieGrid != 0);

@@ -35,7 +35,3 @@ struct CShellDocExtras {
 };
 
 CShellDocExtras& DocExtras();
-
-// The counter of rows picked for a pane kind and select flag (flag tested as flag & 3):
-// (0|1, 0) 0; (0|1, set) 1; (4, 0) 2; (4, set) and 7: 3; (5, 0) 4; (5, set) 5; others 6.
-int WorkCountIndex(int paneKind, int flag);

@@ -550,4 +550,9 @@ void CBoxTraceRun::EscChainTrace()
         m_doc.RebuildVisibleFigureLists();
         m_doc.UpdateAllViews(nullptr, HINT_REDRAW_IMAGE);
     }
+    m_doc.UpdateAllViews(nullptr, HINT_SET_ROW_TEXT);
+    // The track's additions can no longer be taken back.
+    UndoList& undo = m_doc.GetUndoList(LAYER_REF);
+    while (!undo.empty() && undo.back().action == UNDO_ADDED && undo.back().kind == ID_FIG_CTRACE)
+        undo.pop_back();
 }

@@ -79,7 +79,7 @@ public:
     void Start(CBoxTraceView& view);
     // OnTraceStep while box tracing runs forward; false (nothing done) for any other step.
     bool Step(CBoxTraceView& view);
-    // OnEscBoxTrace and OnEscChainTrace.
+    // OnEscBoxTrace and OnEscChainTrace (the view has put its tool down first).
     void EscBoxTrace(CBoxTraceView& view);
     void EscChainTrace();
     // The run's own memory: the figure it follows goes (a new document, an unload).

@@ -121,6 +121,31 @@ void ContinueChainQueue(CZorvelDoc& doc, CShellDocExtras& extras)
     doc.UpdateAllViews(nullptr, HINT_START_TRACKING);
 }
 
+void EndChainQueue(CZorvelDoc& doc, CShellDocExtras& extras)
+{
+    extras.queueRunFlag = 0;
+    doc.m_itemQueue.clear();
+}
+
+namespace {
+
+// A row the run cannot start on: named in the message pane (always, when `always`; else only
+// in a queue run, whose other rows are traced on). No worker will report, so the queue goes on
+// from the event loop (no recursion over a long queue of such rows).
+void SkipQueuedRow(CZorvelDoc& doc, CShellDocExtras& extras, const ChainRunStats& row,
+                   const char* why, bool always = false)
+{
+    if (!extras.queueRunFlag && !always)
+        return;
+    const std::string text =
+        platform::Format("%d %s: %s\n", row.rowNumber, row.rowName.c_str(), why);
+    doc.UpdateAllViews(nullptr, HINT_MESSAGE_ERROR, &text);
+    if (extras.queueRunFlag)
+        platform::Post([&doc, &extras] { ContinueChainQueue(doc, extras); });
+}
+
+}  // namespace
+
 ChainRunInputs CollectChainRunInputs(CZorvelDoc& doc, double step)
 {
     ChainRunInputs inputs;
@@ -163,15 +188,16 @@ ChainStart StartChainTracing(CZorvelDoc& doc, CShellDocExtras& extras, const CDi
     if (doc.m_bWorkerRunning || extras.chainWorker)
         return ChainStart::Busy;
     doc.m_bWorkerRunning = 1;
-    if (!image || image->m_colorFlag || image->GetBitCount() != 8) {
-        platform::MessageBox("トラッキングには不適切な BMP です！\n");
-        doc.m_bWorkerRunning = 0;
-        return ChainStart::NoImage;
-    }
     ChainRunStats stats;
     if (doc.m_pCurrentRow) {
         stats.rowNumber = doc.m_pCurrentRow->m_nNumber;
         stats.rowName = doc.m_pCurrentRow->m_strName;
+    }
+    if (!image || image->m_colorFlag || image->GetBitCount() != 8) {
+        platform::MessageBox("トラッキングには不適切な BMP です！\n");
+        doc.m_bWorkerRunning = 0;
+        SkipQueuedRow(doc, extras, stats, "トラッキングには不適切な BMP なので飛ばします。");
+        return ChainStart::NoImage;
     }
     // A queued row may lack what a run starts from: skip it, naming it.
     const CFigureList* bases = doc.GetFigureList(ID_FIG_CBASE, LAYER_BMP);
@@ -180,15 +206,9 @@ ChainStart StartChainTracing(CZorvelDoc& doc, CShellDocExtras& extras, const CDi
     const std::size_t startPoints =
         restarts && restarts->size() > 1 ? restarts->size() : (bases ? bases->size() : 0);
     if (startPoints == 0 || !ends || ends->empty()) {
-        const std::string text =
-            platform::Format("%d %s: 元点（または再出発点）と先端点がないので飛ばします。\n",
-                             stats.rowNumber, stats.rowName.c_str());
-        doc.UpdateAllViews(nullptr, HINT_MESSAGE_ERROR, &text);
         doc.m_bWorkerRunning = 0;
-        // No worker will report: the queue goes on from the event loop (no recursion over a
-        // long queue of such rows).
-        if (extras.queueRunFlag)
-            platform::Post([&doc, &extras] { ContinueChainQueue(doc, extras); });
+        SkipQueuedRow(doc, extras, stats, "元点（または再出発点）と先端点がないので飛ばします。",
+                      true);
         return ChainStart::MissingPoints;
     }
     std::unique_ptr<CChainTracer> tracer;
@@ -200,11 +220,14 @@ ChainStart StartChainTracing(CZorvelDoc& doc, CShellDocExtras& extras, const CDi
     if (!tracer || tracer->GetStatus() == ChainTracerStatus::OutOfMemory) {
         platform::MessageBox("Out of memory!\n");
         doc.m_bWorkerRunning = 0;
+        // The next rows would find no more memory: the queue run ends here.
+        EndChainQueue(doc, extras);
         return ChainStart::OutOfMemory;
     }
     if (!tracer->IsReady()) {
         platform::MessageBox("トラッキングには不適切な BMP です！\n");
         doc.m_bWorkerRunning = 0;
+        SkipQueuedRow(doc, extras, stats, "トラッキングには不適切な BMP なので飛ばします。");
         return ChainStart::NoImage;
     }
     doc.UpdateAllViews(nullptr, HINT_TONE_PANE_LOAD);

@@ -82,6 +82,10 @@ std::string ChainReportText(const ChainRunStats& stats, std::uint64_t endMs);
 // queue run ends when none is left.
 void ContinueChainQueue(CZorvelDoc& doc, CShellDocExtras& extras);
 
+// Ends a queue run without starting the rows left on the queue (the settings or the memory
+// every row needs are missing).
+void EndChainQueue(CZorvelDoc& doc, CShellDocExtras& extras);
+
 // The start path a run takes from the image layer's figures: the collected C-Restart points
 // (removed from the document; the earlier restart points closer than 2 x step to their
 // successor stay), else the C-Base positions; one C-Restart alone is removed and the run starts

@@ -122,12 +122,18 @@ void CTrackingViewRuns::PrepareChainTracing()
 
 void CTrackingViewRuns::StartChainTracing()
 {
-    if (!m_prepared && !TracerSettingsFromDocument(m_doc, m_settings))
+    if (!m_prepared && !TracerSettingsFromDocument(m_doc, m_settings)) {
+        // Every queued row would be refused the same way: the queue run is over.
+        EndChainQueue(m_doc, DocExtras());
         return;
+    }
     m_prepared = true;
     const CDib* image =
         m_view.m_pTrackImage ? m_view.m_pTrackImage.get() : m_view.GetDisplayedImage();
-    ::StartChainTracing(m_doc, DocExtras(), image, m_settings);
+    const ChainStart started = ::StartChainTracing(m_doc, DocExtras(), image, m_settings);
+    // Clicks on the image must not add figures while the points arrive.
+    if (started == ChainStart::Started || started == ChainStart::MissingPoints)
+        m_view.m_nTool = ID_FIG_NONE;
     m_view.Host().Invalidate(false);
 }
 
@@ -206,6 +212,14 @@ void CTrackingViewRuns::OnDoTrackRunning()
     StartChainTracing();
 }
 
+void CTrackingViewRuns::OnEscChainTrace()
+{
+    m_view.m_nTool = m_view.m_nPrevTool = ID_FIG_NONE;
+    m_view.m_nEditMode = 0;
+    m_box.EscChainTrace();
+    Invalidate();
+}
+
 void CTrackingViewRuns::SetCommands(CCommandMap& map)
 {
     map.Set(
@@ -215,11 +229,7 @@ void CTrackingViewRuns::SetCommands(CCommandMap& map)
         ID_ESC_BOX_TRACE, [this] { m_box.EscBoxTrace(*this); },
         [this](CmdUI& ui) { ui.enabled = m_box.CanEscBoxTrace(*this); });
     map.Set(
-        ID_ESC_CHAIN_TRACE,
-        [this] {
-            m_box.EscChainTrace();
-            Invalidate();
-        },
+        ID_ESC_CHAIN_TRACE, [this] { OnEscChainTrace(); },
         [this](CmdUI& ui) { ui.enabled = m_box.CanEscChainTrace(); });
     map.Set(
         ID_DO_TRACK_RUNNING, [this] { OnDoTrackRunning(); },

@@ -61,6 +61,8 @@ public:
     void SetCommands(CCommandMap& map) override;
     void OnDoTrackRunning();
     bool CanDoTrackRunning() const;
+    // Esc of the chain trace: the view draws nothing until a tool is chosen again.
+    void OnEscChainTrace();
 
     CBoxTraceRun& BoxRun() { return m_box; }
 

@@ -3,6 +3,8 @@
 #include "RowListFixture.h"
 
 #include "document/ParamRecord.h"
+#include "shell/PaneIdle.h"
+#include "shell/ShellDoc.h"
 
 namespace {
 
@@ -323,6 +325,58 @@ TEST_F(RowListHints, ToggleRowCheckCountsByKindAndName)
     list.SetItemState(item, 5);
     list.ToggleRowCheck(item);
     EXPECT_EQ(list.GetItemState(item), 5);
+}
+
+// What a pane's select check box sends, the list counts, and the pane's idle update reads back:
+// rows checked for a pane tick that pane's box (and enable the tracking panes' Start).
+TEST_F(RowListHints, RowsCheckedForAPaneTickThatPanesSelection)
+{
+    ASSERT_TRUE(OpenData("tracks.zvh"));
+    // Rows ready to be traced: an image row with base and end points, a "*Cell" item with its box.
+    list.SetRowKind(Item("img_001.bmp"), Row(Item("img_001.bmp")), kRowKindTracePrepared);
+    list.SetRowKind(Item("*Cell_00007"), Row(Item("*Cell_00007")), kRowKindTracePrepared);
+    struct Case {
+        const char* pane;
+        int kind;
+        WorkRowRequest request;
+        int movieSelect;
+        int check;
+        int start;  // 0: the pane has none
+    } cases[] = {
+        {"bending", 0, {0, 0}, 0, 1050, 0},
+        {"bending, movie selection", 0, {4, 0}, 1, 1197, 0},
+        {"flagellum", 1, {1, 1}, 0, 1172, 1168},
+        {"flagellum, finished rows", 1, {1, 0}, 0, 1050, 0},
+        {"swimming path", 4, {4, 0}, 0, 1050, 0},
+        {"stereo", 5, {5, 0}, 0, 1050, 0},
+        {"drawn figures", 6, {6, 0x8}, 0, 1050, 0},
+        {"swimming cell", 7, {7, 1}, 0, 1172, 1170},
+    };
+    auto flag = [](const std::vector<ControlFlag>& flags, int id) {
+        for (const ControlFlag& f : flags)
+            if (f.id == id)
+                return f.on;
+        ADD_FAILURE() << "no flag for " << id;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pane);
+        CShellDocExtras extras;
+        extras.movieSelect = c.movieSelect;
+        WorkRowRequest request = c.request;
+        doc.UpdateAllViews(nullptr, HINT_TOGGLE_WORK_ROW_CHECKS, &request);
+        PaneIdleState s = ComputePaneIdleState(c.kind, CollectPaneIdleInputs(doc, extras), {});
+        EXPECT_TRUE(flag(s.checks, c.check));
+        if (c.start)
+            EXPECT_TRUE(flag(s.enables, c.start));
+        // The same click again unchecks them all, and the box follows.
+        doc.UpdateAllViews(nullptr, HINT_TOGGLE_WORK_ROW_CHECKS, &request);
+        s = ComputePaneIdleState(c.kind, CollectPaneIdleInputs(doc, extras), {});
+        EXPECT_FALSE(flag(s.checks, c.check));
+        if (c.start)
+            EXPECT_FALSE(flag(s.enables, c.start));
+        EXPECT_EQ(doc.m_checkCounts, (std::array<int, 7>{}));
+    }
 }
 
 TEST_F(RowListHints, LoadedRowStatesAndRelease)

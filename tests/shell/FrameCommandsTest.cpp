@@ -119,9 +119,9 @@ TEST_F(FrameCommands, SpreadCommandsNeedCheckedRowsAndNoCurrentRow)
         int kind;
         int count;
     } cases[] = {{ID_SPREAD_AS_CHAINS, HINT_SPREAD_FIXED_POINTS, 0, 0},
-                 {ID_SPREAD_AS_CHAINS_M, HINT_SPREAD_FIXED_POINTS, 4, 2},
-                 {ID_SPREAD_CHAIN_PAIRS, HINT_SPREAD_FIXED_POINTS, 5, 4},
-                 {ID_SPREAD_AS_BOXES, HINT_SPREAD_BOXES, 7, 3},
+                 {ID_SPREAD_AS_CHAINS_M, HINT_SPREAD_FIXED_POINTS, 4, 1},
+                 {ID_SPREAD_CHAIN_PAIRS, HINT_SPREAD_FIXED_POINTS, 5, 2},
+                 {ID_SPREAD_AS_BOXES, HINT_SPREAD_BOXES, 7, 5},
                  {ID_SPREAD_AS_DOTS, HINT_SPREAD_DOTS, 0, 0},
                  {ID_SPREAD_AS_PIXELS, HINT_SPREAD_PIXEL_DOTS, 0, 0}};
     for (const Case& c : cases) {

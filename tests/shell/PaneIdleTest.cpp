@@ -1,5 +1,6 @@
 #include "shell/PaneIdle.h"
 
+#include "document/CheckCounters.h"
 #include "shell/ShellDoc.h"
 
 #include <gtest/gtest.h>
@@ -21,32 +22,37 @@ bool Flag(const std::vector<ControlFlag>& flags, int id, bool* found = nullptr)
 
 }  // namespace
 
-TEST(PaneIdle, WorkCountersByPaneKindAndSelectFlag)
+// The row list's table of counters: the idle pass must read the element the list fills.
+TEST(PaneIdle, CheckCountersByPaneKindAndSelector)
 {
     struct Case {
-        int kind, flag, index;
-    } cases[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {1, 2, 1}, {1, 4, 0}, {4, 0, 2}, {4, 1, 3},
-                 {7, 0, 3}, {5, 0, 4}, {5, 3, 5}, {6, 0, 6}, {6, 1, 6}, {2, 0, 6}};
+        int kind, selector, index;
+    } cases[] = {{0, 0, 0}, {0, 4, 0}, {0, 1, 4},   {0, 2, 4}, {1, 0, 0}, {1, 1, 4},
+                 {1, 4, 4}, {4, 0, 1}, {4, 1, 5},   {7, 0, 5}, {7, 1, 5}, {5, 0, 2},
+                 {5, 3, 6}, {6, 0, 3}, {6, 0x8, 3}, {2, 0, 3}, {3, 1, 3}};
     for (const Case& c : cases)
-        EXPECT_EQ(WorkCountIndex(c.kind, c.flag), c.index) << c.kind << "," << c.flag;
+        EXPECT_EQ(CheckCounterOf(c.kind, c.selector), c.index) << c.kind << "," << c.selector;
 }
 
 TEST(PaneIdle, TrackingPaneStartAndStopFollowTheQueueRun)
 {
     PaneIdleInputs in;
-    in.workCounts[1] = 3;  // rows picked for tracking
+    in.workCounts[4] = 3;  // image rows ready for tracing
     in.queueRunFlag = 1;
     PaneIdleState s = ComputePaneIdleState(1, in, {});
     EXPECT_TRUE(Flag(s.checks, 1172));
     EXPECT_FALSE(Flag(s.enables, 1168));  // Start
     EXPECT_TRUE(Flag(s.enables, 1211));   // Stop
-    in.workCounts[1] = 0;
+    in.workCounts[4] = 0;
+    in.workCounts[1] = 3;  // other pane kinds' counters do not count
+    in.workCounts[5] = 3;
     s = ComputePaneIdleState(1, in, {});
     EXPECT_FALSE(Flag(s.checks, 1172));
     EXPECT_FALSE(Flag(s.enables, 1168));
     EXPECT_FALSE(Flag(s.enables, 1211));
     in.queueRunFlag = 0;
-    in.workCounts[1] = 1;
+    in.workCounts.fill(0);
+    in.workCounts[4] = 1;
     in.hasBackground = 1;
     s = ComputePaneIdleState(1, in, {});
     EXPECT_TRUE(Flag(s.enables, 1168));
@@ -76,7 +82,7 @@ TEST(PaneIdle, SwimmingPathPaneEnablesByItem)
 TEST(PaneIdle, BendingPaneFollowsTheMovieSelection)
 {
     PaneIdleInputs in;
-    in.workCounts[2] = 1;
+    in.workCounts[1] = 1;  // "*Cell" tracks
     in.movieSelect = 1;
     bool found = false;
     PaneIdleState s = ComputePaneIdleState(0, in, {});
@@ -93,7 +99,7 @@ TEST(PaneIdle, BendingPaneFollowsTheMovieSelection)
 TEST(PaneIdle, BoxTrackingPaneSwitches)
 {
     PaneIdleInputs in;
-    in.workCounts[3] = 2;
+    in.workCounts[5] = 2;  // "*Cell" items ready for box tracing
     in.movieGrid = 1;
     in.weightedLsq = 1;
     PaneIdleState s = ComputePaneIdleState(7, in, {});

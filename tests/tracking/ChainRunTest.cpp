@@ -301,6 +301,66 @@ TEST_F(ChainRun, QueueRunTracesEachRowAndSkipsRowsWithoutStartPoints)
     EXPECT_EQ(extras.chainWorker, nullptr);
 }
 
+TEST_F(ChainRun, QueuedRowWhoseImageCannotBeTracedIsSkippedAndTheRunGoesOn)
+{
+    // The row that cannot be traced in the middle of the queue and at its end: either way the
+    // other rows are traced and the queue run ends with Start usable again.
+    struct Case {
+        std::vector<int> queue;
+        int colourRow;
+        int traced;
+    } cases[] = {{{5, 6, 7}, 6, 3}, {{5, 6}, 6, 2}};
+    CDib colour(220, 120, 24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colourRow);
+        log.messages.clear();
+        log.queuedRows.clear();
+        ui.messages.clear();
+        doc.ClearKindFigures(doc.FindToolEntry(ID_FIG_CRESTART, LAYER_BMP), 0);
+        doc.SetChainSlot(ID_FIG_CRESTART, nullptr, LAYER_BMP);
+        doc.ClearKindFigures(doc.FindToolEntry(ID_FIG_CBASE, LAYER_BMP), 0);
+        doc.ClearKindFigures(doc.FindToolEntry(ID_FIG_DEND, LAYER_BMP), 0);
+        AddFlagellum();
+        extras.queueRunFlag = 1;
+        doc.m_itemQueue.assign(c.queue.begin(), c.queue.end());
+        int row = 4;
+        // The image view's part: the loaded row's image is traced; one row's is colour.
+        log.onHint = [&](int hint) {
+            if (hint == HINT_LOAD_NEXT_QUEUED_ROW)
+                row = log.queuedRows.back();
+            if (hint == HINT_START_TRACKING) {
+                // Each row starts from its own base points, as a fresh row would.
+                doc.ClearKindFigures(doc.FindToolEntry(ID_FIG_CRESTART, LAYER_BMP), 0);
+                doc.SetChainSlot(ID_FIG_CRESTART, nullptr, LAYER_BMP);
+                StartChainTracing(doc, extras, row == c.colourRow ? &colour : image.get(),
+                                  settings);
+            }
+        };
+        ASSERT_EQ(StartChainTracing(doc, extras, image.get(), settings), ChainStart::Started);
+        // The traced rows' reports and the line naming the skipped row.
+        RunUntilReported(c.traced + 1);
+        for (int i = 0; i < 100 && (extras.queueRunFlag || doc.m_bWorkerRunning); ++i)
+            if (ui.RunPosted() == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        log.onHint = nullptr;
+        EXPECT_EQ(log.queuedRows, c.queue);
+        ASSERT_EQ(log.messages.size(), static_cast<std::size_t>(c.traced + 1));
+        int reached = 0, skipped = 0;
+        for (const std::string& m : log.messages) {
+            reached += m.find("終端に達しました。") != std::string::npos;
+            skipped += m.find("不適切な BMP なので飛ばします") != std::string::npos;
+        }
+        EXPECT_EQ(reached, c.traced);
+        EXPECT_EQ(skipped, 1);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "トラッキングには不適切な BMP です！\n");
+        EXPECT_EQ(extras.queueRunFlag, 0);
+        EXPECT_TRUE(doc.m_itemQueue.empty());
+        EXPECT_EQ(doc.m_bWorkerRunning, 0);
+        EXPECT_EQ(extras.chainWorker, nullptr);
+    }
+}
+
 TEST_F(ChainRun, RefusesUnsuitableImagesAndASecondWorker)
 {
     AddFlagellum();

@@ -397,10 +397,10 @@ TEST_F(CalcPanesInFrame, PanesZeroAndSixAreTheCalculationPanes)
     EXPECT_EQ(AppState().m_bPaneJustCreated[6], 0);
 
     // The idle pass ticks "Selected" when rows of the kind are counted.
-    Doc().m_checkCounts[6] = 2;
+    Doc().m_checkCounts[3] = 2;  // rows holding drawn figures
     Spin(30);
     EXPECT_TRUE(figures->findChild<QCheckBox*>("1050")->isChecked());
-    Doc().m_checkCounts[6] = 0;
+    Doc().m_checkCounts[3] = 0;
 }
 
 TEST_F(CalcPanesInFrame, CalibrationOfScaleBarsSetsTheBendingScale)

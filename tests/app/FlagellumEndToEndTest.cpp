@@ -1,0 +1,477 @@
+// A flagellum measured in the program as a user measures it: a lossless movie of a travelling
+// sine wave made by numpy and ffmpeg, its frames added as rows through the input list's menu,
+// base and end points clicked on each frame with Space after each, the flagellum pane's 選択 and
+// Start, the run over the checked frames, and the bending pane's trace, curvature and shear angle
+// files, checked by numpy against the wave.
+
+#include "AppFixture.h"
+
+#include "browser/ui/FileListView.h"
+#include "browser/ui/ResultFileDialog.h"
+#include "calc/CalcV.h"
+#include "calc/ui/CalcView.h"
+#include "document/RowRecord.h"
+#include "document/ui/DialogRegister.h"
+#include "document/UpdateHints.h"
+#include "figure/ToolTable.h"
+#include "image/ui/ControlBinder.h"
+#include "imageview/ui/CiliaView.h"
+#include "rowlist/RowListLogic.h"
+#include "rowlist/ui/ZorvelView.h"
+#include "shell/CommandIds.h"
+#include "shell/ShellDoc.h"
+#include "tracking/ui/TrackViews.h"
+
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+#include "support/UiWait.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using testsupport::WaitFor;
+
+namespace {
+
+// The wave down the frame: column = kX0 + kAmplitude sin(k row - omega n) on frame n, a bright
+// line of Gaussian cross-section; the user's base points near kBaseRow, the end point at kEndRow.
+constexpr int kWidth = 120, kHeight = 200, kFrames = 6;
+constexpr double kX0 = 60.0, kAmplitude = 10.0, kWavelength = 100.0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kOmega = 2 * kPi / 12;  // phase step per frame
+constexpr double kBaseRow = 30.0, kEndRow = 170.0;
+
+double WaveColumn(double row, int frame)
+{
+    return kX0 + kAmplitude * std::sin(2 * kPi / kWavelength * row - kOmega * frame);
+}
+
+// mode "movie": the frames as raw grey bytes; mode "check": the result files against the wave.
+constexpr const char* kWave = R"(
+import csv, sys
+import numpy as np
+mode, d = sys.argv[1], sys.argv[2]
+W, H, N = 120, 200, 6
+X0, A, lam = 60.0, 10.0, 100.0
+k, omega = 2 * np.pi / lam, 2 * np.pi / 12
+sigma = 1.5
+def column(r, n):
+    return X0 + A * np.sin(k * r - omega * n)
+# the line sampled densely: distances to it are exact to well below 0.01 px
+rs = np.linspace(-20.0, H + 20.0, 48001)
+def nearest(points_r, points_c, n):
+    # the distance of each point to the line and the row of the line's point nearest to it
+    cs = column(rs, n)
+    dist = np.empty(len(points_r))
+    row = np.empty(len(points_r))
+    for i, (r, c) in enumerate(zip(points_r, points_c)):
+        near = np.abs(rs - r) < 15
+        d2 = (rs[near] - r) ** 2 + (cs[near] - c) ** 2
+        j = d2.argmin()
+        dist[i], row[i] = np.sqrt(d2[j]), rs[near][j]
+    return dist, row
+
+if mode == 'movie':
+    rr, cc = np.mgrid[0:H, 0:W].astype(float)
+    ri = np.linspace(-20.0, H + 20.0, 4801)
+    with open(d + '/wave.raw', 'wb') as f:
+        for n in range(N):
+            ci = column(ri, n)
+            dist = np.full((H, W), 99.0)
+            for r in range(H):
+                near = np.abs(ri - r) < 12
+                dr = ri[near][None, :] - r
+                dc = ci[near][None, :] - cc[r][:, None]
+                dist[r] = np.sqrt(dr ** 2 + dc ** 2).min(axis=1)
+            v = 25 + 180 * np.exp(-dist ** 2 / (2 * sigma ** 2))
+            f.write(np.clip(np.rint(v), 0, 255).astype(np.uint8).tobytes())
+    sys.exit(0)
+
+def read(name):
+    with open(d + '/' + name, newline='', encoding='cp932') as f:
+        return [r for r in csv.reader(f) if r]
+
+def columns(name):
+    rows = [r for r in read(name) if not r[0].startswith('*')]
+    head = [h.strip() for h in rows[0]]
+    data = {}
+    for j, h in enumerate(head):
+        data[h] = np.array([float(r[j]) for r in rows[1:] if j < len(r) and r[j].strip() != ''])
+    return data
+
+def nspan(name):
+    for r in read(name):
+        if r[0].startswith('*Nspan :'):
+            return int(r[0].split(':')[1].split(';')[0])
+    raise AssertionError(('no *Nspan line', name))
+
+def numbered(data, prefix, suffix=''):
+    # the columns of the rows in row order (the rows are the frames 0 .. N-1)
+    keys = [h for h in data if h.startswith(prefix) and h.endswith(suffix)]
+    keys.sort(key=lambda h: int(h[len(prefix):len(h) - len(suffix)]))
+    assert len(keys) == N, (prefix, list(data))
+    return [data[h] for h in keys]
+
+# The analytic arc length from the traced base, curvature and tangent angle.
+def truth(n, r0):
+    r = np.linspace(r0, H, 200001)
+    dc = A * k * np.cos(k * r - omega * n)
+    ds = np.sqrt(1 + dc ** 2)
+    s = np.concatenate([[0], np.cumsum((ds[1:] + ds[:-1]) / 2 * np.diff(r))])
+    curv = -A * k * k * np.sin(k * r - omega * n) / ds ** 3
+    return r, s, curv, np.arctan2(dc, 1.0)
+
+t = columns('trace.csv')
+xs, ys = numbered(t, 'X_'), numbered(t, 'Y_')
+worst = 0.0     # the traced points' largest distance from the line
+shift = 0.0     # the largest difference of a traced point's arc length from the true one there
+offsets = []
+for n in range(N):
+    x, y = xs[n], ys[n]
+    assert len(x) > 100, (n, len(x))
+    # X runs down the rows from the base, Y across the columns (the frame's absolute axes)
+    dist, row = nearest(x, y, n)
+    assert dist.max() < 0.5, (n, dist.max(), x[:3], y[:3])
+    assert abs(x[0] - 30) < 1.5 and abs(x[-1] - 170) < 6, (n, x[0], x[-1])
+    worst = max(worst, dist.max())
+    tr, ts, _, _ = truth(n, x[0])
+    traced_s = np.concatenate([[0], np.cumsum(np.hypot(np.diff(x), np.diff(y)))])
+    shift = max(shift, np.abs(traced_s - np.interp(row, tr, ts)).max())
+    # each point's signed offset across the line, along the traced arc
+    offsets.append((traced_s, np.sign(y - column(row, n)) * dist))
+
+# Tolerances, from how the pane measures and from the traced points' own offsets e(s) measured
+# above, nothing widened. Curvature: circles through points nspan apart (h = nspan x step); a segment takes the mean of
+# the two circles at its ends, a point the mean over the nspan offsets of its segment. The
+# offsets add to such a circle's curvature their second difference over h,
+# (e(s-h) - 2 e(s) + e(s+h)) / h^2, for circles centred within h/2 + 1 of the point, and c^2 |e|
+# as a parallel curve does. On the exact line the means smooth the curvature with a kernel of
+# variance h^2/6 + h^2/4 + h^2/12 = h^2/2: a bias of h^2/4 |c''| (and step^2/8 |c''| from values
+# read between points). Shear angle: chords nspan points long; the offsets turn a chord by
+# (e(m+h/2) - e(m-h/2)) / h at its middle m; on the exact line a chord has the mean direction
+# over h (variance h^2/12): a bias of h^2/24 |a''| = h^2/24 |c'|. Both are read at the traced
+# arc length, off from the true one by at most `shift`: |c'| shift and |a'| shift = |c| shift.
+def local_max(g, v, s, reach):
+    return np.array([v[np.abs(g - x) <= reach].max() for x in s])
+
+span_c, span_a = nspan('curvature.csv'), nspan('shear.csv')
+c = columns('curvature.csv')
+a = columns('shear.csv')
+cs, cc = numbered(c, 's(t=', ')'), numbered(c, 'c(t=', ')')
+as_, aa = numbered(a, 's(t=', ')'), numbered(a, 'a(t=', ')')
+# the pane measures the traced points, which lie the tracer's step (1 px, the pane's default) apart
+sp = 1.0
+hc, ha = span_c * sp, span_a * sp
+use, bound_c, bound_a = 0.0, 0.0, 0.0
+for n in range(N):
+    _, ts, tc, ta = truth(n, xs[n][0])
+    d1 = np.gradient(tc, ts)
+    d2 = np.abs(np.gradient(d1, ts))
+    es, ev = offsets[n]
+    e = lambda q: np.interp(q, es, ev)
+    g = np.arange(0.0, es[-1], 0.25)
+
+    s, v = cs[n], cc[n]
+    inner = (s > 2 * hc) & (s < s[-1] - 2 * hc)
+    assert inner.sum() > 80, (n, inner.sum())
+    s, v = s[inner], v[inner]
+    bent = np.abs(e(g - hc) - 2 * e(g) + e(g + hc)) / hc ** 2
+    tc_s = np.interp(s, ts, tc)
+    tol = (local_max(g, bent, s, hc / 2 + 1) + tc_s ** 2 * np.abs(ev).max()
+           + (hc ** 2 / 4 + sp ** 2 / 8) * np.interp(s, ts, d2)
+           + shift * np.interp(s, ts, np.abs(d1)))
+    err = np.abs(v - tc_s)
+    assert (err <= tol).all(), ('curvature', n, (err / tol).max(), tol.max())
+    use, bound_c = max(use, (err / tol).max()), max(bound_c, tol.max())
+
+    s, v = as_[n], aa[n]
+    inner = (s > 2 * ha) & (s < s[-1] - 2 * ha)
+    s, v = s[inner], v[inner]
+    turned = np.abs(e(g + ha / 2) - e(g - ha / 2)) / ha
+    tol = (local_max(g, turned, s, 1.0) + ha ** 2 / 24 * np.interp(s, ts, np.abs(d1))
+           + shift * np.interp(s, ts, np.abs(tc)))
+    err = np.abs(v - np.interp(s, ts, ta))
+    assert (err <= tol).all(), ('shear angle', n, (err / tol).max(), tol.max())
+    use, bound_a = max(use, (err / tol).max()), max(bound_a, tol.max())
+
+# A wrong sign, scale or span must not pass: the bounds stay well inside the wave's own range
+# (A k^2 = 0.039 / px, A k = 0.63 rad).
+assert bound_c < 0.5 * A * k * k and bound_a < 0.5 * A * k, (bound_c, bound_a)
+print('ok worst %.3f px, arc shift %.3f px, bounds %.4f / px and %.3f rad, at most %.2f of one used'
+      % (worst, shift, bound_c, bound_a, use))
+)";
+
+// The action of a menu path (sub-menu > item).
+QAction* FindAction(QMenu& menu, const QString& sub, const QString& item)
+{
+    for (QAction* a : menu.actions())
+        if (a->menu() && a->text() == sub)
+            for (QAction* b : a->menu()->actions())
+                if (b->text() == item)
+                    return b;
+    return nullptr;
+}
+
+}  // namespace
+
+struct FlagellumEndToEnd : AppFixture {
+    CCiliaView* ImageView()
+    {
+        return qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
+    }
+    CZorvelView* RowList() { return qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList)); }
+
+    // The right button on the input list, then `sub` > `item` of its menu; false when the item
+    // was not there or not enabled.
+    static bool ChooseFromMenu(CFinpView& list, const QString& sub, const QString& item)
+    {
+        bool chosen = false;
+        QTimer menuWatch;
+        menuWatch.setInterval(5);
+        QObject::connect(&menuWatch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || chosen)
+                return;
+            QAction* action = FindAction(*menu, sub, item);
+            menu->close();
+            if (!action || !action->isEnabled())
+                return;
+            chosen = true;
+            action->trigger();
+        });
+        menuWatch.start();
+        QWidget* viewport = list.Report()->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                viewport->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(viewport, &event);
+        return chosen;
+    }
+
+    // A click of the left button at the image point (row, column) of the image view.
+    void ClickImage(double row, double column)
+    {
+        CCiliaView* view = ImageView();
+        const double z = view->Cilia().Zoom();
+        const double shift = z > 1.0 ? 0.5 : 0.0;
+        const QPointF at((column + shift) * z - view->horizontalScrollBar()->value(),
+                         (row + shift) * z - view->verticalScrollBar()->value());
+        QWidget* viewport = view->viewport();
+        auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+    }
+    void Key(QWidget* to, int key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(to, &release);
+    }
+    void DoubleClickRow(int item)
+    {
+        CZorvelView* list = RowList();
+        list->scrollTo(list->model()->index(item, 1));
+        const QPoint at = list->visualRect(list->model()->index(item, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    // With ZORVEL_TEST_SHOTS set to a folder (the test run on a real display), the screen at
+    // each stage is kept there as "<name>.png".
+    void Shot(const char* name)
+    {
+        const char* folder = std::getenv("ZORVEL_TEST_SHOTS");
+        if (!folder || !*folder)
+            return;
+        Spin(300);
+        testsupport::RunTool({"import", "-window", "root",
+                              (fs::path(folder) / (std::string(name) + ".png")).string()});
+    }
+    // Answers the result-file dialog with `path`, comma-separated.
+    void CalculateInto(CCalcView& pane, const fs::path& path)
+    {
+        ModalScript script;
+        script.Then<CFileOutput>([&](CFileOutput& d) {
+            d.SeparatorGroup()->button(SEP_COMMA)->click();
+            d.FileNameEdit()->setText(QString::fromStdString(path.string()));
+            d.accept();
+        });
+        pane.ControlAs<QPushButton>(IDC_CALCULATE)->click();
+        ASSERT_TRUE(WaitFor([&] { return fs::exists(path); })) << path;
+    }
+};
+
+TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
+{
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_PYTHON_MODULE("numpy");
+    const fs::path in = dir / "movie";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    {
+        const auto made = testsupport::RunPython(kWave, {"movie", in.string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const auto ff = testsupport::RunTool(
+            {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "gray", "-s",
+             std::to_string(kWidth) + "x" + std::to_string(kHeight), "-r", "25", "-i",
+             (in / "wave.raw").string(), "-c:v", "ffv1", "-pix_fmt", "gray",
+             (in / "wave.avi").string()});
+        ASSERT_EQ(ff.exitCode, 0) << ff.err;
+        fs::remove(in / "wave.raw");
+    }
+
+    ASSERT_TRUE(Start());
+    // The registration question after each Space is answered as the user does: Yes.
+    int registrations = 0;
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<CDialogRegisterConfirm*>(QApplication::activeModalWidget())) {
+            ++registrations;
+            d->YesButton()->click();
+        }
+    });
+    answerer.start();
+    Frame().resize(1400, 900);
+    Frame().show();
+    Spin(20);
+
+    // The movie's frames become rows through the input list's menu.
+    auto* files = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(files, nullptr);
+    {
+        const TextPair pair{in.string() + "/", "*.avi"};
+        Doc().m_strInputDir = pair.first;
+        Doc().m_strInputFilter = pair.second;
+        Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        ASSERT_TRUE(
+            WaitFor([&] { return !files->Model().Listing() && files->Model().rowCount() == 1; }));
+    }
+    ASSERT_TRUE(ChooseFromMenu(*files, QString::fromUtf8("全選択 + 格納"),
+                               QString::fromUtf8("　　　フレーム")));
+    ASSERT_NE(RowList(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return RowList()->Logic().ItemCount() == kFrames + 2; }))
+        << RowList()->Logic().ItemCount();
+
+    // Frame 0 is loaded with a double click; on each frame the base is clicked at three points
+    // along the line and the end at its far end, and Space registers them and shows the next.
+    DoubleClickRow(0);
+    ASSERT_TRUE(
+        WaitFor([&] { return RowList()->Logic().m_nLoadedRow == 0 && Doc().m_bImageLoaded; }));
+    CCiliaView* view = ImageView();
+    ASSERT_NE(view, nullptr);
+    for (int n = 0; n < kFrames; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(RowList()->Logic().m_nLoadedRow, n);
+        Trigger(ID_FIG_CBASE);
+        for (double row : {kBaseRow, kBaseRow + 6, kBaseRow + 12})
+            ClickImage(row, std::round(WaveColumn(row, n)));
+        Trigger(ID_FIG_DEND);
+        ClickImage(kEndRow, std::round(WaveColumn(kEndRow, n)));
+        Key(view, Qt::Key_Space);
+        Spin(10);
+        const CRowRecord* row = Doc().m_rowList[static_cast<std::size_t>(n)].get();
+        ASSERT_EQ(row->m_nKind & 3, kRowKindTracePrepared);
+        if (n == 0)
+            Shot("1-points-registered");
+    }
+
+    EXPECT_GE(registrations, kFrames);
+
+    // The flagellum pane: 選択 checks the prepared rows, its box shows it and Start can start.
+    Trigger(ID_PANE_TRACK);
+    auto* track = qobject_cast<CTrackView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(track, nullptr);
+    auto* select = track->findChild<QCheckBox*>(ControlName("check", IDC_TR_SELECT));
+    auto* start = track->findChild<QPushButton*>(ControlName("button", IDC_TR_START));
+    ASSERT_NE(select, nullptr);
+    ASSERT_NE(start, nullptr);
+    EXPECT_FALSE(start->isEnabled());
+    // The movie's frames come as colour: traced frames are read as grey.
+    auto* mono = track->findChild<QCheckBox*>(ControlName("check", IDC_TR_RGB_TO_MONO));
+    ASSERT_NE(mono, nullptr);
+    if (!mono->isChecked())
+        mono->click();
+    select->click();
+    Spin(30);
+    EXPECT_TRUE(select->isChecked());
+    ASSERT_TRUE(start->isEnabled());
+    Shot("2-selected");
+    ui->QueueAnswer(platform::Answer::Ok);  // "Starting tracking a flagellum/cilium for ..."
+    // The worker's points reach the window through the poster, here the recorder's queue.
+    ui->queuePosts = true;
+    start->click();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            ui->RunPosted();
+            return DocExtras().queueRunFlag == 0 && !Doc().m_bWorkerRunning;
+        },
+        60000))
+        << DocExtras().queueRunFlag << " " << Doc().m_bWorkerRunning << " "
+        << Doc().m_itemQueue.size() << " " << RowList()->Logic().m_nLoadedRow << " "
+        << (QApplication::activeModalWidget()
+                ? QApplication::activeModalWidget()->metaObject()->className()
+                : "-")
+        << " " << (ui->messages.empty() ? std::string() : ui->messages.back().text);
+    Spin(30);
+    Shot("3-traced");
+    bool asked = false;
+    for (const auto& m : ui->messages)
+        asked = asked ||
+                m.text.rfind("Starting tracking a flagellum/cilium for\n6 items checked.", 0) == 0;
+    EXPECT_TRUE(asked);
+    for (int n = 0; n < kFrames; ++n) {
+        const CRowRecord* row = Doc().m_rowList[static_cast<std::size_t>(n)].get();
+        EXPECT_EQ(row->m_nKind & 3, kRowKindChain) << n;
+        EXPECT_GT(row->m_chainPoints.size(), 100u) << n;
+    }
+
+    // The bending pane: the traced rows, each item into its own file, f(s, t) laid out as the
+    // flagellum is long, in pixels on the frame's own axes.
+    Trigger(ID_PANE_CALC);
+    auto* bending = qobject_cast<CCalcView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(bending, nullptr);
+    bending->ControlAs<QCheckBox>(IDC_SELECT)->click();
+    Spin(30);
+    EXPECT_TRUE(bending->ControlAs<QCheckBox>(IDC_SELECT)->isChecked());
+    for (auto [item, name] : {std::pair{int(IDC_BEND_ITEM_TRACE), "trace.csv"},
+                              std::pair{IDC_BEND_ITEM_TRACE + 1, "curvature.csv"},
+                              std::pair{IDC_BEND_ITEM_TRACE + 2, "shear.csv"}}) {
+        bending->ControlAs<QRadioButton>(item)->click();
+        bending->ControlAs<QRadioButton>(IDC_BEND_FORM_ST)->click();
+        bending->ControlAs<QLineEdit>(IDC_SCALE)->setText("0.001");
+        bending->ControlAs<QLineEdit>(IDC_BEND_ST_END)->setText("1000");
+        bending->ControlAs<QComboBox>(IDC_BEND_TRIMMING)->setCurrentIndex(4);  // そのまま
+        bending->ControlAs<QComboBox>(IDC_REFERENCE_OPTION)->setCurrentIndex(3);  // 絶対(上から下)
+        bending->ControlAs<QComboBox>(IDC_REFERENCE_ORIGIN)->setCurrentIndex(9);  // 絶対座標
+        CalculateInto(*bending, out / name);
+    }
+    Shot("4-bending");
+
+    const auto checked = testsupport::RunPython(kWave, {"check", out.string()});
+    EXPECT_EQ(checked.exitCode, 0) << checked.err << checked.out;
+    EXPECT_EQ(checked.out.rfind("ok", 0), 0u) << checked.out;
+}
