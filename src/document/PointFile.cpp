@@ -573,14 +573,17 @@ std::optional<PointFileContent> ReadPointBytes(std::string_view bytes, CParamRec
     CParamRecord recordBefore = record;
     doc.m_bDigitizerConvert = 0;
     doc.m_bAspectConvert = 0;
+    platform::TextEncoding encoding = platform::TextEncoding::Cp932;
     std::optional<PointFileContent> content =
-        IsPlainAscii(bytes) ? ParsePointText(bytes, record, doc, table)
-                            : ParsePointText(platform::DecodeText(bytes), record, doc, table);
+        IsPlainAscii(bytes)
+            ? ParsePointText(bytes, record, doc, table)
+            : ParsePointText(platform::DecodeText(bytes, &encoding), record, doc, table);
     if (!content) {
         RestoreHeldParams(held, doc);
         record = recordBefore;
         return std::nullopt;
     }
+    content->encoding = encoding;
     for (auto& row : content->rows) {
         if (doc.m_bDigitizerConvert)
             ConvertRowDigitizer(*row, doc.m_bDigitizerConvert);
@@ -627,6 +630,31 @@ std::string RowNameField(const CRowRecord& row)
     if (row.m_dRate != 0)
         field.append(platform::Format("|Rate=%lg|", row.m_dRate));
     return field;
+}
+
+bool PointFileHoldsFileName(std::string_view fileName, bool reference)
+{
+    if (fileName.empty() || !platform::IsValidUtf8(fileName) ||
+        fileName.find_first_of("\r\n") != std::string_view::npos ||
+        (!reference && fileName.front() == '*'))
+        return false;
+    const std::string name = (reference ? "*|" : "") + std::string(fileName);
+    if (name == kSelectImageName || name == kIntervalName)
+        return false;
+    CRowRecord row(kRowKindImage, name, 1, "");
+    row.SplitItemName();
+    if (row.m_strName != name || row.CloneRow()->m_strName != name)
+        return false;
+    std::string text;
+    DumpPointList(row, text);
+    int number = 0, count = 0;
+    std::string field, comment;
+    if (ScanRowLine(platform::SplitLines(platform::DecodeText(platform::EncodeText(text)))[0],
+                    number, count, field, comment) != RowLineResult::Ok)
+        return false;
+    std::unique_ptr<CRowRecord> back = CRowRecord::FromFile(kRowKindImage, field, number, comment);
+    back->SplitItemName();
+    return back->m_strName == name && RowNameField(*back) == RowNameField(row);
 }
 
 int DumpPointList(const CRowRecord& row, std::string& out, const std::string* nameOverride)

@@ -3,12 +3,13 @@
 // (which reserves terabytes of address space), every single allocation to 64 MB; an allocation
 // beyond that ends the process.
 //
-//     reader_child tiff|bmp|jpeg <image> <messages>
+//     reader_child tiff|bmp|jpeg|raw:<width>x<height>+<header> <image> <messages>
 //
 // The messages the reader showed go to the file <messages>, one per line. Exit code 0: refused
 // with a message; 1: read; 2: refused without a message.
 
 #include "image/Dib.h"
+#include "image/Imgcb.h"
 #include "image/Tiff.h"
 #include "platform/Ui.h"
 
@@ -54,6 +55,15 @@ int main(int argc, char** argv)
         read = image.ReadBmpFile(argv[2]);
     } else if (std::strcmp(argv[1], "jpeg") == 0) {
         read = image.ReadJpeg(argv[2]);
+    } else if (int width = 0, height = 0, header = 0;
+               std::sscanf(argv[1], "raw:%dx%d+%d", &width, &height, &header) == 3) {
+        // as the image loader reads a raw format: the image made for it, then the plane
+        const CImgcb format(0, width, height, 0, header, ".RAW");
+        image.Recreate(width, height, 8);
+        if (std::FILE* file = std::fopen(argv[2], "rb")) {
+            read = image.ReadRawPlane(file, format);
+            std::fclose(file);
+        }
     } else {
         return 3;
     }
