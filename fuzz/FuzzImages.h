@@ -59,17 +59,19 @@ inline bool SameColour(const RGBQUAD& a, const RGBQUAD& b)
     return a.rgbBlue == b.rgbBlue && a.rgbGreen == b.rgbGreen && a.rgbRed == b.rgbRed;
 }
 
-// The same size and colours; with `samples`, the same 16-bit samples too.
+// The same size and colours; with `samples`, the same size and 16-bit samples instead (the
+// 8-bit pixels of such an image show the samples).
 inline bool SamePixels(const CDib& a, const CDib& b, bool samples)
 {
     if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
         return false;
-    for (int r = 0; r < a.GetHeight(); ++r)
-        for (int c = 0; c < a.GetWidth(); ++c)
-            if (!SameColour(a.PixelColor(r, c), b.PixelColor(r, c)))
-                return false;
-    if (!samples)
+    if (!samples) {
+        for (int r = 0; r < a.GetHeight(); ++r)
+            for (int c = 0; c < a.GetWidth(); ++c)
+                if (!SameColour(a.PixelColor(r, c), b.PixelColor(r, c)))
+                    return false;
         return true;
+    }
     if (!a.GetSamples16() || !b.GetSamples16())
         return false;
     for (int r = 0; r < a.GetHeight(); ++r)

@@ -1,6 +1,7 @@
 // BMP write and read: an image made from the input (1/4/8/24/32 bits; 4 and 8 bits also
-// run-length compressed) is written and read back, by both readers, with the same size and the
-// same colour at every pixel.
+// run-length compressed) is written and read back, by both readers (the compressed file by the
+// one that keeps it compressed, then expanded), with the same size and the same colour at every
+// pixel.
 
 #include "FuzzImages.h"
 #include "image/Dib.h"
@@ -21,10 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::ScopedRecordingUi ui;
     // The last two choices write the image run-length compressed.
     std::unique_ptr<CDib> written = fuzzimages::MakeImage(data, size, bitCounts, 7);
-    if (data[0] % 7 >= 5 && !written->Compress(1))
+    const bool compressed = data[0] % 7 >= 5;
+    if (compressed && !written->Compress(1))
         return 0;
     std::vector<char> buffer(written->GetImageBytes() + image->GetImageBytes() + 4096);
-    for (int keepCompressed = 0; keepCompressed < 2; ++keepCompressed) {
+    // The section reader takes no compressed file (as a DIB section holds none).
+    for (int keepCompressed = compressed ? 1 : 0; keepCompressed < 2; ++keepCompressed) {
         std::FILE* stream = fmemopen(buffer.data(), buffer.size(), "w+");
         if (!stream)
             return 0;

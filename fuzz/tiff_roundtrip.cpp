@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (pages.size() != 1 || little != byteOrder || !read.ReadTiff(stream, little, pages[0]))
         std::abort();
     std::fclose(stream);
-    if (samples ? !fuzzimages::SamePixels(*image, read, true) || read.GetSamples16() == nullptr
-                : !fuzzimages::SamePixels(*image, read, false))
+    if (!fuzzimages::SamePixels(*image, read, samples))
         std::abort();
     if (!ui.messages.empty())
         std::abort();

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -361,6 +362,10 @@ RowLineResult ScanRowLine(std::string_view line, int& number, int& count, std::s
         if (gt != std::string_view::npos && gt > lt)
             comment.assign(rest.substr(lt + 1, gt - lt - 1));
     }
+    // A carriage return inside a line is a blank, as the writer makes it (names and comments
+    // are one line each): what is read is what a save keeps.
+    std::replace(name.begin(), name.end(), '\r', ' ');
+    std::replace(comment.begin(), comment.end(), '\r', ' ');
     return RowLineResult::Ok;
 }
 
@@ -610,6 +615,11 @@ std::string RowNameField(const CRowRecord& row)
 {
     std::string field = OneLine(row.m_strName);
     if (row.IsItemRow()) {
+        // A name whose second star ends it was read unsplit, without texts: written as it
+        // stands, it reads back so again (with the two stars after it, it would not).
+        const std::size_t second = field.find('*', 1);
+        if (second + 1 == field.size() && row.m_strItemText1.empty() && row.m_strItemText2.empty())
+            return field;
         field.append("*")
             .append(OneLine(row.m_strItemText2))
             .append("*")
