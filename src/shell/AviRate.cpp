@@ -89,9 +89,8 @@ bool WriteAll(int fd, const unsigned char* buffer, std::size_t size, off_t offse
     return true;
 }
 
-// Where the headers lie and which of their fields a rewrite changes.
+// Where the header lists end.
 struct Layout {
-    std::uint64_t fileSize = 0;
     std::uint64_t hdrlEnd = 0;  // the end of the "hdrl" list
     std::uint64_t strlEnd = 0;  // the end of the first stream list
 };
@@ -114,7 +113,6 @@ bool HeadIsValid(const Head& h, std::uint64_t fileSize, Layout& layout)
           U32(&h[132]) != 0))
         return false;
     const std::uint64_t riffEnd = std::min<std::uint64_t>(8 + U32(&h[4]), fileSize);
-    layout.fileSize = fileSize;
     layout.hdrlEnd = 20 + static_cast<std::uint64_t>(U32(&h[16]));
     layout.strlEnd = 96 + static_cast<std::uint64_t>(U32(&h[92]));
     return layout.hdrlEnd <= riffEnd && U32(&h[28]) == 56 && ChunkWithin(24, 56, layout.hdrlEnd) &&
