@@ -6,7 +6,9 @@
 //     reader_child tiff|bmp|jpeg|raw:<width>x<height>+<header> <image> <messages>
 //
 // The messages the reader showed go to the file <messages>, one per line. Exit code 0: refused
-// with a message; 1: read; 2: refused without a message.
+// with a message; 1: read; 2: refused without a message. The process's own peak memory (kB) goes
+// to <messages>.peak: the parent's rusage of a child started by posix_spawn counts the parent's
+// own peak too, as the child shared its memory until it started this program.
 
 #include "image/Dib.h"
 #include "image/Imgcb.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <sys/resource.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,5 +73,9 @@ int main(int argc, char** argv)
     std::ofstream out(argv[3]);
     for (const auto& m : ui.messages)
         out << m.text << "\n";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            std::ofstream(std::string(argv[3]) + ".peak") << std::stol(line.substr(6)) << "\n";
     return read ? 1 : ui.messages.empty() ? 2 : 0;
 }
