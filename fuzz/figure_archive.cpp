@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the reference-drawing reader. A refused archive must leave the list
 // it was to fill exactly as it was; an accepted one must write and read back to the same
-// figures, and every figure read must draw, show its fields and sample without harm.
+// figures, which write the same bytes again, and every figure read must draw, show its fields
+// and sample without harm.
 
 #include "figure/Dot.h"
 #include "figure/FigureArchive.h"
@@ -58,6 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::CArchive again(bytes);
     std::vector<std::unique_ptr<CElement>> copies;
     ReadFigureList(again, copies);
+    // Written again, the figures read give the same bytes.
+    std::vector<CElement*> copied;
+    for (const auto& copy : copies)
+        copied.push_back(copy.get());
+    platform::CArchive second;
+    WriteFigureList(second, copied);
+    if (second.Bytes() != bytes)
+        std::abort();
     if (copies.size() != read.size())
         std::abort();
     for (std::size_t i = 0; i < copies.size(); ++i) {

@@ -349,13 +349,24 @@ int WriteResultFile(const std::string& path, std::string_view ext, const CalcCol
     coder.cp932 = FitsCp932(header.text) && FitsCp932(pairX) && FitsCp932(pairY);
     for (std::size_t c = 0; coder.cp932 && c < columns.size(); ++c)
         coder.cp932 = FitsCp932(columns[c].m_strName);
-    // An appended file keeps one encoding: UTF-8 text stays UTF-8; CP932 text becomes UTF-8
-    // when the new part does not fit.
-    if (!old.empty() && !platform::IsAscii(old)) {
-        if (platform::IsValidUtf8(old))
+    // The file keeps one encoding, decided for the whole of it as a reader decides it: a UTF-8
+    // file stays UTF-8; a CP932 one stays CP932 while the new part fits, else the whole file
+    // becomes UTF-8. UTF-8 is written after its byte-order mark.
+    if (!old.empty()) {
+        platform::TextEncoding oldEncoding = platform::TextEncoding::Cp932;
+        std::string oldText = platform::DecodeText(old, &oldEncoding);
+        const bool keepOld = oldEncoding == platform::TextEncoding::Cp932
+                                 ? coder.cp932 && platform::Cp932ToUtf8(old).has_value()
+                                 : old.starts_with(platform::kUtf8Bom) &&
+                                       platform::IsValidUtf8(std::string_view(old).substr(3));
+        if (!keepOld) {
             coder.cp932 = false;
-        else if (!coder.cp932)
-            old = platform::DecodeText(old);
+            old = std::string(platform::kUtf8Bom) + oldText;
+        }
+        if (oldEncoding == platform::TextEncoding::Utf8)
+            coder.cp932 = false;
+    } else if (!coder.cp932) {
+        old = platform::kUtf8Bom;
     }
     std::vector<std::string> names;
     names.reserve(columns.size());

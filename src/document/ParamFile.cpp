@@ -38,7 +38,8 @@ bool ParseParameterText(std::string_view text, CParamRecord& record, CDocParams&
 }
 
 bool ReadParameterText(const std::filesystem::path& path, CParamRecord& record, CDocParams& doc,
-                       const ParamKey* table, int& lineCount, int* parameterLines)
+                       const ParamKey* table, int& lineCount, int* parameterLines,
+                       platform::TextEncoding* encoding)
 {
     lineCount = 0;
     std::string bytes;
@@ -49,7 +50,7 @@ bool ReadParameterText(const std::filesystem::path& path, CParamRecord& record, 
     platform::WaitCursor wait;
     CHeldParamsSnapshot held = TakeHeldParams(doc);
     CParamRecord before = record;
-    if (!ParseParameterText(platform::DecodeText(bytes), record, doc, table, lineCount,
+    if (!ParseParameterText(platform::DecodeText(bytes, encoding), record, doc, table, lineCount,
                             parameterLines)) {
         RestoreHeldParams(held, doc);
         record = before;

@@ -4,6 +4,7 @@
 // '[', skip "[#" comment lines and refuse a '[' without ']'.
 
 #include "document/ParamRecord.h"
+#include "platform/Text.h"
 
 #include <filesystem>
 #include <string>
@@ -17,9 +18,11 @@ bool ParseParameterText(std::string_view text, CParamRecord& record, CDocParams&
                         const ParamKey* table, int& lineCount, int* parameterLines = nullptr);
 
 // Reads a file like ParseParameterText; a refused or unreadable file is reported and leaves
-// the record, the document-held and the process-wide values as they were.
+// the record, the document-held and the process-wide values as they were. `encoding`, when
+// given, receives how the file's text was stored.
 bool ReadParameterText(const std::filesystem::path& path, CParamRecord& record, CDocParams& doc,
-                       const ParamKey* table, int& lineCount, int* parameterLines = nullptr);
+                       const ParamKey* table, int& lineCount, int* parameterLines = nullptr,
+                       platform::TextEncoding* encoding = nullptr);
 
 // Every parameter line of the record (CR LF each); lineCount gets their number.
 std::string BuildParameterFileText(CParamRecord& record, const CDocParams& doc, int& lineCount);

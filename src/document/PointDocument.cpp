@@ -232,6 +232,7 @@ bool CPointDocument::OnNewDocument()
     m_strPointName = kNewPointFileName;
     m_strPointPath = m_strPointDir + m_strPointName;
     m_strRefDir.clear();
+    m_pointEncoding = platform::TextEncoding::Cp932;
     DeleteContents();
     m_params.m_nRenumberBase = 0;
     m_params.m_nNextNumber = 0;
@@ -302,6 +303,7 @@ std::optional<PointFileContent> CPointDocument::ReadPointFileFor(const std::stri
             m_strPointDir = dir;
             m_strRefDir = dir;
             m_strCfgDir = dir;
+            m_pointEncoding = content->encoding;
             PromoteRefFolder(dir);
             break;
         case 2:
@@ -540,7 +542,7 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
 
     std::vector<const CRowRecord*> constRows(list.begin(), list.end());
     PointFileText text = BuildPointFileText(m_params, m_docParams, constRows, &overrides);
-    if (!platform::AtomicWrite(path, platform::EncodeText(text.text))) {
+    if (!platform::AtomicWrite(path, platform::EncodeText(text.text, nullptr, m_pointEncoding))) {
         ReportSaveFailure(path);
         return 0;
     }
@@ -824,10 +826,12 @@ int CPointDocument::ReadParameterFile(const std::string& path)
     m_docParams.type_of_digitizer = 0;
     m_docParams.m_bAspectConvert = 0;
     int lines = 0, found = 0;
-    if (!ReadParameterText(path, temp, m_docParams, CfgFileKeyTable, lines, &found)) {
+    platform::TextEncoding encoding = platform::TextEncoding::Cp932;
+    if (!ReadParameterText(path, temp, m_docParams, CfgFileKeyTable, lines, &found, &encoding)) {
         RestoreHeldParams(held, m_docParams);
         return 0;
     }
+    m_cfgEncoding = encoding;
     m_strCfgName = NameOf(path);
     m_strCfgTitle = m_strCfgName;
     m_strCfgPath = Absolute(path).string();
@@ -880,7 +884,7 @@ int CPointDocument::WriteParameterFile(const std::string& path)
     platform::WaitCursor wait;
     int lines = 0;
     std::string text = BuildParameterFileText(m_params, m_docParams, lines);
-    if (!platform::AtomicWrite(path, platform::EncodeText(text))) {
+    if (!platform::AtomicWrite(path, platform::EncodeText(text, nullptr, m_cfgEncoding))) {
         ReportSaveFailure(path);
         return 0;
     }

@@ -138,6 +138,10 @@ public:
     std::string m_strRefDir;
     std::string m_strInputDir;
     std::string m_strInputFilter = "*.*";
+    // How the point file and the parameter file last read stored their text: a file read as
+    // UTF-8 is saved as UTF-8, a CP932 one as CP932 while its text fits.
+    platform::TextEncoding m_pointEncoding = platform::TextEncoding::Cp932;
+    platform::TextEncoding m_cfgEncoding = platform::TextEncoding::Cp932;
 
     int m_bPointModified = 0;
     int m_bHeaderModified = 0;

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/Ui.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -361,6 +362,10 @@ RowLineResult ScanRowLine(std::string_view line, int& number, int& count, std::s
         if (gt != std::string_view::npos && gt > lt)
             comment.assign(rest.substr(lt + 1, gt - lt - 1));
     }
+    // A carriage return inside a line is a blank, as the writer makes it (names and comments
+    // are one line each): what is read is what a save keeps.
+    std::replace(name.begin(), name.end(), '\r', ' ');
+    std::replace(comment.begin(), comment.end(), '\r', ' ');
     return RowLineResult::Ok;
 }
 
@@ -573,14 +578,17 @@ std::optional<PointFileContent> ReadPointBytes(std::string_view bytes, CParamRec
     CParamRecord recordBefore = record;
     doc.m_bDigitizerConvert = 0;
     doc.m_bAspectConvert = 0;
+    platform::TextEncoding encoding = platform::TextEncoding::Cp932;
     std::optional<PointFileContent> content =
-        IsPlainAscii(bytes) ? ParsePointText(bytes, record, doc, table)
-                            : ParsePointText(platform::DecodeText(bytes), record, doc, table);
+        IsPlainAscii(bytes)
+            ? ParsePointText(bytes, record, doc, table)
+            : ParsePointText(platform::DecodeText(bytes, &encoding), record, doc, table);
     if (!content) {
         RestoreHeldParams(held, doc);
         record = recordBefore;
         return std::nullopt;
     }
+    content->encoding = encoding;
     for (auto& row : content->rows) {
         if (doc.m_bDigitizerConvert)
             ConvertRowDigitizer(*row, doc.m_bDigitizerConvert);
@@ -607,6 +615,11 @@ std::string RowNameField(const CRowRecord& row)
 {
     std::string field = OneLine(row.m_strName);
     if (row.IsItemRow()) {
+        // A name whose second star ends it was read unsplit, without texts: written as it
+        // stands, it reads back so again (with the two stars after it, it would not).
+        const std::size_t second = field.find('*', 1);
+        if (second + 1 == field.size() && row.m_strItemText1.empty() && row.m_strItemText2.empty())
+            return field;
         field.append("*")
             .append(OneLine(row.m_strItemText2))
             .append("*")
@@ -627,6 +640,31 @@ std::string RowNameField(const CRowRecord& row)
     if (row.m_dRate != 0)
         field.append(platform::Format("|Rate=%lg|", row.m_dRate));
     return field;
+}
+
+bool PointFileHoldsFileName(std::string_view fileName, bool reference)
+{
+    if (fileName.empty() || !platform::IsValidUtf8(fileName) ||
+        fileName.find_first_of("\r\n") != std::string_view::npos ||
+        (!reference && fileName.front() == '*'))
+        return false;
+    const std::string name = (reference ? "*|" : "") + std::string(fileName);
+    if (name == kSelectImageName || name == kIntervalName)
+        return false;
+    CRowRecord row(kRowKindImage, name, 1, "");
+    row.SplitItemName();
+    if (row.m_strName != name || row.CloneRow()->m_strName != name)
+        return false;
+    std::string text;
+    DumpPointList(row, text);
+    int number = 0, count = 0;
+    std::string field, comment;
+    if (ScanRowLine(platform::SplitLines(platform::DecodeText(platform::EncodeText(text)))[0],
+                    number, count, field, comment) != RowLineResult::Ok)
+        return false;
+    std::unique_ptr<CRowRecord> back = CRowRecord::FromFile(kRowKindImage, field, number, comment);
+    back->SplitItemName();
+    return back->m_strName == name && RowNameField(*back) == RowNameField(row);
 }
 
 int DumpPointList(const CRowRecord& row, std::string& out, const std::string* nameOverride)

@@ -1,13 +1,15 @@
 #pragma once
 // The point file (.zvh, also read as .pnt): parameter lines, the header line, then one row
 // line per row followed by its labelled point lines. Text in CP932 when every character fits,
-// otherwise UTF-8; CR LF line ends; numbers in the C locale.
+// otherwise UTF-8 after a byte-order mark (platform/Text.h); CR LF line ends; numbers in the C
+// locale.
 //
 // These functions work on rows and a parameter record only. The document owns the names,
 // folders and marks that an open or save changes (PointDocument.h).
 
 #include "document/ParamRecord.h"
 #include "document/RowRecord.h"
+#include "platform/Text.h"
 
 #include <filesystem>
 #include <memory>
@@ -36,6 +38,8 @@ struct PointFileContent {
     int lastNumber = -1;
     // parameter lines whose key was known and whose value was not empty
     int parameterLines = 0;
+    // how the file's text was stored; a save keeps it
+    platform::TextEncoding encoding = platform::TextEncoding::Cp932;
 };
 
 // Builds one row from its point lines by the label rules; null after a reported refusal.
@@ -62,6 +66,12 @@ std::optional<PointFileContent> ReadPointFile(const std::filesystem::path& path,
 
 // The name field of a row as the point file writes it.
 std::string RowNameField(const CRowRecord& row);
+
+// Whether a row made for the file `fileName` (a reference-drawing row "*|" name when
+// `reference` is set) keeps that name in memory, in copies, and through a save and an open.
+// Names with ']', '|', '<', a line break, a trailing blank, a field label after a blank, a
+// leading '*' and the like are read back as other files; such files are not made into rows.
+bool PointFileHoldsFileName(std::string_view fileName, bool reference = false);
 // Appends the row line and point lines of one row (CR LF each); returns the number of lines,
 // 0 for the two special rows. The row line's count is the number of point lines written.
 // `nameOverride`, when given, replaces the row's name (reference files moved to a new name).

@@ -29,6 +29,9 @@ constexpr const char* kNoMovieStreamMessage =
 constexpr const char* kNoStackPagesMessage = "TIFF file にビデオストリームが含まれていません！!\n";
 constexpr const char* kTooManyFramesMessage =
     "Movie file のフレーム数が多すぎます。\n%lld frames\n%s\n";
+constexpr const char* kUnfitFileNameMessage =
+    "次のファイルは、名前をデータファイルに正しく保存できないため（ ] | < * や改行、末尾の空白"
+    "などを含む名前です）、追加しませんでした。\nファイル名を変えてから追加してください。\n\n%s";
 
 // Row numbers are ints: a source with more frames than this cannot be numbered (and its rows
 // would not fit in memory anyway).
@@ -85,9 +88,20 @@ void CZorvelDoc::AddImageFilesAsRows(const std::vector<std::string>& names, int 
 {
     if (names.empty())
         return;
+    // A row whose name the point file cannot hold would name another file once saved and
+    // opened again (or already in memory): such files are left out, and said so.
+    std::string refused;
     std::vector<std::string> movies, others;
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
+        if (!PointFileHoldsFileName(name, UpperExtension(name) == ".REF")) {
+            refused += "  " + platform::RepairUtf8(name) + "\n";
+            continue;
+        }
         (IsMovieFile(UpperExtension(name), 1) ? movies : others).push_back(name);
+    }
+    if (!refused.empty())
+        platform::MessageBox(platform::Format(kUnfitFileNameMessage, refused.c_str()),
+                             platform::kAppCaption, platform::Icon::Warning);
     // One row per frame; the last movie's reader stays open.
     for (const std::string& movie : movies) {
         std::vector<std::string> frames = OpenMovieSource(movie);

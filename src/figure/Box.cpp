@@ -65,10 +65,13 @@ int CBox::GridProduct(int columns, int rows)
 
 void CBox::LayOutBox(Vec2 extent, bool setCount)
 {
-    const double ex = extent.real(), ey = extent.imag();
+    // W and H are twice the extent: held within kMaxFigureCoordinate, as a file carries them.
+    const double ex = ClampFigureValue(extent.real(), kMaxFigureCoordinate / 2);
+    const double ey = ClampFigureValue(extent.imag(), kMaxFigureCoordinate / 2);
     m_corners = {Vec2(-ex, -ey), Vec2(ex, -ey), Vec2(ex, ey), Vec2(-ex, ey)};
     m_width = 2 * ey;
     m_height = 2 * ex;
+    KeepSizesInFileRange();
     m_columns = GridCount(m_width, 1);
     m_rows = GridCount(m_height, 1);
     if (setCount)
@@ -111,15 +114,21 @@ void CBox::Serialize(platform::CArchive& ar)
         c = Vec2(x, y);
     }
     m_corners = corners;
+    // The sizes follow from the corners; ReadFigure refuses a box whose sizes do not fit.
     TakeSizesFromCorners();
-    // The sizes are written back as they are: a box whose sizes no reader accepts would save
-    // into a file that never opens again.
-    if (!IsSaneFigureValue(m_width) || !IsSaneFigureValue(m_height))
-        throw platform::ArchiveException(platform::ArchiveException::Cause::BadValue,
-                                         "figure size out of range");
     m_greyBuffer.clear();
     m_outsideCount = 0;
     m_lastImage = nullptr;
+}
+
+bool CBox::ValuesFitFile() const
+{
+    if (!CSegment::ValuesFitFile())
+        return false;
+    for (const Vec2& c : m_corners)
+        if (!IsSaneFigureValue(c.real()) || !IsSaneFigureValue(c.imag()))
+            return false;
+    return true;
 }
 
 void CBox::CopyFrom(const CElement& other)

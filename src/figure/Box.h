@@ -17,6 +17,7 @@ public:
 
     const CFigureClass* GetRuntimeClass() const override;
     void Serialize(platform::CArchive& ar) override;
+    bool ValuesFitFile() const override;
     // Also the remembered image, the corners and the grid; the grey buffer and the profile go.
     void CopyFrom(const CElement& other) override;
     GridSize GetGridSize(int n) const override;

@@ -16,10 +16,13 @@ const CFigureClass* CBoxSelect::GetRuntimeClass() const
 
 void CBoxSelect::LayOutSelection(Vec2 extent)
 {
-    const double ex = extent.real(), ey = extent.imag();
+    // W and H are the extent, held within kMaxFigureCoordinate as a file carries them.
+    const double ex = ClampFigureValue(extent.real(), kMaxFigureCoordinate);
+    const double ey = ClampFigureValue(extent.imag(), kMaxFigureCoordinate);
     m_corners = {Vec2(0.0, 0.0), Vec2(ex, 0.0), Vec2(ex, ey), Vec2(0.0, ey)};
     m_width = ey;
     m_height = ex;
+    KeepSizesInFileRange();
     m_columns = GridCount(m_width, 0);
     m_rows = GridCount(m_height, 0);
     m_sampleCount = GridProduct(m_columns, m_rows);

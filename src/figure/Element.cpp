@@ -102,6 +102,13 @@ void CElement::Serialize(platform::CArchive& ar)
     m_attachment.reset();
 }
 
+bool CElement::ValuesFitFile() const
+{
+    return m_penWidth >= -kMaxFigurePenWidth && m_penWidth <= kMaxFigurePenWidth &&
+           IsSaneFigureValue(m_position.real()) && IsSaneFigureValue(m_position.imag()) &&
+           IsSaneFigureValue(m_handleOffset.real()) && IsSaneFigureValue(m_handleOffset.imag());
+}
+
 void CElement::SerializeChainPart(platform::CArchive& ar)
 {
     if (ar.IsStoring()) {

@@ -60,6 +60,9 @@ public:
     virtual const CFigureClass* GetRuntimeClass() const;
     virtual ~CElement();
     virtual void Serialize(platform::CArchive& ar);
+    // Every value Serialize writes is one a file may carry (IsSaneFigureValue, the pen width
+    // within kMaxFigurePenWidth): the one rule of what is written and what is read.
+    virtual bool ValuesFitFile() const;
     // Takes the other figure's attributes (its own class's fields too in the families); never
     // its profile image, attachment, remembered image or sample points.
     virtual void CopyFrom(const CElement& other);

@@ -24,11 +24,20 @@ std::unique_ptr<CElement> ReadFigure(platform::CArchive& ar)
         throw ArchiveException(ArchiveException::Cause::BadSchema, "unknown figure schema");
     std::unique_ptr<CElement> figure = cls->create();
     figure->Serialize(ar);
+    // Values made from the ones read (a box's sizes from its corners) are written back: what
+    // would not read again is refused now.
+    if (!figure->ValuesFitFile())
+        throw ArchiveException(ArchiveException::Cause::BadValue, "figure value out of range");
     return figure;
 }
 
 void WriteFigureList(platform::CArchive& ar, const std::vector<CElement*>& figures)
 {
+    // A figure the reader would refuse is not written, nor anything else: the file is never one
+    // that does not open again.
+    for (const CElement* figure : figures)
+        if (!figure->ValuesFitFile())
+            throw ArchiveException(ArchiveException::Cause::BadValue, "figure value out of range");
     ar.WriteCount(static_cast<std::uint32_t>(figures.size()));
     for (CElement* figure : figures)
         WriteFigure(ar, *figure);

@@ -20,6 +20,8 @@ void WriteFigure(platform::CArchive& ar, CElement& figure);
 std::unique_ptr<CElement> ReadFigure(platform::CArchive& ar);
 
 // Storing may adjust a figure (the selection box lays itself out again), hence not const.
+// Throws platform::ArchiveException, before anything is written, when a figure holds a value
+// the reader refuses (CElement::ValuesFitFile).
 void WriteFigureList(platform::CArchive& ar, const std::vector<CElement*>& figures);
 // Appends the figures read to `figures`, or throws and leaves `figures` untouched. Chains are
 // rebuilt through LastChainPoint, which is null before and after.

@@ -5,6 +5,9 @@
 #include "figure/Vec2.h"
 #include "image/Dib.h"
 
+#include <algorithm>
+#include <cmath>
+
 class CElement;
 
 // Image point that maps to view (0, 0); (0, 0) except while the image view draws figures into a
@@ -45,4 +48,11 @@ inline constexpr long long kMaxFigureSamples = 1LL << 24;
 inline bool IsSaneFigureValue(double v)
 {
     return std::isfinite(v) && std::fabs(v) <= kMaxFigureCoordinate;
+}
+
+// A size held within ±limit (NaN as 0): the figures lay themselves out so that every value
+// they write is one a file may carry.
+inline double ClampFigureValue(double v, double limit)
+{
+    return std::isnan(v) ? 0.0 : std::clamp(v, -limit, limit);
 }

@@ -36,6 +36,8 @@ void CHshape::SetBars(double height, double width)
 
 void CHshape::LayOutH()
 {
+    // W and H are the corner itself.
+    KeepSizesInFileRange();
     const double h = m_height, w = m_width;
     m_corners = {Vec2(-h, 0.0), Vec2(h, 0.0), Vec2(h, w), Vec2(-h, w)};
 }

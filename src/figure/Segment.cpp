@@ -64,6 +64,23 @@ void CSegment::Serialize(platform::CArchive& ar)
     m_profile.clear();
 }
 
+void CSegment::KeepSizesInFileRange()
+{
+    m_length = ClampFigureValue(m_length, kMaxFigureCoordinate);
+    m_width = ClampFigureValue(m_width, kMaxFigureCoordinate);
+    m_height = ClampFigureValue(m_height, kMaxFigureCoordinate);
+    m_handleOffset = Vec2(ClampFigureValue(m_handleOffset.real(), kMaxFigureCoordinate),
+                          ClampFigureValue(m_handleOffset.imag(), kMaxFigureCoordinate));
+}
+
+bool CSegment::ValuesFitFile() const
+{
+    return CElement::ValuesFitFile() && IsSaneFigureValue(m_angleDegrees) &&
+           IsSaneFigureValue(m_angle) && IsSaneFigureValue(m_length) &&
+           IsSaneFigureValue(m_width) && IsSaneFigureValue(m_height) &&
+           IsSaneFigureValue(m_direction.real()) && IsSaneFigureValue(m_direction.imag());
+}
+
 void CSegment::CopyFrom(const CElement& other)
 {
     CElement::CopyFrom(other);

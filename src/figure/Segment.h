@@ -26,6 +26,7 @@ public:
 
     const CFigureClass* GetRuntimeClass() const override;
     void Serialize(platform::CArchive& ar) override;
+    bool ValuesFitFile() const override;
     // The element attributes and the length, angle fields, W, H and filtered-sampling flag; the
     // grid and the outside count start over, the profile goes, buffers and samples stay.
     void CopyFrom(const CElement& other) override;
@@ -57,6 +58,9 @@ public:
     int GetProfileLength() const { return static_cast<int>(m_profile.size()); }
 
 protected:
+    // Holds the length, W, H and the handle offset within kMaxFigureCoordinate, as a file
+    // carries them: the area figures call it whenever they lay themselves out.
+    void KeepSizesInFileRange();
     // m_angle, m_angleDegrees and m_direction from an angle in radians.
     void SetAngleFields(double radians);
     // The angle text field in degrees, folded into (-180, 180) keeping its sign; false (the

@@ -15,8 +15,11 @@ const CFigureClass* CTshape::GetRuntimeClass() const
 
 void CTshape::LayOutT(Vec2 corner2)
 {
-    const double l = corner2.real(), h = corner2.imag();
+    // As a box: the sizes, twice the corner, stay within kMaxFigureCoordinate.
+    const double l = ClampFigureValue(corner2.real(), kMaxFigureCoordinate / 2);
+    const double h = ClampFigureValue(corner2.imag(), kMaxFigureCoordinate / 2);
     m_corners = {Vec2(0.0, -h), Vec2(l, -h), Vec2(l, h), Vec2(0.0, h)};
+    KeepSizesInFileRange();
 }
 
 void CTshape::DragHandleTo(double x, double y)

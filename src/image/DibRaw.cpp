@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -19,6 +20,20 @@ constexpr int kBayerHeight = 384;
 void ShowError(std::string_view text)
 {
     platform::MessageBox(text, kImageErrorCaption, platform::Icon::Warning);
+}
+
+// The bytes of an open file, -1 when they cannot be told.
+long long FileBytes(std::FILE* file)
+{
+    struct stat st {};
+    const int fd = fileno(file);
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_size;
+    const off_t at = ftello(file);
+    if (at < 0 || fseeko(file, 0, SEEK_END) != 0)
+        return -1;
+    const off_t end = ftello(file);
+    return fseeko(file, at, SEEK_SET) == 0 ? end : -1;
 }
 
 }  // namespace
@@ -97,6 +112,17 @@ int CDib::ReadRawPlane(std::FILE* file, const CImgcb& format)
         GetWidth() != format.m_width || GetHeight() != format.m_height || format.m_width <= 0 ||
         format.m_height <= 0 || format.m_headerSize < 0)
         return 0;
+    // A file too short for the format is refused before its pixels are allocated: a format
+    // may describe a gigabyte.
+    const long long bytes = file ? FileBytes(file) : -1;
+    if (bytes >= 0 &&
+        static_cast<std::uint64_t>(bytes) < static_cast<std::uint64_t>(format.m_headerSize) +
+                                                static_cast<std::uint64_t>(format.m_width) *
+                                                    static_cast<std::uint64_t>(format.m_height)) {
+        Reset();
+        platform::MessageBox(kRawReadMessage);
+        return 0;
+    }
     SetColorTable(nullptr, 0);
     if (!CreateSection())
         return 0;

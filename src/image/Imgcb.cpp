@@ -116,6 +116,10 @@ void LoadUserImageFormats(const platform::Profile& profile, ImageFormatList& lis
         const auto extension = profile.ReadString(section, "FileExt");
         if (!complete || !extension || extension->size() > CImgcb::kMaxExtension)
             continue;
+        // A raw layout passes the checks of the dialog that defines one. A movie-reader
+        // extension (file size 0) has none, and a negative size matches no file.
+        if (values[4] > 0 && !RawFormatFits(values[4], values[2], values[1], values[0]))
+            continue;
         list.push_back(std::make_unique<CImgcb>(values[4], values[2], values[1], values[3],
                                                 values[0], *extension));
     }
@@ -137,6 +141,17 @@ void SaveUserImageFormats(platform::Profile& profile, const ImageFormatList& lis
         profile.WriteInt(section, "FileSize", record->m_fileSize);
         profile.WriteString(section, "FileExt", record->m_extension);
     }
+}
+
+bool RawFormatFits(std::int64_t fileSize, std::int64_t width, std::int64_t height,
+                   std::int64_t headerSize)
+{
+    return fileSize > 0 && width >= 1 && width <= INT32_MAX && height >= 1 && height <= INT32_MAX &&
+           headerSize >= 0 && headerSize <= INT32_MAX &&
+           CheckRawImageValues(
+               static_cast<std::uint64_t>(fileSize), static_cast<std::uint64_t>(width),
+               static_cast<std::uint64_t>(height), static_cast<std::uint64_t>(headerSize))
+               .empty();
 }
 
 std::string CheckRawImageValues(std::uint64_t fileSize, std::uint64_t width, std::uint64_t height,

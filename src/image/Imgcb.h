@@ -58,7 +58,8 @@ const CImgcb* FindRawFormat(std::uint64_t fileSize, std::string_view extension);
 
 // The format list from the profile tree "UserDef" (one subsection per record, values
 // "FileSize", "Width", "Height", "Stream", "Header", "FileExt"); subsections with a value
-// missing, not a number or an extension too long are skipped. Appends to `list`.
+// missing, not a number or an extension too long are skipped, and so are raw layouts the raw
+// image dialog would refuse (RawFormatFits). Appends to `list`.
 void LoadUserImageFormats(const platform::Profile& profile, ImageFormatList& list);
 // Rewrites the tree "UserDef" from the list.
 void SaveUserImageFormats(platform::Profile& profile, const ImageFormatList& list);
@@ -67,6 +68,10 @@ void SaveUserImageFormats(platform::Profile& profile, const ImageFormatList& lis
 // the message that keeps the dialog open. Computed in 64 bits.
 std::string CheckRawImageValues(std::uint64_t fileSize, std::uint64_t width, std::uint64_t height,
                                 std::uint64_t headerSize);
+// A raw layout the dialog would accept: the ranges of its fields (width and height 1 ..
+// 2147483647, header 0 .. 2147483647) and CheckRawImageValues, for a file of `fileSize` bytes.
+bool RawFormatFits(std::int64_t fileSize, std::int64_t width, std::int64_t height,
+                   std::int64_t headerSize);
 
 inline constexpr std::string_view kRawTooLargeMessage =
     "Image is too large to display when zoomed in 10 times!\n";

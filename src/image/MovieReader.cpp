@@ -401,7 +401,9 @@ void CMovieReader::Impl::SendTagged(std::int64_t packetIndex)
 
 // The next frame from the decoder and the index of the frame it is, reading packets as it
 // needs them. Frames the index cannot name (or names out of order, as a decoder may for a
-// damaged stream) are dropped. Lost: a packet read is not the one the index has there.
+// damaged stream) are dropped, and so are frames the decoder flags as damaged: their pictures
+// are patched from their neighbours, so that frame is one the reader cannot give. Lost: a
+// packet read is not the one the index has there.
 CMovieReader::Impl::Step CMovieReader::Impl::DecodeStep(AVFrame* frame, std::int64_t& shown)
 {
     for (;;) {
@@ -409,7 +411,8 @@ CMovieReader::Impl::Step CMovieReader::Impl::DecodeStep(AVFrame* frame, std::int
         if (r == 0) {
             const std::int64_t n =
                 frame->pts == AV_NOPTS_VALUE ? -1 : index.FrameOfPacket(frame->pts);
-            if (n <= lastOut) {
+            if (n <= lastOut || (frame->flags & AV_FRAME_FLAG_CORRUPT) ||
+                frame->decode_error_flags != 0) {
                 av_frame_unref(frame);
                 continue;
             }

@@ -8,9 +8,14 @@
 
 namespace platform {
 
-AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {}
+AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target))
+{
+}
 
-AtomicFile::~AtomicFile() { Abandon(); }
+AtomicFile::~AtomicFile()
+{
+    Abandon();
+}
 
 bool AtomicFile::Fail(const char* what)
 {
@@ -103,27 +108,33 @@ bool AtomicWrite(const std::filesystem::path& target, std::string_view bytes, st
     return ok;
 }
 
-std::FILE* OpenRegularFile(const std::filesystem::path& path, long long* size)
+int OpenRegularDescriptor(const std::filesystem::path& path, int access, long long* size)
 {
     // Without O_NONBLOCK opening a fifo would wait for a writer; the flag is dropped again once
     // the file is known to be a regular one.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return nullptr;
+        return -1;
     struct stat st {};
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
-        return nullptr;
-    }
-    std::FILE* file = ::fdopen(fd, "rb");
-    if (!file) {
-        ::close(fd);
-        return nullptr;
+        return -1;
     }
     if (size)
         *size = st.st_size;
+    return fd;
+}
+
+std::FILE* OpenRegularFile(const std::filesystem::path& path, long long* size)
+{
+    const int fd = OpenRegularDescriptor(path, O_RDONLY, size);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file)
+        ::close(fd);
     return file;
 }
 

@@ -51,6 +51,9 @@ inline constexpr long long kMaxWholeFileBytes = 1LL << 30;
 // Opens an existing regular file for reading; null for a folder, a fifo, a device or a file that
 // cannot be opened. Never waits for a fifo's writer. `size`, when given, receives its size.
 std::FILE* OpenRegularFile(const std::filesystem::path& path, long long* size = nullptr);
+// The same as a descriptor, opened with `access` (O_RDONLY or O_RDWR); -1 when refused. The
+// caller closes it.
+int OpenRegularDescriptor(const std::filesystem::path& path, int access, long long* size = nullptr);
 
 // Reads a whole regular file of at most `maxBytes`; false when it is no regular file, is larger,
 // or cannot be opened or read.

@@ -123,37 +123,97 @@ std::optional<std::string> Cp932ToUtf8(std::string_view cp932)
     return Convert("UTF-8", "CP932", cp932);
 }
 
-std::string DecodeText(std::string_view bytes, TextEncoding* detected)
+std::string RepairUtf8(std::string_view s)
 {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        bytes.remove_prefix(3);
-        if (detected)
-            *detected = TextEncoding::Utf8;
-        if (IsValidUtf8(bytes))
-            return std::string(bytes);
-        return *Convert("UTF-8", "UTF-8", bytes, "\xEF\xBF\xBD");
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range its second byte must lie in; the later
+        // bytes are continuation bytes. This rules out overlong forms, surrogates and values
+        // above U+10FFFF.
+        std::size_t len = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        }
+        std::size_t k = 1;
+        for (; len && k < len && i + k < n; ++k) {
+            const unsigned char t = static_cast<unsigned char>(s[i + k]);
+            if (k == 1 ? (t < low || t > high) : (t & 0xC0) != 0x80)
+                break;
+        }
+        if (len && k == len) {
+            out.append(s.substr(i, len));
+        } else {
+            // The lead byte and the continuation bytes that still fitted: one replacement.
+            out.append("\xEF\xBF\xBD");
+        }
+        i += len ? k : 1;
     }
-    if (IsValidUtf8(bytes)) {
-        if (detected)
-            *detected = TextEncoding::Utf8;
-        return std::string(bytes);
-    }
-    if (detected)
-        *detected = TextEncoding::Cp932;
-    auto text = Convert("UTF-8", "CP932", bytes, "\xEF\xBF\xBD");
-    return text ? *text : std::string();
+    return out;
 }
 
-std::string EncodeText(std::string_view utf8, TextEncoding* used)
+std::string DecodeText(std::string_view bytes, TextEncoding* detected)
 {
-    if (auto cp = Utf8ToCp932(utf8)) {
-        if (used)
-            *used = TextEncoding::Cp932;
-        return std::move(*cp);
+    auto result = [detected](TextEncoding encoding, std::string text) {
+        if (detected)
+            *detected = encoding;
+        return text;
+    };
+    if (bytes.starts_with(kUtf8Bom)) {
+        bytes.remove_prefix(kUtf8Bom.size());
+        return result(TextEncoding::Utf8,
+                      IsValidUtf8(bytes) ? std::string(bytes) : RepairUtf8(bytes));
+    }
+    if (IsAscii(bytes))
+        return result(TextEncoding::Cp932, std::string(bytes));
+    // Files of the Windows version are CP932 without a mark, and many of them are valid UTF-8
+    // too: CP932 comes first.
+    if (auto text = Convert("UTF-8", "CP932", bytes))
+        return result(TextEncoding::Cp932, std::move(*text));
+    if (IsValidUtf8(bytes))
+        return result(TextEncoding::Utf8, std::string(bytes));
+    auto text = Convert("UTF-8", "CP932", bytes, "\xEF\xBF\xBD");
+    return result(TextEncoding::Cp932, text ? std::move(*text) : std::string());
+}
+
+std::string EncodeText(std::string_view utf8, TextEncoding* used, TextEncoding preferred)
+{
+    if (preferred == TextEncoding::Cp932) {
+        // Utf8ToCp932 gives only bytes that convert back to the same text, which is how
+        // DecodeText reads CP932 bytes that do not begin with the mark.
+        std::optional<std::string> cp = Utf8ToCp932(utf8);
+        if (cp && !cp->starts_with(kUtf8Bom)) {
+            if (used)
+                *used = TextEncoding::Cp932;
+            return std::move(*cp);
+        }
     }
     if (used)
         *used = TextEncoding::Utf8;
-    return std::string(utf8);
+    std::string out(kUtf8Bom);
+    out += IsValidUtf8(utf8) ? std::string(utf8) : RepairUtf8(utf8);
+    return out;
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text)

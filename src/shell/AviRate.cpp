@@ -1,5 +1,8 @@
 #include "shell/AviRate.h"
 
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -8,13 +11,9 @@
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-
-constexpr off_t kMainChunk = 24;     // "avih", size, then the 56-byte main header
-constexpr off_t kStreamList = 88;    // "LIST", size of the first stream list, "strl"
-constexpr off_t kStreamChunk = 100;  // "strh", size, then the stream header
-constexpr std::size_t kChunk = 64;   // tag, size and 56 bytes of header
 
 // The first 164 bytes: RIFF header, hdrl list header, main header chunk, stream list header,
 // stream header chunk.
@@ -90,19 +89,41 @@ bool WriteAll(int fd, const unsigned char* buffer, std::size_t size, off_t offse
     return true;
 }
 
-// The fixed tags and the rate fields that are divided by.
-bool HeadIsValid(const Head& h)
+// Where the header lists end.
+struct Layout {
+    std::uint64_t hdrlEnd = 0;  // the end of the "hdrl" list
+    std::uint64_t strlEnd = 0;  // the end of the first stream list
+};
+
+// A chunk of `size` bytes of data after its 8-byte header at `at` lies within `end`.
+bool ChunkWithin(std::uint64_t at, std::uint64_t size, std::uint64_t end)
 {
-    return Tag(&h[0], "RIFF") && Tag(&h[8], "AVI ") && Tag(&h[12], "LIST") && Tag(&h[20], "hdrl") &&
-           Tag(&h[24], "avih") && Tag(&h[88], "LIST") && Tag(&h[96], "strl") &&
-           Tag(&h[100], "strh") && Tag(&h[108], "vids") && U32(&h[32]) != 0 && U32(&h[128]) != 0 &&
-           U32(&h[132]) != 0;
+    return at + 8 + size <= end;
 }
 
-bool ReadHead(int fd, Head& h)
+// The fixed tags, the rate fields that are divided by, and every chunk the headers are read
+// from whole and in place: the "hdrl" list within the RIFF chunk and the file, a main header
+// of 56 bytes, the first stream list within "hdrl" and its stream header (of at least 56 bytes)
+// within that list.
+bool HeadIsValid(const Head& h, std::uint64_t fileSize, Layout& layout)
+{
+    if (!(Tag(&h[0], "RIFF") && Tag(&h[8], "AVI ") && Tag(&h[12], "LIST") && Tag(&h[20], "hdrl") &&
+          Tag(&h[24], "avih") && Tag(&h[88], "LIST") && Tag(&h[96], "strl") &&
+          Tag(&h[100], "strh") && Tag(&h[108], "vids") && U32(&h[32]) != 0 && U32(&h[128]) != 0 &&
+          U32(&h[132]) != 0))
+        return false;
+    const std::uint64_t riffEnd = std::min<std::uint64_t>(8 + U32(&h[4]), fileSize);
+    layout.hdrlEnd = 20 + static_cast<std::uint64_t>(U32(&h[16]));
+    layout.strlEnd = 96 + static_cast<std::uint64_t>(U32(&h[92]));
+    return layout.hdrlEnd <= riffEnd && U32(&h[28]) == 56 && ChunkWithin(24, 56, layout.hdrlEnd) &&
+           layout.strlEnd <= layout.hdrlEnd && U32(&h[104]) >= 56 &&
+           ChunkWithin(100, U32(&h[104]), layout.strlEnd);
+}
+
+bool ReadHead(int fd, std::uint64_t fileSize, Head& h, Layout& layout)
 {
     h.fill(0);
-    return ReadAll(fd, h.data(), h.size(), 0) && HeadIsValid(h);
+    return ReadAll(fd, h.data(), h.size(), 0) && HeadIsValid(h, fileSize, layout);
 }
 
 // A value truncated to 32 bits unsigned, when it is finite and fits.
@@ -114,17 +135,26 @@ bool Fits32(double v, std::uint32_t& out)
     return true;
 }
 
+// One field the rewrite changes: its bytes and where they go.
+struct Field {
+    std::uint64_t at = 0;
+    std::array<unsigned char, 8> bytes{};
+    std::size_t size = 0;
+};
+
 }  // namespace
 
 int ReadAviFrameRate(const std::string& path, AviRateInfo& info)
 {
     if (path.empty())
         return 0;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    long long size = 0;
+    Fd fd(platform::OpenRegularDescriptor(path, O_RDONLY, &size));
     if (fd.get() < 0)
         return 0;
     Head h;
-    if (!ReadHead(fd.get(), h))
+    Layout layout;
+    if (!ReadHead(fd.get(), static_cast<std::uint64_t>(size), h, layout))
         return 0;
     info.headerRate = 1000000.0 / U32(&h[32]);
     info.streamRate = static_cast<double>(U32(&h[132])) / U32(&h[128]);
@@ -140,14 +170,13 @@ int RewriteAviFrameRate(const std::string& path, double rate, bool* partial)
         *partial = false;
     if (path.empty() || !(rate > 0) || !std::isfinite(rate))
         return 0;
-    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    long long size = 0;
+    Fd fd(platform::OpenRegularDescriptor(path, O_RDWR, &size));
     if (fd.get() < 0)
         return 0;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
     Head h;
-    if (!ReadHead(fd.get(), h))
+    Layout layout;
+    if (!ReadHead(fd.get(), static_cast<std::uint64_t>(size), h, layout))
         return 0;
 
     // Every new value first.
@@ -157,44 +186,55 @@ int RewriteAviFrameRate(const std::string& path, double rate, bool* partial)
         return 0;
     const double oldRate = static_cast<double>(U32(&h[132])) / U32(&h[128]);
 
-    // The second stream, when the main header counts one: its offset must lie inside both the
-    // file and the RIFF chunk, and it must start with a stream header.
-    std::array<unsigned char, kChunk> audio{};
-    off_t audioAt = -1;
+    std::vector<Field> fields;
+    Field field;
+    field.at = 32;  // dwMicroSecPerFrame
+    field.size = 4;
+    PutU32(field.bytes.data(), microSec);
+    fields.push_back(field);
+    field.at = 128;  // dwScale, dwRate
+    field.size = 8;
+    PutU32(field.bytes.data(), scale);
+    PutU32(field.bytes.data() + 4, 10000000);
+    fields.push_back(field);
+
+    // The second stream, when the main header counts one: a whole stream list right after the
+    // first, within "hdrl", holding a whole stream header.
     if (U32(&h[56]) > 1) {
-        const std::uint64_t listAt = static_cast<std::uint64_t>(kStreamList) + 8 + U32(&h[92]);
-        const std::uint64_t chunkAt = listAt + 12;
-        const std::uint64_t end = chunkAt + kChunk;
-        const std::uint64_t riffEnd = 8 + static_cast<std::uint64_t>(U32(&h[4]));
-        if (end > static_cast<std::uint64_t>(st.st_size) || end > riffEnd)
+        const std::uint64_t listAt = layout.strlEnd;
+        std::array<unsigned char, 12 + 8 + 56> second{};
+        if (listAt + second.size() > layout.hdrlEnd ||
+            !ReadAll(fd.get(), second.data(), second.size(), static_cast<off_t>(listAt)))
             return 0;
-        if (!ReadAll(fd.get(), audio.data(), audio.size(), static_cast<off_t>(chunkAt)) ||
-            !Tag(&audio[0], "strh"))
+        const std::uint64_t listEnd = listAt + 8 + U32(&second[4]);
+        if (!Tag(&second[0], "LIST") || !Tag(&second[8], "strl") || !Tag(&second[12], "strh") ||
+            listEnd > layout.hdrlEnd || U32(&second[16]) < 56 ||
+            !ChunkWithin(listAt + 12, U32(&second[16]), listEnd))
             return 0;
-        if (Tag(&audio[8], "auds")) {
+        if (Tag(&second[20], "auds")) {
             std::uint32_t audioRate = 0;
-            if (!Fits32(static_cast<double>(U32(&audio[32])) * rate / oldRate, audioRate))
+            if (!Fits32(static_cast<double>(U32(&second[20 + 24])) * rate / oldRate, audioRate))
                 return 0;
-            PutU32(&audio[32], audioRate);
-            audioAt = static_cast<off_t>(chunkAt);
+            field.at = listAt + 20 + 24;  // dwRate
+            field.size = 4;
+            PutU32(field.bytes.data(), audioRate);
+            fields.push_back(field);
         }
     }
+    // What is written lies in the headers checked above, each field once.
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].at + fields[i].size > layout.hdrlEnd)
+            return 0;
+        for (std::size_t k = 0; k < i; ++k)
+            if (fields[i].at < fields[k].at + fields[k].size &&
+                fields[k].at < fields[i].at + fields[i].size)
+                return 0;
+    }
 
-    PutU32(&h[32], microSec);
-    PutU32(&h[128], scale);
-    PutU32(&h[132], 10000000);
-    struct Piece {
-        const unsigned char* bytes;
-        off_t at;
-    };
-    const Piece pieces[] = {
-        {&h[kMainChunk], kMainChunk}, {&h[kStreamChunk], kStreamChunk}, {audio.data(), audioAt}};
     int writes = 0;
     bool written = true;
-    for (const Piece& piece : pieces) {
-        if (piece.at < 0)
-            continue;
-        if (!WriteAll(fd.get(), piece.bytes, kChunk, piece.at)) {
+    for (const Field& f : fields) {
+        if (!WriteAll(fd.get(), f.bytes.data(), f.size, static_cast<off_t>(f.at))) {
             written = false;
             break;
         }

@@ -310,16 +310,45 @@ TEST_F(ResultWriterTest, AppendingKeepsTheOldTextAndOneEncoding)
               "長さ\r\n1\r\n長さ\r\n1\r\n");
     EXPECT_FALSE(platform::IsValidUtf8(testsupport::ReadFile(Path("a.txt"))));  // CP932
 
-    // a part that does not fit CP932 turns the whole file into UTF-8
+    // a part that does not fit CP932 turns the whole file into UTF-8, after its mark
     CalcColumnList wide;
     wide.push_back(Column("한", {2}));
     Write("a.txt", wide, 6, 1);
     const std::string bytes = testsupport::ReadFile(Path("a.txt"));
     EXPECT_TRUE(platform::IsValidUtf8(bytes));
-    EXPECT_EQ(bytes, "長さ\r\n1\r\n長さ\r\n1\r\n한\r\n2\r\n");
+    EXPECT_EQ(bytes, "\xEF\xBB\xBF長さ\r\n1\r\n長さ\r\n1\r\n한\r\n2\r\n");
     // and a UTF-8 file stays UTF-8
     Write("a.txt", one, 6, 1);
     EXPECT_EQ(testsupport::ReadFile(Path("a.txt")), bytes + "長さ\r\n1\r\n");
+}
+
+// Names of every kind in a result file and in parts appended to it: the whole file reads back as
+// written, whichever encoding it took, also when CP932 bytes are valid UTF-8 as well. An old
+// CP932 file of the Windows version (no mark, valid UTF-8 too) is appended to as CP932.
+TEST_F(ResultWriterTest, AppendedNamesReadBackAsWritten)
+{
+    m_calc.m_bComment = 0;
+    const char* const names[] = {"ﾃｽ01",        "ｱｲｳ_ﾃｽﾄ", "癰а", "表示ソース",
+                                 "cell_ﾃｽﾄ_表", "café",    "ý01", "naïve ﾃｽ"};
+    for (const char* first : names) {
+        for (const char* second : names) {
+            SCOPED_TRACE(std::string(first) + " + " + second);
+            std::filesystem::remove(Path("r.txt"));
+            CalcColumnList a, b;
+            a.push_back(Column(first, {1}));
+            b.push_back(Column(second, {2}));
+            Write("r.txt", a);
+            Write("r.txt", b, 6, 1);
+            EXPECT_EQ(platform::DecodeText(testsupport::ReadFile(Path("r.txt"))),
+                      std::string(first) + "\r\n1\r\n" + second + "\r\n2\r\n");
+        }
+    }
+    testsupport::WriteFile(Path("old.txt"), "\xC3\xBD\x30\x31\r\n1\r\n");  // "ﾃｽ01" in CP932
+    CalcColumnList b;
+    b.push_back(Column("長さ", {2}));
+    Write("old.txt", b, 6, 1);
+    EXPECT_EQ(testsupport::ReadFile(Path("old.txt")),
+              "\xC3\xBD\x30\x31\r\n1\r\n\x92\xB7\x82\xB3\r\n2\r\n");
 }
 
 TEST_F(ResultWriterTest, AFailedWriteLeavesThePreviousFileWhole)

@@ -3,6 +3,7 @@
 #include "figure/FigureGlobals.h"
 #include "image/Imgcb.h"
 #include "image/MovieReader.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
@@ -442,6 +443,59 @@ TEST(ImageRowsPlain, PatternsAndTheImageFolder)
     doc.SetImageFolder("/data/A/");
     EXPECT_EQ(host.FolderHistory("DirHistBar"), (std::vector<std::string>{"/data/A/", "/data/a/"}));
     EXPECT_EQ(host.folderCombo, host.FolderHistory("DirHistBar"));
+}
+
+// Files whose names the point file cannot hold are refused when they are added, with one
+// message naming them; the names that are taken read back as themselves after a save and an open.
+TEST(ImageRowsPlain, FileNamesThePointFileCannotHoldAreRefused)
+{
+    ScopedProfile profile;
+    platform::ScopedRecordingUi ui;
+    FakeHost host;
+    CZorvelDoc doc(&host);
+    const std::vector<std::string> unfit = {
+        "a|7|.bmp",     // read as "a", frame 7
+        "cell<1>.bmp",  // cut at '<'
+        "x]y.bmp",      // the name field ends at ']'
+        "ﾃｽﾄ[1].bmp",
+        "blank.bmp ",  // the trailing blank is dropped
+        "two\nlines.bmp", "cr\rx.bmp",
+        "shot fld1",     // a field label after a blank
+        "*star.bmp",     // an item row, not a file
+        "Select Image",  // the special rows' names
+        "r]x.REF",       // reference files are rows too
+        "r*x.REF",
+        "bad\xFF.bmp",  // not UTF-8: written as another name
+    };
+    const std::vector<std::string> fit = {"a b.bmp", "ﾃｽﾄ[1.bmp", "|lead.bmp",
+                                          "ok.REF",  "x>y.bmp",   "a fld9.bmp"};
+    std::vector<std::string> names = unfit;
+    names.insert(names.begin() + 3, fit.begin(), fit.end());
+    doc.AddImageFilesAsRows(names, 0);
+
+    std::vector<std::string> rows;
+    for (const auto& row : doc.m_rowList)
+        rows.push_back(row->m_strName);
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"a b.bmp", "ﾃｽﾄ[1.bmp", "|lead.bmp", "x>y.bmp",
+                                        "a fld9.bmp", "*|ok.REF", "Select Image", "No. Intval"}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string& message = ui.messages[0].text;
+    EXPECT_NE(message.find("追加しませんでした"), std::string::npos) << message;
+    for (const std::string& name : unfit)
+        EXPECT_NE(message.find(platform::RepairUtf8(name)), std::string::npos) << name;
+    for (const std::string& name : fit)
+        EXPECT_EQ(message.find("  " + name + "\n"), std::string::npos) << name;
+
+    testsupport::TempDir dir;
+    const std::string path = (dir / "names.zvh").string();
+    ASSERT_EQ(doc.WritePointFile(path, nullptr, 0), 1);
+    CZorvelDoc opened(&host);
+    ASSERT_TRUE(opened.OpenDocumentFile(path, 0));
+    std::vector<std::string> read;
+    for (const auto& row : opened.m_rowList)
+        read.push_back(row->m_strName);
+    EXPECT_EQ(read, rows);
 }
 
 TEST(ImageRowsPlain, ReferenceImageMean)

@@ -4,6 +4,7 @@
 #include "document/PointDocument.h"
 #include "image/RGBquad.h"
 #include "platform/Numbers.h"
+#include "platform/Text.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
@@ -797,4 +798,94 @@ TEST_F(PointDocumentTest, ReadersRefuseWhatIsNoRegularFile)
         EXPECT_EQ(m_doc.ImportXYDataFile(path, 0, 0), 0);
         EXPECT_EQ(Snapshot(m_doc), before);
     }
+}
+
+// Names of every kind through a point file and a parameter file, saved and opened again: each
+// reads back as written, and a second save gives the same bytes. Half-width katakana and some
+// kanji give CP932 bytes that are valid UTF-8 as well; names with no CP932 form make the file
+// UTF-8.
+TEST_F(PointDocumentTest, JapaneseNamesReadBackAsWritten)
+{
+    const char* const names[] = {
+        "ﾃｽ01.bmp",           // c3 bd 30 31 in CP932: "ý01" when read as UTF-8
+        "ｱｲｳ_ﾃｽﾄ.tif",        // half-width katakana throughout
+        "癰а.bmp",            // e1 9e 84 70: "ងp" as UTF-8
+        "表示ソース.avi",     // second bytes '\' and '['
+        "cell_ﾃｽﾄ_表示.bmp",  // mixed
+        "café.bmp",           // Latin-1-looking: no CP932 form
+        "ý01.bmp",            // what the first name's bytes read as in UTF-8
+        "naïve ﾃｽ.bmp",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TestDoc doc;
+        doc.m_rowList.insert(
+            doc.m_rowList.begin(),
+            std::make_unique<CRowRecord>(kRowKindImage, name, 1, std::string("memo ") + name));
+        doc.m_params.Image_file_path = std::string("/data/") + name + "/";
+        doc.m_params.Image_file_name = name;
+        const std::string point = Path("names.zvh"), cfg = Path("names.cfg");
+        ASSERT_EQ(doc.WritePointFile(point, nullptr, 0), 1);
+        ASSERT_EQ(doc.WriteParameterFile(cfg), 1);
+        const std::string bytes = ReadFile(point);
+
+        TestDoc opened;
+        ASSERT_TRUE(opened.OpenDocumentFile(point, 0));
+        ASSERT_EQ(opened.m_rowList.size(), 3u);
+        EXPECT_EQ(opened.m_rowList[0]->m_strName, name);
+        EXPECT_EQ(opened.m_rowList[0]->m_strComment, std::string("memo ") + name);
+        EXPECT_EQ(opened.m_params.Image_file_path, std::string("/data/") + name + "/");
+        ASSERT_EQ(opened.WritePointFile(point, nullptr, 0), 1);
+        EXPECT_EQ(ReadFile(point), bytes);
+
+        // (A parameter file's texts are read by the master table only.)
+        CParamRecord record;
+        ASSERT_EQ(opened.ReadParameterLines(cfg, record, ParamKeyTable), 1);
+        EXPECT_EQ(record.Image_file_name, name);
+    }
+}
+
+// A point file of the Windows version: CP932 without a mark, whose bytes are valid UTF-8 too.
+TEST_F(PointDocumentTest, Cp932FileOfTheWindowsVersionReadsAsCp932)
+{
+    const std::string path =
+        Put("old.zvh", "[Image_file_name = \xC3\xBD\x30\x31.bmp]\r\n" + kHeader +
+                           Row(1, "\xC3\xBD\x30\x31.bmp ") + Row(2, "\xE1\x9E\x84\x70.bmp "));
+    ASSERT_TRUE(platform::IsValidUtf8(ReadFile(path)));
+    ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"ﾃｽ01.bmp", "癰а.bmp", "Select Image", "No. Intval"}));
+    EXPECT_EQ(m_doc.m_params.Image_file_name, "ﾃｽ01.bmp");
+    // and it is saved as it came
+    ASSERT_EQ(m_doc.WritePointFile(path, nullptr, 0), 1);
+    EXPECT_NE(ReadFile(path).find("[\xC3\xBD\x30\x31.bmp ]"), std::string::npos);
+}
+
+// One sequence that is no UTF-8 after the mark: replaced, the rest of the file keeps its text,
+// and the save keeps the file UTF-8 with its mark, so the next open reads the same.
+TEST_F(PointDocumentTest, BadSequenceAfterTheMarkSpoilsNothingElse)
+{
+    const std::string path = Put(
+        "bom.zvh", "\xEF\xBB\xBF" + kHeader + Row(1, "テスト.bmp ") +
+                       platform::Format("%10d     %10d [b.bmp ]<x\xF4\x90\x80\x80y>\r\n", 2, 0));
+    ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
+    ASSERT_EQ(m_doc.m_rowList.size(), 4u);
+    EXPECT_EQ(m_doc.m_rowList[0]->m_strName, "テスト.bmp");
+    EXPECT_EQ(m_doc.m_rowList[1]->m_strComment, "x\uFFFD\uFFFD\uFFFD\uFFFDy");
+    ASSERT_EQ(m_doc.WritePointFile(path, nullptr, 0), 1);
+    const std::string saved = ReadFile(path);
+    EXPECT_EQ(saved.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_TRUE(platform::IsValidUtf8(saved));
+
+    TestDoc opened;
+    ASSERT_TRUE(opened.OpenDocumentFile(path, 0));
+    EXPECT_EQ(opened.m_rowList[0]->m_strName, "テスト.bmp");
+    EXPECT_EQ(opened.m_rowList[1]->m_strComment, "x\uFFFD\uFFFD\uFFFD\uFFFDy");
+
+    // A UTF-8 file whose text would fit CP932 stays UTF-8 as well.
+    const std::string plain = Put("plain.zvh", "\xEF\xBB\xBF" + kHeader + Row(1, "表.bmp "));
+    ASSERT_TRUE(opened.OpenDocumentFile(plain, 0));
+    ASSERT_EQ(opened.WritePointFile(plain, nullptr, 0), 1);
+    EXPECT_EQ(ReadFile(plain).substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(opened.m_rowList[0]->m_strName, "表.bmp");
 }

@@ -485,3 +485,29 @@ TEST_F(PointFileTest, NamesWithALessThanSignSurviveSaving)
         text = Write({content->rows[0].get()}, m_record, m_doc);
     }
 }
+
+// What a read gives is what a save keeps: a carriage return inside a name or comment is read as
+// the blank the writer makes of it, and an item name whose second star ends it (read unsplit,
+// without texts) is written as it stands, not with two more stars that split it on the next read.
+TEST_F(PointFileTest, RowsReadAreRowsSaved)
+{
+    const std::string text = kHeader + RowText("", "a\rb.bmp ", 1) +
+                             platform::Format("%10d     %10d [c.bmp ]<x\ry>\r\n", 2, 0) +
+                             RowText("", "*Cell_00003*", 3) + RowText("", "*Cell_00004**", 4);
+    auto first = Parse(text);
+    ASSERT_TRUE(first) << LastMessage();
+    ASSERT_EQ(first->rows.size(), 4u);
+    EXPECT_EQ(first->rows[0]->m_strName, "a b.bmp");
+    EXPECT_EQ(first->rows[1]->m_strComment, "x y");
+    EXPECT_EQ(first->rows[2]->m_strName, "*Cell_00003*");
+    EXPECT_EQ(first->rows[3]->m_strName, "*Cell_00004");
+    auto second = Parse(Write(Pointers(first->rows), m_record, m_doc));
+    ASSERT_TRUE(second) << LastMessage();
+    ASSERT_EQ(second->rows.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(second->rows[i]->m_strName, first->rows[i]->m_strName) << i;
+        EXPECT_EQ(second->rows[i]->m_strComment, first->rows[i]->m_strComment) << i;
+        EXPECT_EQ(second->rows[i]->m_strItemText1, first->rows[i]->m_strItemText1) << i;
+        EXPECT_EQ(second->rows[i]->m_strItemText2, first->rows[i]->m_strItemText2) << i;
+    }
+}

@@ -7,6 +7,7 @@
 #include "figure/Line.h"
 #include "figure/LineWithChain.h"
 #include "figure/ToolTable.h"
+#include "figure/Tshape.h"
 #include "platform/Archive.h"
 #include "support/TestSupport.h"
 
@@ -492,4 +493,64 @@ TEST(FigureArchive, EveryFigureReadWritesBackReadable)
             EXPECT_EQ(copies.size(), 1u);
         }
     }
+}
+
+// One rule for what a figure holds, what is written and what is read: boxes, ellipses, T- and
+// H-shapes and selections made in the program with extents beyond what a file carries hold their
+// sizes within it, write, read back and write the same bytes again. A figure that still holds a
+// value the reader would refuse (a dot beyond the coordinate range) is not written at all.
+TEST(FigureArchive, BigShapesMadeInTheProgramWriteAndReadBack)
+{
+    using Make = std::unique_ptr<CElement> (*)(double, double);
+    const std::pair<const char*, Make> kinds[] = {
+        {"box",
+         [](double x, double y) -> std::unique_ptr<CElement> {
+             return std::make_unique<CBox>(0, 0, x, y, 0, 1);
+         }},
+        {"ellipse",
+         [](double x, double y) -> std::unique_ptr<CElement> {
+             return std::make_unique<CEllipse>(0, 0, x, y, 0, 1);
+         }},
+        {"T-shape",
+         [](double x, double y) -> std::unique_ptr<CElement> {
+             return std::make_unique<CTshape>(0, 0, x, y, 0, 1);
+         }},
+        {"H-shape",
+         [](double x, double y) -> std::unique_ptr<CElement> {
+             return std::make_unique<CHshape>(0, 0, x, y, 0, 1);
+         }},
+        {"box-select",
+         [](double x, double y) -> std::unique_ptr<CElement> {
+             return std::make_unique<CBoxSelect>(0, 0, x, y, 0, 1);
+         }},
+    };
+    for (const auto& [kind, make] : kinds) {
+        for (double e : {4.0e5, 500001.0, 999999.0, 1.0e6, 1.5e6}) {
+            for (const Vec2 corner : {Vec2(e, 0), Vec2(0, e), Vec2(e, e), Vec2(-e, e)}) {
+                SCOPED_TRACE(std::string(kind) + " " + std::to_string(corner.real()) + " " +
+                             std::to_string(corner.imag()));
+                FigureList made;
+                made.push_back(make(corner.real(), corner.imag()));
+                EXPECT_TRUE(made[0]->ValuesFitFile());
+                Bytes bytes;
+                ASSERT_NO_THROW(bytes = Write(made));
+                FigureList read;
+                ASSERT_NO_THROW(read = Read(bytes));
+                ASSERT_EQ(read.size(), 1u);
+                EXPECT_EQ(Write(read), bytes);
+            }
+        }
+    }
+    // Within the range nothing is held back: W = 2 ey, H = 2 ex.
+    CBox box(0, 0, 4.0e5, 3.0e5, 0, 1);
+    EXPECT_EQ(box.GetWidth(), 6.0e5);
+    EXPECT_EQ(box.GetHeight(), 8.0e5);
+
+    FigureList far;
+    far.push_back(std::make_unique<CDot>(1, 1, 0, 1));
+    far.push_back(std::make_unique<CDot>(2.0e6, 1, 0, 1));
+    CArchive out;
+    std::vector<CElement*> list{far[0].get(), far[1].get()};
+    EXPECT_THROW(WriteFigureList(out, list), ArchiveException);
+    EXPECT_TRUE(out.Bytes().empty());
 }

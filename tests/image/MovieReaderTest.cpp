@@ -365,6 +365,49 @@ TEST_F(MovieReading, DamagedFrameFailsWithTheMovieMessage)
     }
 }
 
+// An MPEG-2 movie cut in half: the decoder patches its last, damaged frame from the frame before
+// and flags it (ffmpeg reports "corrupt decoded frame"). That frame fails with the movie message
+// instead of passing for itself; every other frame reads as the whole movie's frame, in order and
+// after seeks.
+TEST_F(MovieReading, CorruptDecodedFrameFailsInsteadOfItsNeighbour)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const Movie& movie = MovieNamed("mpeg2.mpg");
+    const auto whole = PathOf(movie.name);
+    const auto expected = DecodeAllFrames(whole, movie.width, movie.height);
+    const std::string bytes = testsupport::ReadFile(whole);
+    testsupport::TempDir dir;
+    const auto half = dir / "half.mpg";
+    testsupport::WriteFile(half, bytes.substr(0, bytes.size() / 2));
+    const auto decoded =
+        RunTool({"ffmpeg", "-v", "warning", "-i", half.string(), "-f", "null", "-"});
+    ASSERT_NE(decoded.err.find("corrupt decoded frame"), std::string::npos) << decoded.err;
+
+    CMovieReader reader;
+    ASSERT_EQ(reader.Open(half.string()), 1);
+    const int last = static_cast<int>(reader.m_lastFrame);
+    ASSERT_GT(last, 5);
+    std::vector<int> failed;
+    std::vector<int> order;
+    for (int n = 0; n <= last; ++n)
+        order.push_back(n);
+    for (int n : {last, 2, last - 1, last, 0})
+        order.push_back(n);
+    for (int n : order) {
+        CDib image;
+        if (!reader.ReadFrame(n, image)) {
+            failed.push_back(n);
+            continue;
+        }
+        EXPECT_EQ(NumberInPixels(Packed(image), movie.width, movie.height), n) << n;
+        EXPECT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
+    }
+    EXPECT_EQ(failed, (std::vector<int>{last, last, last}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Movie Error: frame " + std::to_string(last) + " cannot be decoded!");
+}
+
 // Widths that are not a multiple of 8 or 16: the scaler's vector code writes past the rows it
 // makes and, on tightly packed rows, leaves the last pixels of a row unconverted. Nothing may land
 // outside the caller's buffer, and every pixel is the one ffmpeg shows.

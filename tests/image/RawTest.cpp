@@ -1,10 +1,12 @@
 #include "image/Dib.h"
 #include "image/Imgcb.h"
+#include "ImageFileUtil.h"
 #include "image/KVRBayer.h"
 #include "platform/Profile.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -295,6 +297,61 @@ TEST(RawFormat, ProfileKeysAndRoundTrip)
     ImageFormatList none;
     LoadUserImageFormats(broken, none);
     EXPECT_TRUE(none.empty());
+}
+
+// Raw layouts from the settings file pass the checks of the dialog that defines them: one that
+// describes a gigabyte for a 16-byte file, or sizes out of the dialog's ranges, is skipped.
+TEST(RawFormat, SettingsFormatsAreCheckedAsTheDialogChecks)
+{
+    struct Case {
+        const char* ext;
+        long long fileSize, width, height, header;
+        bool kept;
+    } cases[] = {
+        {".OK", 1000, 30, 30, 100, true},
+        {".FULL", 901, 30, 30, 1, true},
+        {".MOV", 0, 0, 0, 0, true},             // a movie-reader extension
+        {".HUGE", 16, 32768, 32767, 0, false},  // a gigabyte for 16 bytes
+        {".BIG", 2147483647, 65536, 65536, 0, false},
+        {".SHORT", 1000, 30, 30, 101, false},  // 900 + 101 > 1000
+        {".W0", 1000, 0, 30, 0, false},
+        {".HNEG", 1000, 30, -1, 0, false},
+        {".HDRNEG", 1000, 30, 30, -1, false},
+    };
+    platform::MemoryProfile profile;
+    for (const Case& c : cases) {
+        const std::string section = std::string("UserDef\\") + c.ext;
+        profile.WriteString(section, "FileSize", std::to_string(c.fileSize));
+        profile.WriteString(section, "Width", std::to_string(c.width));
+        profile.WriteString(section, "Height", std::to_string(c.height));
+        profile.WriteString(section, "Header", std::to_string(c.header));
+        profile.WriteString(section, "Stream", "0");
+        profile.WriteString(section, "FileExt", c.ext);
+    }
+    ImageFormatList list;
+    LoadUserImageFormats(profile, list);
+    for (const Case& c : cases) {
+        const bool found = std::any_of(list.begin(), list.end(),
+                                       [&](const auto& r) { return r->m_extension == c.ext; });
+        EXPECT_EQ(found, c.kept) << c.ext;
+    }
+}
+
+// A file too short for its format is refused before the image's pixels are allocated: the
+// format of a gigabyte read from a 16-byte file, in a process whose allocations are limited (an
+// allocation of the gigabyte would end it), against a read of a file that fits its format.
+TEST(RawFormat, ShortFileIsRefusedBeforeThePixelsAreAllocated)
+{
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "fits.raw", std::string(3 * 2 + 4, 'y'));
+    const imagefile::ChildRead fits = imagefile::ReadInChild("raw:3x2+4", dir / "fits.raw");
+    EXPECT_EQ(fits.exitCode, 1);  // read
+
+    testsupport::WriteFile(dir / "tiny.raw", std::string(16, 'x'));
+    const imagefile::ChildRead read = imagefile::ReadInChild("raw:32768x32767+0", dir / "tiny.raw");
+    EXPECT_EQ(read.exitCode, 0);  // refused with a message
+    EXPECT_EQ(read.messages, "ReadPlaneSection error\n");
+    EXPECT_LT(read.peakKilobytes, fits.peakKilobytes + 32 * 1024);
 }
 
 TEST(RawFormat, EditorCutPasteUndo)

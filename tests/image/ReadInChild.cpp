@@ -31,6 +31,9 @@ ChildRead ReadInChild(const std::string& reader, const std::filesystem::path& fi
     std::error_code ec;
     if (std::filesystem::exists(messages, ec))
         result.messages = testsupport::ReadFile(messages);
+    // The child's own peak when it could tell it (see ReaderChild.cpp).
+    if (std::filesystem::exists(messages + ".peak", ec))
+        result.peakKilobytes = std::stol(testsupport::ReadFile(messages + ".peak"));
     return result;
 }
 

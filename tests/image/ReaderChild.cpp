@@ -3,18 +3,22 @@
 // (which reserves terabytes of address space), every single allocation to 64 MB; an allocation
 // beyond that ends the process.
 //
-//     reader_child tiff|bmp|jpeg <image> <messages>
+//     reader_child tiff|bmp|jpeg|raw:<width>x<height>+<header> <image> <messages>
 //
 // The messages the reader showed go to the file <messages>, one per line. Exit code 0: refused
-// with a message; 1: read; 2: refused without a message.
+// with a message; 1: read; 2: refused without a message. The process's own peak memory (kB) goes
+// to <messages>.peak: the parent's rusage of a child started by posix_spawn counts the parent's
+// own peak too, as the child shared its memory until it started this program.
 
 #include "image/Dib.h"
+#include "image/Imgcb.h"
 #include "image/Tiff.h"
 #include "platform/Ui.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <sys/resource.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,11 +58,24 @@ int main(int argc, char** argv)
         read = image.ReadBmpFile(argv[2]);
     } else if (std::strcmp(argv[1], "jpeg") == 0) {
         read = image.ReadJpeg(argv[2]);
+    } else if (int width = 0, height = 0, header = 0;
+               std::sscanf(argv[1], "raw:%dx%d+%d", &width, &height, &header) == 3) {
+        // as the image loader reads a raw format: the image made for it, then the plane
+        const CImgcb format(0, width, height, 0, header, ".RAW");
+        image.Recreate(width, height, 8);
+        if (std::FILE* file = std::fopen(argv[2], "rb")) {
+            read = image.ReadRawPlane(file, format);
+            std::fclose(file);
+        }
     } else {
         return 3;
     }
     std::ofstream out(argv[3]);
     for (const auto& m : ui.messages)
         out << m.text << "\n";
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            std::ofstream(std::string(argv[3]) + ".peak") << std::stol(line.substr(6)) << "\n";
     return read ? 1 : ui.messages.empty() ? 2 : 0;
 }

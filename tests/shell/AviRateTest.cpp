@@ -2,12 +2,18 @@
 
 #include "support/TestSupport.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -228,4 +234,105 @@ TEST(AviRate, SecondVideoStreamIsLeftAlone)
     const std::string after = ReadFile(avi);
     EXPECT_EQ(after.substr(second, 64), before.substr(second, 64));
     EXPECT_EQ(U32At(after, 128), 333667u);
+}
+
+// A fifo named like an AVI file: both functions refuse it at once instead of waiting for a
+// writer. (Should one wait, the watchdog opens the fifo's other end to end the wait, and the
+// test fails.)
+TEST(AviRate, FifoIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const fs::path fifo = dir / "pipe.avi";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false, rescued = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(20), [&] { return finished; }))
+            return;
+        rescued = true;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    AviRateInfo info;
+    const int read = ReadAviFrameRate(fifo.string(), info);
+    const int rewritten = RewriteAviFrameRate(fifo.string(), 30.0);
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    watchdog.join();
+    EXPECT_FALSE(rescued) << "the reader waited for a writer";
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(rewritten, 0);
+}
+
+// Headers whose chunks are not whole and in place: the rewrite refuses them and leaves every
+// byte as it was, however the fields it would write happen to read. A first stream list of size
+// 4 puts the "second stream" inside the first stream header, where its "strh" and "auds" can be
+// the video's own fccHandler and dwFlags.
+TEST(AviRate, InconsistentChunksAreRefusedUntouched)
+{
+    REQUIRE_TOOL("ffmpeg");
+    TempDir dir;
+    const std::string original = ReadFile(MakeAvi(dir, "good.avi", "30", true));
+    const std::size_t second = 88 + 8 + U32At(original, 92);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;  // ReadAviFrameRate still takes it
+    };
+    std::vector<Case> cases;
+    std::string overlap = original;
+    PutU32At(overlap, 92, 4);
+    overlap.replace(112, 4, "strh");
+    overlap.replace(120, 4, "auds");
+    cases.push_back({"second stream inside the first", overlap, false});
+    std::string shortStrh = original;
+    PutU32At(shortStrh, 104, 24);
+    cases.push_back({"stream header of 24 bytes", shortStrh, false});
+    std::string longStrh = original;
+    PutU32At(longStrh, 104, U32At(original, 92));
+    cases.push_back({"stream header past its list", longStrh, false});
+    std::string mainSize = original;
+    PutU32At(mainSize, 28, 60);
+    cases.push_back({"main header of 60 bytes", mainSize, false});
+    std::string smallHdrl = original;
+    PutU32At(smallHdrl, 16, 100);
+    cases.push_back({"stream list past hdrl", smallHdrl, false});
+    std::string smallRiff = original;
+    PutU32At(smallRiff, 4, 120);
+    cases.push_back({"hdrl past the RIFF chunk", smallRiff, false});
+    std::string secondList = original;
+    PutU32At(secondList, second + 4, 0x10000000);
+    cases.push_back({"second stream list past hdrl", secondList, true});
+    std::string secondTag = original;
+    secondTag.replace(second + 8, 4, "xxxx");
+    cases.push_back({"second list not strl", secondTag, true});
+    std::string secondStrh = original;
+    PutU32At(secondStrh, second + 16, 20);
+    cases.push_back({"second stream header of 20 bytes", secondStrh, true});
+
+    for (const Case& c : cases) {
+        const fs::path path = dir / "case.avi";
+        testsupport::WriteFile(path, c.bytes);
+        EXPECT_EQ(RewriteAviFrameRate(path.string(), 29.97), 0) << c.name;
+        EXPECT_EQ(ReadFile(path), c.bytes) << c.name;
+        AviRateInfo info;
+        EXPECT_EQ(ReadAviFrameRate(path.string(), info), c.readable ? 1 : 0) << c.name;
+    }
+    // The file as ffmpeg wrote it is rewritten, and only its three rate fields change.
+    const fs::path path = dir / "case.avi";
+    testsupport::WriteFile(path, original);
+    ASSERT_EQ(RewriteAviFrameRate(path.string(), 29.97), 1);
+    std::string expected = original;
+    PutU32At(expected, 32, 33366);
+    PutU32At(expected, 128, 333667);
+    PutU32At(expected, 132, 10000000);
+    PutU32At(expected, second + 12 + 32, 44055);
+    EXPECT_EQ(ReadFile(path), expected);
 }
