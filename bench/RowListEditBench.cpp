@@ -85,8 +85,10 @@ void BM_RowStepsThroughMovie(benchmark::State& state)
         list.ReleaseLoadedRow();
         doc.CloseAllSources();
     }
-    state.counters["per_row_ms"] = benchmark::Counter(
-        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Thousandths of a row per second, inverted: milliseconds per row.
+    state.counters["per_row_ms"] =
+        benchmark::Counter(kFrames / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
     view.SetHost(nullptr);
 }
 
@@ -148,8 +150,10 @@ void BM_BareDecodeOfMovie(benchmark::State& state)
         if (frames != kFrames)
             state.SkipWithError("frames");
     }
-    state.counters["per_row_ms"] = benchmark::Counter(
-        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Thousandths of a row per second, inverted: milliseconds per row.
+    state.counters["per_row_ms"] =
+        benchmark::Counter(kFrames / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                 benchmark::Counter::kInvert);
 }
 
 std::vector<int> ShuffledNumbers()
