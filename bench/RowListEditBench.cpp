@@ -24,6 +24,7 @@ extern "C" {
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -71,7 +72,9 @@ void BM_RowStepsThroughMovie(benchmark::State& state)
         state.SkipWithError("rows");
         return;
     }
+    double elapsed = 0;  // seconds
     for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
         list.LoadRowFromCommand(0);
         for (int n = 1; n < kFrames; ++n) {
             doc.m_nCurRow = doc.m_nRowBelow;
@@ -84,9 +87,10 @@ void BM_RowStepsThroughMovie(benchmark::State& state)
         }
         list.ReleaseLoadedRow();
         doc.CloseAllSources();
+        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     }
-    state.counters["per_row_ms"] = benchmark::Counter(
-        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_row_ms"] =
+        1000.0 * elapsed / (static_cast<double>(state.iterations()) * kFrames);
     view.SetHost(nullptr);
 }
 
@@ -94,7 +98,9 @@ void BM_BareDecodeOfMovie(benchmark::State& state)
 {
     av_log_set_level(AV_LOG_QUIET);
     const std::string path = (MovieFolder() / "steps.avi").string();
+    double elapsed = 0;  // seconds
     for (auto _ : state) {
+        const auto began = std::chrono::steady_clock::now();
         AVFormatContext* format = nullptr;
         if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0 ||
             avformat_find_stream_info(format, nullptr) < 0) {
@@ -147,9 +153,10 @@ void BM_BareDecodeOfMovie(benchmark::State& state)
         avformat_close_input(&format);
         if (frames != kFrames)
             state.SkipWithError("frames");
+        elapsed += std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     }
-    state.counters["per_row_ms"] = benchmark::Counter(
-        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_row_ms"] =
+        1000.0 * elapsed / (static_cast<double>(state.iterations()) * kFrames);
 }
 
 std::vector<int> ShuffledNumbers()

@@ -87,6 +87,7 @@ void Rewrite(benchmark::State& state, std::uint64_t size)
 
 void BM_RewriteAviRate4MiB(benchmark::State& state)
 {
+    state.SetLabel("our own code as the reference: measures overhead, not standing against a peer");
     Rewrite(state, 4ull << 20);
 }
 

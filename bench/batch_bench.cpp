@@ -1,6 +1,8 @@
 // Batch conversion of 1,000 640 x 480 8-bit TIFF frames to JPEG through the batch runner and the
-// image view's sequence step, without the runner's 17 ms per-file pacing, against ImageMagick's
-// `mogrify` doing the same conversion of the same files.
+// image view's sequence step, against ImageMagick's `mogrify` doing the same conversion of the
+// same files. Ours runs as the user gets it (argument 1: the progress window's pacing, each file
+// begun no sooner than the pacing time after the one before), and without the pacing (0: the
+// work alone).
 
 #include "browser/BatchSequence.h"
 #include "browser/BatchRunner.h"
@@ -12,9 +14,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +59,8 @@ Frames& TheFrames()
 
 void BM_BatchConvertTiffToJpeg(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
+    const bool paced = state.range(0) != 0;
     Frames& frames = TheFrames();
     const fs::path out = frames.root / "zorvel";
     theConversionOptions.ExistPolicy = 0;
@@ -73,14 +79,33 @@ void BM_BatchConvertTiffToJpeg(benchmark::State& state)
         runner.m_pStep = &step;
         runner.SetUpConversion(frames.root.string() + "/in/", frames.names, kFrames, 1, 0,
                                out.string() + "/", "g", "00000", ".jpg", 0, 0, 0);
-        runner.RunToEnd();
+        if (paced) {
+            // As the progress window's timer does it, without its window.
+            if (runner.Begin()) {
+                for (;;) {
+                    const auto began = Clock::now();
+                    if (!runner.Step())
+                        break;
+                    std::this_thread::sleep_until(began +
+                                                  std::chrono::milliseconds(kBatchPacingMs));
+                }
+            }
+            runner.End();
+        } else {
+            runner.RunToEnd();
+        }
         if (step.m_nWritten != kFrames)
             state.SkipWithError("not every frame was written");
         view.SetHost(nullptr);
     }
     state.counters["files"] = kFrames;
 }
-BENCHMARK(BM_BatchConvertTiffToJpeg)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BatchConvertTiffToJpeg)
+    ->ArgName("paced")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_MogrifyTiffToJpeg(benchmark::State& state)
 {

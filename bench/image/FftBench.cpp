@@ -102,5 +102,6 @@ void Fft2dFftw(benchmark::State& state)
 // where the processor has them.
 BENCHMARK(Fft1dOurs)->Args({12, 2})->Args({12, 1})->Args({12, 0});
 BENCHMARK(Fft1dFftw)->Arg(12);
-BENCHMARK(Fft2dOurs)->Arg(10)->Arg(11)->Unit(benchmark::kMillisecond);
-BENCHMARK(Fft2dFftw)->Arg(10)->Arg(11)->Unit(benchmark::kMillisecond);
+// 64 x 64 to 4096 x 4096; FFTW single-threaded, planned with FFTW_MEASURE.
+BENCHMARK(Fft2dOurs)->DenseRange(6, 12)->Unit(benchmark::kMillisecond);
+BENCHMARK(Fft2dFftw)->DenseRange(6, 12)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The movie reader against bare FFmpeg on the same files:
 // - opening a 10,000-frame 640x480 MPEG-2 program stream (the counting pass and the frame index)
-//   against `ffprobe -count_frames`;
+//   against `ffprobe -count_packets` (which, like ours, reads the packets without decoding
+//   them);
 // - 40 random seeks per container against a bare accurate seek (the key frame before the frame's
 //   time, then decoding to it), each converted to BGR like the reader's frames;
 // - sequential reading of 640x480 MJPEG (4:2:0 and 4:4:4) and 720p H.264 into CDibs against a
@@ -140,12 +141,12 @@ void BM_ReaderOpenMpeg2Ps10k(benchmark::State& state)
     }
 }
 
-void BM_FfprobeCountFramesMpeg2Ps10k(benchmark::State& state)
+void BM_FfprobeCountPacketsMpeg2Ps10k(benchmark::State& state)
 {
     const fs::path path = Movies::Get().Path("mpeg2_10k.mpg");
     for (auto _ : state) {
-        if (Run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                 "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path.string()},
+        if (Run({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0",
+                 "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path.string()},
                 true) != 0)
             state.SkipWithError("ffprobe");
     }
@@ -267,7 +268,7 @@ void BM_ReaderMemoryLongMovie(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_ReaderOpenMpeg2Ps10k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_FfprobeCountFramesMpeg2Ps10k)
+BENCHMARK(BM_FfprobeCountPacketsMpeg2Ps10k)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

@@ -1,7 +1,7 @@
 // The image view's two hot paths against what they stand on:
 // - repainting a 1600 x 1000 viewport of a 2048 x 2048 8-bit image (and one with a 16-bit
 //   sample plane) at each of the fifteen factors, with 0, 1,000 and 10,000 figures, against a
-//   bare QPainter::drawImage of the same region at the same scale;
+//   bare QPainter::drawImage of the same 32-bit picture over the same region;
 // - loading a 640 x 480 image into the view (BMP, TIFF, JPEG, a frame of an MJPEG AVI) against
 //   decoding the same file alone.
 
@@ -10,6 +10,7 @@
 #include "image/AviWriter.h"
 #include "image/MovieReader.h"
 #include "imageview/ui/CiliaView.h"
+#include "imageview/ZoomMath.h"
 #include "imageview/ui/DibImage.h"
 
 #include "NoisyPicture.h"
@@ -78,7 +79,10 @@ struct RepaintSetup {
 };
 
 // Both drawings in turn in one loop, so that a busy machine slows both alike: the counters
-// give each one's mean time and their ratio.
+// give each one's mean time and their ratio. The bare drawing is a QPainter::drawImage of the
+// same 32-bit picture the view paints (the image of the zoom level below 1, the full image
+// scaled above it), made once before the loop, over the same region of the viewport; ours
+// also turns its 8-bit rows into 32-bit ones on each paint, and draws the figures.
 void RepaintAgainstBare(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
@@ -86,12 +90,31 @@ void RepaintAgainstBare(benchmark::State& state)
     RepaintSetup setup(state.range(2) != 0, static_cast<int>(state.range(1)));
     CCiliaViewLogic& logic = setup.view->Cilia();
     logic.SetZoomIndex(index, false);
-    auto bare = GreyPicture(kSide, kSide, false);
-    QImage wrapped = WrapDib(*bare);
-    const QRectF source(0, 0, std::min<double>(kSide, kViewport.width() / z + 2),
-                        std::min<double>(kSide, kViewport.height() / z + 2));
-    const QRectF dest(0, 0, source.width() * z, source.height() * z);
     QImage target(kViewport.size(), QImage::Format_RGB32);
+    {
+        // The zoom level's image is made on the first paint; that is not a repaint.
+        QPainter painter(&target);
+        setup.view->PaintArea(painter, kViewport);
+    }
+    CDib* shown = logic.GetZoomImage(z <= 1.0 ? index : kZoomUnity);
+    if (!shown) {
+        state.SkipWithError("no image");
+        return;
+    }
+    const QImage picture = WrapDib(*shown).convertToFormat(QImage::Format_RGB32);
+    const ViewPoint scroll = setup.view->ScrollPosition();
+    const QRect logical = kViewport.translated(scroll.x, scroll.y);
+    QRectF source, dest;
+    if (z <= 1.0) {
+        source = logical & picture.rect();
+        dest = source.translated(-scroll.x, -scroll.y);
+    } else {
+        const ViewRect area{logical.left(), logical.top(), logical.right() + 1,
+                            logical.bottom() + 1};
+        const SourceSpan span = EnlargedSource(area, z, picture.width(), picture.height());
+        source = QRectF(span.sx, span.sy, span.sw, span.sh);
+        dest = QRectF(z * span.sx - scroll.x, z * span.sy - scroll.y, z * span.sw, z * span.sh);
+    }
     using Clock = std::chrono::steady_clock;
     double ours = 0, theirs = 0;
     for (auto _ : state) {
@@ -103,7 +126,7 @@ void RepaintAgainstBare(benchmark::State& state)
         const auto t1 = Clock::now();
         {
             QPainter painter(&target);
-            painter.drawImage(dest, wrapped, source);
+            painter.drawImage(dest, picture, source);
         }
         const auto t2 = Clock::now();
         ours += std::chrono::duration<double, std::milli>(t1 - t0).count();
@@ -217,6 +240,9 @@ void LoadAgainstDecode(benchmark::State& state)
         if (frames)
             n = (n + 1) % frames;
     }
+    state.SetLabel(
+        "the decode is our own reader: measures the view's overhead, not standing "
+        "against a peer");
     const double count = static_cast<double>(state.iterations());
     state.counters["view_us"] = ours / count;
     state.counters["decode_us"] = theirs / count;

@@ -166,6 +166,7 @@ void BM_MaxTrajectoryStep(benchmark::State& state)
 
 void BM_PlainLoad(benchmark::State& state)
 {
+    state.SetLabel("our own code as the reference: measures overhead, not standing against a peer");
     Frames& f = TheFrames();
     CZorvelDoc doc;
     CCiliaViewLogic view(doc);

@@ -5,34 +5,50 @@
 #include "shell/CommandMap.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
-// Calls back when a window is first exposed.
+// Calls back, from the event loop, once the main window is first exposed: an exit it asks for
+// then takes effect. The window may be exposed while the start still runs, before the loop.
 class ShownWatcher : public QObject {
 public:
     explicit ShownWatcher(std::function<void()> onShown) : m_onShown(std::move(onShown)) {}
 
-    void Check(QWindow* window)
+    void Start(QWindow* window)
     {
-        if (m_onShown && window && window->isExposed()) {
-            auto call = std::move(m_onShown);
-            m_onShown = nullptr;
-            call();
-        }
+        if (!m_onShown || !window)
+            return;
+        m_window = window;
+        if (window->isExposed())
+            QTimer::singleShot(0, this, [this] { Call(); });
+        else
+            window->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose)
-            Check(qobject_cast<QWindow*>(watched));
+        if (event->type() == QEvent::Expose && watched == m_window && m_window->isExposed())
+            Call();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void Call()
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+        if (auto call = std::exchange(m_onShown, nullptr))
+            call();
+    }
+
     std::function<void()> m_onShown;
+    QPointer<QWindow> m_window;
 };
 
 // What an event handler throws (a command, a drop, a pane's button) is reported, and the
@@ -71,9 +87,6 @@ int ZorvelMain(int argc, char** argv, StartOptions options, std::function<void()
     arguments.removeFirst();
     if (!theApp.InitInstance(arguments))
         return 1;
-    if (QWindow* window = theApp.MainFrame()->windowHandle()) {
-        window->installEventFilter(&watcher);
-        watcher.Check(window);
-    }
+    watcher.Start(theApp.MainFrame()->windowHandle());
     return QApplication::exec();
 }

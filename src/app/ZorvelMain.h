@@ -6,6 +6,7 @@
 
 #include <functional>
 
-// `onShown` runs once the main window is first on the screen (start-up measurements use it).
+// `onShown` runs from the event loop once the main window is first on the screen (start-up
+// measurements use it).
 int ZorvelMain(int argc, char** argv, StartOptions options = StartOptions(),
                std::function<void()> onShown = {});

@@ -971,29 +971,39 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
 
     bool ok = true;
     const std::size_t rows = static_cast<std::size_t>(height);
-    if (indexed) {
-        ok = imageio::WriteRows(stream, rows, static_cast<std::size_t>(rowBytes),
-                                [&](std::size_t r) { return RowPtr(static_cast<int>(r)); });
+    const std::size_t rowSize = static_cast<std::size_t>(rowBytes);
+    if (indexed || (bits == 16 && little == kHostLittleEndian)) {
+        // The rows as they are in memory, gathered by the kernel in a few calls.
+        ok = imageio::WriteRows(stream, rows, rowSize, [&](std::size_t r) {
+            return indexed ? RowPtr(static_cast<int>(r))
+                           : reinterpret_cast<const std::uint8_t*>(Row16(static_cast<int>(r)));
+        });
     } else {
-        std::vector<std::uint8_t> out(static_cast<std::size_t>(rowBytes));
-        for (std::size_t r = 0; ok && r < rows; ++r) {
-            if (bits == 16) {
-                const std::uint16_t* in = Row16(static_cast<int>(r));
-                for (int c = 0; c < width; ++c)
-                    PutWord(&out[2 * c], in[c], little);
-            } else {
-                const std::uint8_t* in = RowPtr(static_cast<int>(r));
-                const int inStep = GetBitCount() / 8;
-                std::uint8_t* o = out.data();
-                for (int c = 0; c < width; ++c, in += inStep) {
-                    *o++ = in[2];
-                    *o++ = in[1];
-                    *o++ = in[0];
-                    if (bits == 32)
-                        *o++ = 255;  // opaque, for readers that take the fourth sample as alpha
+        // Rows converted into a buffer of about a megabyte, written in one call each.
+        const std::size_t perChunk = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowSize);
+        std::vector<std::uint8_t> out(std::min(perChunk, rows) * rowSize);
+        const int inStep = GetBitCount() / 8;
+        for (std::size_t first = 0; ok && first < rows; first += perChunk) {
+            const std::size_t count = std::min(perChunk, rows - first);
+            for (std::size_t i = 0; i < count; ++i) {
+                const int r = static_cast<int>(first + i);
+                std::uint8_t* o = out.data() + i * rowSize;
+                if (bits == 16) {
+                    const std::uint16_t* in = Row16(r);
+                    for (int c = 0; c < width; ++c, o += 2)
+                        PutWord(o, in[c], little);
+                } else {
+                    const std::uint8_t* in = RowPtr(r);
+                    for (int c = 0; c < width; ++c, in += inStep) {
+                        *o++ = in[2];
+                        *o++ = in[1];
+                        *o++ = in[0];
+                        if (bits == 32)
+                            *o++ = 255;  // opaque, for readers that take the fourth sample as alpha
+                    }
                 }
             }
-            ok = std::fwrite(out.data(), 1, out.size(), stream) == out.size();
+            ok = std::fwrite(out.data(), 1, count * rowSize, stream) == count * rowSize;
         }
     }
     if (!ok || std::ferror(stream)) {

@@ -284,6 +284,237 @@ bool HasAvx2()
 }
 #endif
 
+// ----- 2-D columns, eight at a time ------------------------------------------------------------
+// The 2-D pass transforms eight neighbouring columns at once. Their values are gathered into a
+// buffer with the real and the imaginary parts apart, eight of each in one vector, so that every
+// butterfly works on whole vectors with the twiddles broadcast: no shuffles within a vector and
+// no bit reversal, as the self-sorting (Stockham) stages leave the values in natural order. The
+// code is written once with the compiler's generic vectors and built for each width of vector
+// registers; the buffer of a column stays in the second-level cache at every size the pane uses.
+
+// The generic vectors are passed only within inlined code: their calling convention is moot.
+// (GCC reports it at the end of the file, so the note is silenced for the whole file.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+typedef double V8 __attribute__((vector_size(64)));
+typedef long long I8 __attribute__((vector_size(64)));
+
+// One row of eight columns. Aligned as the widest registers want it whichever code allocates it
+// (the alignment of a generic vector follows the registers of the code that sees it).
+struct alignas(64) Lane8 {
+    V8 re;
+    V8 im;
+};
+
+// The twiddles of the radix-4 stages, stage after stage: for each p, W^p, W^2p and W^3p of the
+// stage's length as (re, im) pairs, six values.
+struct ColumnTwiddles {
+    std::vector<double> forward;
+    std::vector<double> inverse;
+};
+
+#define ZORVEL_INLINE inline __attribute__((always_inline))
+
+ZORVEL_INLINE V8 Splat(double x)
+{
+    return V8{} + x;
+}
+
+// Rows `count` of eight columns from `src` (rows `stride` values apart) into `out`.
+ZORVEL_INLINE void GatherColumns(const Complex* src, std::size_t stride, int count, Lane8* out)
+{
+    for (int r = 0; r < count; ++r) {
+        const double* p = reinterpret_cast<const double*>(src + r * stride);
+        V8 lo, hi;
+        std::memcpy(&lo, p, sizeof lo);
+        std::memcpy(&hi, p + 8, sizeof hi);
+        out[r].re = __builtin_shuffle(lo, hi, I8{0, 2, 4, 6, 8, 10, 12, 14});
+        out[r].im = __builtin_shuffle(lo, hi, I8{1, 3, 5, 7, 9, 11, 13, 15});
+    }
+}
+
+// The eight values of a row as (re, im) pairs: columns 0..3 in lo, 4..7 in hi.
+ZORVEL_INLINE void Interleave(const Lane8& v, V8& lo, V8& hi)
+{
+    lo = __builtin_shuffle(v.re, v.im, I8{0, 8, 1, 9, 2, 10, 3, 11});
+    hi = __builtin_shuffle(v.re, v.im, I8{4, 12, 5, 13, 6, 14, 7, 15});
+}
+
+// Rows back to where they were gathered from.
+ZORVEL_INLINE void PutColumns(const Lane8* in, int count, Complex* dst, std::size_t stride)
+{
+    for (int r = 0; r < count; ++r) {
+        V8 lo, hi;
+        Interleave(in[r], lo, hi);
+        double* p = reinterpret_cast<double*>(dst + r * stride);
+        std::memcpy(p, &lo, sizeof lo);
+        std::memcpy(p + 8, &hi, sizeof hi);
+    }
+}
+
+// Column b of the rows into row b of `dst` (rows `stride` values apart): the transposition.
+ZORVEL_INLINE void PutColumnsAsRows(const Lane8* in, int count, Complex* dst, std::size_t stride)
+{
+    for (int r = 0; r < count; r += 2) {
+        V8 lo0, hi0, lo1, hi1;
+        Interleave(in[r], lo0, hi0);
+        Interleave(in[r + 1], lo1, hi1);
+        double v[32];
+        std::memcpy(v, &lo0, 64);
+        std::memcpy(v + 8, &hi0, 64);
+        std::memcpy(v + 16, &lo1, 64);
+        std::memcpy(v + 24, &hi1, 64);
+        for (int b = 0; b < 8; ++b) {
+            double* p = reinterpret_cast<double*>(dst + b * stride + r);
+            p[0] = v[2 * b];
+            p[1] = v[2 * b + 1];
+            p[2] = v[16 + 2 * b];
+            p[3] = v[16 + 2 * b + 1];
+        }
+    }
+}
+
+ZORVEL_INLINE Lane8 Add(const Lane8& a, const Lane8& b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+ZORVEL_INLINE Lane8 Sub(const Lane8& a, const Lane8& b)
+{
+    return {a.re - b.re, a.im - b.im};
+}
+ZORVEL_INLINE Lane8 Times(const Lane8& a, V8 wr, V8 wi)
+{
+    return {a.re * wr - a.im * wi, a.re * wi + a.im * wr};
+}
+
+// One self-sorting radix-4 stage over `length` = 4m values s apart:
+// y(q + s(4p + j)) = W^(jp) sum_k x(q + s(p + km)) (-+i)^(jk), for p < m, q < s.
+template <bool Inverse>
+ZORVEL_INLINE void Radix4Stage(const Lane8* x, Lane8* y, int m, int s, const double* w)
+{
+    auto butterfly = [](const Lane8& a, const Lane8& b, const Lane8& c, const Lane8& d, Lane8& o0,
+                        Lane8& o1, Lane8& o2, Lane8& o3) {
+        const Lane8 apc = Add(a, c), amc = Sub(a, c), bpd = Add(b, d), bmd = Sub(b, d);
+        o0 = Add(apc, bpd);
+        o2 = Sub(apc, bpd);
+        // forward: amc -+ i bmd; inverse: amc +- i bmd
+        const Lane8 minus{amc.re + bmd.im, amc.im - bmd.re};
+        const Lane8 plus{amc.re - bmd.im, amc.im + bmd.re};
+        o1 = Inverse ? plus : minus;
+        o3 = Inverse ? minus : plus;
+    };
+    const std::ptrdiff_t ms = static_cast<std::ptrdiff_t>(m) * s;
+    // p = 0: the twiddles are 1.
+    for (int q = 0; q < s; ++q) {
+        Lane8 o0, o1, o2, o3;
+        butterfly(x[q], x[q + ms], x[q + 2 * ms], x[q + 3 * ms], o0, o1, o2, o3);
+        y[q] = o0;
+        y[q + s] = o1;
+        y[q + 2 * s] = o2;
+        y[q + 3 * s] = o3;
+    }
+    for (int p = 1; p < m; ++p) {
+        const double* t = w + 6 * p;
+        const V8 w1r = Splat(t[0]), w1i = Splat(t[1]), w2r = Splat(t[2]), w2i = Splat(t[3]),
+                 w3r = Splat(t[4]), w3i = Splat(t[5]);
+        const Lane8* xp = x + static_cast<std::ptrdiff_t>(p) * s;
+        Lane8* yp = y + static_cast<std::ptrdiff_t>(4 * p) * s;
+        for (int q = 0; q < s; ++q) {
+            Lane8 o0, o1, o2, o3;
+            butterfly(xp[q], xp[q + ms], xp[q + 2 * ms], xp[q + 3 * ms], o0, o1, o2, o3);
+            yp[q] = o0;
+            yp[q + s] = Times(o1, w1r, w1i);
+            yp[q + 2 * s] = Times(o2, w2r, w2i);
+            yp[q + 3 * s] = Times(o3, w3r, w3i);
+        }
+    }
+}
+
+// The last stage of an odd power of two: pairs s apart, no twiddles.
+ZORVEL_INLINE void Radix2Last(const Lane8* x, Lane8* y, int s)
+{
+    for (int q = 0; q < s; ++q) {
+        const Lane8 a = x[q], b = x[q + s];
+        y[q] = Add(a, b);
+        y[q + s] = Sub(a, b);
+    }
+}
+
+// Transforms the n rows in `a` (n a power of two, at least 4), `b` as scratch; returns the one
+// holding the result.
+template <bool Inverse>
+ZORVEL_INLINE Lane8* ColumnTransform(Lane8* a, Lane8* b, int n, const double* w)
+{
+    int s = 1;
+    int length = n;
+    while (length >= 4) {
+        Radix4Stage<Inverse>(a, b, length / 4, s, w);
+        w += 6 * (length / 4);
+        std::swap(a, b);
+        length /= 4;
+        s *= 4;
+    }
+    if (length == 2) {
+        Radix2Last(a, b, s);
+        std::swap(a, b);
+    }
+    return a;
+}
+
+// Both passes of the 2-D transform, eight columns at a time: the columns of `grid` into the
+// rows of `out`, then the columns of `out` in place.
+template <bool Inverse>
+ZORVEL_INLINE void Columns2d(const Complex* grid, Complex* out, int n, const double* w, Lane8* a,
+                             Lane8* b)
+{
+    const std::size_t stride = static_cast<std::size_t>(n);
+    for (int c = 0; c < n; c += 8) {
+        GatherColumns(grid + c, stride, n, a);
+        const Lane8* done = ColumnTransform<Inverse>(a, b, n, w);
+        PutColumnsAsRows(done, n, out + c * stride, stride);
+    }
+    for (int c = 0; c < n; c += 8) {
+        GatherColumns(out + c, stride, n, a);
+        const Lane8* done = ColumnTransform<Inverse>(a, b, n, w);
+        PutColumns(done, n, out + c, stride);
+    }
+}
+
+void Columns2dBaseline(const Complex* grid, Complex* out, int n, const double* w, Lane8* a,
+                       Lane8* b, bool inverse)
+{
+    if (inverse)
+        Columns2d<true>(grid, out, n, w, a, b);
+    else
+        Columns2d<false>(grid, out, n, w, a, b);
+}
+
+#if ZORVEL_FFT_X86
+__attribute__((target("avx2,fma"))) void Columns2dAvx2(const Complex* grid, Complex* out, int n,
+                                                       const double* w, Lane8* a, Lane8* b,
+                                                       bool inverse)
+{
+    if (inverse)
+        Columns2d<true>(grid, out, n, w, a, b);
+    else
+        Columns2d<false>(grid, out, n, w, a, b);
+}
+
+__attribute__((target("avx512f"))) void Columns2dAvx512(const Complex* grid, Complex* out, int n,
+                                                        const double* w, Lane8* a, Lane8* b,
+                                                        bool inverse)
+{
+    if (inverse)
+        Columns2d<true>(grid, out, n, w, a, b);
+    else
+        Columns2d<false>(grid, out, n, w, a, b);
+}
+#endif
+
+#undef ZORVEL_INLINE
+
 }  // namespace
 
 void SetFftWideKernels(int widest)
@@ -516,6 +747,12 @@ CFFT2d::CFFT2d(int log2Size, int window) : CFFT1d(log2Size, 4)
         FillFactors();
 }
 
+struct CFFT2d::ColumnWork {
+    ColumnTwiddles twiddles;
+    std::vector<Lane8> a;
+    std::vector<Lane8> b;
+};
+
 CFFT2d::~CFFT2d() = default;
 
 std::unique_ptr<CFFT2d> CFFT2d::Create(int log2Size, int window)
@@ -572,9 +809,42 @@ void CFFT2d::Transform2d()
 {
     if (!IsReady())
         return;
-    TransformRows(m_grid.get());
-    Transpose(m_grid.get(), m_gridT.get());
-    TransformRows(m_gridT.get());
+    const int n = m_size;
+    const bool inverse = IsInverse();
+    if (n < 8) {
+        // Fewer columns than one vector holds: rows, a transposed copy, rows.
+        std::vector<Complex> rows(m_grid.get(), m_grid.get() + static_cast<std::size_t>(n) * n);
+        TransformRows(rows.data());
+        Transpose(rows.data(), m_gridT.get());
+        TransformRows(m_gridT.get());
+        return;
+    }
+    if (!m_columns) {
+        auto work = std::make_unique<ColumnWork>();
+        for (int length = n; length >= 4; length /= 4) {
+            const int m = length / 4;
+            for (int p = 0; p < m; ++p)
+                for (int power = 1; power <= 3; ++power) {
+                    const double angle = 2.0 * std::numbers::pi * power * p / length;
+                    const double c = std::cos(angle), s = std::sin(angle);
+                    work->twiddles.forward.insert(work->twiddles.forward.end(), {c, -s});
+                    work->twiddles.inverse.insert(work->twiddles.inverse.end(), {c, s});
+                }
+        }
+        work->a.resize(static_cast<std::size_t>(n));
+        work->b.resize(static_cast<std::size_t>(n));
+        m_columns = std::move(work);
+    }
+    ColumnWork& w = *m_columns;
+    const double* table = inverse ? w.twiddles.inverse.data() : w.twiddles.forward.data();
+#if ZORVEL_FFT_X86
+    if (HasAvx512())
+        Columns2dAvx512(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
+    else if (HasAvx2())
+        Columns2dAvx2(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
+    else
+#endif
+        Columns2dBaseline(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
 }
 
 bool CFFT2d::AllocateWork()

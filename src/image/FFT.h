@@ -53,6 +53,8 @@ public:
 protected:
     // Fills the window array for kinds 1..3 (allocating it when absent).
     bool FillWindow(int kind);
+    // The twiddles are exchanged: Transform gives the inverse.
+    bool IsInverse() const { return m_twiddles != m_forwardTable.get(); }
 
 private:
     struct Plan;
@@ -78,7 +80,9 @@ public:
     void FillFactors();
     // Each row of `grid` (n x n) through Transform.
     void TransformRows(Complex* grid) const;
-    // The forward 2-D pass: rows of m_grid, transposed into m_gridT, rows of m_gridT.
+    // The 2-D pass in the direction of Transform: m_gridT(k, l) = sum over r and c of
+    // m_grid(r, c) W^(ck + rl), W = e^(-+2 pi i / n); what the rows of m_grid, a transposed copy
+    // and the rows of that copy give. m_grid is left as it was.
     void Transform2d();
     // dst(j, i) = src(i, j) for n x n grids.
     void Transpose(const Complex* src, Complex* dst) const;
@@ -106,6 +110,9 @@ public:
 
 private:
     bool AllocateWork();
+
+    struct ColumnWork;
+    std::unique_ptr<ColumnWork> m_columns;
 };
 
 // The widest vector kernels the transforms may use where the processor has them: 0 the

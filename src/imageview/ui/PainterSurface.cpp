@@ -1,7 +1,10 @@
 #include "imageview/ui/PainterSurface.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPolygon>
+
+#include <array>
 #include <vector>
 
 namespace {
@@ -9,6 +12,40 @@ namespace {
 QColor ToQColor(COLORREF c)
 {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+constexpr int kHeldSide = 8;  // the largest ellipse held back, in pixels each way
+
+QPen SolidPen(COLORREF color, int width)
+{
+    return QPen(ToQColor(color), std::max(1, width), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+}
+
+// The pixels the painter sets for the outline of drawEllipse(QRect(0, 0, w, h)) with a
+// one-pixel solid pen and no brush, found once by drawing it.
+const std::vector<QPoint>& EllipsePixels(int w, int h)
+{
+    thread_local std::array<std::vector<QPoint>, (kHeldSide + 1) * (kHeldSide + 1)> cache;
+    thread_local std::array<bool, (kHeldSide + 1) * (kHeldSide + 1)> made{};
+    const std::size_t key = static_cast<std::size_t>(w * (kHeldSide + 1) + h);
+    if (!made[key]) {
+        constexpr int kMargin = 4;
+        QImage stamp(w + 2 * kMargin + 1, h + 2 * kMargin + 1, QImage::Format_ARGB32);
+        stamp.fill(Qt::transparent);
+        {
+            QPainter p(&stamp);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(SolidPen(0, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRect(kMargin, kMargin, w, h));
+        }
+        for (int y = 0; y < stamp.height(); ++y)
+            for (int x = 0; x < stamp.width(); ++x)
+                if (qAlpha(stamp.pixel(x, y)) != 0)
+                    cache[key].emplace_back(x - kMargin, y - kMargin);
+        made[key] = true;
+    }
+    return cache[key];
 }
 
 }  // namespace
@@ -21,16 +58,47 @@ CPainterSurface::CPainterSurface(QPainter& painter, ViewPoint scroll)
     m_painter.setBrush(Qt::NoBrush);
 }
 
+CPainterSurface::~CPainterSurface()
+{
+    Flush();
+}
+
+void CPainterSurface::Flush()
+{
+    if (m_held.empty())
+        return;
+    // The painter still has the pen they were held under.
+    m_painter.drawPoints(m_held.data(), static_cast<int>(m_held.size()));
+    m_held.clear();
+}
+
+bool CPainterSurface::HoldEllipse(int x, int y, int width, int height)
+{
+    if (width < 0 || height < 0 || width > kHeldSide || height > kHeldSide ||
+        m_pen.style != PenStyle::Solid || m_pen.width > 1 || m_brush.style != BrushStyle::Null ||
+        m_painter.transform().type() != QTransform::TxNone ||
+        m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        m_painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    Sync();
+    for (const QPoint& p : EllipsePixels(width, height))
+        m_held.emplace_back(x + p.x(), y + p.y());
+    return true;
+}
+
 void CPainterSurface::Sync()
 {
+    if (!(m_pen == m_appliedPen) || !(m_brush == m_appliedBrush))
+        Flush();
     if (!(m_pen == m_appliedPen)) {
         m_appliedPen = m_pen;
         if (m_pen.style == PenStyle::Null) {
             m_painter.setPen(Qt::NoPen);
         } else {
-            m_painter.setPen(QPen(ToQColor(m_pen.color), std::max(1, m_pen.width),
-                                  m_pen.style == PenStyle::Dot ? Qt::DotLine : Qt::SolidLine,
-                                  Qt::SquareCap, Qt::MiterJoin));
+            QPen pen = SolidPen(m_pen.color, m_pen.width);
+            if (m_pen.style == PenStyle::Dot)
+                pen.setStyle(Qt::DotLine);
+            m_painter.setPen(pen);
         }
     }
     if (!(m_brush == m_appliedBrush)) {
@@ -58,6 +126,7 @@ bool CPainterSurface::SelectBrush(const DrawBrush& brush, DrawBrush& previous)
 
 void CPainterSurface::SetTransparentBackground(bool transparent)
 {
+    Flush();
     m_painter.setBackgroundMode(transparent ? Qt::TransparentMode : Qt::OpaqueMode);
     m_painter.setBackground(Qt::white);
 }
@@ -78,6 +147,7 @@ void CPainterSurface::LineTo(ViewPoint p)
     const ViewPoint b = LogicalToDevice(p);
     if (m_pen.style != PenStyle::Null) {
         Sync();
+        Flush();
         m_painter.drawLine(a.x, a.y, b.x, b.y);
     }
     m_at = p;
@@ -94,21 +164,26 @@ void CPainterSurface::Polygon(const ViewPoint* points, int count)
         polygon << QPoint(d.x, d.y);
     }
     Sync();
+    Flush();
     m_painter.drawPolygon(polygon, Qt::OddEvenFill);
 }
 
 void CPainterSurface::Ellipse(const ViewRect& bounds)
 {
     const ViewPoint a = LogicalToDevice({bounds.left, bounds.top});
+    const int w = bounds.right - bounds.left - 1, h = bounds.bottom - bounds.top - 1;
+    if (HoldEllipse(a.x, a.y, w, h))
+        return;
     Sync();
-    m_painter.drawEllipse(
-        QRect(a.x, a.y, bounds.right - bounds.left - 1, bounds.bottom - bounds.top - 1));
+    Flush();
+    m_painter.drawEllipse(QRect(a.x, a.y, w, h));
 }
 
 void CPainterSurface::Rectangle(const ViewRect& bounds)
 {
     const ViewPoint a = LogicalToDevice({bounds.left, bounds.top});
     Sync();
+    Flush();
     m_painter.drawRect(
         QRect(a.x, a.y, bounds.right - bounds.left - 1, bounds.bottom - bounds.top - 1));
 }
@@ -116,6 +191,7 @@ void CPainterSurface::Rectangle(const ViewRect& bounds)
 void CPainterSurface::SetPixel(ViewPoint p, COLORREF color)
 {
     const ViewPoint d = LogicalToDevice(p);
+    Flush();
     m_painter.fillRect(d.x, d.y, 1, 1, ToQColor(color));
 }
 
@@ -135,6 +211,7 @@ void CPainterSurface::Polyline(const ViewPoint* points, int count)
         polygon[i] = QPointF(d.x, d.y);
     }
     Sync();
+    Flush();
     m_painter.drawPolyline(polygon);
 }
 
@@ -146,6 +223,7 @@ void CPainterSurface::Segments(const ViewPoint* points, int count)
     if (m_pen.style == PenStyle::Null)
         return;
     Sync();
+    Flush();
     // A thin solid line along a pixel row or column covers exactly the pixels of a one-pixel
     // rectangle from end to end: the painter fills those far faster than it steps a line.
     const bool thin = m_pen.style == PenStyle::Solid && m_pen.width <= 1;

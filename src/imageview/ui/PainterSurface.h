@@ -4,12 +4,20 @@
 
 #include "figure/DrawSurface.h"
 
+#include <QPoint>
+
+#include <vector>
+
 class QPainter;
 
 class CPainterSurface : public CDrawSurface {
 public:
     // `scroll` is the logical point at device (0, 0).
     CPainterSurface(QPainter& painter, ViewPoint scroll);
+    // Draws what is still held back.
+    ~CPainterSurface() override;
+    CPainterSurface(const CPainterSurface&) = delete;
+    CPainterSurface& operator=(const CPainterSurface&) = delete;
 
     bool SelectPen(const DrawPen& pen, DrawPen& previous) override;
     bool SelectBrush(const DrawBrush& brush, DrawBrush& previous) override;
@@ -32,6 +40,12 @@ private:
     // figures select and restore their pens around every shape, and most of those changes
     // never meet a drawing call.
     void Sync();
+    // Small outlined ellipses (the point markers, thousands in a view) are held back as their
+    // pixels and drawn in one call per pen: the painter steps each ellipse far slower than it
+    // sets its few pixels. Only where that gives the same pixels: no transformation, an opaque
+    // one-pixel solid pen, no fill, plain drawing over.
+    bool HoldEllipse(int x, int y, int width, int height);
+    void Flush();
 
     QPainter& m_painter;
     ViewPoint m_scroll;
@@ -40,4 +54,5 @@ private:
     DrawPen m_appliedPen;
     DrawBrush m_appliedBrush;
     ViewPoint m_at;
+    std::vector<QPoint> m_held;
 };

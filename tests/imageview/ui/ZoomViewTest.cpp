@@ -8,11 +8,13 @@
 #include "figure/Line.h"
 #include "imageview/ui/CiliaView.h"
 #include "imageview/ui/DibImage.h"
+#include "imageview/ui/PainterSurface.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -198,4 +200,51 @@ TEST(DibPainting, PartsAsThirtyTwoBitRowsEqualQtsOwnConversion)
                 EXPECT_EQ(got, expected.copy(part)) << bits << " bits, width " << width;
             }
         }
+}
+
+TEST(PainterSurface, HeldBackMarkersSetThePixelsThePainterWouldSet)
+{
+    // Markers of every small size in two pens, with filled and wide ones and lines and pixels
+    // drawn between them (the order must hold where they overlap), through the surface and
+    // straight through the painter: the same pixels.
+    auto draw = [](bool throughSurface) {
+        QImage image(90, 70, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        CPainterSurface surface(painter, {-3, -2});
+        int n = 0;
+        for (int w = 0; w <= 9; ++w)
+            for (int h = 0; h <= 9; ++h, ++n) {
+                const int x = (n * 7) % 80, y = (n * 11) % 60;
+                const COLORREF colour = n % 3 ? 0x0000FF : 0x00FF00;
+                const int width = n % 17 == 0 ? 2 : 1;
+                const bool filled = n % 13 == 0;
+                if (throughSurface) {
+                    DrawPen oldPen;
+                    DrawBrush oldBrush;
+                    surface.SelectPen(DrawPen::Solid(width, colour), oldPen);
+                    surface.SelectBrush(filled ? DrawBrush::Solid(0xFF0000) : DrawBrush::Null(),
+                                        oldBrush);
+                    surface.Ellipse({x, y, x + w + 1, y + h + 1});
+                    if (n % 5 == 0) {
+                        surface.SetPixel({x + w, y + h / 2}, 0x000000);
+                        surface.MoveTo({x, y});
+                        surface.LineTo({x + 6, y + 3});
+                    }
+                } else {
+                    painter.setPen(
+                        QPen(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)), width,
+                             Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                    painter.setBrush(filled ? QBrush(QColor(0, 0, 255)) : QBrush(Qt::NoBrush));
+                    painter.drawEllipse(QRect(x + 3, y + 2, w, h));
+                    if (n % 5 == 0) {
+                        painter.fillRect(x + w + 3, y + h / 2 + 2, 1, 1, Qt::black);
+                        painter.drawLine(x + 3, y + 2, x + 9, y + 5);
+                    }
+                }
+            }
+        return image;
+    };
+    EXPECT_EQ(draw(true), draw(false));
 }
