@@ -19,6 +19,16 @@ QKeySequence ShortcutOf(int id)
             return QKeySequence(Qt::CTRL | Qt::Key_O);
         case ID_FILE_SAVE:
             return QKeySequence(Qt::CTRL | Qt::Key_S);
+        case ID_FILE_PRINT:
+            return QKeySequence(Qt::CTRL | Qt::Key_P);
+        case ID_EDIT_CUT:
+            return QKeySequence(Qt::CTRL | Qt::Key_X);
+        case ID_EDIT_COPY:
+            return QKeySequence(Qt::CTRL | Qt::Key_C);
+        case ID_EDIT_PASTE:
+            return QKeySequence(Qt::CTRL | Qt::Key_V);
+        case ID_EDIT_UNDO:
+            return QKeySequence(Qt::CTRL | Qt::Key_Z);
         default:
             return {};
     }

@@ -229,6 +229,113 @@ void CListViewEx::focusOutEvent(QFocusEvent* event)
     RepaintFocusAndSelection(now);
 }
 
+int CListViewEx::PreparePrintRows(const QSize& area, int dpi)
+{
+    m_print = PrintRows();
+    if (!model() || dpi <= 0)
+        return 0;
+    QHeaderView* header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (column < 0 || isColumnHidden(column))
+            continue;
+        m_print.columns.push_back(column);
+        m_print.input.columnWidths.push_back(columnWidth(column));
+    }
+    const int rows = model()->rowCount();
+    m_print.unit = static_cast<double>(dpi) / std::max(1, logicalDpiY());
+    m_print.input.headerHeight = std::max(header->sizeHint().height(), header->height());
+    m_print.input.rowHeight = std::max(
+        1, rows > 0 && rowHeight(0) > 0 ? rowHeight(0) : verticalHeader()->defaultSectionSize());
+    m_print.input.rowCount = rows;
+    m_print.input.pageWidth = area.width() / m_print.unit;
+    m_print.input.pageHeight = area.height() / m_print.unit;
+    m_print.plan = PlanTablePages(m_print.input);
+    return static_cast<int>(m_print.plan.pages.size());
+}
+
+void CListViewEx::PaintPrintRows(QPainter& painter, int page) const
+{
+    if (!model() || page < 0 || page >= static_cast<int>(m_print.plan.pages.size()))
+        return;
+    const TablePage& p = m_print.plan.pages[static_cast<std::size_t>(page)];
+    const TablePrintInput& in = m_print.input;
+    const double scale = m_print.unit * m_print.plan.scale;
+    painter.save();
+    painter.scale(scale, scale);
+    painter.setClipRect(
+        QRectF(0, 0, in.pageWidth / m_print.plan.scale, in.pageHeight / m_print.plan.scale));
+    // The list's font at its size on the screen, in list pixels.
+    QFont font = this->font();
+    font.setPixelSize(std::max(1, QFontInfo(this->font()).pixelSize()));
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QColor text(Qt::black);
+    const QColor rule(0x80, 0x80, 0x80);
+    const QColor titleBackground(0xE8, 0xE8, 0xE8);
+
+    // The column titles.
+    int x = 0;
+    for (int i = p.firstColumn; i < p.firstColumn + p.columnCount; ++i) {
+        const int column = m_print.columns[static_cast<std::size_t>(i)];
+        const int width = in.columnWidths[static_cast<std::size_t>(i)];
+        const QRect cell(x, 0, width, in.headerHeight);
+        painter.fillRect(cell, titleBackground);
+        painter.setPen(rule);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        const QString title = model()->headerData(column, Qt::Horizontal).toString();
+        painter.setPen(text);
+        painter.drawText(cell.adjusted(6, 0, -6, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(title, Qt::ElideRight, std::max(0, width - 12)));
+        x += width;
+    }
+
+    // The rows, each as the list draws it.
+    for (int r = 0; r < p.rowCount; ++r) {
+        const int row = p.firstRow + r;
+        const int top = in.headerHeight + r * in.rowHeight;
+        std::vector<int> alignments;
+        const std::vector<std::string> texts = DrawnTexts(row, &alignments);
+        x = 0;
+        for (int i = p.firstColumn; i < p.firstColumn + p.columnCount; ++i) {
+            const int column = m_print.columns[static_cast<std::size_t>(i)];
+            const int width = in.columnWidths[static_cast<std::size_t>(i)];
+            const QRect cell(x, top, width, in.rowHeight);
+            x += width;
+            const QModelIndex index = model()->index(row, column);
+            const bool first = horizontalHeader()->visualIndex(column) == 0;
+            int labelLeft = cell.left();
+            if (first) {
+                const int state = index.data(StateImageRole).toInt();
+                if (state > 0 && state <= m_stateImages.size()) {
+                    painter.drawPixmap(cell.topLeft(), m_stateImages.at(state - 1));
+                    labelLeft += m_stateImages.at(state - 1).width();
+                }
+                const QVariant decoration = index.data(Qt::DecorationRole);
+                if (!decoration.isNull()) {
+                    const QIcon icon = decoration.value<QIcon>();
+                    const QPixmap pm = icon.isNull() ? decoration.value<QPixmap>()
+                                                     : icon.pixmap(kIconSize, kIconSize);
+                    painter.drawPixmap(QRect(labelLeft, top + (in.rowHeight - kIconSize) / 2,
+                                             kIconSize, kIconSize),
+                                       pm);
+                    labelLeft += kIconSize + 2;
+                }
+            }
+            const auto at = static_cast<std::size_t>(column);
+            if (at >= texts.size() || texts[at].empty())
+                continue;
+            const int inset = first ? 2 : 6;
+            const QRect band(labelLeft + inset, top, cell.right() + 1 - labelLeft - 2 * inset,
+                             in.rowHeight);
+            painter.setPen(text);
+            painter.drawText(band, Qt::TextSingleLine | Qt::AlignVCenter | ToQt(alignments[at]),
+                             QString::fromStdString(texts[at]));
+        }
+    }
+    painter.restore();
+}
+
 CListCtrlEx::CListCtrlEx(QWidget* parent) : CListViewEx(parent)
 {
     setObjectName(QStringLiteral("CListCtrlEx"));

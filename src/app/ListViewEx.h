@@ -9,6 +9,8 @@
 // CListViewEx is the base of the row list and the file lists; CListCtrlEx is the list that
 // sits on dialogs and bars.
 
+#include "shell/PrintLayout.h"
+
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -62,6 +64,13 @@ public:
     int LabelWidth(int row) const;
     int LabelLeft(const QModelIndex& index) const;
 
+    // ----- printing: the rows as drawn (state images, icons, cut texts) under the column
+    // titles, at the list's own size or shrunk to the paper's width; no selection is drawn.
+    // Lays the pages out for a printable area of `area` device pixels at `dpi`.
+    int PreparePrintRows(const QSize& area, int dpi);
+    // Paints page `page` of that layout; the painter's origin is the printable area's corner.
+    void PaintPrintRows(QPainter& painter, int page) const;
+
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +94,15 @@ private:
     QList<QPixmap> m_stateImages;
     QColor m_textBackground;
     bool m_bFocusInEditor = false;
+
+    // The last print layout: the shown columns (left to right), their widths, the row and
+    // header heights in list pixels, and device pixels per list pixel.
+    struct PrintRows {
+        std::vector<int> columns;
+        TablePrintInput input;
+        TablePrintPlan plan;
+        double unit = 1;
+    } m_print;
 };
 
 class CListCtrlEx : public CListViewEx {

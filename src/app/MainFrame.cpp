@@ -4,6 +4,7 @@
 #include "app/DialogBars.h"
 #include "app/LockSplitter.h"
 #include "app/StepEvent.h"
+#include "app/ViewPrinting.h"
 #include "document/ZorvelDoc.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
@@ -92,6 +93,7 @@ CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActi
     };
     m_chainTracking = std::make_unique<CChainTracking>(doc, DocExtras(), chainHost);
     SetChainMessageHandler(m_chainTracking.get());
+    m_printing = std::make_unique<CViewPrinting>(this);
     CreateClient();
     CreateMenus();
     CreateBars();
@@ -131,6 +133,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Alt && widget && widget->window() == this)
             return true;
     }
+    // A view that takes the focus becomes the active view; bars and menus leave it as it is.
+    if (event->type() == QEvent::FocusIn)
+        if (QWidget* view = ViewHolding(qobject_cast<QWidget*>(watched)))
+            m_activeView = view;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -201,6 +207,31 @@ QWidget* CMainFrame::View(FrameView view) const
         if (v == view)
             return w;
     return nullptr;
+}
+
+QWidget* CMainFrame::ViewHolding(QWidget* widget) const
+{
+    for (QWidget* w = widget; w && w != this; w = w->parentWidget()) {
+        if (m_pane && w == m_pane)
+            return w;
+        for (const auto& [v, view] : m_views)
+            if (view == w)
+                return w;
+    }
+    return nullptr;
+}
+
+QWidget* CMainFrame::ActiveView()
+{
+    // The window's focus child counts even while the window is not active.
+    if (QWidget* view = ViewHolding(focusWidget()))
+        m_activeView = view;
+    return m_activeView;
+}
+
+CPrintable* CMainFrame::ActivePrintable()
+{
+    return dynamic_cast<CPrintable*>(ActiveView());
 }
 
 CLockSplitterWnd* CMainFrame::Splitter(char which) const
@@ -699,6 +730,30 @@ void CMainFrame::RegisterFrameCommands()
     map.Set(
         ID_END_EDIT, [this] { FileBar()->CommitPendingEdit(); },
         [this](CmdUI& ui) { ui.enabled = FileBar()->HasPendingEdit(); });
+    // Printing acts on the active view; views that cannot print leave the commands grey.
+    auto printable = [this](CmdUI& ui) { ui.enabled = ActivePrintable() != nullptr; };
+    map.Set(
+        ID_FILE_PRINT,
+        [this] {
+            if (CPrintable* view = ActivePrintable())
+                m_printing->Print(*view, true);
+        },
+        printable);
+    map.Set(
+        ID_FILE_PRINT_DIRECT,
+        [this] {
+            if (CPrintable* view = ActivePrintable())
+                m_printing->Print(*view, false);
+        },
+        printable);
+    map.Set(
+        ID_FILE_PRINT_PREVIEW,
+        [this] {
+            if (CPrintable* view = ActivePrintable())
+                m_printing->Preview(*view);
+        },
+        printable);
+    map.Set(ID_FILE_PRINT_SETUP, [this] { m_printing->PageSetup(); });
     // The other layer takes new figures; the figure-kind bar and the layer bars follow.
     map.Set(ID_CHANGE_LAYER, [this] {
         m_doc.SetActiveLayer(m_doc.m_nActiveLayer == LAYER_BMP ? LAYER_REF : LAYER_BMP);

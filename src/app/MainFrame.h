@@ -20,6 +20,8 @@
 
 class CCommandActions;
 class CDialogBar;
+class CPrintable;
+class CViewPrinting;
 class CLockSplitterWnd;
 class CZorvelDoc;
 namespace platform {
@@ -79,6 +81,11 @@ public:
     QWidget* View(FrameView view) const;
     // 'A' (columns), 'B' (tool pane over row list), 'C' (files over image), 'D' (four panes).
     CLockSplitterWnd* Splitter(char which) const;
+    // The active view: the view or tool pane that had the focus last (null before any had).
+    // The print commands print it when it can be printed.
+    QWidget* ActiveView();
+    CPrintable* ActivePrintable();
+    CViewPrinting& Printing() { return *m_printing; }
 
     // ----- bars
     CZorvelToolBar* Bar(const char* title) const;
@@ -148,6 +155,8 @@ private:
     void RestoreDialogBars();
     QWidget* MakeView(FrameView view, QWidget* parent);
     QWidget* BarWidgetOf(BarToggle bar) const;
+    // The view or tool pane that holds a widget, or null.
+    QWidget* ViewHolding(QWidget* widget) const;
 
     CZorvelDoc& m_doc;
     platform::Profile& m_profile;
@@ -163,6 +172,8 @@ private:
     QList<int> m_savedA, m_savedB;
     std::unique_ptr<CPaneSwitcher> m_switcher;
     std::vector<std::pair<FrameView, QWidget*>> m_views;
+    QPointer<QWidget> m_activeView;
+    std::unique_ptr<CViewPrinting> m_printing;
 
     std::vector<CZorvelToolBar*> m_bars;
     std::vector<CDialogBar*> m_dialogBars;

@@ -679,19 +679,23 @@ bool DrawCommand(QPainter& p, int id)
 
         // ----- selection
         case 32980:
-        case 33115: {
             p.setPen(QPen(kInk, 1.0, Qt::DashLine));
             p.setBrush(Qt::NoBrush);
             p.drawRect(QRectF(1.5, 1.5, 9, 8));
-            if (id == 32980)
-                Page(p, {8, 6, 7, 9});
-            else {
-                p.setPen(Pen(kInk, 1.0));
-                p.drawEllipse(QPointF(10, 13), 1.6, 1.6);
-                p.drawEllipse(QPointF(14, 13), 1.6, 1.6);
-                p.drawLine(QPointF(10.5, 11.5), QPointF(14, 7));
-                p.drawLine(QPointF(13.5, 11.5), QPointF(10, 7));
-            }
+            Page(p, {8, 6, 7, 9});
+            return true;
+        case 33115: {
+            // The shown image and its spectrum: a bright centre with symmetric side peaks.
+            p.setPen(Pen(kInk, 1.0));
+            p.setBrush(Qt::black);
+            p.drawRect(QRectF(1.5, 1.5, 13, 13));
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(8, 8), 1.8, 1.8);
+            p.setBrush(QColor(255, 220, 0));
+            for (const QPointF& q :
+                 {QPointF(4.5, 6), QPointF(11.5, 10), QPointF(6, 11.5), QPointF(10, 4.5)})
+                p.drawEllipse(q, 1.0, 1.0);
             return true;
         }
         case 33002:

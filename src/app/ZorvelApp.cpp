@@ -375,6 +375,9 @@ void CZorvelApp::FillFileMenu()
     for (int id :
          {ID_FILE_ADD_POINTS, ID_FILE_ADD_POINTS_CFG, ID_FILE_SPLIT_SAVE, ID_FILE_CLOSE_NO_SAVE})
         file->addAction(m_actions->Action(id));
+    file->addSeparator();
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP})
+        file->addAction(m_actions->Action(id));
     const auto& entries = AppState().m_recentFiles.Entries();
     if (!entries.empty()) {
         file->addSeparator();

@@ -1,5 +1,7 @@
 #include "browser/BatchCalc.h"
 
+#include "calc/CalcSettings.h"
+#include "calc/CalcV.h"
 #include "calc/ParamFields.h"
 #include "calc/SwimPane.h"
 
@@ -478,4 +480,42 @@ bool RunBatchSetUp(
         items = chosen;
         return true;
     }
+}
+
+// ----- the result-file dialog
+
+int CBatchResultOptions::Preset(const CCalcV& pane, bool matrix, bool park,
+                                ResultFileOptions& dialog)
+{
+    dialog.m_nSeparator = pane.m_nSeparator;
+    dialog.m_bSeparatorChoice = pane.m_bSeparatorChoice;
+    dialog.m_b3DGrid = pane.m_b3DGrid;
+    dialog.m_bTranspose = pane.m_bTranspose;
+    dialog.m_bComment = matrix ? 0 : pane.m_bComment;
+    dialog.m_bColumnHeader = matrix ? 0 : pane.m_bColumnHeader;
+    dialog.m_bSiblingFormat = matrix ? 0 : g_bSiblingFormat;
+    m_bParked = matrix && park;
+    m_bComment = pane.m_bComment;
+    m_bColumnHeader = pane.m_bColumnHeader;
+    m_bSiblingFormat = g_bSiblingFormat;
+    return pane.m_nLastLayout;
+}
+
+void CBatchResultOptions::TakeBack(const ResultFileOptions& dialog, CCalcV& pane) const
+{
+    pane.m_nSeparator = dialog.m_nSeparator;
+    pane.m_b3DGrid = dialog.m_b3DGrid;
+    pane.m_bTranspose = dialog.m_bTranspose;
+    pane.m_bComment = dialog.m_bComment;
+    pane.m_bColumnHeader = dialog.m_bColumnHeader;
+    g_bSiblingFormat = dialog.m_bSiblingFormat;
+}
+
+void CBatchResultOptions::Restore(CCalcV& pane) const
+{
+    if (!m_bParked)
+        return;
+    pane.m_bComment = m_bComment;
+    pane.m_bColumnHeader = m_bColumnHeader;
+    g_bSiblingFormat = m_bSiblingFormat;
 }

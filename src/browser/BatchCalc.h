@@ -5,6 +5,7 @@
 // document's side of the run (its rows parked for the run and put back exactly afterwards).
 
 #include "browser/BatchRunner.h"
+#include "browser/FileDialogLogic.h"
 #include "document/ParamRecord.h"
 
 #include <functional>
@@ -86,6 +87,26 @@ struct CBatchResultNames {
 };
 CBatchResultNames ChooseResultNames(const std::string& firstTitle, const std::string& chosenTitle,
                                     int count, int oneFile);
+
+// The result-file dialog of a batch run and the pane whose writer writes the results. The
+// dialog opens with the pane's output options (separator and its permission, layout, order,
+// comment lines, column header, the last file type) and the program-wide sibling format; after
+// OK the choices go back into them, so the files are written as chosen. In the matrix form
+// comment lines, column header and sibling format are offered off; with `park` the pane's own
+// three are kept and put back by Restore when the run is over.
+class CBatchResultOptions {
+public:
+    // Presets `dialog`; returns the file type (filter index) to preset.
+    int Preset(const CCalcV& pane, bool matrix, bool park, ResultFileOptions& dialog);
+    void TakeBack(const ResultFileOptions& dialog, CCalcV& pane) const;
+    void Restore(CCalcV& pane) const;
+
+private:
+    bool m_bParked = false;
+    int m_bComment = 0;
+    int m_bColumnHeader = 0;
+    int m_bSiblingFormat = 0;
+};
 
 // The item choices as the pane keeps them, and back (OK of the item dialog stores them).
 // (The bending average lives with the processing parameters.)

@@ -496,9 +496,12 @@ bool CBendingPane::MeasureRow(std::size_t k)
         if (fromSource && !m_pDoc->SeekSourceFrame(row.number))
             return false;
     }
-    CDib image;
-    if (!FrameLoader().LoadFrame(*m_pDoc, path, fromSource, row.field, image))
+    // Measured as the frame runs of the other panes measure: grey, the row's field applied.
+    const std::unique_ptr<CDib> frame =
+        FrameLoader().LoadFrame(*m_pDoc, path, fromSource, row.field);
+    if (!frame)
         return false;
+    const CDib& image = *frame;
 
     const int pen = m_pDoc->m_nPenWidth;
     CCourseRecord course;

@@ -14,8 +14,6 @@ struct CCalcSettings {
     // The brightness-figure settings: 0 point, 1 circle; circle radius in image pixels.
     int m_nBrightFigure = 0;
     double m_dBrightRadius = 1.0;
-    // Brightness taken from the unconverted image rather than the tone-converted one.
-    int m_bBrightOriginal = 1;
     // Batch image analysis: -1 FFT spectrum, 0 average density, 1 profile density, other none;
     // the measured drawing kind 0..7; FFT window 0..3; profile axis 0 none, 1 X, 2 Y; the
     // filter-out switch of the spectrum on the axes.

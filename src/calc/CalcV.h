@@ -73,6 +73,8 @@ public:
     virtual bool BeginSteppedRun() { return false; }
     // The list progress dialog: the part done in percent and the number of the row in hand.
     virtual void SetProgress(double percent, int item) {}
+    // The list progress dialog's file line: the file whose rows are measured.
+    virtual void SetFileLine(const std::string& name) {}
 };
 
 // The paths of the document's open image sources, closed for a run and opened again after it.

@@ -286,8 +286,11 @@ int CCalcV::RunCalculation(int kind, bool withFrames)
 
 void CCalcV::DriveRun()
 {
-    if (Ui().BeginSteppedRun())
+    if (Ui().BeginSteppedRun()) {
+        Ui().SetFileLine(m_pDoc ? std::filesystem::path(m_pDoc->m_strPointPath).filename().string()
+                                : "");
         return;
+    }
     while (StepRun()) {
     }
     EndRun();

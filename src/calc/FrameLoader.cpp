@@ -1,8 +1,12 @@
 #include "calc/FrameLoader.h"
 
+#include "document/ParamRecord.h"
 #include "document/PointFile.h"
 #include "document/ZorvelDoc.h"
 #include "image/Dib.h"
+#include "image/Dib16bit.h"
+#include "image/FrameTreatment.h"
+#include "image/RGBquad.h"
 
 #include <cctype>
 #include <filesystem>
@@ -27,31 +31,66 @@ bool IsFrameSourceFile(const std::string& path)
     return ext == ".TIF" || ext == ".TIFF" || IsMovieFile(ext, 0);
 }
 
-bool CDirectFrameLoader::LoadFrame(CZorvelDoc& doc, const std::string& path, bool fromSource, int,
-                                   CDib& image)
+std::unique_ptr<CDib> CDirectFrameLoader::LoadFrame(CZorvelDoc& doc, const std::string& path,
+                                                    bool fromSource, int field)
 {
+    auto image = std::make_unique<CDib>();
     bool ok;
     if (fromSource) {
         if (doc.m_pAviFrame && doc.m_nAviFirst < doc.m_nAviEnd)
-            ok = doc.ReadAviFrame(image);
+            ok = doc.ReadAviFrame(*image);
         else if (doc.m_fpStack)
-            ok = doc.ReadStackPage(image);
+            ok = doc.ReadStackPage(*image);
         else
-            ok = doc.ReadMovieFrame(image);
+            ok = doc.ReadMovieFrame(*image);
     } else {
         const std::string ext = UpperFileExtension(path);
         if (ext == ".BMP" || ext == ".DIB")
-            ok = image.ReadBmpFile(path) != 0;
+            ok = image->ReadBmpFile(path) != 0;
         else if (ext == ".TIF" || ext == ".TIFF")
-            ok = image.ReadTiff(path) != 0;
+            ok = image->ReadTiff(path) != 0;
         else if (ext == ".JPG" || ext == ".JPEG")
-            ok = image.ReadJpeg(path) != 0;
+            ok = image->ReadJpeg(path) != 0;
         else
             ok = false;
     }
-    if (!ok)
+    if (ok)
+        image = MeasuredFrame(std::move(image), field);
+    if (!ok || !image) {
         ReportLoadFailure(path);
-    return ok;
+        return nullptr;
+    }
+    return image;
+}
+
+std::unique_ptr<CDib> MeasuredFrame(std::unique_ptr<CDib> frame, int field)
+{
+    if (!frame)
+        return nullptr;
+    const int bits = frame->GetBitCount();
+    if (bits == 24 || bits == 32) {
+        auto grey = std::make_unique<CDib>(frame->GetWidth(), frame->GetHeight(), 8);
+        if (grey->IsEmpty() || !grey->ConvertToGrey(frame.get()))
+            return nullptr;
+        frame = std::move(grey);
+    }
+    ApplyFieldChoice(*frame, field, theProcessParams.tone_adjust);
+    if (theDisplaySettings.useOriginalIntensity) {
+        // Figures read a 12- or 16-bit frame's full samples through a CDib16bit.
+        if (frame->GetSamples16()) {
+            auto wide = std::make_unique<CDib16bit>();
+            if (!wide->CopyFrom(frame.get()))
+                return nullptr;
+            return wide;
+        }
+        return frame;
+    }
+    if (!frame->Is8Bit())
+        return frame;
+    auto shown = std::make_unique<CDib>(frame->GetWidth(), frame->GetHeight(), 8);
+    if (shown->IsEmpty() || !shown->CopyGreyMapped(frame.get(), 1))
+        return nullptr;
+    return shown;
 }
 
 CFrameLoader& DefaultFrameLoader()

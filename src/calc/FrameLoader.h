@@ -1,10 +1,12 @@
 #pragma once
 // Where the image of one row of a frame run comes from. The run decides what each row stands
 // for (a still file, or a frame of a movie or TIFF stack that it opens as the document's source
-// and makes current); the loader reads that image. CDirectFrameLoader reads still files by
-// their extension and the current frame of the document's open source; the image view's
-// sequence step can take its place (SetFrameLoader).
+// and makes current); the loader reads that image and makes it the image the row's figures are
+// measured on. CDirectFrameLoader reads still files by their extension and the current frame of
+// the document's open source; the image view's sequence step can take its place
+// (SetFrameLoader).
 
+#include <memory>
 #include <string>
 
 class CDib;
@@ -13,19 +15,26 @@ class CZorvelDoc;
 class CFrameLoader {
 public:
     virtual ~CFrameLoader() = default;
-    // Reads the still file `path`, or with `fromSource` the current frame of the document's
-    // open source, into `image`. `field` is the part of a video frame the row stands for
-    // (0 the whole frame, 1 and 2 a field, 3 the adjusted frame). False after its own message.
-    virtual bool LoadFrame(CZorvelDoc& doc, const std::string& path, bool fromSource, int field,
-                           CDib& image) = 0;
+    // The still file `path`, or with `fromSource` the current frame of the document's open
+    // source, as it is measured (MeasuredFrame); `field` is the part of a video frame the row
+    // stands for (0 the whole frame, 1 and 2 a field, 3 the adjusted frame). Null after its own
+    // message.
+    virtual std::unique_ptr<CDib> LoadFrame(CZorvelDoc& doc, const std::string& path,
+                                            bool fromSource, int field) = 0;
 };
 
 class CDirectFrameLoader : public CFrameLoader {
 public:
-    // Fields are not separated: every row reads its whole frame.
-    bool LoadFrame(CZorvelDoc& doc, const std::string& path, bool fromSource, int field,
-                   CDib& image) override;
+    std::unique_ptr<CDib> LoadFrame(CZorvelDoc& doc, const std::string& path, bool fromSource,
+                                    int field) override;
 };
+
+// A loaded frame made into the image every frame run measures, as the image view shows it: a
+// colour frame becomes grey by the mono type (theRGBquad.m_monoMode), the field is applied as
+// the view applies it (ApplyFieldChoice), and then, with "「輝度」計算に Original を使う" on,
+// the original samples are measured (a 12- or 16-bit frame's full samples), else the 8-bit
+// display samples converted through the display's tone table. Null when no image can be made.
+std::unique_ptr<CDib> MeasuredFrame(std::unique_ptr<CDib> frame, int field);
 
 // The loader frame runs use unless one is set (a CDirectFrameLoader).
 CFrameLoader& DefaultFrameLoader();

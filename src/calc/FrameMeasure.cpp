@@ -302,19 +302,11 @@ bool CFrameMeasureRun::MeasureRow(const CMeasureRow& row)
         if (fromSource && !doc.SeekSourceFrame(row.number))
             return false;
     }
-    CDib image;
-    if (!FrameLoader().LoadFrame(doc, path, fromSource, row.field, image))
+    // A colour frame is measured on its grey copy, a field row on its field.
+    const std::unique_ptr<CDib> image = FrameLoader().LoadFrame(doc, path, fromSource, row.field);
+    if (!image)
         return false;
-    // Figures sample grey levels: a colour frame is measured on its grey copy.
-    const int bits = image.GetBitCount();
-    if (bits == 24 || bits == 32) {
-        CDib grey(image.GetWidth(), image.GetHeight(), 8);
-        if (!grey.ConvertToGrey(&image))
-            return false;
-        SampleFrameFigures(grey, figures, m_nKind, row.number, m_pane.m_params.scale, m_records);
-        return true;
-    }
-    SampleFrameFigures(image, figures, m_nKind, row.number, m_pane.m_params.scale, m_records);
+    SampleFrameFigures(*image, figures, m_nKind, row.number, m_pane.m_params.scale, m_records);
     return true;
 }
 

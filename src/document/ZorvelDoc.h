@@ -121,7 +121,8 @@ public:
     // Deletes the figures of one kind; `keepRow` keeps its row in the figure-kind bar.
     void ClearKindFigures(ToolEntry* entry, int keepRow);
     // The image layer emptied for a new image: figures, visible list, chain slots, undo
-    // records, counters and the bar's rows. Nothing while m_bKeepFigures is set.
+    // records, counters, the bar's rows and the chain tracer's marks. Nothing while
+    // m_bKeepFigures is set.
     void ClearImageFigures();
     // The reference layer emptied (clear, replacing read, destruction).
     void ClearReferenceFigures();
@@ -277,6 +278,11 @@ public:
     std::array<CElement*, 6> m_kindChainSlots{};
     UndoList m_undoBmp;
     UndoList m_undoRef;
+    // The chain tracer's marks, dropped with the image layer's figures: the points before the
+    // tail of the last oscillating chain (0 when none), and the point the tracer goes on from
+    // (-1: from the start).
+    int m_nChainTailMark = 0;
+    int m_nTracerRestartMark = -1;
 
     // ----- graph data shared by the graph window's panes
     int m_nGraphWidth = 80;

@@ -458,6 +458,8 @@ void CZorvelDoc::ClearImageFigures()
     m_undoBmp.clear();
     ClearToolFigureCounts();
     Host().RemoveLayerKinds(LAYER_BMP);
+    m_nChainTailMark = 0;
+    m_nTracerRestartMark = -1;
 }
 
 void CZorvelDoc::ClearReferenceFigures()

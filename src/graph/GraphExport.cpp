@@ -130,11 +130,13 @@ std::string BuildGraphExportText(const CalcColumnList& columns, int layoutCode, 
             std::size_t n = 0;
             for (const CCalcColumn& column : columns)
                 n = std::max(n, column.m_values.size());
-            for (std::size_t i = 0; i < c; ++i)
-                for (std::size_t j = 0; j < n; ++j, ++lines)
+            // The report counts one line per column in the x and y blocks and one per value in
+            // the z block.
+            for (std::size_t i = 0; i < c; ++i, ++lines)
+                for (std::size_t j = 0; j < n; ++j)
                     ValueLine(out, "x", j + i * n, static_cast<double>(j));
-            for (std::size_t i = 0; i < c; ++i)
-                for (std::size_t j = 0; j < n; ++j, ++lines)
+            for (std::size_t i = 0; i < c; ++i, ++lines)
+                for (std::size_t j = 0; j < n; ++j)
                     ValueLine(out, "y", j + i * n, static_cast<double>(i));
             for (std::size_t k = 0; k < c; ++k)
                 for (std::size_t j = 0; j < columns[k].m_values.size(); ++j, ++lines)

@@ -31,8 +31,9 @@ void BuildGraphColumns(const std::vector<CGraphCurve>& curves, CalcColumnList& c
 // or 4 with the serial separator. A "csv" extension sets the comma separator first.
 int ChooseGraphLayout(const std::string& extension, GraphExportSettings& settings);
 
-// The file's bytes in a layout; `lines` receives the number of lines written (headings of
-// layout 4 are not counted).
+// The file's bytes in a layout; `lines` receives the number of lines the report gives: the lines
+// written, except that layout 4 leaves out its headings and layout 3 counts one line per column
+// in its x and y blocks.
 std::string BuildGraphExportText(const CalcColumnList& columns, int layoutCode, int separator,
                                  int& lines);
 

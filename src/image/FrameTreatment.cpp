@@ -356,3 +356,32 @@ FrameTreatment TreatFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& 
     }
     return result;
 }
+
+void ApplyFieldChoice(CDib& frame, int field, int toneAdjust)
+{
+    field = std::clamp(field, 0, 3);
+    if (field == 0 || !frame.Is8Bit())
+        return;
+    if (field == 1 || field == 2) {
+        frame.InterpolateField(field == 1 ? 1 : 0);
+        return;
+    }
+    std::uint64_t even = 0, odd = 0;
+    const int width = frame.GetWidth();
+    for (int r = 0; r + 1 < frame.GetHeight(); r += 2) {
+        const Byte* a = frame.RowPtr(r);
+        const Byte* b = frame.RowPtr(r + 1);
+        for (int c = 0; c < width; ++c) {
+            even += a[c];
+            odd += b[c];
+        }
+    }
+    const double pixels = double(width) * frame.GetHeight();
+    const int d =
+        static_cast<int>(std::floor(double(even > odd ? even - odd : odd - even) / pixels + 0.5));
+    const int darker = even > odd ? 1 : 0;
+    if (d < toneAdjust)
+        frame.AddToField(darker, d);
+    else
+        frame.InterpolateField(darker);
+}

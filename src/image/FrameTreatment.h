@@ -64,6 +64,14 @@ inline constexpr std::string_view kBackgroundMismatchMessage =
 FrameTreatment TreatFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& settings,
                           bool running, CProcessRunImages& images, CProcessRunState& run);
 
+// The part of an interlaced frame that a row or a batch position stands for, made into a whole
+// frame; only 8-bit frames are treated. `field` 1 keeps the first field (rows 0, 2, ... from the
+// top) and rebuilds the rows between from their neighbours, 2 keeps the second field, 3 evens
+// the fields out: the darker field is raised by the difference of the field means when that is
+// below `toneAdjust`, else rebuilt from the other. 0 (and values beyond 0 .. 3, limited to them)
+// keep the whole frame.
+void ApplyFieldChoice(CDib& frame, int field, int toneAdjust);
+
 // ---- the steps, for callers that apply one of them alone ----
 
 // Whether a background can be subtracted from a frame: the same width, height, bit count,

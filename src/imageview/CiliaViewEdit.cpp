@@ -15,3 +15,8 @@ void CCiliaViewLogic::ResetView(bool newImage)
     m_edit->Discard();
     CZoomViewLogic::ResetView(newImage);
 }
+
+void CCiliaViewLogic::OnSelectMove()
+{
+    m_edit->SelectEditMode(kModeMove);
+}

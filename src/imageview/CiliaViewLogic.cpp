@@ -5,6 +5,7 @@
 #include "figure/Dot.h"
 #include "figure/RasterSurface.h"
 #include "figure/Element.h"
+#include "image/ProcessSettings.h"
 #include "imageview/CanvasBrushes.h"
 #include "imageview/SequenceStep.h"
 #include "platform/Numbers.h"
@@ -327,6 +328,9 @@ void CCiliaViewLogic::OnUpdate(CDocObserver* sender, int hint, const HintPayload
         case HINT_MOVING_TOOL_KIND:
             MovingToolKind();
             break;
+        case HINT_REFERENCE_BACKGROUND:
+            LoadOutputReference();
+            break;
         case HINT_ZOOM_SPEED_CHANGED:
             if (m_sourceImage && m_sourceImage->m_colorFlag == 0 && m_sourceImage->Render16To8())
                 OnUpdate(nullptr, theRGBquad.m_showOriginal ? HINT_TONE_PREVIEW : HINT_TONE_CONVERT,
@@ -457,6 +461,32 @@ void CCiliaViewLogic::LoadBackground()
     m_doc.UpdateAllViews(nullptr, HINT_PANES_RUNNING, m_doc.m_pRefImage.get());
     // Turns subtraction on, takes the background's mean and reloads the current row.
     m_doc.SetReferenceSubtraction(1);
+}
+
+void CCiliaViewLogic::LoadOutputReference()
+{
+    // The reference is the file as read: neither resampled in width nor merged with the
+    // reference it replaces.
+    const int resampling = theRGBquad.m_widthResampling;
+    const int operation = theProcessSettings.ReferenceOperation;
+    theRGBquad.m_widthResampling = 0;
+    theProcessSettings.ReferenceOperation = 0;
+    const bool read = ImageReadCommand(0);
+    theRGBquad.m_widthResampling = resampling;
+    theProcessSettings.ReferenceOperation = operation;
+    if (!read || !m_sourceImage)
+        return;
+    auto reference = std::make_unique<CDib>();
+    if (!reference->CopyFrom(m_sourceImage.get()))
+        return;  // the previous reference stays
+    m_doc.m_pOutputRefImage = std::move(reference);
+    m_doc.UpdateAllViews(nullptr, HINT_PROCESS_PANE_ENABLE_C, m_doc.m_pOutputRefImage.get());
+}
+
+void CCiliaViewLogic::OnFftShownImage()
+{
+    if (CDib* shown = GetDisplayedImage())
+        m_doc.UpdateAllViews(this, HINT_DIBVIEW_PATTERN, shown);
 }
 
 void CCiliaViewLogic::MovingToolKind()

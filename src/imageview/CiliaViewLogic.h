@@ -71,7 +71,8 @@ public:
     // ----- filled in by later parts of the view (do nothing yet)
     // The handler of the queued step (playback, processing runs, box tracing).
     virtual void OnTraceStep() { StepProcessRun(); }
-    virtual void OnSelectMove() {}
+    // Select & Move: the capture tool in edit mode 2 (also for HINT_SELECT_MOVE_TOOL).
+    virtual void OnSelectMove();
     // One image of a sequence run (CiliaViewSequence.cpp, SequenceStep.h): 0 stops the run.
     virtual int ProcessImageSequence(SequenceStepParams* params, int type, int option);
     virtual void OnStartBoxTracing()
@@ -93,6 +94,10 @@ public:
         if (m_runs)
             m_runs->StartChainTracing();
     }
+
+    // FFT of the shown image: the displayed image goes to the auxiliary pane's FFT
+    // (HINT_DIBVIEW_PATTERN), which copies it.
+    void OnFftShownImage();
 
     // ----- mouse, keys, tools and playback (CiliaViewEdit.cpp)
     CImageEditController& Edit() const { return *m_edit; }
@@ -151,6 +156,7 @@ private:
     void SamplingAverage(CElement* hintFigure);
     void RestartPointsToChain();
     void LoadBackground();
+    void LoadOutputReference();
     void MovingToolKind();
     // The displayed image copied for a worker; null without one.
     std::unique_ptr<const CDib> CopyForWorker() const;

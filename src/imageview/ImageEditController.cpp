@@ -319,10 +319,25 @@ void CImageEditController::TakeHold(CElement* figure, EditMods mods)
     (void)mods;
 }
 
+void CImageEditController::RestartEditAtHandle()
+{
+    // The cursor is not moved onto the new mode's handle: the next move takes hold of the
+    // handle where it is, and the moves after it pull the handle by what the mouse moves.
+    CElement* figure = m_view.m_pEditFigure;
+    if (!figure)
+        return;
+    InvalidateFigure(figure, true);
+    figure->SetEditMode(m_view.m_nEditMode);
+    m_view.SnapCursorToHandle(Surface(), false);
+    figure->SetEditMode(m_view.m_nEditMode);
+    InvalidateFigure(figure, true);
+}
+
 void CImageEditController::OnLButtonDown(ViewPoint logical, EditMods mods)
 {
     ValidateFigures();
     m_view.m_bCursorSnapped = 0;
+    m_grab = Vec2(0.0, 0.0);
     m_bars->SelectFigure(nullptr);
     m_view.m_ptDown = ImagePoint(logical);
     m_view.m_ptMouse = m_view.m_ptDown;
@@ -459,15 +474,23 @@ void CImageEditController::OnMouseMove(ViewPoint logical, EditMods mods)
         }
         // The old place and the new one are repainted; nothing else.
         InvalidateFigure(figure, true);
+        const double z = m_view.Zoom();
+        const int mode = m_view.m_nEditMode;
         if (m_view.m_bCursorSnapped) {
+            // The edit (re)starts here: the handle of the mode stays where it is and is pulled
+            // from now on by the mouse's movement, wherever the pointer is.
             m_view.m_bCursorSnapped = 0;
-            figure->SetEditMode(m_view.m_nEditMode);
-            if (m_view.m_nEditMode == kModeMove)
+            figure->SetEditMode(mode);
+            if (mode == kModeMove)
                 m_view.m_ptLast = m_view.m_ptMouse;
-            else if (m_view.m_nEditMode == kModeRotate)
+            else if (mode == kModeRotate)
                 figure->BeginRotate();
+            ViewPoint handle;
+            figure->GetHandleRect(Surface(), z, handle);
+            m_grab = ViewToImage(handle, z) - m_view.m_ptMouse;
         } else {
-            switch (m_view.m_nEditMode) {
+            const Vec2 target = m_view.m_ptMouse + m_grab;
+            switch (mode) {
                 case kModeMove: {
                     const Vec2 d = m_view.m_ptMouse - m_view.m_ptLast;
                     m_view.m_ptDown += d;
@@ -476,18 +499,21 @@ void CImageEditController::OnMouseMove(ViewPoint logical, EditMods mods)
                     break;
                 }
                 case kModeRotate:
-                    figure->RotateTo(m_view.m_ptMouse.real(), m_view.m_ptMouse.imag());
+                    figure->RotateTo(target.real(), target.imag());
                     break;
                 default:
-                    figure->DragHandleTo(m_view.m_ptMouse.real(), m_view.m_ptMouse.imag());
+                    figure->DragHandleTo(target.real(), target.imag());
                     break;
             }
         }
         InvalidateFigure(figure, true);
         ViewPoint handle;
-        figure->GetHandleRect(Surface(), m_view.Zoom(), handle);
+        figure->GetHandleRect(Surface(), z, handle);
         m_view.m_ptHandle = handle;
-        (void)mods;
+        // Where the handle cannot follow the mouse (one axis only, or a square), the next move
+        // pulls it on from where it stopped, as if the cursor had been put back on it.
+        if (mode == kModeHExpand || mode == kModeVExpand || (mode == kModeExpand && mods.shift))
+            m_grab = ViewToImage(handle, z) - m_view.m_ptMouse;
     } else if (m_view.m_nTool == ID_TOOL_CAPTURE) {
         CElement* hit = HitTestHandle(logical);
         if (hit != m_view.m_pPickedFigure) {
@@ -813,6 +839,12 @@ int CImageEditController::ContextMenuId() const
     return m_bCapture && m_view.m_nTool != ID_FIG_DOT ? 158 : 157;
 }
 
+CElement* CImageEditController::PickedFigure()
+{
+    ValidateFigures();
+    return m_view.m_pPickedFigure;
+}
+
 // ----- keys ----------------------------------------------------------------------------------
 
 void CImageEditController::OnKeyDown(EditKey key, bool autoRepeat, EditMods mods)
@@ -885,17 +917,8 @@ void CImageEditController::OnKeyDown(EditKey key, bool autoRepeat, EditMods mods
             default:
                 break;
         }
-        if (snap && v.m_pEditFigure) {
-            // The next move starts the edit in the new mode from the handle point.
-            InvalidateFigure(v.m_pEditFigure, true);
-            v.m_pEditFigure->SetEditMode(v.m_nEditMode);
-            v.SnapCursorToHandle(Surface(), false);
-            v.m_pEditFigure->SetEditMode(v.m_nEditMode);
-            if (v.m_nEditMode == kModeRotate)
-                v.m_pEditFigure->BeginRotate();
-            v.m_ptLast = v.m_ptMouse;
-            v.m_bCursorSnapped = 0;
-        }
+        if (snap)
+            RestartEditAtHandle();
         return;
     }
 
@@ -1159,16 +1182,7 @@ void CImageEditController::OnEditModeCommand(int id)
     }
     if (id < ID_CMD_MODE_ERASE)
         m_view.m_nEditMode = id - (ID_CMD_MODE_FIRST - 1);
-    if (CElement* figure = m_view.m_pEditFigure) {
-        InvalidateFigure(figure, true);
-        figure->SetEditMode(m_view.m_nEditMode);
-        m_view.SnapCursorToHandle(Surface(), false);
-        figure->SetEditMode(m_view.m_nEditMode);
-        if (m_view.m_nEditMode == kModeRotate)
-            figure->BeginRotate();
-        m_view.m_ptLast = m_view.m_ptMouse;
-        m_view.m_bCursorSnapped = 0;
-    }
+    RestartEditAtHandle();
 }
 
 void CImageEditController::OnToolCommand(int id, bool shift)
@@ -1316,6 +1330,15 @@ EditCommandState CImageEditController::CommandState(int id) const
             return {true, d.m_bConfirmRegistration != 0};
         case ID_CMD_UNLOAD:
             return {d.m_bImageLoaded && !d.m_bRunning && free, false};
+        case ID_CMD_SET_AS_STAMP: {
+            // Only boxes and ellipses have stamp sizes. The idle pass asks at any time: a
+            // figure the document no longer holds is not looked at.
+            const CElement* figure = FigureUnderMouse();
+            const bool live =
+                figure && ((m_newFigure && figure == m_newFigure.get()) || HoldsFigure(figure));
+            const int kind = live ? figure->GetKind() : 0;
+            return {kind == ID_FIG_BOX || kind == ID_FIG_ELLIPSE, false};
+        }
         default:
             break;
     }

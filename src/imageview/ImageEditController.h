@@ -128,6 +128,7 @@ inline constexpr int ID_CMD_CONFIRM_REGISTER = 32951;
 inline constexpr int ID_CMD_UNLOAD = 32954;
 inline constexpr int ID_CMD_FIGURE_EDIT = 33095;
 inline constexpr int ID_CMD_SET_AS_STAMP = 33145;
+inline constexpr int ID_CMD_FFT_SHOWN_IMAGE = 33115;
 inline constexpr int ID_CMD_EDIT_COPY = 57634;
 // The status pane of the figure under edit.
 inline constexpr int ID_INDICATOR_FIGURE = 32992;
@@ -191,9 +192,12 @@ public:
     void OnStopChain();
     void OnUndo(int layer);
     void OnDoInput();
-    // The right-button menu: 158 ("Mode") while the view holds the mouse and the tool is not
-    // Dot, else the zoom menu 157.
+    // The right-button menus: 158 ("Mode") while the view holds the mouse and the tool is not
+    // Dot, else 157, whose "Figure" popup is shown over a picked figure and its zoom popup
+    // elsewhere.
     int ContextMenuId() const;
+    // The picked figure, still in the document; null.
+    CElement* PickedFigure();
 
     // ----- figures
     // The figure whose active handle holds the logical point (last drawn first); null.
@@ -243,6 +247,9 @@ private:
     void ValidateFigures();
     int BeginRubberFigure();
     void TakeHold(CElement* figure, EditMods mods);
+    // After a change of edit mode during an edit: the next move takes hold of the new mode's
+    // handle where it lies.
+    void RestartEditAtHandle();
     void InvalidateFigure(const CElement* figure, bool dragging);
     void RestoreTool();
     void RowStep(bool down, bool autoRepeat);
@@ -262,4 +269,7 @@ private:
     std::unique_ptr<CElement> m_newFigure;
     std::unique_ptr<CDrawSurface> m_surface;
     bool m_bCapture = false;
+    // The handle of the figure under edit minus the mouse (image units): the mouse pulls the
+    // handle by its own movement, so a figure never jumps to where the pointer happens to be.
+    Vec2 m_grab{0.0, 0.0};
 };

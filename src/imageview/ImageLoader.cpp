@@ -4,6 +4,7 @@
 #include "document/PointFile.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
+#include "image/FrameTreatment.h"
 #include "image/MovieReader.h"
 #include "imageview/CanvasBrushes.h"
 #include "imageview/FrameProcessing.h"
@@ -352,31 +353,7 @@ std::unique_ptr<CDib> CZoomViewLogic::ConvertSize(std::unique_ptr<CDib> image)
 
 void CZoomViewLogic::CorrectFrame(CDib& image)
 {
-    const int mode = m_doc.m_nFieldRepair;
-    if (mode && image.Is8Bit()) {
-        if (mode == 1 || mode == 2) {
-            image.InterpolateField(mode == 1 ? 1 : 0);
-        } else {
-            std::uint64_t even = 0, odd = 0;
-            const int width = image.GetWidth();
-            for (int r = 0; r + 1 < image.GetHeight(); r += 2) {
-                const std::uint8_t* a = image.RowPtr(r);
-                const std::uint8_t* b = image.RowPtr(r + 1);
-                for (int c = 0; c < width; ++c) {
-                    even += a[c];
-                    odd += b[c];
-                }
-            }
-            const double pixels = double(width) * image.GetHeight();
-            const int d = static_cast<int>(
-                std::floor(double(even > odd ? even - odd : odd - even) / pixels + 0.5));
-            const int darker = even > odd ? 1 : 0;
-            if (d < theProcessParams.tone_adjust)
-                image.AddToField(darker, d);
-            else
-                image.InterpolateField(darker);
-        }
-    }
+    ApplyFieldChoice(image, m_doc.m_nFieldRepair, theProcessParams.tone_adjust);
     if (image.IsGrey() && m_doc.m_bSamplingActive) {
         double sum = 0.0;
         int count = 0;

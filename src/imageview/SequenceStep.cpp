@@ -133,20 +133,11 @@ void EndSequenceRun(CZorvelDoc& doc, bool failed)
 int AppendStackPage(const CDib& image, const std::string& path)
 {
     CSequenceRun& run = theSequenceRun;
+    // Every page carries its own size and format: frames of other sizes make a valid stack.
     if (!theTiffWriter.IsOpen()) {
         if (!theTiffWriter.Open(path, theImageOutput.tiffByteOrder))
             return 0;
         run.stackPath = path;
-        run.stackWidth = image.GetWidth();
-        run.stackHeight = image.GetHeight();
-        run.stackBits = image.GetBitCount();
-    } else if (image.GetWidth() != run.stackWidth || image.GetHeight() != run.stackHeight ||
-               image.GetBitCount() != run.stackBits) {
-        platform::Beep(0);
-        platform::MessageBox(kStackSizeMessage, platform::kAppCaption, platform::Icon::Warning);
-        theTiffWriter.Abandon();
-        run.stackPath.clear();
-        return 0;
     }
     if (!image.WriteTiffBody(theTiffWriter)) {
         // The stack is dropped: nothing half-written reaches its name.

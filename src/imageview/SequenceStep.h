@@ -91,9 +91,6 @@ struct CSequenceRun {
     std::unique_ptr<CDibKymograph> kymograph;
     CProcessRunState trace;
     std::string stackPath;  // the multi-page output being written
-    int stackWidth = 0;     // its first page's size and bit count
-    int stackHeight = 0;
-    int stackBits = 0;
     // The held frame of field-1 replacement (kept apart from the trajectory).
     std::unique_ptr<CDib> heldFrame;
 };
@@ -105,9 +102,6 @@ inline constexpr const char* kNoBoxSelectMessage =
 inline constexpr const char* kOutputIsInputMessage =
     "出力ファイルが入力ファイルと同じです: %s\nThe output would overwrite an input of the run; "
     "nothing was written.\n";
-inline constexpr const char* kStackSizeMessage =
-    "ビットマップのフォーマットが変化しました。\nサイズなどが異なるビットマップを寄せ集めて\n"
-    "１つの TIFF file を作ることはできません。";
 
 // Whether two paths name the same file (by their canonical forms).
 bool SamePath(const std::string& a, const std::string& b);

@@ -325,6 +325,11 @@ int CZoomViewLogic::ApplyPaintFigures()
 
 // ----- zoom ----------------------------------------------------------------------------------
 
+ZoomSize CZoomViewLogic::PrintSize() const
+{
+    return ScaledSize(m_nImageWidth, m_nImageHeight, ZoomFactor(PrintZoomIndex()));
+}
+
 void CZoomViewLogic::UpdateScrollArea()
 {
     const double z = Zoom();
@@ -424,12 +429,12 @@ void CZoomViewLogic::ResetView(bool newImage)
 
 // ----- drawing -------------------------------------------------------------------------------
 
-std::unique_ptr<CDib> CZoomViewLogic::PaintFilledPatch(const SourceSpan& span, const ViewRect& area)
+std::unique_ptr<CDib> CZoomViewLogic::PaintFilledPatch(const SourceSpan& span, const ViewRect& area,
+                                                       double z)
 {
     const CDib* image = m_zoomImages[kZoomUnity];
     if (!image || !m_pVisibleFigures || span.sw <= 0 || span.sh <= 0)
         return nullptr;
-    const double z = Zoom();
     FigureList filled;
     for (CElement* figure : *m_pVisibleFigures) {
         if (!figure || figure == m_pEditFigure || !figure->IsFilled())
@@ -449,11 +454,10 @@ std::unique_ptr<CDib> CZoomViewLogic::PaintFilledPatch(const SourceSpan& span, c
     return patch;
 }
 
-void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area)
+void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double z)
 {
     if (!m_pVisibleFigures)
         return;
-    const double z = Zoom();
     const bool editTool = m_nTool == ID_TOOL_CAPTURE;
     CElement* picked = nullptr;
     for (CElement* figure : *m_pVisibleFigures) {

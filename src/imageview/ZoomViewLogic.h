@@ -17,6 +17,7 @@
 #include "imageview/FrameSamples.h"
 #include "imageview/ZoomMath.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -124,6 +125,10 @@ public:
 
     // ----- zoom
     int ZoomIndex() const { return m_zoomIndex.Get(); }
+    // A print draws the whole image at the shown zoom, but never below x1, so that the paper
+    // gets every pixel of the image; its size in logical units at that zoom.
+    int PrintZoomIndex() const { return std::max(ZoomIndex(), kZoomUnity); }
+    ZoomSize PrintSize() const;
     double Zoom() const { return ZoomFactor(m_zoomIndex.Get()); }
     void UpdateScrollArea();
     // Changes the zoom keeping an image point in place: the armed zoom point with
@@ -149,10 +154,16 @@ public:
 
     // ----- drawing
     // The figures over the image (after the image of the area was drawn), in logical units.
-    void DrawFigures(CDrawSurface& dc, const ViewRect& area);
+    void DrawFigures(CDrawSurface& dc, const ViewRect& area) { DrawFigures(dc, area, Zoom()); }
+    // The same at a zoom factor of the caller's (a print).
+    void DrawFigures(CDrawSurface& dc, const ViewRect& area, double z);
     // At z > 1 with a filled figure in the area: the source part with the filled figures
     // painted into it, ready to be enlarged; null when the plain image will do.
-    std::unique_ptr<CDib> PaintFilledPatch(const SourceSpan& span, const ViewRect& area);
+    std::unique_ptr<CDib> PaintFilledPatch(const SourceSpan& span, const ViewRect& area)
+    {
+        return PaintFilledPatch(span, area, Zoom());
+    }
+    std::unique_ptr<CDib> PaintFilledPatch(const SourceSpan& span, const ViewRect& area, double z);
     // Draws the figure under edit on top and moves the cursor onto its active handle.
     void SnapCursorToHandle(CDrawSurface& dc, bool redraw);
 

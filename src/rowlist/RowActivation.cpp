@@ -108,8 +108,6 @@ void CRowListLogic::ClearImageFigures()
         return;
     m_doc.ClearImageFigures();
     m_doc.ResetReferenceFigures();
-    Host().SetChainTailMark(0);
-    Host().SetTracerRestartMark(-1);
 }
 
 std::string CRowListLogic::GetRowImagePath(int item) const
@@ -342,7 +340,7 @@ void CRowListLogic::ShowRowFigures(int item, int mode, const std::string& text)
                     count -= cut;
             }
             if (Terminate() && row->TEPointCount() == 2)
-                Host().SetChainTailMark(row->m_nChainTip);
+                m_doc.m_nChainTailMark = row->m_nChainTip;
             chainMade = create(ID_FIG_COSCON, row->m_chainPoints, count, 1, -1);
         }
         create(ID_FIG_CBASE, row->m_sPoints, row->SPointCount(), 1, -1);
@@ -388,7 +386,7 @@ void CRowListLogic::ShowRowFigures(int item, int mode, const std::string& text)
 int CRowListLogic::FindNextFrameRow(int item, const std::string& text, int frame) const
 {
     const CRowRecord* row = ItemRow(item + 1);
-    return row && row->m_strName == text && row->m_nNumber == frame + 1 ? item + 1 : -1;
+    return row && row->m_strName == text && row->FrameOrNumber() == frame + 1 ? item + 1 : -1;
 }
 
 // =============================================================================================
@@ -604,9 +602,9 @@ void CRowListLogic::CollectTrackFrames(const TextPair* texts)
             }
         }
     } else {
-        // Frames by file: the whole texts as the rows name them.
-        start = texts->first;
-        end = texts->second;
+        // Frames by file, with the names cut before their frame numbers: a track over two
+        // movies runs from the first row of its start movie through the first row of its end
+        // movie, as its activation takes it.
         for (int i = 0; i < ItemCount(); ++i) {
             const CRowRecord& row = *ItemRow(i);
             if (row.m_strName == start) {

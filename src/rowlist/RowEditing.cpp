@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <climits>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -277,7 +276,9 @@ void CRowListLogic::OnEditPaste()
 
 void CRowListLogic::OnEditUndo()
 {
-    if (m_bEditSuspended || m_actionStack.empty())
+    // After a sort the actions' indices name other rows: undo waits for a paste or the undo of
+    // the sort.
+    if (m_bEditSuspended || !m_bCanUndo || m_actionStack.empty())
         return;
     const int action = m_actionStack.back();
     if (action == 0) {
@@ -415,8 +416,7 @@ void CRowListLogic::OnSortRows()
                   i;
     if (std::is_sorted(keys.begin(), keys.end()))
         return;
-    const CRowRecord* loaded = ItemRow(m_nLoadedRow);
-    const CRowRecord* track = ItemRow(m_nTrackRow);
+    const RowPlaces places = NoteRowPlaces();
 
     m_sortBackup.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
@@ -437,27 +437,31 @@ void CRowListLogic::OnSortRows()
     rows = std::move(sorted);
     m_itemStates = std::move(states);
     Window().EndResetItems();
-
-    // Every sort ends the edit history: its indices no longer name the rows they did.
-    ClearEditStacks();
-    if (loaded || track)
-        for (int i = 0; i < ItemCount(); ++i) {
-            if (ItemRow(i) == loaded)
-                m_nLoadedRow = i;
-            if (ItemRow(i) == track)
-                m_nTrackRow = i;
-        }
-    if (loaded) {
+    RestoreRowPlaces(places);
+    m_doc.m_selectedRows.clear();
+    m_doc.m_bSelectionRun = 0;
+    if (const CRowRecord* loaded = ItemRow(m_nLoadedRow)) {
         m_doc.m_nRowAbove =
             IsNeighbourRow(m_nLoadedRow - 1, *loaded, false) ? m_nLoadedRow - 1 : -1;
         m_doc.m_nRowBelow = -1;
     }
-    m_doc.m_selectedRows.clear();
-    m_doc.m_bSelectionRun = 0;
-    m_bSortUndo = 1;
-    m_bCanUndo = 0;
-    m_bCanCut = 0;
-    m_bCanPaste = 0;
+
+    // While a row is loaded the edit flags are parked: the sort changes the parked ones, which
+    // come back when the row is released.
+    const bool parked = m_bEditSuspended != 0;
+    int& canCut = parked ? m_savedEditFlags[0] : m_bCanCut;
+    int& canPaste = parked ? m_savedEditFlags[1] : m_bCanPaste;
+    int& canUndo = parked ? m_savedEditFlags[2] : m_bCanUndo;
+    int& sortUndo = parked ? m_savedEditFlags[3] : m_bSortUndo;
+    // A sort after a sort ends the history; a first sort keeps it, so that cut rows can still
+    // be pasted. Undo waits for the next paste or the undo of the sort.
+    if (sortUndo) {
+        ClearEditStacks();
+        canPaste = 0;
+    }
+    sortUndo = 1;
+    canUndo = 0;
+    canCut = 0;
     CountEdit(1, 1);
 }
 
@@ -466,45 +470,58 @@ void CRowListLogic::OnUndoSort()
     if (m_nItems < 3 || !m_bSortUndo)
         return;
     RowList& rows = m_doc.m_rowList;
-    // The backup must still be the list's rows, each once.
-    std::unordered_map<const CRowRecord*, std::size_t> where;
+    // The rows of the backup that are still in the list go back to their order, in the places
+    // such rows hold now; rows pasted since the sort stay where they stand.
+    std::unordered_map<const CRowRecord*, std::size_t> order;
+    for (const CRowRecord* row : m_sortBackup)
+        order.emplace(row, order.size());
+    std::vector<std::size_t> places;
+    std::vector<std::pair<std::size_t, std::size_t>> backed;  // backup position, list index
     for (std::size_t i = 0; i < rows.size(); ++i)
-        where.emplace(rows[i].get(), i);
-    bool same = m_sortBackup.size() == rows.size();
-    for (std::size_t i = 0; same && i < m_sortBackup.size(); ++i)
-        same = where.count(m_sortBackup[i]) == 1;
-    if (same)
-        same = std::unordered_set<const CRowRecord*>(m_sortBackup.begin(), m_sortBackup.end())
-                   .size() == rows.size();
-    if (!same) {
-        m_sortBackup.clear();
-        m_bSortUndo = 0;
-        return;
-    }
-    const CRowRecord* loaded = ItemRow(m_nLoadedRow);
-    const CRowRecord* track = ItemRow(m_nTrackRow);
+        if (auto it = order.find(rows[i].get()); it != order.end()) {
+            places.push_back(i);
+            backed.emplace_back(it->second, i);
+        }
+    std::sort(backed.begin(), backed.end());
+    const RowPlaces kept = NoteRowPlaces();
     Window().BeginResetItems();
-    RowList restored;
-    restored.reserve(rows.size());
-    std::vector<std::uint8_t> states;
-    states.reserve(rows.size());
-    for (const CRowRecord* row : m_sortBackup) {
-        const std::size_t i = where[row];
-        restored.push_back(std::move(rows[i]));
-        states.push_back(m_itemStates[i]);
+    RowList restored(rows.size());
+    std::vector<std::uint8_t> states(m_itemStates);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!order.count(rows[i].get()))
+            restored[i] = std::move(rows[i]);
+    for (std::size_t k = 0; k < backed.size(); ++k) {
+        restored[places[k]] = std::move(rows[backed[k].second]);
+        states[places[k]] = m_itemStates[backed[k].second];
     }
     rows = std::move(restored);
     m_itemStates = std::move(states);
     Window().EndResetItems();
-    for (int i = 0; i < ItemCount(); ++i) {
-        if (ItemRow(i) == loaded)
-            m_nLoadedRow = i;
-        if (ItemRow(i) == track)
-            m_nTrackRow = i;
-    }
+    RestoreRowPlaces(kept);
     m_sortBackup.clear();
     m_bSortUndo = 0;
     m_bCanUndo = m_actionStack.empty() ? 0 : 1;
     m_bCanCut = m_cutStack.empty() ? 0 : 1;
     CountEdit(1, -1);
+}
+
+// =============================================================================================
+// Rows named by index
+
+CRowListLogic::RowPlaces CRowListLogic::NoteRowPlaces() const
+{
+    return {ItemRow(m_nLoadedRow), ItemRow(m_nTrackRow), ItemRow(m_doc.m_nRangeFirst),
+            ItemRow(m_doc.m_nRangeLast)};
+}
+
+void CRowListLogic::RestoreRowPlaces(const RowPlaces& places)
+{
+    const std::array<int*, 4> indices = {&m_nLoadedRow, &m_nTrackRow, &m_doc.m_nRangeFirst,
+                                         &m_doc.m_nRangeLast};
+    if (std::none_of(places.begin(), places.end(), [](const CRowRecord* r) { return r; }))
+        return;
+    for (int i = 0; i < ItemCount(); ++i)
+        for (std::size_t k = 0; k < places.size(); ++k)
+            if (places[k] && ItemRow(i) == places[k])
+                *indices[k] = i;
 }

@@ -2,8 +2,8 @@
 // What the row list's logic asks of its surroundings, in two small interfaces:
 // - CRowListWindow, the list control: change notices for the items (the Qt model turns them
 //   into its begin/end calls), selection, scrolling and the column order;
-// - CRowListHost, the application: the tool bars and bars of the main window, the tracer's
-//   marks and the row list's own dialogs.
+// - CRowListHost, the application: the tool bars and bars of the main window and the row
+//   list's own dialogs.
 // Every operation has a default that does nothing (or answers "cancel"), so the logic runs
 // without a window; tests record what is asked and script the answers. Messages and questions
 // go through platform::MessageBox.
@@ -68,14 +68,6 @@ public:
     // cancelled, else 1. Without the bar there is nothing to register.
     virtual int RegisterSelectedKinds(int trackedOnly) { return 1; }
 
-    // ----- chain tracer
-    // Chain points before the tail of the last oscillating chain (0 when none).
-    virtual int ChainTailMark() const { return m_nChainTailMark; }
-    virtual void SetChainTailMark(int mark) { m_nChainTailMark = mark; }
-    // The point from which the tracer goes on (-1 from the start).
-    virtual void SetTracerRestartMark(int mark) { m_nRestartMark = mark; }
-    int TracerRestartMark() const { return m_nRestartMark; }
-
     // The main tool bar's renumber base: a valid typed text becomes the document's base.
     virtual void CommitRenumberBase() {}
     // The reference layer chosen in the lower image tool bar and the main window's tool bars.
@@ -105,8 +97,4 @@ public:
     }
     // The dialog of user-defined raw formats; true after OK.
     virtual bool EditRawFormats() { return false; }
-
-private:
-    int m_nChainTailMark = 0;
-    int m_nRestartMark = -1;
 };

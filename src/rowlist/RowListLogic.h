@@ -16,8 +16,9 @@
 #include "rowlist/RowItems.h"
 #include "rowlist/RowListHost.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -127,7 +128,8 @@ public:
     void LoadRowFromCommand(int item);
     // The figures stored in a row as live figures: mode 0 image rows, 1 track and sampling.
     void ShowRowFigures(int item, int mode, const std::string& text);
-    // The item below `item` when it names `text` with the number frame + 1; else -1.
+    // The item below `item` when it names `text` with the frame frame + 1 (its m_nFrame, or its
+    // number when it has none); else -1.
     int FindNextFrameRow(int item, const std::string& text, int frame) const;
     // Rows for the frames of a track (HINT_COLLECT_TRACK_FRAMES).
     virtual void CollectTrackFrames(const TextPair* texts);
@@ -322,6 +324,12 @@ protected:
     // Rows put in at `at` (one block).
     void InsertItems(int at, std::vector<std::pair<std::unique_ptr<CRowRecord>, int>> rows);
     void RenumberRows(const std::vector<int>& items, bool distinct);
+    // The rows the list and the document name by index (the loaded row, the edit-target row,
+    // the first and last frame rows of the track under edit), noted before the rows are
+    // reordered and found again after.
+    using RowPlaces = std::array<const CRowRecord*, 4>;
+    RowPlaces NoteRowPlaces() const;
+    void RestoreRowPlaces(const RowPlaces& places);
     void ReclassifyRow(int item, CRowRecord& row);
 
 private:

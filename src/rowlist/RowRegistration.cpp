@@ -343,14 +343,14 @@ void CRowListLogic::RegisterOsconChain(const std::vector<CElement*>* figures)
         return;
     std::vector<Vec2> points = PointsAlongChain(figures);
     const int n = static_cast<int>(points.size());
-    const int mark = Host().ChainTailMark();
+    const int mark = m_doc.m_nChainTailMark;
     row->ReplacePointBuffer(row->m_chainPoints, std::move(points));
     row->m_nChainTip = mark < 1 || n < mark ? n : mark;
     SetRowKind(m_nLoadedRow, *row, kRowKindChain);
     RedrawItem(m_nLoadedRow);
     MarkPointModified();
     if (row->TEPointCount() < 2)
-        Host().SetChainTailMark(0);
+        m_doc.m_nChainTailMark = 0;
 }
 
 void CRowListLogic::RegisterTraceChain(const std::vector<CElement*>* figures)

@@ -16,6 +16,10 @@ constexpr CommandText kTexts[] = {
     {ID_FILE_OPEN, "開く(&O)...\tCtrl+O", "既存のファイルを開く\nOpen"},
     {ID_FILE_SAVE, "上書き保存(&S)\tCtrl+S", "作業中のﾌｧｲﾙを保存\nSave"},
     {ID_FILE_SAVE_AS, "名前を付けて保存(&A)...", "作業中のﾌｧｲﾙに名前を付けて保存\nSave as ..."},
+    {ID_FILE_PRINT, "印刷(&P)...\tCtrl+P", "作業中のﾋﾞｭｰを印刷\nPrint"},
+    {ID_FILE_PRINT_DIRECT, "", "現在の設定で印刷\nPrint"},
+    {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "印刷イメージを表示\nPrint preview"},
+    {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀの設定(&R)...", "用紙・印刷の向き・余白の変更\nPrint setup"},
     {ID_FILE_ADD_POINTS, "追加読み込み(&I)", ""},
     {ID_FILE_ADD_POINTS_CFG, "追加読み込み；cfg も変更(&J)", ""},
     {ID_FILE_SPLIT_SAVE, "分割保存...",
@@ -145,7 +149,9 @@ constexpr CommandText kTexts[] = {
      "すべての ScanBox 内の Bitmap と Scanning Profile のグラフ表示・情報表示\nDo All Scan "
      "Density"},
     {33094, "", "描画レーヤーを変更する\nChange Layer"},
-    {33115, "", "選択範囲を切り出す\nCut out selection"},
+    {33095, "図形編集(&C)", "選択している描画図形のプロパティーを数値的に編集する\nCustomize"},
+    {33115, "", "表示されている画像に FFT をかける。\nFFT"},
+    {33145, "スタンプに設定(&S)", ""},
 
     // the main frame's own menus
     {ID_IMAGE_READ, "読み込み", ""},

@@ -51,11 +51,10 @@ std::optional<int> CRenumberHistory::ParseValue(std::string_view text)
 {
     std::size_t i = text.find_first_not_of(' ');
     if (i == std::string_view::npos)
-        return std::nullopt;
+        return 0;
     bool negative = false;
     if (text[i] == '+' || text[i] == '-')
         negative = text[i++] == '-';
-    const std::size_t digits = i;
     long long value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         value = value * 10 + (text[i] - '0');
@@ -63,8 +62,7 @@ std::optional<int> CRenumberHistory::ParseValue(std::string_view text)
         if (value > 2147483648LL)
             return std::nullopt;
     }
-    if (i == digits)
-        return std::nullopt;
+    // No digits read as 0, as a bare sign or blank does.
     value = negative ? -value : value;
     if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
         return std::nullopt;

@@ -49,8 +49,8 @@ public:
 
     // Only blanks, signs and digits, and a value ParseValue reads.
     static bool IsValidText(std::string_view text);
-    // Leading blanks, one optional sign, then at least one digit up to the first other
-    // character; none when there is no digit or the number does not fit an int.
+    // Leading blanks, one optional sign, then the digits up to the first other character (no
+    // digits read as 0); none when the number does not fit an int.
     static std::optional<int> ParseValue(std::string_view text);
 
 private:

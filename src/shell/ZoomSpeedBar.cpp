@@ -148,7 +148,11 @@ void CZoomSpeedBar::OnSliderMoved(int zoom, int speed, int shift)
 
 void CZoomSpeedBar::SetUseOriginalIntensity(bool on)
 {
+    // The calculation dialogs' check of the same text sets it too: the bar shows it then.
+    const bool changed = theDisplaySettings.useOriginalIntensity != on;
     theDisplaySettings.useOriginalIntensity = on;
+    if (changed && m_view)
+        m_view->ShowValues();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "browser/ui/FileListView.h"
 #include "browser/ui/BatchSetUpDialogs.h"
 #include "browser/ui/ResultFileDialog.h"
+#include "calc/CalcSettings.h"
 #include "calc/CalcV.h"
 #include "document/UpdateHints.h"
 #include "figure/Dot.h"
@@ -19,12 +20,16 @@
 #include "image/RGBquad.h"
 #include "imageview/FrameHooks.h"
 #include "imageview/FrameSamples.h"
+#include "platform/Numbers.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -238,4 +243,205 @@ TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)
     EXPECT_EQ(got, want);
     g_nFftWindow = savedWindow;
     theMeasureTargets.spectrumFft.reset();
+}
+
+namespace {
+
+// A user's answer to the batch result-file dialog: a text file with commas, no comment lines,
+// no column header, in `folder`.
+void ChooseCommaTextWithoutCommentOrHeader(CFileOutput& dlg, const fs::path& folder)
+{
+    dlg.SetFilterIndex(2);  // "Text Files(*.txt)"
+    emit dlg.filterSelected(dlg.selectedNameFilter());
+    dlg.SeparatorGroup()->button(SEP_COMMA)->click();
+    if (dlg.CommentCheck()->isChecked())
+        dlg.CommentCheck()->click();
+    if (dlg.HeaderCheck()->isChecked())
+        dlg.HeaderCheck()->click();
+    dlg.setDirectory(QString::fromStdString(folder.string()));
+    dlg.accept();
+}
+
+// The lines of a result file (CR LF ends).
+std::vector<std::string> Lines(const fs::path& file)
+{
+    std::vector<std::string> lines;
+    const std::string text = testsupport::ReadFile(file);
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(text.substr(at, end - at));
+    return lines;
+}
+
+// Whether every field of a comma-separated line is a number (no names, no comment).
+bool NumbersOnly(const std::string& line)
+{
+    std::size_t at = 0;
+    while (at <= line.size()) {
+        std::size_t end = line.find(',', at);
+        if (end == std::string::npos)
+            end = line.size();
+        const std::string field = line.substr(at, end - at);
+        if (!field.empty() && !platform::ParseDouble(field))
+            return false;
+        at = end + 1;
+    }
+    return true;
+}
+
+// A point file of one traced flagellum: an arc of 40 points of radius `radius` pixels.
+void WritePointFile(const fs::path& path, double radius)
+{
+    std::string text = "[scale = 1]\r\n[nspan = 5]\r\ndata number    number of points\r\n";
+    text += platform::Format("%10d     %10d [flagellum.bmp ]\r\n", 1, 40);
+    for (int i = 0; i < 40; ++i) {
+        const double t = 0.2 + 0.03 * i;
+        text += platform::Format("%d: %d %d%s\r\n", i,
+                                 static_cast<int>((300 + radius * std::cos(t)) * 1000),
+                                 static_cast<int>((300 + radius * std::sin(t)) * 1000),
+                                 i == 0    ? " B"
+                                 : i == 39 ? " T"
+                                           : "");
+    }
+    testsupport::WriteFile(path, text);
+}
+
+}  // namespace
+
+// The image measurement's result file is laid out as the user chose in its dialog, which opens
+// with the pane's output options.
+TEST_F(BatchEndToEnd, MeasurementWritesWhatTheResultFileDialogChose)
+{
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "frames";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    WriteFrames(in, 2, 24, 16);
+    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0));
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, in, 2));
+    ModalScript script;
+    script.Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) { dlg.accept(); })
+        .Then<CFileOutput>([&](CFileOutput& dlg) {
+            // The drawn-figure pane's options: tab, comment lines and header, the first type.
+            EXPECT_EQ(dlg.FilterIndex(), 1);
+            EXPECT_TRUE(dlg.SeparatorGroup()->button(SEP_TAB)->isChecked());
+            EXPECT_TRUE(dlg.CommentCheck()->isChecked());
+            EXPECT_TRUE(dlg.HeaderCheck()->isChecked());
+            ChooseCommaTextWithoutCommentOrHeader(dlg, out);
+        });
+    ASSERT_TRUE(ChooseFromMenu(*list, QString::fromUtf8("画像ファイル計測"),
+                               QString::fromUtf8("全選択＋計測")));
+    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    const fs::path result = out / "g0_1.txt";
+    ASSERT_TRUE(fs::exists(result));
+    const std::vector<std::string> lines = Lines(result);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find(','), std::string::npos) << line;
+        EXPECT_TRUE(NumbersOnly(line)) << line;
+    }
+}
+
+// A batch calculation writes as its result-file dialog chose; in the bending pane's matrix form
+// the dialog offers comment lines, header and sibling format off, and the pane's own come back
+// after the run.
+TEST_F(BatchEndToEnd, CalculationWritesWhatTheResultFileDialogChose)
+{
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "points";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    WritePointFile(in / "a.zvh", 40.0);
+    WritePointFile(in / "b.zvh", 55.0);
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    const TextPair pair{in.string() + "/", "*.zvh"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 2; }));
+    const int savedSibling = g_bSiblingFormat;
+    g_bSiblingFormat = 0;
+
+    // Curvature, laid out as the user chose.
+    {
+        ModalScript script;
+        script
+            .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
+                dlg.Group(0)->button(1)->click();  // Curvature
+                dlg.accept();
+            })
+            .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { dlg.accept(); })
+            .Then<CFileOutput>([&](CFileOutput& dlg) {
+                EXPECT_TRUE(dlg.CommentCheck()->isChecked());
+                EXPECT_TRUE(dlg.HeaderCheck()->isChecked());
+                EXPECT_TRUE(dlg.OneFileCheck()->isEnabled());
+                ChooseCommaTextWithoutCommentOrHeader(dlg, out);
+            });
+        ASSERT_TRUE(ChooseFromMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                   QString::fromUtf8("繊毛・鞭毛の屈曲")));
+        ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
+    }
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    ui->messages.clear();
+    for (const char* name : {"a_aaa.txt", "b_aaa.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fs::exists(out / name));
+        const std::vector<std::string> lines = Lines(out / name);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines) {
+            EXPECT_NE(line.find(','), std::string::npos) << line;
+            EXPECT_TRUE(NumbersOnly(line)) << line;
+        }
+    }
+    CCalcV* pane = theBatchLinks.switchToCalcPane(kBatchBend, nullptr);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->m_nSeparator, SEP_COMMA);
+    EXPECT_EQ(pane->m_bComment, 0);
+    EXPECT_EQ(pane->m_bColumnHeader, 0);
+
+    // The matrix form ("3d 形式 マトリックス"): offered without comment, header and sibling
+    // format and one file per input; the pane's own three are back after the run.
+    pane->m_bComment = 1;
+    pane->m_bColumnHeader = 1;
+    g_bSiblingFormat = 1;
+    fs::remove(out / "a_aaa.txt");
+    fs::remove(out / "b_aaa.txt");
+    {
+        ModalScript script;
+        script
+            .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
+                dlg.Group(0)->button(1)->click();
+                dlg.accept();
+            })
+            .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) {
+                dlg.ReadCheck("trimming")->setChecked(false);
+                dlg.ValueCombo("trimming")->setCurrentIndex(1);
+                dlg.accept();
+            })
+            .Then<CFileOutput>([&](CFileOutput& dlg) {
+                EXPECT_FALSE(dlg.CommentCheck()->isChecked());
+                EXPECT_FALSE(dlg.HeaderCheck()->isChecked());
+                EXPECT_FALSE(dlg.SiblingCheck()->isChecked());
+                EXPECT_FALSE(dlg.OneFileCheck()->isEnabled());
+                ChooseCommaTextWithoutCommentOrHeader(dlg, out);
+            });
+        ASSERT_TRUE(ChooseFromMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                   QString::fromUtf8("繊毛・鞭毛の屈曲")));
+        ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
+    }
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_TRUE(fs::exists(out / "a_aaa.txt"));
+    EXPECT_TRUE(fs::exists(out / "b_aaa.txt"));
+    EXPECT_EQ(pane->m_bComment, 1);
+    EXPECT_EQ(pane->m_bColumnHeader, 1);
+    EXPECT_EQ(g_bSiblingFormat, 1);
+    g_bSiblingFormat = savedSibling;
 }

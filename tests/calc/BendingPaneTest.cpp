@@ -7,6 +7,7 @@
 #include "calc/PaneTestSupport.h"
 #include "calc/ParamFields.h"
 #include "figure/Filter.h"
+#include "image/RGBquad.h"
 #include "shell/ShellDoc.h"
 
 #include <gtest/gtest.h>
@@ -548,6 +549,7 @@ TEST_F(BendingFramesTest, AStoppedRunWritesWhatWasMeasuredAndSteppedRunsReportPr
     Flagellum(3, "c.bmp");
     theProcessParams.average_along_flagellum = 1;
     // The window steps the run; the abort comes after the second row.
+    doc->m_strPointPath = (dir / "cells.zvh").string();
     window.stepped = true;
     ChooseFile("r.csv");
     pane.OnCalculate();
@@ -560,9 +562,64 @@ TEST_F(BendingFramesTest, AStoppedRunWritesWhatWasMeasuredAndSteppedRunsReportPr
     pane.EndRun();
     EXPECT_FALSE(pane.FrameRunActive());
     ASSERT_EQ(window.progress.size(), 2u);
+    // The progress dialog's file line names the point file.
+    EXPECT_EQ(window.fileLines, (std::vector<std::string>{"cells.zvh"}));
     EXPECT_NEAR(window.progress[0].first, 100.0 / 3.0, 1e-12);
     EXPECT_EQ(window.progress[1].second, 2);
     const std::vector<std::string> lines = WrittenLines();
     EXPECT_EQ(lines.back(), "2,20");
     EXPECT_EQ(lines.at(lines.size() - 2), "1,10");
+}
+
+// Colour frames are measured on their grey image made by the mono type, as the drawn-figure
+// and swimming-path runs measure them, not on the bytes of the colour pixels.
+TEST_F(BendingFramesTest, ColourMovieFramesAreMeasuredOnTheirGreyImage)
+{
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_PYTHON_MODULE("numpy");
+    // Three 64 x 48 frames of random colours, written losslessly; numpy gives the flagellum's
+    // mean grey level per frame for each mono type (points at rows 10 .. 14, column 10).
+    const auto made = testsupport::RunPython(R"(
+import sys, numpy as np
+rng = np.random.default_rng(7)
+f = rng.integers(0, 256, size=(3, 48, 64, 3), dtype=np.uint8)
+f.tofile(sys.argv[1])
+r, g, b = (f[..., i].astype(np.int64) for i in range(3))
+for grey in ((r + g + b) // 3, (30 * r + 59 * g + 11 * b) // 100):
+    print(' '.join('%.17g' % grey[k, 10:15, 10].mean() for k in range(3)))
+)",
+                                             {(dir / "frames.rgb").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto encoded = testsupport::RunTool(
+        {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "64x48", "-r",
+         "25", "-i", (dir / "frames.rgb").string(), "-c:v", "ffv1", "-pix_fmt", "bgr0",
+         (dir / "images" / "c.avi").string()});
+    ASSERT_EQ(encoded.exitCode, 0) << encoded.err;
+    std::vector<std::vector<double>> truth;
+    for (std::size_t at = 0, end; (end = made.out.find('\n', at)) != std::string::npos;
+         at = end + 1)
+        truth.push_back(ParseValues(made.out.substr(at, end - at)));
+    ASSERT_EQ(truth.size(), 2u);
+    for (int k = 0; k < 3; ++k)
+        Flagellum(k, "c.avi");
+    theProcessParams.average_along_flagellum = 1;
+    const int savedMono = theRGBquad.m_monoMode;
+    const int monoTypes[] = {3, 4};
+    for (std::size_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(monoTypes[m]);
+        theRGBquad.m_monoMode = monoTypes[m];
+        fs::remove(dir / "r.csv");
+        ASSERT_TRUE(Calculate());
+        const std::vector<std::string> lines = WrittenLines();
+        ASSERT_GE(lines.size(), 4u);
+        for (int k = 0; k < 3; ++k) {
+            std::string line = lines[lines.size() - 3 + k];
+            std::replace(line.begin(), line.end(), ',', ' ');
+            const std::vector<double> v = ParseValues(line);
+            ASSERT_EQ(v.size(), 2u);
+            EXPECT_EQ(v[0], k);
+            EXPECT_NEAR(v[1], truth[m][k], 1e-9) << k;
+        }
+    }
+    theRGBquad.m_monoMode = savedMono;
 }

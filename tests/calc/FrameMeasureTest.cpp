@@ -8,6 +8,7 @@
 #include "calc/PaneTestSupport.h"
 #include "calc/ParamFields.h"
 #include "image/Dib.h"
+#include "image/RGBquad.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +248,118 @@ TEST_F(FrameMeasureTest, TheDrawnFigurePanesBrightnessItemsMeasureTheFrames)
     EXPECT_NE(text.find("I_0"), std::string::npos);
     EXPECT_NE(text.find("I_1"), std::string::npos);
     EXPECT_EQ(doc->m_rowList[0]->m_dots.size(), 2u);
+}
+
+// A field row is measured on its field, made into a frame as the image view makes it: an
+// interlaced movie (lossless) whose frame k holds 100 + 3k in its first field (rows 0, 2, ...
+// from the top) and 106 + 3k in its second; dots on row 10 (first field) and row 11 (second).
+TEST_F(FrameMeasureTest, FieldRowsAreMeasuredOnTheirField)
+{
+    REQUIRE_TOOL("ffmpeg");
+    REQUIRE_PYTHON_MODULE("numpy");
+    const auto made = testsupport::RunPython(R"(
+import sys, numpy as np
+k, r, c = np.meshgrid(np.arange(4), np.arange(48), np.arange(64), indexing='ij')
+(100 + 3 * k + 6 * (r % 2)).astype(np.uint8).tofile(sys.argv[1])
+)",
+                                             {(dir / "fields.raw").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto encoded = testsupport::RunTool(
+        {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "gray", "-s", "64x48", "-r",
+         "25", "-i", (dir / "fields.raw").string(), "-c:v", "ffv1", "-pix_fmt", "gray",
+         (dir / "images" / "m.avi").string()});
+    ASSERT_EQ(encoded.exitCode, 0) << encoded.err;
+    const int savedAdjust = theProcessParams.tone_adjust;
+    struct Case {
+        int field;
+        int toneAdjust;
+        int first, second;  // the dots' levels in frame 0
+    } cases[] = {
+        {0, 16, 100, 106},  // the whole frame
+        {1, 16, 100, 100},  // the first field, the second rebuilt from it
+        {2, 16, 106, 106},  // the second field
+        // Adjusted fields: the difference of the field sums over the frame's pixels is 3; below
+        // the tone adjustment the darker field is raised by it, else rebuilt from the other.
+        {3, 16, 103, 106},
+        {3, 3, 106, 106},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        theProcessParams.tone_adjust = c.toneAdjust;
+        doc->m_rowList.clear();
+        rowList.ticked.clear();
+        for (int k = 0; k < 4; ++k) {
+            CRowRecord& row = AddRow(k, true, "m.avi");
+            row.m_dots = {Vec2(10000, 20000), Vec2(11000, 20000)};
+            row.m_field.Set(c.field);
+        }
+        ASSERT_EQ(Measure(MEASURE_DOTS, PROFILE_PER_DRAWING), 1);
+        ASSERT_EQ(out.size(), 4u);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(out[1].m_values[k], c.first + 3 * k) << k;
+            EXPECT_EQ(out[3].m_values[k], c.second + 3 * k) << k;
+        }
+    }
+    theProcessParams.tone_adjust = savedAdjust;
+}
+
+// "「輝度」計算に Original を使う" on: the frame's original samples (all 16 bits of a 16-bit
+// TIFF); off: the samples as the display shows them (shifted to 8 bits, through the tone table).
+TEST_F(FrameMeasureTest, TheOriginalSwitchChoosesOriginalOrDisplayedSamples)
+{
+    REQUIRE_TOOL("convert");
+    REQUIRE_PYTHON_MODULE("numpy");
+    Image("a.tif", 40, 200);
+    // A 16-bit grey TIFF: 1000 on the left, 3000 on the right (columns 32 ..).
+    const auto made = testsupport::RunPython(R"(
+import sys, numpy as np
+a = np.full((48, 64), 1000, dtype='<u2')
+a[:, 32:] = 3000
+a.tofile(sys.argv[1])
+)",
+                                             {(dir / "wide.raw").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto converted =
+        testsupport::RunTool({"convert", "-size", "64x48", "-depth", "16", "-endian", "LSB",
+                              "gray:" + (dir / "wide.raw").string(), "-compress", "none",
+                              (dir / "images" / "w.tif").string()});
+    ASSERT_EQ(converted.exitCode, 0) << converted.err;
+    Frame(1, "a.tif");
+    Frame(2, "w.tif");
+
+    const bool savedSwitch = theDisplaySettings.useOriginalIntensity;
+    const int savedShift = theDisplaySettings.displayShift;
+    const int savedShowOriginal = theRGBquad.m_showOriginal;
+    const int savedInverted = theRGBquad.m_inverted;
+    const ByteTable savedTone = theRGBquad.m_toneLut;
+    theDisplaySettings.displayShift = 4;  // 1000 is shown as 62, 3000 as 187
+    theRGBquad.m_toneLut[40] = 77;
+    theRGBquad.m_toneLut[200] = 10;
+    theRGBquad.m_toneLut[62] = 5;
+    theRGBquad.m_toneLut[187] = 250;
+    struct Case {
+        bool original;
+        int showOriginal, inverted;
+        std::vector<double> left, right;
+    } cases[] = {
+        {true, 0, 0, {40, 1000}, {200, 3000}},
+        {false, 1, 0, {40, 62}, {200, 187}},
+        {false, 0, 0, {77, 5}, {10, 250}},
+        {false, 1, 1, {215, 193}, {55, 68}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.original << c.showOriginal << c.inverted);
+        theDisplaySettings.useOriginalIntensity = c.original;
+        theRGBquad.m_showOriginal = c.showOriginal;
+        theRGBquad.m_inverted = c.inverted;
+        ASSERT_EQ(Measure(MEASURE_DOTS, PROFILE_PER_DRAWING), 1);
+        ASSERT_EQ(out.size(), 4u);
+        EXPECT_EQ(out[1].m_values, c.left);
+        EXPECT_EQ(out[3].m_values, c.right);
+    }
+    theDisplaySettings.useOriginalIntensity = savedSwitch;
+    theDisplaySettings.displayShift = savedShift;
+    theRGBquad.m_showOriginal = savedShowOriginal;
+    theRGBquad.m_inverted = savedInverted;
+    theRGBquad.m_toneLut = savedTone;
 }

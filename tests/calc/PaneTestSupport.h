@@ -79,6 +79,7 @@ public:
     void OnPaneLoaded() override { ++loads; }
     bool BeginSteppedRun() override { return stepped; }
     void SetProgress(double percent, int item) override { progress.push_back({percent, item}); }
+    void SetFileLine(const std::string& name) override { fileLines.push_back(name); }
 
     bool readsSucceed = true;
     bool stepped = false;
@@ -87,6 +88,7 @@ public:
     int shows = 0;
     int loads = 0;
     std::vector<std::pair<double, int>> progress;
+    std::vector<std::string> fileLines;
 };
 
 // A document with rows, a pane attached to it, and its stand-ins.

@@ -99,8 +99,16 @@ TEST(GraphExport, ThreeDimensionalBlocksHaveAnIndexPerValue)
         ++written;
         at = end + 2;
     }
-    EXPECT_EQ(lines, written);
     EXPECT_EQ(written, 3 * 12);
+    // The report counts one line per column in the x and y blocks, one per value in z.
+    EXPECT_EQ(lines, 4 + 4 + 12);
+
+    // One curve: 2 columns of 3 values are reported as 10 lines.
+    std::vector<CGraphCurve> one = TwoCurves();
+    one.pop_back();
+    BuildGraphColumns(one, columns, settings);
+    BuildGraphExportText(columns, code, 0, lines);
+    EXPECT_EQ(lines, 10);
     for (char block : {'x', 'y', 'z'})
         EXPECT_EQ(indexes[block].size(), 12u) << block;
 }

@@ -722,3 +722,138 @@ TEST_F(EditFixture, ClearingAKindDropsTheUndoRecordsOfItsFigures)
         edit().OnUndo(LAYER_BMP);
     EXPECT_TRUE(List(ID_FIG_BOX, LAYER_BMP).empty());
 }
+
+// A change of edit mode during an edit (a mode key, or the Mode menu chosen while the pointer
+// went to the menu) never makes the figure jump to where the pointer is: the move after the
+// change takes hold of the new mode's handle where it lies, every later move pulls it by the
+// mouse's own movement.
+TEST_F(EditFixture, AModeChangeMidDragNeverMakesTheFigureJump)
+{
+    struct Shape {
+        Vec2 position;
+        double width, height, angle;
+    };
+    auto shape = [](const CElement& f) {
+        return Shape{f.GetPosition(), f.GetWidth(), f.GetHeight(), f.GetAngle()};
+    };
+    // What one move of (1, 1) view pixels may change at x1.0 (a box is its centre and twice
+    // the handle's distance from it).
+    auto near = [](const Shape& a, const Shape& b, double pixels, double radians) {
+        return std::abs(a.position - b.position) <= pixels &&
+               std::abs(a.width - b.width) <= 2 * pixels &&
+               std::abs(a.height - b.height) <= 2 * pixels &&
+               std::abs(a.angle - b.angle) <= radians;
+    };
+    struct Case {
+        const char* name;
+        std::vector<EditKey> keys;  // each followed by four steps of (1, 1)
+        int menu;                   // then a Mode menu item, the pointer coming back from afar
+        bool registered;            // the edit of a drawn box, else the drawing of a new one
+    } cases[] = {
+        {"R", {EditKey::R}, 0, false},
+        {"H, then E after the pointer left the handle", {EditKey::H, EditKey::E}, 0, false},
+        {"V, then Right", {EditKey::V, EditKey::Right}, 0, false},
+        {"M, then R", {EditKey::M, EditKey::R}, 0, true},
+        {"menu Rotate", {}, ID_CMD_MODE_FIRST + 2, false},
+        {"H, then menu Expand", {EditKey::H}, ID_CMD_MODE_FIRST, true},
+    };
+    doc.SetActiveLayer(LAYER_BMP);
+    const EditMods left{true};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        doc.ClearImageFigures();
+        ViewPoint mouse;
+        if (k.registered) {
+            edit().OnToolCommand(ID_FIG_BOX, false);
+            Drag({40, 40}, {80, 70});
+            ASSERT_EQ(List(ID_FIG_BOX, LAYER_BMP).size(), 1u);
+            CElement* box = List(ID_FIG_BOX, LAYER_BMP)[0];
+            edit().SelectEditMode(kModeExpand);
+            mouse = edit().HandlePointOf(box);
+            edit().OnMouseMove(mouse, {});
+            ASSERT_EQ(view.m_pPickedFigure, box);
+            edit().OnLButtonDown(mouse, left);
+        } else {
+            edit().OnToolCommand(ID_FIG_BOX, false);
+            edit().OnLButtonDown({40, 40}, left);
+            mouse = {80, 70};
+        }
+        edit().OnMouseMove(mouse, left);
+        CElement* figure = view.m_pEditFigure;
+        ASSERT_NE(figure, nullptr);
+        auto steps = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                const Shape before = shape(*figure);
+                mouse = {mouse.x + 1, mouse.y + 1};
+                edit().OnMouseMove(mouse, left);
+                const Shape after = shape(*figure);
+                ASSERT_TRUE(near(before, after, 1.5, 0.06))
+                    << "step " << i << " in mode " << view.m_nEditMode << ": " << before.position
+                    << ' ' << before.width << 'x' << before.height << ' ' << before.angle << " -> "
+                    << after.position << ' ' << after.width << 'x' << after.height << ' '
+                    << after.angle;
+            }
+        };
+        steps(4);
+        for (EditKey key : k.keys) {
+            edit().OnKeyDown(key, false, {});
+            steps(4);
+        }
+        if (k.menu) {
+            edit().OnEditModeCommand(k.menu);
+            const Shape before = shape(*figure);
+            mouse = {mouse.x + 57, mouse.y - 33};  // where the menu item was
+            edit().OnMouseMove(mouse, left);
+            EXPECT_TRUE(near(before, shape(*figure), 1e-9, 1e-9));
+            steps(4);
+        }
+        edit().OnLButtonUp(mouse, {});
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(EditFixture, FigureMenuItemsFollowThePickedFigure)
+{
+    doc.SetActiveLayer(LAYER_BMP);
+    edit().OnToolCommand(ID_FIG_LINE, false);
+    Drag({20, 100}, {60, 120});
+    edit().OnToolCommand(ID_FIG_ELLIPSE, false);
+    Drag({100, 40}, {130, 60});
+    ASSERT_EQ(List(ID_FIG_LINE, LAYER_BMP).size(), 1u);
+    ASSERT_EQ(List(ID_FIG_ELLIPSE, LAYER_BMP).size(), 1u);
+    CElement* line = List(ID_FIG_LINE, LAYER_BMP)[0];
+    CElement* ellipse = List(ID_FIG_ELLIPSE, LAYER_BMP)[0];
+    edit().SelectEditMode(kModeExpand);
+    EXPECT_FALSE(edit().CommandState(ID_CMD_SET_AS_STAMP).enabled);
+    // Over a line the stamp is greyed; over the ellipse it is offered and takes its sizes.
+    edit().OnMouseMove(edit().HandlePointOf(line), {});
+    ASSERT_EQ(edit().PickedFigure(), line);
+    EXPECT_EQ(edit().ContextMenuId(), 157);
+    EXPECT_FALSE(edit().CommandState(ID_CMD_SET_AS_STAMP).enabled);
+    EXPECT_TRUE(edit().CommandState(ID_CMD_FIGURE_EDIT).enabled);
+    edit().OnMouseMove(edit().HandlePointOf(ellipse), {});
+    ASSERT_EQ(edit().PickedFigure(), ellipse);
+    EXPECT_TRUE(edit().CommandState(ID_CMD_SET_AS_STAMP).enabled);
+    edit().RunCommand(ID_CMD_SET_AS_STAMP);
+    EXPECT_DOUBLE_EQ(theProcessParams.ellipse_stamp_width, ellipse->GetWidth());
+    EXPECT_DOUBLE_EQ(theProcessParams.ellipse_stamp_height_ref, ellipse->GetHeight());
+    // A picked figure that an undo took away is neither offered nor read.
+    edit().OnUndo(LAYER_BMP);
+    view.m_pPickedFigure = ellipse;
+    EXPECT_FALSE(edit().CommandState(ID_CMD_SET_AS_STAMP).enabled);
+    EXPECT_EQ(edit().PickedFigure(), nullptr);
+}
+
+// The tracking pane's scan box asks the view for Select & Move; the previous tool stays.
+TEST_F(EditFixture, SelectMoveHintChoosesTheMoveTool)
+{
+    edit().OnToolCommand(ID_FIG_LINE, false);
+    const std::size_t activations = static_cast<std::size_t>(host.activations);
+    doc.UpdateAllViews(nullptr, HINT_SELECT_MOVE_TOOL);
+    EXPECT_EQ(view.m_nTool, ID_TOOL_CAPTURE);
+    EXPECT_EQ(view.m_nEditMode, kModeMove);
+    EXPECT_EQ(view.m_nPrevTool, ID_FIG_LINE);
+    EXPECT_EQ(static_cast<std::size_t>(host.activations), activations + 1);
+    EXPECT_TRUE(edit().CommandState(ID_CMD_CAPTURE + kModeMove).checked);
+}

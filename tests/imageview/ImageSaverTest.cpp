@@ -10,6 +10,7 @@
 #include "figure/FigureGlobals.h"
 #include "figure/RasterSurface.h"
 #include "figure/ToolTable.h"
+#include "image/ProcessSettings.h"
 #include "imageview/CiliaViewLogic.h"
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ImageSaver.h"
@@ -154,4 +155,70 @@ TEST_F(SaverFixture, ReadDialogReleasesTheSourcesWithTheFlag)
     dialogs.readPath.reset();
     EXPECT_FALSE(view.ImageReadCommand(1));
     EXPECT_EQ(OpenBackgroundImage(view), nullptr);
+}
+
+// The read dialog's image is the view's own load: the image layer's figures and the chain
+// tracer's marks go with the old image, unless the figures are being kept.
+TEST_F(SaverFixture, ReadingAnImageDropsTheChainTracingMarks)
+{
+    dialogs.readPath = source;
+    for (int keep : {0, 1}) {
+        doc.m_bKeepFigures = keep;
+        doc.m_nChainTailMark = 6;
+        doc.m_nTracerRestartMark = 4;
+        EXPECT_TRUE(view.ImageReadCommand(1));
+        EXPECT_EQ(doc.m_nChainTailMark, keep ? 6 : 0);
+        EXPECT_EQ(doc.m_nTracerRestartMark, keep ? 4 : -1);
+    }
+    doc.m_bKeepFigures = 0;
+}
+
+// The output reference image is the file as read: not resampled, not merged with the reference
+// it replaces. A cancelled or failed read keeps the previous one.
+TEST_F(SaverFixture, OutputReferenceIsTheFileAsRead)
+{
+    struct Watch : CDocObserver {
+        int enables = 0;
+        const void* last = nullptr;
+        void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
+        {
+            if (hint != HINT_PROCESS_PANE_ENABLE_C)
+                return;
+            ++enables;
+            last = HintAs<CDib*>(payload);
+        }
+    } watch;
+    doc.AddObserver(&watch);
+    const CProcessSettings saved = theProcessSettings;
+    const std::string dark = (dir / "dark.bmp").string();
+    const std::string bright = (dir / "bright.bmp").string();
+    ASSERT_EQ(GreyImage(40, 30, 20)->SaveByType(dark, 1, kImageBmp, 1), 1);
+    ASSERT_EQ(GreyImage(40, 30, 200)->SaveByType(bright, 1, kImageBmp, 1), 1);
+
+    dialogs.readPath = bright;
+    doc.UpdateAllViews(nullptr, HINT_REFERENCE_BACKGROUND);
+    ASSERT_NE(doc.m_pOutputRefImage, nullptr);
+    EXPECT_EQ(watch.enables, 1);
+    EXPECT_EQ(watch.last, doc.m_pOutputRefImage.get());
+    EXPECT_EQ(doc.m_pOutputRefImage->RowPtr(5)[5], 200);
+    // With MAX chosen, a darker reference still replaces the bright one as it is.
+    theProcessSettings.ReferenceOperation = 1;
+    dialogs.readPath = dark;
+    doc.UpdateAllViews(nullptr, HINT_REFERENCE_BACKGROUND);
+    ASSERT_NE(doc.m_pOutputRefImage, nullptr);
+    EXPECT_EQ(doc.m_pOutputRefImage->GetWidth(), 40);
+    EXPECT_EQ(doc.m_pOutputRefImage->RowPtr(5)[5], 20);
+    EXPECT_EQ(theProcessSettings.ReferenceOperation, 1);
+    // An image loaded now is merged with it.
+    ASSERT_EQ(view.LoadImage(&source, 0), 1);
+    EXPECT_EQ(view.GetSourceImage()->RowPtr(0)[0], 20);  // max(0, 20)
+    EXPECT_EQ(view.GetSourceImage()->RowPtr(10)[10], (10 * 7 + 10 * 3) & 255);
+    // Cancelled: the reference stays.
+    const CDib* kept = doc.m_pOutputRefImage.get();
+    dialogs.readPath.reset();
+    doc.UpdateAllViews(nullptr, HINT_REFERENCE_BACKGROUND);
+    EXPECT_EQ(doc.m_pOutputRefImage.get(), kept);
+    EXPECT_EQ(watch.enables, 2);
+    doc.RemoveObserver(&watch);
+    theProcessSettings = saved;
 }

@@ -352,31 +352,67 @@ TEST_F(SequenceFixture, MjpegAviFramesStayCloseToTheInputs)
     EXPECT_LT(error / double(want.size()), 4.0);
 }
 
-// A frame of another size stops the run with the message, and nothing is left under the
-// target name (an older file there stays whole).
-TEST_F(SequenceFixture, FrameOfAnotherSizeStopsTheRunAndLeavesNoOutput)
+// A frame of another size stops an AVI run with the message (a movie has one frame size), and
+// nothing is left under the target name (an older file there stays whole).
+TEST_F(SequenceFixture, FrameOfAnotherSizeStopsAnAviAndLeavesNoOutput)
 {
     auto inputs = WriteFrames(2, 20, 10, 8, 11);
     inputs.push_back(WriteFrames(1, 21, 10, 8, 13).front());
-    for (const bool avi : {false, true}) {
-        SCOPED_TRACE(avi ? "AVI" : "stack");
-        BeginSequenceRun(doc);
-        ui.messages.clear();
-        const fs::path out = dir / (avi ? "sizes.avi" : "sizes.tif");
-        testsupport::WriteFile(out, "old");
-        if (avi)
-            doc.m_aviOut.m_nAviOutTotal = 3;
-        else
-            theImageOutput.pageMode = 2;
-        EXPECT_EQ(Run(inputs, out.string()), (std::vector<int>{1, 1, 0}));
-        ASSERT_FALSE(ui.messages.empty());
-        EXPECT_NE(ui.messages.back().text.find("ビットマップのフォーマットが変化しました。"),
-                  std::string::npos);
-        EXPECT_EQ(testsupport::ReadFile(out), "old");
-        theImageOutput.pageMode = 1;
-    }
+    const fs::path out = dir / "sizes.avi";
+    testsupport::WriteFile(out, "old");
+    doc.m_aviOut.m_nAviOutTotal = 3;
+    EXPECT_EQ(Run(inputs, out.string()), (std::vector<int>{1, 1, 0}));
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_NE(ui.messages.back().text.find("ビットマップのフォーマットが変化しました。"),
+              std::string::npos);
+    EXPECT_NE(ui.messages.back().text.find("AVI file"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadFile(out), "old");
     for (const auto& entry : fs::directory_iterator(dir.Path()))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
+}
+
+// A stack takes frames of other sizes and formats: each page has its own, tiffinfo reads every
+// directory without a complaint and ImageMagick gives back each input's pixels.
+TEST_F(SequenceFixture, StackPagesKeepTheirOwnSizes)
+{
+    REQUIRE_TOOL("tiffinfo");
+    REQUIRE_TOOL("identify");
+    REQUIRE_TOOL("convert");
+    auto inputs = WriteFrames(2, 20, 10, 8, 11);
+    inputs.push_back(WriteFrames(1, 21, 13, 8, 13).front());
+    inputs.push_back(WriteFrames(1, 17, 9, 24, 15).front());
+    inputs.push_back(WriteFrames(1, 640, 1, 8, 19).front());
+    const std::vector<std::string> formats = {"gray", "gray", "gray", "rgb", "gray"};
+    theDisplaySettings.useOriginalIntensity = 0;
+    for (const int order : {1, 0}) {
+        SCOPED_TRACE(order == 1 ? "II" : "MM");
+        BeginSequenceRun(doc);
+        ui.messages.clear();
+        theImageOutput.pageMode = 2;
+        theImageOutput.tiffByteOrder = order;
+        const fs::path out = dir / (order == 1 ? "sizes_ii.tif" : "sizes_mm.tif");
+        EXPECT_EQ(Run(inputs, out.string()), std::vector<int>(inputs.size(), 1));
+        EXPECT_TRUE(ui.messages.empty());
+        const auto info = RunTool({"tiffinfo", out.string()});
+        EXPECT_EQ(info.exitCode, 0);
+        EXPECT_EQ(info.err, "");
+        for (const char* size :
+             {"Image Width: 20 Image Length: 10", "Image Width: 21 Image Length: 13",
+              "Image Width: 17 Image Length: 9", "Image Width: 640 Image Length: 1"})
+            EXPECT_NE(info.out.find(size), std::string::npos) << size;
+        const auto pages = RunTool({"identify", "-format", "%wx%h\n", out.string()});
+        ASSERT_EQ(pages.exitCode, 0) << pages.err;
+        std::vector<std::string> sizes;
+        std::istringstream lines(pages.out);
+        for (std::string line; std::getline(lines, line);)
+            sizes.push_back(line);
+        EXPECT_EQ(sizes, (std::vector<std::string>{"20x10", "20x10", "21x13", "17x9", "640x1"}));
+        for (std::size_t k = 0; k < inputs.size(); ++k)
+            EXPECT_EQ(
+                imagefile::MagickDump(out.string() + "[" + std::to_string(k) + "]", formats[k], 8),
+                imagefile::MagickDump(inputs[k], formats[k], 8))
+                << "page " << k;
+    }
 }
 
 // No output replaces one of the run's inputs; the overwrite policies ask, refuse or replace; a

@@ -294,6 +294,7 @@ TEST_F(RowActivation, TrackRowsOverMovieFramesAskForTheTail)
     EXPECT_EQ(list.m_nLoadedRow, -1);
 
     ui.Clear();
+    doc.m_docParams.chain_truncate = 0;
     list.ActivateRow(track);
     EXPECT_EQ(list.m_nTailCut, 0);  // used by the figure shown
     EXPECT_EQ(doc.m_nRangeFirst, ItemOf("clip.avi", 10));
@@ -315,6 +316,87 @@ TEST_F(RowActivation, TrackRowsOverMovieFramesAskForTheTail)
     theRGBquad.m_rgbToMonoOnLoad = 0;
 }
 
+// Sorting while a track is under edit: the loaded row, the track row and the first and last
+// frame rows stay on their rows, so the registration writes the track's own texts.
+TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
+{
+    OpenImages(
+        "data number    number of points\r\n"
+        "         4              0 [a.bmp ]\r\n"
+        "         3              0 [b.bmp ]\r\n"
+        "         2              0 [c.bmp ]\r\n"
+        "         1              0 [d.bmp ]\r\n"
+        "         0              2 [*Cell_00001*a.bmp*b.bmp]<a.bmp - b.bmp>\r\n"
+        "0: 1000 1000 B\r\n"
+        "1: 2000 2000 T\r\n");
+    const int track = Item("*Cell_00001");
+    Row(track).m_nKind = kRowKindChain;
+    Row(track).m_nChainTip = 2;
+    CRowRecord* cell = &Row(track);
+    doc.m_docParams.chain_truncate = 0;
+    list.OnLButtonDblClk(track);
+    // a and b traced, tracing goes on from c.
+    ASSERT_EQ(list.m_nLoadedRow, Item("c.bmp"));
+    ASSERT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
+    ASSERT_EQ(doc.m_nRangeLast, Item("b.bmp"));
+
+    list.OnColumnClick(kColNumber);
+    ASSERT_EQ(Item("*Cell_00001"), 0);
+    EXPECT_EQ(list.m_nLoadedRow, Item("c.bmp"));
+    EXPECT_EQ(list.m_nTrackRow, 0);
+    EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
+    EXPECT_EQ(doc.m_nRangeLast, Item("b.bmp"));
+    EXPECT_EQ(doc.m_nRowAbove, Item("d.bmp"));
+    EXPECT_EQ(doc.m_nRowBelow, -1) << "no row is known to be the next frame";
+
+    const CFigureList* traced = doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF);
+    ASSERT_NE(traced, nullptr);
+    const FigureList figures = traced->Pointers();
+    doc.UpdateAllViews(nullptr, HINT_REGISTER_TRACE_CHAINS, &figures);
+    EXPECT_EQ(&Row(0), cell) << "the track row itself took the chain";
+    EXPECT_EQ(cell->m_strItemText2, "a.bmp");
+    EXPECT_EQ(cell->m_strItemText1, "b.bmp");
+    EXPECT_EQ(cell->m_strComment, "a.bmp - b.bmp");
+
+    // The undo of the sort keeps a range on its rows too.
+    list.ReleaseLoadedRow();
+    ASSERT_TRUE(list.CanUndoSort());
+    doc.m_nRangeFirst = Item("a.bmp");
+    doc.m_nRangeLast = Item("b.bmp");
+    list.OnUndoSort();
+    EXPECT_EQ(Item("a.bmp"), 0);
+    EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
+    EXPECT_EQ(doc.m_nRangeLast, Item("b.bmp"));
+    theRGBquad.m_rgbToMonoOnLoad = 0;
+}
+
+// Movie rows renumbered: their frames no longer equal their numbers, and the frame after the
+// track's end is still found by its frame, so nothing is cut from the track's tail.
+TEST_F(RowActivation, RenumberedMovieRowsKeepTheTracksLastPoint)
+{
+    std::string text = "data number    number of points\r\n";
+    for (int f = 10; f <= 15; ++f)
+        text += platform::Format("       %3d              0 [clip.avi |%d|]\r\n", 100 + f, f);
+    text += "       200              0 [*Cell_00001*clip.avi<10>*clip.avi<14>]<x>\r\n";
+    OpenImages(text.c_str());
+    const int track = Item("*Cell_00001");
+    Row(track).m_nKind = kRowKindChain;
+    Row(track).m_chainPoints.assign(5, Vec2(1000, 1000));
+    Row(track).m_nChainTip = 5;
+    doc.m_docParams.chain_truncate = 0;
+    list.ActivateRow(track);
+    EXPECT_EQ(list.m_nTailCut, 0);
+    EXPECT_EQ(doc.m_nRangeFirst, ItemOf("clip.avi", 10));
+    EXPECT_EQ(doc.m_nRangeLast, ItemOf("clip.avi", 14));
+    const CFigureList* traced = doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF);
+    ASSERT_NE(traced, nullptr);
+    EXPECT_EQ(traced->size(), 5u);
+    EXPECT_EQ(list.FindNextFrameRow(ItemOf("clip.avi", 12), "clip.avi", 12),
+              ItemOf("clip.avi", 13));
+    EXPECT_EQ(list.FindNextFrameRow(ItemOf("clip.avi", 15), "clip.avi", 15), -1);
+    theRGBquad.m_rgbToMonoOnLoad = 0;
+}
+
 TEST_F(RowActivation, TrackFramesForTheBatchRun)
 {
     std::string text = "data number    number of points\r\n";
@@ -324,7 +406,12 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
         "        30              0 [a.bmp ]\r\n"
         "        31              0 [x.bmp ]\r\n"
         "        32              0 [c.bmp ]\r\n"
-        "        33              0 [d.bmp ]\r\n";
+        "        33              0 [d.bmp ]\r\n"
+        "        40              0 [a.avi |0|]\r\n"
+        "        41              0 [a.avi |1|]\r\n"
+        "        42              0 [a.avi |2|]\r\n"
+        "        43              0 [b.avi |0|]\r\n"
+        "        44              0 [b.avi |1|]\r\n";
     OpenImages(text.c_str());
     const TextPair movie{"clip.avi<10>", "clip.avi<14>"};
     TheTrackFrames().Allocate(5);
@@ -345,13 +432,25 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
     list.CollectTrackFrames(&files);
     EXPECT_EQ(TheTrackFrames().names, (std::vector<std::string>{"a.bmp", "x.bmp", "c.bmp"}));
 
+    // A track over two movies: the texts are cut at their frame numbers, and the rows run from
+    // the first one of the start movie through the first one of the end movie.
+    ui.Clear();
+    TheTrackFrames().Allocate(4);
+    const TextPair movies{"a.avi<0>", "b.avi<0>"};
+    list.CollectTrackFrames(&movies);
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_TRUE(TheTrackFrames().allocated);
+    EXPECT_EQ(TheTrackFrames().names,
+              (std::vector<std::string>{"a.avi", "a.avi", "a.avi", "b.avi"}));
+    EXPECT_EQ(TheTrackFrames().frames, (std::vector<int>{0, 1, 2, 0}));
+
     // One frame number only: refused, the table as it was.
     ui.Clear();
     const TextPair bad{"clip.avi<10>", "clip.avi"};
     list.CollectTrackFrames(&bad);
     EXPECT_TRUE(Said("Invalid format: start & end files!\n"));
     EXPECT_TRUE(TheTrackFrames().allocated);
-    EXPECT_EQ(TheTrackFrames().names[1], "x.bmp");
+    EXPECT_EQ(TheTrackFrames().names[1], "a.avi");
 
     ui.Clear();
     const TextPair other{"shot.bmp<1>", "shot.bmp<3>"};

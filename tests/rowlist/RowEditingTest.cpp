@@ -194,15 +194,84 @@ TEST_F(RowEditing, UndoAfterASortNeverDeletesOrOwnsARowTwice)
     Select({2});
     list.OnEditPaste();
     list.OnSortRows();
-    // The history ended with the sort: undo has nothing, the rows are all there once.
+    // Undo waits: the actions' indices name other rows in the sorted list.
     EXPECT_FALSE(list.CanUndo());
     list.OnEditUndo();
     EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // After the undo of the sort the history is whole again: the paste, then the cut.
     list.OnUndoSort();
+    EXPECT_TRUE(list.CanUndo());
     list.OnEditUndo();
+    EXPECT_EQ(Names(), (NameList{"r2", "r3", "r4", "r5"}));
+    list.OnEditUndo();
+    EXPECT_EQ(Names(), (NameList{"r0", "r1", "r2", "r3", "r4", "r5"}));
+    EXPECT_TRUE(list.m_cutStack.empty());
     const auto rows = SavedRows();
     EXPECT_EQ(rows.size(), 6u);
     EXPECT_EQ(std::set<std::string>(rows.begin(), rows.end()).size(), 6u);
+}
+
+// Cut rows outlive a first sort: paste stays enabled and puts them in the sorted list; the undo
+// of the sort leaves rows pasted since then where they stand. A second sort ends the history.
+TEST_F(RowEditing, CutRowsSurviveASortAndArePastedAfterIt)
+{
+    Open({3, 1, 2, 0});
+    Select({2});
+    list.m_nClickedRow = 2;
+    list.OnEditCut();
+    list.OnSortRows();
+    EXPECT_EQ(Names(), (NameList{"r3", "r1", "r0"}));
+    ASSERT_EQ(list.m_cutStack.size(), 1u);
+    EXPECT_TRUE(list.CanPaste());
+    EXPECT_TRUE(list.CanUndoSort());
+    EXPECT_FALSE(list.CanUndo());
+    EXPECT_FALSE(list.CanCut());
+    Select({1});
+    list.OnEditPaste();
+    EXPECT_EQ(Names(), (NameList{"r3", "r2", "r1", "r0"}));
+    EXPECT_TRUE(list.CanUndo());
+    const auto saved = SavedRows();
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_NE(saved[1].find("[r2.bmp"), std::string::npos) << saved[1];
+
+    list.OnUndoSort();
+    EXPECT_EQ(Names(), (NameList{"r0", "r2", "r1", "r3"}));
+    EXPECT_EQ(list.ItemCount(), Rows());
+    EXPECT_EQ(Row(list.ItemCount() - 2).m_strName, "Select Image");
+
+    // Cut again, sort, sort again (renumbered in between): the second sort drops the cut row.
+    Select({1});
+    list.OnEditCut();
+    list.OnSortRows();
+    EXPECT_EQ(list.m_cutStack.size(), 1u);
+    Row(0).m_nNumber = 9;
+    list.OnSortRows();
+    EXPECT_TRUE(list.m_cutStack.empty());
+    EXPECT_FALSE(list.CanPaste());
+    EXPECT_EQ(Names(), (NameList{"r1", "r0", "r3"}));
+}
+
+// Sorting while a row is loaded: the sort's flags wait in the parked ones, so that after the
+// release undo sort is offered and undo is not.
+TEST_F(RowEditing, SortWhileARowIsLoadedSetsTheParkedFlags)
+{
+    Open({2, 1, 0});
+    Select({0});
+    list.m_nClickedRow = 0;
+    list.OnEditCut();
+    list.MarkRowLoaded(1);
+    EXPECT_FALSE(list.CanUndoSort());
+    list.OnSortRows();
+    EXPECT_EQ(Names(), (NameList{"r2", "r1"}));
+    EXPECT_EQ(list.m_nLoadedRow, 0);
+    EXPECT_FALSE(list.CanPaste()) << "parked while the row is loaded";
+    list.ReleaseLoadedRow();
+    EXPECT_TRUE(list.CanUndoSort());
+    EXPECT_FALSE(list.CanUndo());
+    EXPECT_TRUE(list.CanPaste());
+    list.OnUndoSort();
+    EXPECT_EQ(Names(), (NameList{"r1", "r2"}));
+    EXPECT_TRUE(list.CanUndo());
 }
 
 TEST_F(RowEditing, NumberEdits)

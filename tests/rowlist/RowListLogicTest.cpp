@@ -258,6 +258,19 @@ TEST_F(RowListHints, CollectWithoutChecksTakesAndChecksEveryEligibleRow)
 TEST_F(RowListHints, CollectNeverTakesTheIntervalRow)
 {
     ASSERT_TRUE(OpenData("tracks.zvh"));
+    // The bending pane's rows of kind 0 (chains): by its low bits "No. Intval" (kind 8) would
+    // be one of them, and it is no image row.
+    const int interval = list.ItemCount() - 1;
+    ASSERT_EQ(Row(interval).m_nKind & 3, 0);
+    const int stateBefore = list.GetItemState(interval);
+    WorkRowRequest chains{0, 0};
+    doc.UpdateAllViews(nullptr, HINT_COLLECT_WORK_ROWS, &chains);
+    ASSERT_EQ(doc.m_workList.size(), 1u);
+    EXPECT_EQ(doc.m_workList[0]->m_strName, "img_003.bmp");
+    EXPECT_EQ(doc.m_itemQueue, (std::deque<int>{Item("img_003.bmp")}));
+    EXPECT_EQ(list.GetItemState(interval), stateBefore);
+    EXPECT_EQ(doc.m_checkCounts[0], 1);
+
     WorkRowRequest select{0, 3};
     doc.UpdateAllViews(nullptr, HINT_COLLECT_WORK_ROWS, &select);
     ASSERT_EQ(doc.m_workList.size(), 1u);
@@ -376,13 +389,14 @@ TEST_F(RowListHints, ReleaseOfImageSources)
 
     // A loaded row is released after the selected kinds were registered; figures go.
     list.MarkRowLoaded(3);
-    host.SetChainTailMark(5);
+    doc.m_nChainTailMark = 5;
+    doc.m_nTracerRestartMark = 3;
     doc.UpdateAllViews(nullptr, HINT_RELEASE_IMAGE_SOURCES, &one);
     EXPECT_EQ(host.registrations, (std::vector<int>{0}));
     EXPECT_EQ(list.m_nLoadedRow, -1);
     EXPECT_TRUE(doc.m_visibleFigures.empty());
-    EXPECT_EQ(host.ChainTailMark(), 0);
-    EXPECT_EQ(host.TracerRestartMark(), -1);
+    EXPECT_EQ(doc.m_nChainTailMark, 0);
+    EXPECT_EQ(doc.m_nTracerRestartMark, -1);
     EXPECT_EQ(log.Count(HINT_IMAGE_REINIT), 2);
 }
 

@@ -284,13 +284,13 @@ TEST_F(Registration, OsconChainTakesTheTailMark)
     for (const Case& k : cases) {
         doc.ClearImageFigures();
         DrawChain<CChainOscon>(LAYER_BMP, ten);
-        host.SetChainTailMark(k.mark);
+        doc.m_nChainTailMark = k.mark;
         Register(ID_FIG_COSCON, LAYER_BMP);
         EXPECT_EQ(Row(c).m_nChainTip, k.tip) << k.mark;
         EXPECT_EQ(Row(c).ChainPointCount(), 10) << k.mark;
         EXPECT_EQ(list.ItemText(c, kColChain), std::to_string(k.tip));
         // Without two end points the mark is used up.
-        EXPECT_EQ(host.ChainTailMark(), 0);
+        EXPECT_EQ(doc.m_nChainTailMark, 0);
     }
     doc.m_params.terminate = 1;
     EXPECT_EQ(list.ItemText(c, kColChain), "10");

@@ -7,6 +7,7 @@
 #include "imagepanes/ToneLogic.h"
 #include "platform/FieldCheck.h"
 #include "platform/Ui.h"
+#include "shell/ZoomSpeedBar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -127,7 +128,8 @@ CDialogBatchItems::CDialogBatchItems(int kind, CBatchItems& items, QWidget* pare
                 return check;
             }());
             addCheck(1467, "尾部は全長に渡って平均", items.bendAverage);
-            addCheck(1458, "「輝度」計算に Original を使う", theCalcSettings.m_bBrightOriginal);
+            addCheck(1458, "「輝度」計算に Original を使う",
+                     ZoomSpeedBar().UseOriginalIntensity() ? 1 : 0);
             Choose(m_groups[0], std::min(items.bendQuantity, 4));
             Choose(m_groups[1], items.bendForm);
             break;
@@ -162,7 +164,8 @@ CDialogBatchItems::CDialogBatchItems(int kind, CBatchItems& items, QWidget* pare
                 this, right, "計算項目",
                 std::vector<const char*>(std::begin(kFigureItemNames), std::end(kFigureItemNames)),
                 1276);
-            addCheck(1458, "「輝度」計算に Original を使う", theCalcSettings.m_bBrightOriginal);
+            addCheck(1458, "「輝度」計算に Original を使う",
+                     ZoomSpeedBar().UseOriginalIntensity() ? 1 : 0);
             Choose(m_groups[0], items.figure);
             Choose(m_groups[1], FixFigureItem(items.figure, items.figureItem));
             connect(m_groups[0], &QButtonGroup::idClicked, this, [this](int figure) {
@@ -228,7 +231,7 @@ void CDialogBatchItems::accept()
             m_items.bendForm = std::max(0, m_groups[1]->checkedId());
             m_items.bendAverage = Check(1467)->isChecked() ? 1 : 0;
             m_items.traceEquidivision = Check(1057)->isChecked() ? 1 : 0;
-            theCalcSettings.m_bBrightOriginal = Check(1458)->isChecked() ? 1 : 0;
+            ZoomSpeedBar().SetUseOriginalIntensity(Check(1458)->isChecked());
             break;
         case kBatchPath:
             m_items.pathItem = std::max(0, m_groups[0]->checkedId());
@@ -242,7 +245,7 @@ void CDialogBatchItems::accept()
         case kBatchFigure:
             m_items.figure = std::max(0, m_groups[0]->checkedId());
             m_items.figureItem = FixFigureItem(m_items.figure, m_groups[1]->checkedId());
-            theCalcSettings.m_bBrightOriginal = Check(1458)->isChecked() ? 1 : 0;
+            ZoomSpeedBar().SetUseOriginalIntensity(Check(1458)->isChecked());
             break;
         default:
             break;

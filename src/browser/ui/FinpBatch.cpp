@@ -363,11 +363,18 @@ void CFinpView::CalculateFiles(int kind)
                     kBatchCalcFilter, this, &AppState().m_histories.Get(CFolderHistories::Cal),
                     QString::fromUtf8("計算－書出"), 250);
     out.setWindowTitle(QString::fromUtf8(kBatchCalcTitle));
-    static_cast<ResultFileOptions&>(out).m_bOneFileEnabled = 1;
+    // Bending in the matrix form is offered without comment lines, column header and sibling
+    // sets (the pane's own come back after the run) and writes one file per input.
+    const bool matrix = kind == kBatchBend && pane->m_params.trimming == 1;
+    CBatchResultOptions options;
+    ResultFileOptions& chosenOptions = out;
+    out.SetFilterIndex(options.Preset(*pane, matrix, true, chosenOptions));
+    chosenOptions.m_bOneFileEnabled = matrix ? 0 : 1;
     if (out.exec() != QDialog::Accepted) {
         pane->m_params = pane->m_paramsSaved;
         return;
     }
+    options.TakeBack(chosenOptions, *pane);
     const QFileInfo chosen(out.PathName());
     const std::string outDir = Folder(out.GetFolder());
     const std::string ext = chosen.suffix().toStdString();
@@ -392,8 +399,9 @@ void CFinpView::CalculateFiles(int kind)
         sources->Close(m_doc);
     m_calcLink = std::make_unique<CBatchCalcDocLink>(m_doc);
     m_runner->m_pCalcDoc = m_calcLink.get();
-    StartRun([this, pane, keyList, sources, inputDir, outDir, ext] {
+    StartRun([this, pane, keyList, sources, inputDir, outDir, ext, options] {
         m_calcLink.reset();
+        options.Restore(*pane);
         m_doc.m_strInputDir = inputDir;
         sources->Reopen(m_doc);
         m_doc.m_strOutputDir = outDir;
@@ -477,8 +485,12 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
                     &AppState().m_histories.Get(CFolderHistories::Cal),
                     QString::fromUtf8("計算－書出"), 250);
     out.setWindowTitle(QString::fromUtf8(kBatchCalcTitle));
+    CBatchResultOptions options;
+    ResultFileOptions& chosenOptions = out;
+    out.SetFilterIndex(options.Preset(*pane, matrix, false, chosenOptions));
     if (out.exec() != QDialog::Accepted)
         return restore();
+    options.TakeBack(chosenOptions, *pane);
     const QFileInfo chosen(out.PathName());
     const std::string outDir = Folder(out.GetFolder());
     const std::string ext = chosen.suffix().toStdString();

@@ -3,6 +3,7 @@
 #include "calc/CalcSettings.h"
 #include "figure/Filter.h"
 #include "image/ui/AviDialogSupport.h"
+#include "shell/ZoomSpeedBar.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -68,7 +69,7 @@ void CDialogBrightFigure::ShowSettings()
     m_radius->setText(QString::number(theCalcSettings.m_dBrightRadius, 'g', 15));
     m_filter->setChecked(theFilter.m_enabled != 0);
     m_weight->setText(QString::number(theFilter.Weight(), 'g', 15));
-    m_original->setChecked(theCalcSettings.m_bBrightOriginal != 0);
+    m_original->setChecked(ZoomSpeedBar().UseOriginalIntensity());
     UpdateEnabling();
 }
 
@@ -92,7 +93,7 @@ bool CDialogBrightFigure::StoreSettings()
     theFilter.m_enabled = m_filter->isChecked() ? 1 : 0;
     if (weight)
         theFilter.SetWeight(*weight);
-    theCalcSettings.m_bBrightOriginal = m_original->isChecked() ? 1 : 0;
+    ZoomSpeedBar().SetUseOriginalIntensity(m_original->isChecked());
     return true;
 }
 

@@ -307,6 +307,12 @@ void CCalcFormView::SetProgress(double percent, int item)
         m_progress->SetProgress(percent, item);
 }
 
+void CCalcFormView::SetFileLine(const std::string& name)
+{
+    if (m_progress)
+        m_progress->SetFileLine(name);
+}
+
 void CCalcFormView::StepRun()
 {
     if (!m_core || !m_core->StepRun())

@@ -55,6 +55,7 @@ public:
     void OnPaneLoaded() override;
     bool BeginSteppedRun() override;
     void SetProgress(double percent, int item) override;
+    void SetFileLine(const std::string& name) override;
 
     // The select checks the idle pass sets ("選択" 1050, "選択(Movie)" 1197).
     void SetSelectCheck(int state);

@@ -47,6 +47,11 @@ void CDialogListProgress::SetProgress(double percent, int item)
     m_item->setText(QString::fromStdString(platform::Format("%7d", item)));
 }
 
+void CDialogListProgress::SetFileLine(const std::string& name)
+{
+    m_file->setText(QString::fromStdString(platform::Format("File: %s", name.c_str())));
+}
+
 void CDialogListProgress::OnAbort()
 {
     m_doc.m_bFrameRunFlag = 0;

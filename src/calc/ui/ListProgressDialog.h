@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class CZorvelDoc;
 class QLabel;
 class QProgressBar;
@@ -17,6 +19,8 @@ public:
 
     // The bar at the percent (truncated), "%4.1f %%" and the item number as "%7d".
     void SetProgress(double percent, int item);
+    // "File: %s" with the name.
+    void SetFileLine(const std::string& name);
     void OnAbort();
 
     QProgressBar* Bar() const { return m_bar; }

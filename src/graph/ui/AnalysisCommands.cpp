@@ -97,9 +97,19 @@ void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaVie
         keepMeasure();
     };
     view.m_plotBoxProfile = [&a](CElement* box) { a.PlotBoxProfile(box); };
+    // The FFT of the shown image runs in the auxiliary pane; its window comes up when hidden.
+    map.Set(
+        ID_CMD_FFT_SHOWN_IMAGE,
+        [&a, &view] {
+            view.OnFftShownImage();
+            if (a.m_showGraphFrame)
+                a.m_showGraphFrame();
+        },
+        [&view](CmdUI& ui) { ui.enabled = view.GetDisplayedImage() != nullptr; });
     QObject::connect(owner, &QObject::destroyed, [map = &map] {
-        for (int id : {ID_DO_SCAN_DENSITY, ID_DO_CUSTOMIZE_BOX, ID_DO_ALL_SCAN_DENSITY,
-                       ID_DO_RIDGE_WALK, ID_DO_DENSITY_HISTOGRAM, ID_DO_DIRECTION_BY_FFT})
+        for (int id :
+             {ID_DO_SCAN_DENSITY, ID_DO_CUSTOMIZE_BOX, ID_DO_ALL_SCAN_DENSITY, ID_DO_RIDGE_WALK,
+              ID_DO_DENSITY_HISTOGRAM, ID_DO_DIRECTION_BY_FFT, ID_CMD_FFT_SHOWN_IMAGE})
             map->Remove(id);
     });
 }

@@ -10,6 +10,8 @@
 #include "imageview/ui/QtImageFileDialogs.h"
 #include "imageview/ui/QtImageViewDialogs.h"
 
+#include <QPainter>
+
 CCiliaView::CCiliaView(CZorvelDoc& doc, QWidget* parent)
     : CCiliaView(std::make_unique<CCiliaViewLogic>(doc), parent)
 {
@@ -63,6 +65,24 @@ void CCiliaView::customEvent(QEvent* event)
 void CCiliaView::AfterPaint()
 {
     m_cilia->AfterDraw();
+}
+
+int CCiliaView::PreparePrintPages(const QSize& area, int)
+{
+    const ZoomSize size = m_cilia->PrintSize();
+    m_printPlacement = FitToPage(size.cx, size.cy, area.width(), area.height());
+    return m_printPlacement.scale > 0 ? 1 : 0;
+}
+
+void CCiliaView::PaintPrintPage(QPainter& painter, int page)
+{
+    if (page != 0 || m_printPlacement.scale <= 0)
+        return;
+    painter.save();
+    painter.translate(m_printPlacement.left, m_printPlacement.top);
+    painter.scale(m_printPlacement.scale, m_printPlacement.scale);
+    PaintForPrint(painter);
+    painter.restore();
 }
 
 void RegisterImageView()

@@ -4,8 +4,10 @@
 // paint that finds the step re-post flag set it queues one step event to itself, and the step
 // runs from the event loop once the frame has been shown.
 
+#include "app/ViewPrinting.h"
 #include "imageview/CiliaViewLogic.h"
 #include "imageview/ui/ZoomView.h"
+#include "shell/PrintLayout.h"
 
 #include <memory>
 
@@ -15,7 +17,7 @@ class CShellImageViewBars;
 class CZorvelDoc;
 class QTimer;
 
-class CCiliaView : public CZoomView {
+class CCiliaView : public CZoomView, public CPrintable {
     Q_OBJECT
 public:
     CCiliaView(CZorvelDoc& doc, QWidget* parent = nullptr);
@@ -47,6 +49,10 @@ public:
     void ShowFigureStatus();
     QTimer* PlaybackTimer() const { return m_playTimer; }
 
+    // ----- CPrintable: one page, the whole image with its figures fitted to the paper
+    int PreparePrintPages(const QSize& area, int dpi) override;
+    void PaintPrintPage(QPainter& painter, int page) override;
+
 protected:
     void customEvent(QEvent* event) override;
     void AfterPaint() override;
@@ -61,6 +67,9 @@ protected:
 
 private:
     void SetUpInput();
+    // The right-button popup over a figure: the "Mode" menu while a figure is held, else the
+    // "Figure" menu of the picked figure; both end with Customize and Set as stamp.
+    void ShowFigurePopup(bool modeMenu, const QPoint& global);
     ViewPoint LogicalOf(const QPointF& client) const;
 
     std::unique_ptr<CCiliaViewLogic> m_cilia;
@@ -69,6 +78,7 @@ private:
     QTimer* m_playTimer = nullptr;
     // Auto-repeated row steps: key events stamped before this were queued during a step.
     unsigned long long m_stepDoneStamp = 0;
+    PrintPlacement m_printPlacement;
 };
 
 // Puts the view's tool, edit-mode, stepping and playback commands on the frame's command map

@@ -7,6 +7,7 @@
 #include "app/StepEvent.h"
 #include "document/ZorvelDoc.h"
 #include "imageview/ui/ImageViewBars.h"
+#include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "shell/ZoomSpeedBar.h"
 
@@ -240,25 +241,16 @@ void CCiliaView::mouseMoveEvent(QMouseEvent* event)
 void CCiliaView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        // While a figure is held the right button offers the "Mode" menu.
-        CImageEditController& edit = m_cilia->Edit();
-        if (edit.ContextMenuId() == 158) {
-            auto* menu = new QMenu(this);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->setObjectName(QStringLiteral("ModeMenu"));
-            static const char* const kNames[] = {"Expand",   "Move",  "Rotate",      "H_Expand",
-                                                 "V_Expand", "Erase", "Stop [Space]"};
-            for (int i = 0; i < 7; ++i) {
-                const int id = ID_CMD_MODE_FIRST + i;
-                QAction* item = menu->addAction(QString::fromLatin1(kNames[i]));
-                item->setEnabled(edit.CommandState(id).enabled);
-                connect(item, &QAction::triggered, this, [this, id] {
-                    m_cilia->Edit().OnEditModeCommand(id);
-                    viewport()->update();
-                });
-            }
-            if (isVisible())
-                menu->popup(event->globalPosition().toPoint());
+        // While a figure is held the right button offers the "Mode" menu, over a picked figure
+        // the "Figure" menu, elsewhere the zoom menu. Each arms the zoom point first.
+        const QPoint at = event->position().toPoint();
+        const QPoint global = event->globalPosition().toPoint();
+        if (m_cilia->OnRButtonUp({at.x(), at.y()}) == 158) {
+            ShowFigurePopup(true, global);
+            return;
+        }
+        if (m_cilia->Edit().PickedFigure()) {
+            ShowFigurePopup(false, global);
             return;
         }
         CZoomView::mouseReleaseEvent(event);
@@ -272,6 +264,53 @@ void CCiliaView::mouseReleaseEvent(QMouseEvent* event)
                                 ModsOf(event->modifiers(), event->buttons()));
     viewport()->setCursor(CursorFor(m_cilia->Edit().CursorResource()));
     ShowFigureStatus();
+}
+
+void CCiliaView::ShowFigurePopup(bool modeMenu, const QPoint& global)
+{
+    CImageEditController& edit = m_cilia->Edit();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    std::vector<int> ids;
+    if (modeMenu) {
+        menu->setObjectName(QStringLiteral("ModeMenu"));
+        menu->setTitle(QStringLiteral("Mode"));
+        for (int id = ID_CMD_MODE_FIRST; id <= ID_CMD_MODE_LAST; ++id)
+            ids.push_back(id);
+    } else {
+        menu->setObjectName(QStringLiteral("FigureMenu"));
+        menu->setTitle(QStringLiteral("Figure"));
+    }
+    ids.push_back(ID_CMD_FIGURE_EDIT);
+    ids.push_back(ID_CMD_SET_AS_STAMP);
+    static const char* const kModeNames[] = {"Expand",   "Move",  "Rotate",      "H_Expand",
+                                             "V_Expand", "Erase", "Stop [Space]"};
+    const int mode = m_cilia->m_nEditMode;
+    for (int id : ids) {
+        if (id == ID_CMD_FIGURE_EDIT && modeMenu)
+            menu->addSeparator();
+        const bool modeItem = id >= ID_CMD_MODE_FIRST && id <= ID_CMD_MODE_LAST;
+        const QString text =
+            modeItem ? QString::fromLatin1(kModeNames[id - ID_CMD_MODE_FIRST])
+                     : QString::fromUtf8(CommandMenuText(id).data(), CommandMenuText(id).size());
+        QAction* item = menu->addAction(text);
+        item->setEnabled(edit.CommandState(id).enabled);
+        // The items of the edit modes show the current one (Erase included, Stop never).
+        if (modeItem && id < ID_CMD_MODE_LAST) {
+            item->setCheckable(true);
+            item->setChecked(id - (ID_CMD_MODE_FIRST - 1) == mode);
+        }
+        connect(item, &QAction::triggered, this, [this, id] {
+            CImageEditController& e = m_cilia->Edit();
+            e.RunCommand(id, CurrentMods());
+            viewport()->setCursor(CursorFor(e.CursorResource()));
+            viewport()->update();
+        });
+    }
+    if (isVisible())
+        menu->popup(global);
+    else
+        menu->deleteLater();
 }
 
 void CCiliaView::keyPressEvent(QKeyEvent* event)

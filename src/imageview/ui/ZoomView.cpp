@@ -129,17 +129,23 @@ void CZoomView::scrollContentsBy(int, int)
 void CZoomView::PaintArea(QPainter& painter, const QRect& device)
 {
     const ViewPoint scroll = ScrollPosition();
+    PaintZoomed(painter, device, scroll, m_logic.ZoomIndex(), m_paintRows);
+}
+
+void CZoomView::PaintZoomed(QPainter& painter, const QRect& device, ViewPoint scroll, int index,
+                            QImage& rows)
+{
     const QRect logical = device.translated(scroll.x, scroll.y);
     const ViewRect area{logical.left(), logical.top(), logical.right() + 1, logical.bottom() + 1};
-    const double z = m_logic.Zoom();
-    CDib* image = m_logic.GetZoomImage(m_logic.ZoomIndex());
+    const double z = ZoomFactor(index);
+    CDib* image = m_logic.GetZoomImage(index);
     QRect shown;  // device pixels the image covers
     if (image && image->IsAddressable()) {
         if (z <= 1.0) {
             const QRect bounds(0, 0, image->GetWidth(), image->GetHeight());
             const QRect part = logical & bounds;
             if (!part.isEmpty()) {
-                const DibPaintSource drawn = DibPartForPainting(*image, part, m_paintRows);
+                const DibPaintSource drawn = DibPartForPainting(*image, part, rows);
                 painter.drawImage(part.topLeft() - QPoint(scroll.x, scroll.y), drawn.image,
                                   drawn.rect);
                 shown = part.translated(-scroll.x, -scroll.y);
@@ -147,13 +153,13 @@ void CZoomView::PaintArea(QPainter& painter, const QRect& device)
         } else {
             const SourceSpan span = EnlargedSource(area, z, image->GetWidth(), image->GetHeight());
             if (span.sw > 0 && span.sh > 0) {
-                std::unique_ptr<CDib> patch = m_logic.PaintFilledPatch(span, area);
+                std::unique_ptr<CDib> patch = m_logic.PaintFilledPatch(span, area, z);
                 const QRectF target(z * span.sx - scroll.x, z * span.sy - scroll.y, z * span.sw,
                                     z * span.sh);
                 const DibPaintSource drawn =
-                    patch ? DibPartForPainting(*patch, QRect(0, 0, span.sw, span.sh), m_paintRows)
+                    patch ? DibPartForPainting(*patch, QRect(0, 0, span.sw, span.sh), rows)
                           : DibPartForPainting(*image, QRect(span.sx, span.sy, span.sw, span.sh),
-                                               m_paintRows);
+                                               rows);
                 painter.drawImage(target, drawn.image, QRectF(drawn.rect));
                 shown = target.toAlignedRect() & device;
             }
@@ -164,7 +170,17 @@ void CZoomView::PaintArea(QPainter& painter, const QRect& device)
     for (const QRect& r : rest)
         painter.fillRect(r, kBackground);
     CPainterSurface surface(painter, scroll);
-    m_logic.DrawFigures(surface, area);
+    m_logic.DrawFigures(surface, area, z);
+}
+
+void CZoomView::PaintForPrint(QPainter& painter)
+{
+    const ZoomSize size = m_logic.PrintSize();
+    painter.save();
+    painter.setClipRect(QRect(0, 0, size.cx, size.cy));
+    QImage rows;
+    PaintZoomed(painter, QRect(0, 0, size.cx, size.cy), {0, 0}, m_logic.PrintZoomIndex(), rows);
+    painter.restore();
 }
 
 void CZoomView::paintEvent(QPaintEvent* event)

@@ -37,6 +37,9 @@ public:
 
     // Paints a device rectangle of the viewport (what a paint event does).
     void PaintArea(QPainter& painter, const QRect& device);
+    // Paints the whole image with its figures for a print: at the logical origin, in logical
+    // units of the print's zoom (CZoomViewLogic::PrintSize); the caller scales to the paper.
+    void PaintForPrint(QPainter& painter);
 
 signals:
     // The zoom index changed through this view (the Zoom & Speed bar follows).
@@ -53,6 +56,10 @@ protected:
 
 private:
     void UpdateRanges();
+    // Paints a device rectangle at a zoom index; `scroll` is the logical point at device (0, 0)
+    // and `rows` a scratch buffer for the image's rows.
+    void PaintZoomed(QPainter& painter, const QRect& device, ViewPoint scroll, int index,
+                     QImage& rows);
     void ShowZoomMenu(const QPoint& global);
 
     CZoomViewLogic& m_logic;

@@ -5,6 +5,7 @@
 // the main window's bars and the row list's dialogs for it.
 
 #include "app/ListViewEx.h"
+#include "app/ViewPrinting.h"
 #include "rowlist/RowListHost.h"
 
 #include <memory>
@@ -15,7 +16,7 @@ class CRowListModel;
 class CZorvelDoc;
 class QMenu;
 
-class CZorvelView : public CListViewEx, public CRowListWindow {
+class CZorvelView : public CListViewEx, public CRowListWindow, public CPrintable {
     Q_OBJECT
 public:
     explicit CZorvelView(CZorvelDoc& doc, QWidget* parent = nullptr);
@@ -48,6 +49,13 @@ public:
     // The list's commands (cut, copy, paste, undo, renumber, sort, undo sort) in a command map;
     // the frame's map while the list sits in the main window.
     void RegisterCommands(CCommandMap& map);
+    // ----- CPrintable: the rows as the list shows them, page after page
+    int PreparePrintPages(const QSize& area, int dpi) override
+    {
+        return PreparePrintRows(area, dpi);
+    }
+    void PaintPrintPage(QPainter& painter, int page) override { PaintPrintRows(painter, page); }
+
     // Builds the context menu of a row (null when none opens there); the caller runs it.
     QMenu* BuildContextMenu(int item);
     // The check zone of an item: left of its icon in the first drawn column.

@@ -9,6 +9,7 @@
 #include "calc/ui/CalcViewS.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Filter.h"
+#include "image/RGBquad.h"
 #include "platform/Ui.h"
 #include "support/ModalScript.h"
 
@@ -142,8 +143,9 @@ TEST_F(Panes2Test, BrightFigureDialogEnablesChecksAndStores)
     EXPECT_EQ(theCalcSettings.m_dBrightRadius, 4.5);
     EXPECT_EQ(theFilter.m_enabled, 1);
     EXPECT_EQ(theFilter.Weight(), 0.25);
-    EXPECT_EQ(theCalcSettings.m_bBrightOriginal, 0);
-    theCalcSettings.m_bBrightOriginal = 1;
+    // The check is the Zoom & Speed bar's switch.
+    EXPECT_FALSE(theDisplaySettings.useOriginalIntensity);
+    theDisplaySettings.useOriginalIntensity = true;
 
     // The point keeps the radius for a later circle; Cancel stores nothing.
     CDialogBrightFigure again;

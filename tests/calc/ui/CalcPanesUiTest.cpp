@@ -276,6 +276,8 @@ TEST_F(PaneWindowTest, ProgressDialogShowsTheRunAndAborts)
     EXPECT_EQ(d.Bar()->value(), 37);
     EXPECT_EQ(d.PercentText()->text(), "37.2 %");
     EXPECT_EQ(d.ItemText()->text(), "   1234");
+    d.SetFileLine("cells.zvh");
+    EXPECT_EQ(d.FileText()->text(), "File: cells.zvh");
     doc.m_bFrameRunFlag = 1;
     d.AbortButton()->click();
     EXPECT_EQ(doc.m_bFrameRunFlag, 0);
@@ -337,6 +339,7 @@ TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)
         doc.m_rowList.push_back(std::move(row));
     }
     doc.m_strInputDir = dir.Path().string() + "/";
+    doc.m_strPointPath = (dir / "cells.zvh").string();
     HintRecorder rows(doc);
     theProcessParams.average_along_flagellum = 1;
     BendingItem(doc.m_params) = 4;
@@ -353,6 +356,8 @@ TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)
     EXPECT_EQ(doc.m_bFrameRunFlag, 1);
     ASSERT_TRUE(pane.Progress());
     EXPECT_TRUE(pane.Progress()->isVisible());
+    // Its file line names the point file whose rows are measured.
+    EXPECT_EQ(pane.Progress()->FileText()->text(), "File: cells.zvh");
     for (int i = 0; i < 200 && !fs::exists(dir / "b.csv"); ++i)
         QTest::qWait(10);
     ASSERT_TRUE(fs::exists(dir / "b.csv"));

@@ -5,9 +5,17 @@
 #include "app/AppFixture.h"
 #include "app/CommandActions.h"
 #include "app/MainFrame.h"
+#include "browser/ui/OverwriteDialog.h"
+#include "document/ui/DialogRegister.h"
+#include "figure/ToolTable.h"
+#include "image/Dib.h"
+#include "imageview/ImageEditController.h"
+#include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/RowListDialogs.h"
 #include "rowlist/ui/ZorvelView.h"
+#include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
+#include "support/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -20,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -229,6 +238,183 @@ TEST_F(RowListInFrame, TheListsCommandsAreTheFramesCommands)
     // A new document has nothing to cut, paste, undo or sort.
     EXPECT_FALSE(map.Query(57635).enabled);
     EXPECT_FALSE(map.Query(32798).enabled);
+}
+
+namespace {
+
+// The program started on a point file, its main window shown, with the row list at hand.
+struct RowListUser : AppFixture {
+    CZorvelView* list = nullptr;
+    std::filesystem::path file;
+
+    void StartOn(const std::string& text)
+    {
+        file = dir / "rows.zvh";
+        testsupport::WriteFile(file, text);
+        ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+        Frame().resize(1400, 900);
+        Frame().show();
+        Spin(20);
+        list = Frame().findChild<CZorvelView*>();
+        ASSERT_NE(list, nullptr);
+        ui->messages.clear();
+    }
+    int Item(std::string_view name) const
+    {
+        for (int i = 0; i < list->Logic().ItemCount(); ++i)
+            if (list->Logic().ItemRow(i)->m_strName == name)
+                return i;
+        return -1;
+    }
+    QPoint Cell(int item) const
+    {
+        const int column = list->horizontalHeader()->logicalIndex(1);
+        list->scrollTo(list->model()->index(item, column));
+        const QRect r = list->visualRect(list->model()->index(item, column));
+        return r.center();
+    }
+    void Click(std::string_view name)
+    {
+        const int item = Item(name);
+        ASSERT_GE(item, 0) << name;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Cell(item));
+    }
+    void DoubleClick(std::string_view name)
+    {
+        const int item = Item(name);
+        ASSERT_GE(item, 0) << name;
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, Cell(item));
+    }
+    void ClickNumberHeader()
+    {
+        QHeaderView* header = list->horizontalHeader();
+        const int x = header->sectionViewportPosition(kColNumber) + 5;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    // File > Save over the opened file; the rows of the file written.
+    std::vector<std::string> SaveAndRead()
+    {
+        {
+            ModalScript script;
+            script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+            Trigger(ID_FILE_SAVE);
+        }
+        return RowListFixture::RowLines(platform::DecodeText(testsupport::ReadFile(file)));
+    }
+};
+
+bool WriteBmp(const std::filesystem::path& path)
+{
+    CDib dib(64, 48, 24);
+    if (!dib.CreateSection())
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = dib.WriteBmp(f) != 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+// Cut a row, sort by a click on the Number header, paste: the cut row is in the saved file.
+TEST_F(RowListUser, CutSortByTheHeaderPasteAndSave)
+{
+    StartOn(
+        "data number    number of points\r\n"
+        "         3              0 [a.bmp ]\r\n"
+        "         1              0 [b.bmp ]\r\n"
+        "         2              0 [c.bmp ]\r\n"
+        "         0              0 [d.bmp ]\r\n");
+    Click("c.bmp");
+    Trigger(ID_EDIT_CUT);
+    EXPECT_EQ(Item("c.bmp"), -1);
+    ClickNumberHeader();
+    EXPECT_EQ(Item("d.bmp"), 0);
+    EXPECT_EQ(Item("a.bmp"), 2);
+    EXPECT_TRUE(Frame().Actions().Map().Query(32799).enabled) << "undo sort";
+    Click("a.bmp");
+    Trigger(57637);  // paste
+    EXPECT_EQ(Item("c.bmp"), 2);
+    const std::vector<std::string> rows = SaveAndRead();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_NE(rows[0].find("[d.bmp"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[1].find("[b.bmp"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[2].find("[c.bmp"), std::string::npos) << rows[2];
+    EXPECT_NE(rows[3].find("[a.bmp"), std::string::npos) << rows[3];
+}
+
+// The edit menu's keys work as their menu texts say: Ctrl+X cuts the clicked row, Ctrl+V pastes
+// it before the next clicked one, Ctrl+Z takes the paste back.
+TEST_F(RowListUser, EditKeysCutPasteAndUndoRows)
+{
+    StartOn(
+        "data number    number of points\r\n"
+        "         0              0 [a.bmp ]\r\n"
+        "         1              0 [b.bmp ]\r\n"
+        "         2              0 [c.bmp ]\r\n");
+    Frame().activateWindow();
+    list->setFocus();
+    Click("b.bmp");
+    QTest::keyClick(list, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Item("b.bmp"), -1);
+    Click("a.bmp");
+    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Item("b.bmp"), 0);
+    EXPECT_EQ(Item("a.bmp"), 1);
+    QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Item("b.bmp"), -1);
+}
+
+// A track opened for editing, the list sorted by its header (a row of another number moves
+// above the track's frames), one more point traced on the image: the point ends the track (no
+// row is known to follow after a sort), the registration is confirmed, and the saved track runs
+// from its own first frame to the loaded one.
+TEST_F(RowListUser, SortWhileATrackIsEditedThenTraceAndSave)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
+        ASSERT_TRUE(WriteBmp(dir / name));
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n"
+        "         3              0 [c.bmp ]\r\n"
+        "         4              0 [d.bmp ]\r\n"
+        "         0              0 [e.bmp ]\r\n"
+        "         5              2 [*Cell_00001*a.bmp*b.bmp]<first try>\r\n"
+        "0: 1000 1000 B\r\n"
+        "1: 2000 2000 T\r\n");
+    {
+        // The tail question: nothing cut.
+        ModalScript script;
+        script.Then<CDialogTailDelete>([](CDialogTailDelete& d) {
+            EXPECT_EQ(d.Edit()->text(), "0");
+            d.accept();
+        });
+        DoubleClick("*Cell_00001");
+    }
+    ASSERT_EQ(list->Logic().m_nLoadedRow, Item("c.bmp"));
+    Trigger(ID_FIG_CTRACE);
+    ClickNumberHeader();
+    ASSERT_EQ(Item("e.bmp"), 0);
+
+    auto* image = Frame().findChild<CCiliaView*>();
+    ASSERT_NE(image, nullptr);
+    {
+        ModalScript script;
+        script.Then<CDialogRegisterConfirm>(
+            [](CDialogRegisterConfirm& d) { d.YesButton()->click(); });
+        QTest::mouseMove(image->viewport(), QPoint(40, 30));
+        QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+    }
+    EXPECT_EQ(Doc().m_nRangeFirst, -1) << "the track was registered";
+    const std::vector<std::string> rows = SaveAndRead();
+    const auto track = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
+        return r.find("[*Cell_00001") != std::string::npos;
+    });
+    ASSERT_NE(track, rows.end());
+    EXPECT_EQ(track->substr(track->find('[')), "[*Cell_00001*a.bmp*c.bmp]<a.bmp - c.bmp>");
+    EXPECT_EQ(track->substr(0, 25), "         5              3");
 }
 
 // The list, its menu and its dialogs drawn offscreen; with ZORVEL_SHOT_DIR set, the pictures

@@ -1,0 +1,376 @@
+// The image view's commands where a user reaches them in the main window: the right-button
+// menus over figures and the stamp, the tracking pane's scan box in Select & Move, the output
+// reference image of イメージ > 参照用背景画像 - 読み込み with the processing pane's operation,
+// and the FFT of the shown image in the graph window.
+
+#include "AppFixture.h"
+
+#include "app/SubFrame.h"
+#include "app/ViewRegistry.h"
+#include "browser/ui/FileDialogEx.h"
+#include "document/ParamRecord.h"
+#include "figure/Element.h"
+#include "graph/FftDialogRules.h"
+#include "graph/ui/FftDialogs.h"
+#include "graph/ui/GraphViews.h"
+#include "image/ProcessSettings.h"
+#include "image/ui/ProcessView.h"
+#include "figure/ToolTable.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/ImageViewTestSupport.h"
+#include "imageview/ui/CiliaView.h"
+#include "platform/Numbers.h"
+#include "shell/CommandIds.h"
+
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ImageViewCommands : AppFixture {
+    CProcessSettings savedProcess = theProcessSettings;
+    CProcessParams savedParams = theProcessParams;
+    int savedWindow = g_nFftWindow;
+
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        ClearViewFactories();
+        theProcessSettings = savedProcess;
+        theProcessParams = savedParams;
+        g_nFftWindow = savedWindow;
+    }
+
+    // The program shown, so that its popups come up.
+    CCiliaView& StartShown()
+    {
+        EXPECT_TRUE(Start());
+        Frame().resize(1200, 900);
+        Frame().show();
+        Spin(20);
+        auto* view = Frame().findChild<CCiliaView*>(QStringLiteral("ImageView"));
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+
+    // An 8-bit grey BMP file of the test pattern (or of one value).
+    fs::path Bmp(const char* name, int width, int height, int fill = -1)
+    {
+        const fs::path path = dir / name;
+        EXPECT_EQ(GreyImage(width, height, fill)->SaveByType(path, 1, kImageBmp, 1), 1);
+        return path;
+    }
+
+    // A command that opens the program's file dialog, answered with `path`.
+    void TriggerWithFile(int command, const fs::path& path, const char* title)
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([path, title](CFileDialogEx& d) {
+            EXPECT_EQ(d.windowTitle().toStdString(), title);
+            d.FileNameEdit()->setText(QString::fromStdString(path.string()));
+            d.accept();
+        });
+        Trigger(command);
+    }
+
+    static void Mouse(CCiliaView& view, QEvent::Type type, ViewPoint logical,
+                      Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        const QPointF at(logical.x - view.horizontalScrollBar()->value(),
+                         logical.y - view.verticalScrollBar()->value());
+        QMouseEvent event(type, at, view.viewport()->mapToGlobal(at), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    static void Drag(CCiliaView& view, ViewPoint from, ViewPoint to)
+    {
+        Mouse(view, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        Mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        Mouse(view, QEvent::MouseMove, {(from.x + to.x) / 2, (from.y + to.y) / 2}, Qt::NoButton,
+              Qt::LeftButton);
+        Mouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        Mouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    // A right click; the popup it brings up (null when none came).
+    static QMenu* RightClick(CCiliaView& view, ViewPoint at, Qt::MouseButtons held = {})
+    {
+        Mouse(view, QEvent::MouseButtonPress, at, Qt::RightButton, held | Qt::RightButton);
+        Mouse(view, QEvent::MouseButtonRelease, at, Qt::RightButton, held);
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    static QAction* Item(QMenu& menu, const char* text)
+    {
+        for (QAction* a : menu.actions())
+            if (a->text() == QString::fromUtf8(text))
+                return a;
+        return nullptr;
+    }
+    static QStringList Texts(QMenu& menu)
+    {
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        return texts;
+    }
+};
+
+}  // namespace
+
+// A right click on a picked box offers the "Figure" menu; スタンプに設定 takes the box's size,
+// and the box stamp then puts boxes of that size. Over a line the stamp is greyed; while a
+// figure is held the "Mode" menu carries both items; elsewhere the zoom menu comes.
+TEST_F(ImageViewCommands, FigurePopupSetsTheStampAndTheStampDraws)
+{
+    CCiliaView& view = StartShown();
+    CCiliaViewLogic& logic = view.Cilia();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 300, 200), "画像ファイル読み込み(Image file)");
+    ASSERT_EQ(logic.GetDisplayedImage()->GetWidth(), 300);
+    Doc().SetActiveLayer(LAYER_BMP);
+
+    Trigger(ID_FIG_BOX);
+    Drag(view, {60, 50}, {104, 80});
+    Trigger(ID_FIG_LINE);
+    Drag(view, {200, 150}, {260, 170});
+    CFigureList& boxes = *Doc().GetFigureList(ID_FIG_BOX, LAYER_BMP);
+    CFigureList& lines = *Doc().GetFigureList(ID_FIG_LINE, LAYER_BMP);
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(lines.size(), 1u);
+    CElement* box = boxes[0];
+    const double width = box->GetWidth(), height = box->GetHeight();
+    ASSERT_GT(width, 30.0);
+
+    Trigger(ID_CMD_CAPTURE);
+    // Nothing under the mouse: the zoom menu.
+    {
+        Mouse(view, QEvent::MouseMove, {10, 190}, Qt::NoButton, Qt::NoButton);
+        QMenu* menu = RightClick(view, {10, 190});
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "ZoomMenu");
+        menu->close();
+    }
+    // Over the line: the stamp is greyed.
+    {
+        const ViewPoint at = logic.Edit().HandlePointOf(lines[0]);
+        Mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        QMenu* menu = RightClick(view, at);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "FigureMenu");
+        EXPECT_EQ(Texts(*menu), QStringList({"図形編集(&C)", "スタンプに設定(&S)"}));
+        EXPECT_FALSE(Item(*menu, "スタンプに設定(&S)")->isEnabled());
+        EXPECT_TRUE(Item(*menu, "図形編集(&C)")->isEnabled());
+        menu->close();
+    }
+    // Over the box: chosen, it takes the box's size.
+    {
+        const ViewPoint at = logic.Edit().HandlePointOf(box);
+        Mouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        QMenu* menu = RightClick(view, at);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "FigureMenu");
+        QAction* stamp = Item(*menu, "スタンプに設定(&S)");
+        ASSERT_NE(stamp, nullptr);
+        ASSERT_TRUE(stamp->isEnabled());
+        Doc().SetModifiedFlag(0);
+        stamp->trigger();
+        menu->close();
+    }
+    EXPECT_DOUBLE_EQ(theProcessParams.box_stamp_width, width);
+    EXPECT_DOUBLE_EQ(theProcessParams.box_stamp_height, height);
+    EXPECT_DOUBLE_EQ(theProcessParams.box_stamp_width_ref, width);
+    EXPECT_TRUE(Doc().IsModified());
+
+    // The box stamp (the pointer went off the box on its way to the tool): one click puts a
+    // box of the stamp's size.
+    Mouse(view, QEvent::MouseMove, {10, 190}, Qt::NoButton, Qt::NoButton);
+    Trigger(ID_FIG_BOXSTAMP);
+    Mouse(view, QEvent::MouseMove, {180, 60}, Qt::NoButton, Qt::NoButton);
+    Mouse(view, QEvent::MouseButtonPress, {180, 60}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, {180, 60}, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_DOUBLE_EQ(boxes[1]->GetWidth(), width);
+    EXPECT_DOUBLE_EQ(boxes[1]->GetHeight(), height);
+    EXPECT_DOUBLE_EQ(boxes[1]->GetAngle(), box->GetAngle());
+
+    // While a box is being drawn, the right button gives the "Mode" menu, ending with both.
+    Trigger(ID_FIG_BOX);
+    Mouse(view, QEvent::MouseMove, {150, 120}, Qt::NoButton, Qt::NoButton);
+    Mouse(view, QEvent::MouseButtonPress, {150, 120}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, {170, 140}, Qt::NoButton, Qt::LeftButton);
+    {
+        QMenu* menu = RightClick(view, {170, 140}, Qt::LeftButton);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "ModeMenu");
+        EXPECT_EQ(Texts(*menu),
+                  QStringList({"Expand", "Move", "Rotate", "H_Expand", "V_Expand", "Erase",
+                               "Stop [Space]", "図形編集(&C)", "スタンプに設定(&S)"}));
+        EXPECT_TRUE(Item(*menu, "Expand")->isChecked());
+        EXPECT_TRUE(Item(*menu, "スタンプに設定(&S)")->isEnabled());
+        menu->close();
+    }
+    Mouse(view, QEvent::MouseButtonRelease, {170, 140}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(boxes.size(), 3u);
+}
+
+// A mode key pressed in the middle of a drag in the window: the box keeps its size and angle
+// and follows the mouse from there.
+TEST_F(ImageViewCommands, AModeKeyMidDragKeepsTheFigureInPlace)
+{
+    CCiliaView& view = StartShown();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 300, 200), "画像ファイル読み込み(Image file)");
+    Doc().SetActiveLayer(LAYER_BMP);
+    Trigger(ID_FIG_BOX);
+    Mouse(view, QEvent::MouseMove, {40, 40}, Qt::NoButton, Qt::NoButton);
+    Mouse(view, QEvent::MouseButtonPress, {40, 40}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, {60, 55}, Qt::NoButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, {80, 70}, Qt::NoButton, Qt::LeftButton);
+    CElement* box = view.Cilia().m_pEditFigure;
+    ASSERT_NE(box, nullptr);
+    const double angle = box->GetAngle(), width = box->GetWidth(), height = box->GetHeight();
+    QKeyEvent r(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier);
+    QApplication::sendEvent(&view, &r);
+    for (int step = 1; step <= 3; ++step) {
+        Mouse(view, QEvent::MouseMove, {80 + step, 70 + step}, Qt::NoButton, Qt::LeftButton);
+        EXPECT_NEAR(box->GetAngle(), angle, 0.06 * step) << step;
+    }
+    Mouse(view, QEvent::MouseButtonRelease, {83, 73}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_DOUBLE_EQ(box->GetWidth(), width);
+    EXPECT_DOUBLE_EQ(box->GetHeight(), height);
+}
+
+// The tracking pane's BOX puts a scan box and leaves the view in Select & Move: the next drag
+// moves the box.
+TEST_F(ImageViewCommands, TrackingBoxLeavesTheViewInSelectAndMove)
+{
+    CCiliaView& view = StartShown();
+    CCiliaViewLogic& logic = view.Cilia();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 300, 200), "画像ファイル読み込み(Image file)");
+    Trigger(ID_FIG_LINE);
+    Frame().SwitchToolPane(1);
+    Spin(20);
+    auto* button = Frame().ToolPaneWidget()->findChild<QPushButton*>(QStringLiteral("button1090"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(logic.m_nTool, ID_TOOL_CAPTURE);
+    EXPECT_EQ(logic.m_nEditMode, kModeMove);
+    CFigureList* boxes = Doc().GetFigureList(ID_FIG_BXPROFILE, Doc().m_nActiveLayer);
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_EQ(boxes->size(), 1u);
+    CElement* box = (*boxes)[0];
+    const Vec2 before = box->GetPosition();
+    const ViewPoint at = logic.Edit().HandlePointOf(box);
+    Drag(view, at, {at.x + 20, at.y + 10});
+    // The first move takes hold; the second, (10, 5) view pixels at x1.0, moves the box.
+    EXPECT_EQ(box->GetPosition(), before + Vec2(5, 10));
+}
+
+// イメージ > 参照用背景画像 - 読み込み reads the output reference image through the read dialog;
+// the processing pane then offers MAX, and the images read after it are merged with it.
+TEST_F(ImageViewCommands, ReferenceImageFeedsTheProcessingPanesOperation)
+{
+    CCiliaView& view = StartShown();
+    Frame().SwitchToolPane(2);
+    Spin(20);
+    auto* pane = dynamic_cast<CProcessView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(pane, nullptr);
+    auto* max = pane->findChild<QRadioButton*>(QStringLiteral("radio1561"));
+    ASSERT_NE(max, nullptr);
+    EXPECT_FALSE(max->isEnabled());
+
+    const fs::path reference = Bmp("reference.bmp", 64, 48, 90);
+    TriggerWithFile(ID_REFERENCE_BACKGROUND, reference, "画像ファイル読み込み(Image file)");
+    ASSERT_NE(Doc().m_pOutputRefImage, nullptr);
+    EXPECT_EQ(Doc().m_pOutputRefImage->GetWidth(), 64);
+    EXPECT_EQ(Doc().m_pOutputRefImage->RowPtr(3)[3], 90);
+    ASSERT_TRUE(max->isEnabled());
+    max->click();
+    EXPECT_EQ(theProcessSettings.ReferenceOperation, 1);
+
+    // Every pixel of the next image read is the larger of the two.
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 64, 48), "画像ファイル読み込み(Image file)");
+    const CDib* shown = view.Cilia().GetSourceImage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetWidth(), 64);
+    const auto pattern = GreyImage(64, 48);
+    int merged = 0;
+    for (int r = 0; r < 48; ++r)
+        for (int c = 0; c < 64; ++c) {
+            const int own = pattern->RowPtr(r)[c];
+            ASSERT_EQ(shown->RowPtr(r)[c], std::max(own, 90)) << r << ", " << c;
+            merged += own < 90;
+        }
+    EXPECT_GT(merged, 100);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+// The FFT of the shown image (its tool-bar button): the auxiliary pane's FFT dialog on the
+// displayed image, the graph window brought up, and the spectrum numpy computes.
+TEST_F(ImageViewCommands, FftOfTheShownImageAgreesWithNumpy)
+{
+    REQUIRE_PYTHON_MODULE("scipy");
+    CCiliaView& view = StartShown();
+    const int n = 64;
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", n, n), "画像ファイル読み込み(Image file)");
+    CSubFrame* graph = app->GraphFrame();
+    ASSERT_NE(graph, nullptr);
+    graph->hide();
+    {
+        ModalScript script;
+        script.Then<CDialogFft>([](CDialogFft& d) {
+            EXPECT_EQ(d.SizeCombo()->currentText().trimmed(), "64x64");
+            d.WindowCombo()->setCurrentIndex(1);  // Hanning
+            d.accept();
+        });
+        Trigger(ID_CMD_FFT_SHOWN_IMAGE);
+    }
+    EXPECT_FALSE(graph->isHidden());
+    auto* pane = graph->findChild<CDibView*>();
+    ASSERT_NE(pane, nullptr);
+    const CFFT2d* fft = pane->Dib().Fft();
+    ASSERT_NE(fft, nullptr);
+    ASSERT_EQ(fft->m_size, n);
+    ASSERT_NE(pane->Dib().GetSourceImage(), nullptr);
+    EXPECT_EQ(pane->Dib().GetSourceImage()->GetWidth(), n);
+
+    const CDib* shown = view.Cilia().GetDisplayedImage();
+    std::string bytes;
+    for (int r = 0; r < n; ++r)
+        bytes.append(reinterpret_cast<const char*>(shown->RowPtr(r)), static_cast<std::size_t>(n));
+    testsupport::WriteFile(dir / "shown.raw", bytes);
+    const auto result = testsupport::RunPython(R"(
+import sys, numpy as np
+from scipy.signal import get_window
+n = int(sys.argv[2])
+a = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(n, n).astype(float)
+w = get_window('hann', n, fftbins=True)
+amp = np.abs(np.fft.fftshift(np.fft.fft2(a * np.outer(w, w)))) / n
+sys.stdout.write(' '.join(repr(float(v)) for v in amp.ravel()))
+)",
+                                               {(dir / "shown.raw").string(), std::to_string(n)});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    std::vector<double> expected;
+    std::istringstream in(result.out);
+    for (std::string token; in >> token;)
+        expected.push_back(*platform::ParseDouble(token));
+    ASSERT_EQ(expected.size(), std::size_t(n * n));
+    const double top = *std::max_element(expected.begin(), expected.end());
+    for (int i = 0; i < n * n; ++i)
+        ASSERT_NEAR(fft->m_amplitude[i], expected[static_cast<std::size_t>(i)], 1e-9 * top)
+            << "at " << i;
+}
