@@ -14,7 +14,10 @@
 #include "calc/SwimPane.h"
 #include "calc/ui/CalcViewM.h"
 #include "document/PointFile.h"
+#include "document/ui/DialogRegister.h"
 #include "figure/ToolTable.h"
+#include "image/Dib.h"
+#include "image/RGBquad.h"
 #include "imageview/ImageEditController.h"
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/ZorvelView.h"
@@ -25,8 +28,10 @@
 #include "support/UiWait.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -127,6 +132,15 @@ QAction* FindAction(QMenu& menu, const QString& sub, const QString& item)
 }  // namespace
 
 struct SwimEndToEnd : AppFixture {
+    // Program-wide settings the user changes here, put back for the tests that follow.
+    int savedMono = theRGBquad.m_rgbToMonoOnLoad;
+    int savedSpeed = theDisplaySettings.playbackSpeedIndex;
+    ~SwimEndToEnd() override
+    {
+        theRGBquad.m_rgbToMonoOnLoad = savedMono;
+        theDisplaySettings.playbackSpeedIndex = savedSpeed;
+    }
+
     // The right button on the input file list, then `sub` > `item` of its menu; false when the
     // item was not there or not enabled.
     static bool ChooseFromMenu(CFinpView& list, const QString& sub, const QString& item)
@@ -192,7 +206,7 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
     bar->FolderCombo()->setFocus();
     bar->FolderCombo()->lineEdit()->selectAll();
     QTest::keyClicks(bar->FolderCombo()->lineEdit(), QString::fromStdString(movies.string()));
-    Trigger(ID_END_EDIT);
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_END_EDIT));
     auto* inputs = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(inputs, nullptr);
     ASSERT_TRUE(
@@ -204,6 +218,18 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
     ASSERT_EQ(Doc().m_rowList.size(), static_cast<std::size_t>(kFrames + 2));
     EXPECT_EQ(Doc().m_rowList[0]->m_strName, "cell.avi");
 
+    // The movie's frames come as colour images: the tone pane's "RGB ⇒ モノクロ（読み込み時）"
+    // makes them grey as they load, as tracking needs.
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_PANE_TONE));
+    QCheckBox* mono = nullptr;
+    for (QCheckBox* box : Frame().ToolPaneWidget()->findChildren<QCheckBox*>())
+        if (box->text() == QString::fromUtf8("RGB ⇒ モノクロ（読み込み時）"))
+            mono = box;
+    ASSERT_NE(mono, nullptr);
+    if (!mono->isChecked())
+        QTest::mouseClick(mono, Qt::LeftButton, {}, QPoint(4, mono->height() / 2));
+    ASSERT_TRUE(theRGBquad.m_rgbToMonoOnLoad);
+
     // A double click on the first frame's row loads it.
     auto* rows = Frame().findChild<CZorvelView*>(QStringLiteral("RowList"));
     ASSERT_NE(rows, nullptr);
@@ -214,6 +240,7 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(WaitFor([&] { return view->Cilia().GetDisplayedImage() != nullptr; }));
     ASSERT_EQ(view->Cilia().ImageWidth(), 160);
+    ASSERT_EQ(view->Cilia().GetDisplayedImage()->m_colorFlag, 0);
 
     // The fastest speed on the Zoom & Speed bar.
     auto* speedBar = dynamic_cast<CZoomSpeedBarWnd*>(Frame().DialogBar(IDD_ZOOM_SPEED_BAR));
@@ -221,27 +248,38 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
     QTest::keyClick(speedBar->SpeedSlider(), Qt::Key_End);
 
     // The tracing box drawn around the cell: pressed at its centre, dragged to a corner.
-    Trigger(ID_FIG_BOXTRACE);
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_FIG_BOXTRACE));
     const QPoint centre = ClientOf(*view, truth.row[0], truth.column[0]);
     const QPoint corner = ClientOf(*view, truth.row[0] + 9, truth.column[0] + 12);
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseMove(view->viewport(), (centre + corner) / 2);
     QTest::mouseMove(view->viewport(), corner);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, corner);
-    const CFigureList* boxes = Doc().GetFigureList(ID_FIG_BOXTRACE, LAYER_BMP);
+    // (An ellipse while the box-tracking pane's "楕円形のBoxを使う" is ticked, as it is at first.)
+    const int traceKind = Doc().m_docParams.movie_ellipse ? ID_FIG_ELLIPSETRACE : ID_FIG_BOXTRACE;
+    const CFigureList* boxes = Doc().GetFigureList(traceKind, LAYER_BMP);
     ASSERT_TRUE(boxes && boxes->size() == 1u);
 
     // Start Box Tracing is enabled; the run follows the cell to the movie's end.
     ui->messages.clear();
-    Trigger(ID_START_BOX_TRACING);
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_START_BOX_TRACING));
     ASSERT_TRUE(WaitFor([&] { return !Doc().m_bBoxTracing; }, 60000));
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
     const CFigureList* track = Doc().GetFigureList(ID_FIG_CTRACE, LAYER_REF);
     ASSERT_TRUE(track && track->size() == static_cast<std::size_t>(kFrames));
 
-    // "Do input" registers the track as a "*Cell" row over the traced frames.
-    Trigger(ID_CMD_DO_INPUT);
+    // "Do input" registers the track as a "*Cell" row over the traced frames, after the
+    // program's question is answered "はい".
+    {
+        ModalScript script;
+        script.Then<CDialogRegisterConfirm>([](CDialogRegisterConfirm& d) {
+            EXPECT_NE(d.MessageLabel()->text().indexOf("Links moving"), -1)
+                << d.MessageLabel()->text().toStdString();
+            QTest::mouseClick(d.YesButton(), Qt::LeftButton);
+        });
+        ASSERT_NO_FATAL_FAILURE(Trigger(ID_CMD_DO_INPUT));
+    }
     const CRowRecord* cell = nullptr;
     for (const auto& row : Doc().m_rowList)
         if (row->m_strName.rfind("*Cell", 0) == 0)
@@ -259,7 +297,7 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
             d.FileNameEdit()->setText(QString::fromStdString(saved.string()));
             d.accept();
         });
-        Trigger(ID_FILE_SAVE_AS);
+        ASSERT_NO_FATAL_FAILURE(Trigger(ID_FILE_SAVE_AS));
     }
     {
         CParamRecord record;
@@ -272,12 +310,15 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
             if (row->m_strName.rfind("*Cell", 0) == 0)
                 stored = row.get();
         ASSERT_NE(stored, nullptr);
-        EXPECT_EQ(stored->m_chainPoints, cell->m_chainPoints);
+        // The file keeps whole thousandths of a pixel (cut, as its "%d" fields have it).
+        ASSERT_EQ(stored->m_chainPoints.size(), cell->m_chainPoints.size());
+        for (std::size_t k = 0; k < stored->m_chainPoints.size(); ++k)
+            EXPECT_LE(std::abs(stored->m_chainPoints[k] - cell->m_chainPoints[k]), 1.5) << k;
         EXPECT_EQ(stored->m_strItemText2, "cell.avi<0>");
     }
 
     // The swimming-path pane: velocity vectors (X, Y) into a result file.
-    Trigger(ID_PANE_CALC_M);
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_PANE_CALC_M));
     auto* pane = dynamic_cast<CCalcViewM*>(Frame().ToolPaneWidget());
     ASSERT_NE(pane, nullptr);
     QTest::mouseClick(pane->ControlAs<QRadioButton>(SwimItemControl(SWIM_VELOCITY_XY)),
