@@ -354,14 +354,19 @@ TEST_F(RowListUser, EditKeysCutPasteAndUndoRows)
         "         1              0 [b.bmp ]\r\n"
         "         2              0 [c.bmp ]\r\n");
     Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
     list->setFocus();
+    // Each key after an idle pass, as a user's keys come: the commands' states follow the rows.
     Click("b.bmp");
+    Spin(20);
     QTest::keyClick(list, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(Item("b.bmp"), -1);
     Click("a.bmp");
+    Spin(20);
     QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Item("b.bmp"), 0);
     EXPECT_EQ(Item("a.bmp"), 1);
+    Spin(20);
     QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Item("b.bmp"), -1);
 }
