@@ -18,6 +18,7 @@ HintPayloadKind PayloadKindOf(int hint)
     case HINT_REGISTER_TSHAPE_REFERENCE:
     case HINT_TOOL_PANE_SWITCHED:
     case HINT_SPREAD_ROW_FIGURES:
+    case HINT_ROW_NOT_EDITABLE:
     case HINT_IMAGE_ZOOM:
     case HINT_DIBVIEW_REDRAW:
     case HINT_TONE_PANE_ENABLE:

@@ -157,6 +157,7 @@ void CZorvelDoc::ForgetRows()
     m_nRowAbove = -1;
     m_nRangeFirst = -1;
     m_nRangeLast = -1;
+    m_nTrackFirstRow = -1;
     m_bImageLoaded = 0;
 }
 
@@ -170,7 +171,7 @@ void CZorvelDoc::ForgetRow(const CRowRecord* row, std::size_t index)
     const auto gone = [index](int i) { return i >= 0 && static_cast<std::size_t>(i) >= index; };
     std::erase_if(m_itemQueue, gone);
     std::erase_if(m_selectedRows, gone);
-    for (int* i : {&m_nCurRow, &m_nRowBelow, &m_nRowAbove})
+    for (int* i : {&m_nCurRow, &m_nRowBelow, &m_nRowAbove, &m_nTrackFirstRow})
         if (gone(*i))
             *i = -1;
     if (gone(m_nRangeFirst) || gone(m_nRangeLast))

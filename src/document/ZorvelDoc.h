@@ -246,8 +246,14 @@ public:
     std::deque<int> m_itemQueue;
     std::vector<int> m_selectedRows;
     int m_bSelectionRun = 0;
+    // The frame range of a track being traced or edited (its first and last rows): marked by
+    // activating a box track, while stepping through frames with a chain and by box tracing;
+    // the track's registration reads it.
     int m_nRangeFirst = -1;
     int m_nRangeLast = -1;
+    // The movie-frame row loaded now, where a box trace can start (-1 when the loaded row is
+    // no frame of a movie or stack).
+    int m_nTrackFirstRow = -1;
     CRowRecord* m_pCurrentRow = nullptr;
     int m_nCurRow = -1;
     int m_nRowBelow = -1;

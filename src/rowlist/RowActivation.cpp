@@ -148,6 +148,7 @@ int CRowListLogic::LoadRow(int item)
     if (!LoadRowImage(item)) {
         m_doc.m_nRowAbove = -1;
         m_doc.m_nRowBelow = -1;
+        m_doc.m_nTrackFirstRow = -1;
         m_doc.m_bImageLoaded = 0;
         ClearImageFigures();
         m_doc.UpdateAllViews(this, HINT_IMAGE_REINIT);
@@ -155,6 +156,9 @@ int CRowListLogic::LoadRow(int item)
     }
     if (m_doc.m_llMovieEnd - m_doc.m_llMovieFirst == 1)
         m_doc.CloseMovieReader();
+    m_doc.m_nCurRow = item;
+    // A frame of an open movie or stack is where a box trace can start.
+    m_doc.m_nTrackFirstRow = m_doc.GetOpenSourceName().empty() ? -1 : item;
     MarkRowLoaded(item);
 
     m_doc.m_nRowAbove = IsNeighbourRow(item - 1, *row, false) ? item - 1 : -1;

@@ -374,6 +374,17 @@ void CRowListLogic::OnUpdate(CDocObserver*, int hint, const HintPayload& payload
         case HINT_COLLECT_TRACK_FRAMES:
             CollectTrackFrames(HintAs<const TextPair*>(payload));
             break;
+        case HINT_ROW_NOT_EDITABLE: {
+            // A traced cell was lost: the list shows the row where that happened again.
+            const int* sound = HintAs<int*>(payload);
+            platform::Beep(sound ? *sound : 0);
+            const int item = m_doc.m_nCurRow;
+            if (item >= 0 && item < ItemCount()) {
+                Window().SetItemSelected(item, true);
+                Window().EnsureVisible(item, false);
+            }
+            break;
+        }
         default:
             break;
     }
@@ -809,4 +820,5 @@ void CRowListLogic::ReleaseLoadedRow()
     m_nLoadedRow = -1;
     m_doc.m_nRowAbove = -1;
     m_doc.m_nRowBelow = -1;
+    m_doc.m_nTrackFirstRow = -1;
 }

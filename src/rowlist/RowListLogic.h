@@ -1,7 +1,7 @@
 #pragma once
 // The row list without its window: the state of CZorvelView (the list of the document's rows)
 // and everything it decides. It is an observer of the document and carries out the row list's
-// hints (130..173): the reset and the rows added, check marks and work rows, stepping, the
+// hints (130..174): the reset and the rows added, check marks and work rows, stepping, the
 // selection queue and the column order; registration of drawn figures into rows and the storing
 // of their points; figures built again from rows and spread from the checked rows; joining and
 // splitting swimming tracks.

@@ -112,12 +112,16 @@ void StartNextQueuedItem(CZorvelDoc& doc)
     doc.UpdateAllViews(nullptr, HINT_BOX_TRACE_STEP);
 }
 
-void SetTrackLastRow(int row)
+void SetTrackLastRow(CZorvelDoc& doc, int row)
 {
-    CBoxTraceState& state = BoxTraceState();
-    state.trackLastRow = row;
-    if (row < state.trackFirstRow)
-        state.trackFirstRow = state.trackLastRow = -1;
+    doc.m_nRangeLast = row;
+    if (row < doc.m_nRangeFirst)
+        doc.m_nRangeFirst = doc.m_nRangeLast = -1;
+}
+
+bool TrackFirstRowSet(const CZorvelDoc& doc)
+{
+    return doc.m_nRangeFirst >= 0 || doc.m_nTrackFirstRow >= 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,7 +155,7 @@ bool CBoxTraceRun::CanStart(CBoxTraceView& view) const
     const CDib* shown = view.ShownImage();
     CFigureList* list = m_doc.GetFigureList(TraceKind(), LAYER_BMP);
     return shown && !shown->m_colorFlag && list && !list->empty() && m_doc.m_bImageLoaded &&
-           m_doc.m_nRowBelow >= 0 && BoxTraceState().trackFirstRow >= 0 && !m_doc.m_bWorkerRunning;
+           m_doc.m_nRowBelow >= 0 && TrackFirstRowSet(m_doc) && !m_doc.m_bWorkerRunning;
 }
 
 bool CBoxTraceRun::CanEscBoxTrace(CBoxTraceView& view) const
@@ -159,14 +163,13 @@ bool CBoxTraceRun::CanEscBoxTrace(CBoxTraceView& view) const
     const CDib* shown = view.ShownImage();
     CFigureList* list = m_doc.GetFigureList(TraceKind(), LAYER_BMP);
     return ((list && !list->empty()) || m_doc.m_bBoxTracing) && shown && !shown->m_colorFlag &&
-           m_doc.m_bImageLoaded && BoxTraceState().trackFirstRow >= 0 && !m_doc.m_bWorkerRunning;
+           m_doc.m_bImageLoaded && TrackFirstRowSet(m_doc) && !m_doc.m_bWorkerRunning;
 }
 
 bool CBoxTraceRun::CanEscChainTrace() const
 {
     CFigureList* links = LinksMoving(m_doc);
-    return links && !links->empty() && BoxTraceState().trackFirstRow >= 0 &&
-           !m_doc.m_bWorkerRunning;
+    return links && !links->empty() && TrackFirstRowSet(m_doc) && !m_doc.m_bWorkerRunning;
 }
 
 void CBoxTraceRun::Forget()
@@ -212,8 +215,6 @@ void CBoxTraceRun::Start(CBoxTraceView& view)
         m_figure = nullptr;
         return;
     }
-    if (state.trackFirstRow < 0)
-        state.trackFirstRow = state.trackLastRow = m_doc.m_nCurRow;
     m_lastStep = Now();
     m_doc.m_bRunning = 1;
     m_doc.m_bBoxTracing = 1;
@@ -233,6 +234,10 @@ void CBoxTraceRun::Start(CBoxTraceView& view)
         }
         return;
     }
+    // The track's frames are marked from the frame it starts on (an activated box track has
+    // marked them already), so that the traced track registers over them.
+    if (m_doc.m_nRangeFirst < 0)
+        m_doc.m_nRangeFirst = m_doc.m_nRangeLast = m_doc.m_nCurRow;
     if (!state.queueRun)
         m_doc.UpdateAllViews(nullptr, HINT_MESSAGE_CLEAR);
     Message(HINT_MESSAGE_OK,
@@ -442,7 +447,7 @@ void CBoxTraceRun::BoxStep(CBoxTraceView& view)
     }
     model->ApplyToFigure();
     AddTrackPoint();
-    SetTrackLastRow(m_doc.m_nCurRow);
+    SetTrackLastRow(m_doc, m_doc.m_nCurRow);
     if (theProcessParams.box_trace_limit_enable) {
         CFigureList* links = LinksMoving(m_doc);
         if (links && static_cast<int>(links->size()) >= theProcessParams.box_trace_limit_value) {
@@ -486,7 +491,7 @@ void CBoxTraceRun::End(CBoxTraceView& view, BoxTraceEnd end, int outside, double
     if (end == BoxTraceEnd::MovieEnded) {
         CFigureList* links = LinksMoving(m_doc);
         if (!links || links->empty())
-            state.trackFirstRow = state.trackLastRow = -1;
+            m_doc.m_nRangeFirst = m_doc.m_nRangeLast = -1;
     }
     view.SetRepost(false);
     CFigureList* list = m_doc.GetFigureList(TraceKind(), LAYER_BMP);
@@ -507,8 +512,13 @@ void CBoxTraceRun::End(CBoxTraceView& view, BoxTraceEnd end, int outside, double
     }
     CFigureList* links = LinksMoving(m_doc);
     if (!links || links->empty()) {
-        state.trackFirstRow = -1;
-        SetTrackLastRow(-1);
+        m_doc.m_nRangeFirst = -1;
+        SetTrackLastRow(m_doc, -1);
+    }
+    if (!queue && (end == BoxTraceEnd::LeftFrame || end == BoxTraceEnd::Lost ||
+                   end == BoxTraceEnd::LostWithFigures)) {
+        int sound = 0;
+        m_doc.UpdateAllViews(nullptr, HINT_ROW_NOT_EDITABLE, &sound);
     }
 }
 
@@ -533,20 +543,19 @@ void CBoxTraceRun::EscBoxTrace(CBoxTraceView& view)
     }
     CFigureList* links = LinksMoving(m_doc);
     if (!links || links->empty())
-        state.trackFirstRow = state.trackLastRow = -1;
+        m_doc.m_nRangeFirst = m_doc.m_nRangeLast = -1;
 }
 
 void CBoxTraceRun::EscChainTrace()
 {
     FigureKindBar().RegisterSelectedKinds(1);
-    CBoxTraceState& state = BoxTraceState();
     CFigureList* links = LinksMoving(m_doc);
     if (links && !links->empty()) {
         ToolEntry* entry = m_doc.FindToolEntry(ID_FIG_CTRACE, LAYER_REF);
         if (entry)
             m_doc.ClearKindFigures(entry, 0);
         m_doc.SetChainSlot(ID_FIG_CTRACE, nullptr, LAYER_REF);
-        state.trackFirstRow = state.trackLastRow = -1;
+        m_doc.m_nRangeFirst = m_doc.m_nRangeLast = -1;
         m_doc.RebuildVisibleFigureLists();
         m_doc.UpdateAllViews(nullptr, HINT_REDRAW_IMAGE);
     }

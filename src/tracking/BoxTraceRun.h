@@ -40,10 +40,9 @@ public:
 };
 
 // The run state the document, the view and the swimming-cell pane share (one program, one
-// document).
+// document). The track's first and last rows are the document's frame range
+// (m_nRangeFirst, m_nRangeLast), which the registration of the traced track reads.
 struct CBoxTraceState {
-    int trackFirstRow = -1;
-    int trackLastRow = -1;
     int queueRun = 0;    // a run over queued items is active
     int traceEnded = 0;  // set when a run ends
     int playEnded = 0;
@@ -63,7 +62,10 @@ void EndBoxTracing(CZorvelDoc& doc);
 void StartNextQueuedItem(CZorvelDoc& doc);
 // A new grid search of movie_grid_index; false (none) when it could not be made.
 bool CreateGridSearch(CZorvelDoc& doc);
-void SetTrackLastRow(int row);
+// The track's last row; a row before its first row ends the track (both -1).
+void SetTrackLastRow(CZorvelDoc& doc, int row);
+// A box trace has a first row: a marked frame range, or a movie frame loaded to start from.
+bool TrackFirstRowSet(const CZorvelDoc& doc);
 
 class CBoxTraceRun {
 public:

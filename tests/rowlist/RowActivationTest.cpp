@@ -72,6 +72,9 @@ TEST_F(RowActivation, DoubleClickLoadsTheRowAndNotesItsNeighbours)
     EXPECT_EQ(doc.m_nRowAbove, 0);
     EXPECT_EQ(doc.m_nRowBelow, 2);
     EXPECT_EQ(doc.m_pCurrentRow, &Row(1));
+    EXPECT_EQ(doc.m_nCurRow, 1);
+    // A plain image is no movie frame: no box trace starts from it.
+    EXPECT_EQ(doc.m_nTrackFirstRow, -1);
     EXPECT_EQ(StateOfImage(Row(1).m_nKind, list.GetItemState(1)), kStateLoaded);
     EXPECT_EQ(UnitScale, 1000.0);
     EXPECT_EQ(log.Count(HINT_ACTIVATE_IMAGE_VIEW), 1);

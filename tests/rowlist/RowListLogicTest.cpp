@@ -474,6 +474,24 @@ TEST_F(RowListHints, TshapeReferenceQuestion)
     EXPECT_EQ(answer, 1);
 }
 
+TEST_F(RowListHints, RowNotEditableBeepsAndSelectsTheCurrentRowAgain)
+{
+    ASSERT_TRUE(OpenData("tracks.zvh"));
+    doc.m_nCurRow = 4;
+    window.selections.clear();
+    window.shown.clear();
+    int sound = 0;
+    doc.UpdateAllViews(nullptr, HINT_ROW_NOT_EDITABLE, &sound);
+    EXPECT_EQ(ui.beeps, (std::vector<int>{0}));
+    EXPECT_EQ(window.selections, (std::vector<std::pair<int, bool>>{{4, true}}));
+    EXPECT_EQ(window.shown, (std::vector<int>{4}));
+    // No current row: the beep alone.
+    doc.m_nCurRow = -1;
+    doc.UpdateAllViews(nullptr, HINT_ROW_NOT_EDITABLE, &sound);
+    EXPECT_EQ(ui.beeps.size(), 2u);
+    EXPECT_EQ(window.selections.size(), 1u);
+}
+
 TEST_F(RowListHints, StepDownRangeMarksTheTracedFrames)
 {
     ASSERT_TRUE(OpenData("tracks.zvh"));

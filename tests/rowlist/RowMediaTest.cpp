@@ -72,12 +72,18 @@ TEST_F(RowMedia, MovieRowsShowTheirFrames)
     ui.Clear();
     CheckOrders(40);
     EXPECT_TRUE(ui.messages.empty());
-    // Stepping to the row below goes on through the same movie.
+    // Stepping to the row below goes on through the same movie. The loaded movie frame is
+    // where a box trace starts; a released row is none.
     Load(10);
+    EXPECT_EQ(doc.m_nTrackFirstRow, 10);
+    EXPECT_EQ(doc.m_nCurRow, 10);
     ASSERT_EQ(doc.m_nRowBelow, 11);
     doc.SelectRowBelow();
     EXPECT_EQ(list.m_nLoadedRow, 11);
+    EXPECT_EQ(doc.m_nTrackFirstRow, 11);
     EXPECT_EQ(Shown(), 77);
+    list.ReleaseLoadedRow();
+    EXPECT_EQ(doc.m_nTrackFirstRow, -1);
 
     // A field row shows frame n / 2, and the status the doubled range.
     Row(7).m_bFieldRow = 1;
@@ -92,6 +98,7 @@ TEST_F(RowMedia, MovieRowsShowTheirFrames)
     EXPECT_EQ(Load(5), -1);
     EXPECT_TRUE(Said("指定された齣がムービーに含まれていません"));
     EXPECT_EQ(list.m_nLoadedRow, -1);
+    EXPECT_EQ(doc.m_nTrackFirstRow, -1);
     Row(5).m_nFrame = 5;
     EXPECT_EQ(SavedRows(), before);
     EXPECT_EQ(Load(5), 35);

@@ -54,10 +54,12 @@ public:
     explicit FakeView(CZorvelDoc& doc) : m_doc(doc) { doc.AddObserver(this); }
     ~FakeView() override { m_doc.RemoveObserver(this); }
 
+    // What the row list's load of a movie-frame row leaves in the document.
     void Show(int row)
     {
         m_doc.m_nCurRow = row;
         m_doc.m_nRowBelow = row + 1 < static_cast<int>(frames.size()) ? row + 1 : -1;
+        m_doc.m_nTrackFirstRow = row;
         m_doc.m_bImageLoaded = 1;
         shown = row;
     }
@@ -153,11 +155,20 @@ TEST_F(BoxTrace, FollowsAMovingCellToTheEndOfTheMovie)
 {
     for (int n = 0; n < 12; ++n)
         view.frames.push_back(Blob(120, 80, 30 + 2.5 * n, 40 + 0.7 * n));
-    view.Show(0);
-    AddBox(30, 40, 7, 10);
     CBoxTraceRun run(doc);
-    ASSERT_TRUE(run.CanStart(view) || BoxTraceState().trackFirstRow < 0);
+    // No frame loaded, then a frame without a box: nothing to start.
+    EXPECT_FALSE(run.CanStart(view));
+    view.Show(0);
+    EXPECT_FALSE(run.CanStart(view));
+    // A box drawn on the movie frame the user loaded: Start is enabled.
+    AddBox(30, 40, 7, 10);
+    ASSERT_TRUE(run.CanStart(view));
+    // Only a frame of a movie or stack starts a track.
+    doc.m_nTrackFirstRow = -1;
+    EXPECT_FALSE(run.CanStart(view));
+    view.Show(0);
     run.Start(view);
+    EXPECT_EQ(doc.m_nRangeFirst, 0);
     EXPECT_EQ(doc.m_bBoxTracing, 1);
     EXPECT_TRUE(log.Has("Starting\n<0>: Chi-sq / dof\n"));
     view.RunSteps(run);
@@ -173,7 +184,10 @@ TEST_F(BoxTrace, FollowsAMovingCellToTheEndOfTheMovie)
         EXPECT_NEAR(p.real(), 30 + 2.5 * n, 0.2) << n;
         EXPECT_NEAR(p.imag(), 40 + 0.7 * n, 0.2) << n;
     }
-    EXPECT_EQ(BoxTraceState().trackLastRow, 11);
+    // The track's frames are marked for its registration.
+    EXPECT_EQ(doc.m_nRangeFirst, 0);
+    EXPECT_EQ(doc.m_nRangeLast, 11);
+    EXPECT_EQ(log.Count(HINT_ROW_NOT_EDITABLE), 0);
 }
 
 TEST_F(BoxTrace, RefusalsAndSilentEnds)
@@ -204,11 +218,14 @@ TEST_F(BoxTrace, RefusalsAndSilentEnds)
     EXPECT_EQ(Track().size(), 5u);
     EXPECT_EQ(doc.m_bBoxTracing, 0);
     EXPECT_FALSE(log.Has("End of tracing!"));
-    // Starting on the last frame ends at once.
+    // Starting on the last frame ends at once, and marks no frames for a track.
+    run.EscChainTrace();
+    ASSERT_EQ(doc.m_nRangeFirst, -1);
     view.Show(29);
     run.Start(view);
     EXPECT_EQ(doc.m_bBoxTracing, 0);
     EXPECT_FALSE(view.repost);
+    EXPECT_EQ(doc.m_nRangeFirst, -1);
 }
 
 TEST_F(BoxTrace, LosingTheCellLeavingTheFrameAndFlatFrames)
@@ -226,6 +243,8 @@ TEST_F(BoxTrace, LosingTheCellLeavingTheFrameAndFlatFrames)
     EXPECT_EQ(doc.m_bBoxTracing, 0);
     EXPECT_TRUE(log.Has("End of tracing! 見失いました。")) << log.texts.back().second;
     EXPECT_EQ(Track().size(), 3u);
+    // The row list is told to beep and select the current row again.
+    EXPECT_EQ(log.Count(HINT_ROW_NOT_EDITABLE), 1);
 
     // A cell swimming out of the frame: the box leaves it.
     log.texts.clear();
@@ -238,6 +257,7 @@ TEST_F(BoxTrace, LosingTheCellLeavingTheFrameAndFlatFrames)
     view.RunSteps(run);
     EXPECT_EQ(doc.m_bBoxTracing, 0);
     EXPECT_TRUE(log.Has("コマからはみ出しました。")) << log.texts.back().second;
+    EXPECT_EQ(log.Count(HINT_ROW_NOT_EDITABLE), 2);
 }
 
 TEST_F(BoxTrace, PacedByATimerAndCtrlGoesFast)
@@ -294,7 +314,8 @@ TEST_F(BoxTrace, EscStopsAndRegistersAndAStepAfterTheFigureWentEndsTheRun)
     ASSERT_FALSE(Track().empty());
     run.EscChainTrace();
     EXPECT_TRUE(Track().empty());
-    EXPECT_EQ(BoxTraceState().trackFirstRow, -1);
+    EXPECT_EQ(doc.m_nRangeFirst, -1);
+    EXPECT_EQ(doc.m_nRangeLast, -1);
 }
 
 TEST_F(BoxTrace, SyntheticMovieFromNumpyAndFfmpeg)
