@@ -2,7 +2,7 @@
 // The codes of the document's update broadcast and the payload each one carries. Codes keep
 // their numbers (stored nowhere, but every view switches on them); blocks by receiver:
 // 100-103 processing pane, 110-112 flagellum tracking pane, 120-124 calculation panes,
-// 130-174 row list, 180-191 folder trees and file lists, 200-227 image view, 230-234 graph
+// 130-175 row list, 180-191 folder trees and file lists, 200-227 image view, 230-234 graph
 // view, 240-246 auxiliary image pane, 250-256 tone pane, 260-271 further tool panes,
 // 281-286 message window.
 

@@ -59,7 +59,7 @@ struct ViewRuns : ::testing::Test {
         extras.queueRunFlag = 0;
         ui.RunPosted();
         doc.RemoveObserver(&log);
-        BoxTraceState().trackFirstRow = BoxTraceState().trackLastRow = -1;
+        doc.m_nRangeFirst = doc.m_nRangeLast = -1;
         view->SetHost(nullptr);
         SetViewRunFactory({});
     }
@@ -122,8 +122,8 @@ TEST_F(ViewRuns, EscOfTheChainTraceEmptiesTheTrackAndPutsTheToolDown)
                                      1, 0),
                   nullptr);
     }
-    BoxTraceState().trackFirstRow = 0;
-    BoxTraceState().trackLastRow = 2;
+    doc.m_nRangeFirst = 0;
+    doc.m_nRangeLast = 2;
     view->m_nTool = ID_FIG_BOXTRACE;
     view->m_nPrevTool = ID_FIG_BOX;
     view->m_nEditMode = 3;
@@ -133,7 +133,8 @@ TEST_F(ViewRuns, EscOfTheChainTraceEmptiesTheTrackAndPutsTheToolDown)
     EXPECT_EQ(view->m_nPrevTool, ID_FIG_NONE);
     EXPECT_EQ(view->m_nEditMode, 0);
     EXPECT_TRUE(doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF)->empty());
-    EXPECT_EQ(BoxTraceState().trackFirstRow, -1);
+    EXPECT_EQ(doc.m_nRangeFirst, -1);
+    EXPECT_EQ(doc.m_nRangeLast, -1);
     EXPECT_EQ(log.Count(HINT_SET_ROW_TEXT), 1);
     for (const CUndoRecord& r : doc.GetUndoList(LAYER_REF))
         EXPECT_FALSE(r.action == UNDO_ADDED && r.kind == ID_FIG_CTRACE);
