@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -81,8 +82,9 @@ struct RepaintSetup {
 // Both drawings in turn in one loop, so that a busy machine slows both alike: the counters
 // give each one's mean time and their ratio. The bare drawing is a QPainter::drawImage of the
 // same 32-bit picture the view paints (the image of the zoom level below 1, the full image
-// scaled above it), made once before the loop, over the same region of the viewport; ours
-// also turns its 8-bit rows into 32-bit ones on each paint, and draws the figures.
+// scaled above it), made once before the loop, over the same region of the viewport, and the
+// grey fill of the viewport the picture leaves uncovered (below x1); ours also checks its kept
+// 32-bit copy against the 8-bit rows on each paint, and draws the figures.
 void RepaintAgainstBare(benchmark::State& state)
 {
     const int index = static_cast<int>(state.range(0));
@@ -115,6 +117,7 @@ void RepaintAgainstBare(benchmark::State& state)
         source = QRectF(span.sx, span.sy, span.sw, span.sh);
         dest = QRectF(z * span.sx - scroll.x, z * span.sy - scroll.y, z * span.sw, z * span.sh);
     }
+    const QRegion rest = QRegion(kViewport).subtracted(QRegion(dest.toAlignedRect() & kViewport));
     using Clock = std::chrono::steady_clock;
     double ours = 0, theirs = 0;
     for (auto _ : state) {
@@ -127,6 +130,8 @@ void RepaintAgainstBare(benchmark::State& state)
         {
             QPainter painter(&target);
             painter.drawImage(dest, picture, source);
+            for (const QRect& r : rest)
+                painter.fillRect(r, QColor(0x80, 0x80, 0x80));
         }
         const auto t2 = Clock::now();
         ours += std::chrono::duration<double, std::milli>(t1 - t0).count();

@@ -102,6 +102,31 @@ void Bgr24ToRgb32(const std::uint8_t* in, QRgb* out, int count)
         out[x] = qRgb(in[2], in[1], in[0]);
 }
 
+// The 32-bit colours of an 8-bit image's indices (unused for 24-bit ones).
+void PaintTable(const CDib& image, QRgb* table)
+{
+    const RGBQUAD* t = image.GetColorTable();
+    const int n = std::min(256, image.GetColorCount());
+    for (int i = 0; i < 256; ++i)
+        table[i] = t && n > 0
+                       ? (i < n ? qRgb(t[i].rgbRed, t[i].rgbGreen, t[i].rgbBlue) : qRgb(0, 0, 0))
+                       : qRgb(i, i, i);
+}
+
+void ConvertRow(const std::uint8_t* in, QRgb* out, int count, int bits, const QRgb* table)
+{
+    if (bits == 24) {
+        Bgr24ToRgb32(in, out, count);
+    } else {
+        for (int x = 0; x < count; ++x)
+            out[x] = table[in[x]];
+    }
+}
+
+// The largest image the paint cache copies, in pixels: its copy takes five bytes a pixel for
+// 8-bit images and seven for 24-bit ones, 40 and 56 MB at this size.
+constexpr std::int64_t kCachedPixels = std::int64_t(4096) * 2048;
+
 }  // namespace
 
 DibPaintSource DibPartForPainting(CDib& image, const QRect& source, QImage& scratch)
@@ -118,26 +143,76 @@ DibPaintSource DibPartForPainting(CDib& image, const QRect& source, QImage& scra
             return {WrapDib(image), source};
     }
     QRgb table[256];
-    if (bits == 8) {
-        const RGBQUAD* t = image.GetColorTable();
-        const int n = std::min(256, image.GetColorCount());
-        for (int i = 0; i < 256; ++i)
-            table[i] = t && n > 0 ? (i < n ? qRgb(t[i].rgbRed, t[i].rgbGreen, t[i].rgbBlue)
-                                           : qRgb(0, 0, 0))
-                                  : qRgb(i, i, i);
-    }
+    if (bits == 8)
+        PaintTable(image, table);
     for (int y = 0; y < part.height(); ++y) {
         const std::uint8_t* row = image.RowPtr(part.top() + y);
-        auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
-        if (bits == 24) {
-            Bgr24ToRgb32(row + 3 * part.left(), out, part.width());
-        } else {
-            const std::uint8_t* in = row + part.left();
-            for (int x = 0; x < part.width(); ++x)
-                out[x] = table[in[x]];
-        }
+        ConvertRow(row + (bits / 8) * part.left(), reinterpret_cast<QRgb*>(scratch.scanLine(y)),
+                   part.width(), bits, table);
     }
     return {QImage(scratch.bits(), part.width(), part.height(), scratch.bytesPerLine(),
                    QImage::Format_RGB32),
+            QRect(QPoint(0, 0), part.size())};
+}
+
+void CDibPaintCache::Clear()
+{
+    *this = CDibPaintCache();
+}
+
+bool CDibPaintCache::Fits(const CDib& image) const
+{
+    return image.GetWidth() == m_width && image.GetHeight() == m_height &&
+           image.GetBitCount() == m_bits && !m_rgb.isNull();
+}
+
+DibPaintSource CDibPaintCache::Part(CDib& image, const QRect& source, QImage& scratch)
+{
+    const int bits = image.GetBitCount();
+    const int w = image.GetWidth(), h = image.GetHeight();
+    const QRect part = source & QRect(0, 0, w, h);
+    if ((bits != 8 && bits != 24) || !image.IsAddressable() || part != source || part.isEmpty() ||
+        std::int64_t(w) * h > kCachedPixels)
+        return DibPartForPainting(image, source, scratch);
+    QRgb table[256];
+    if (bits == 8)
+        PaintTable(image, table);
+    const bool sameTable = bits != 8 || std::equal(m_table.begin(), m_table.end(), table);
+    if (!Fits(image)) {
+        Clear();
+        m_rgb = QImage(w, h, QImage::Format_RGB32);
+        if (m_rgb.isNull())
+            return DibPartForPainting(image, source, scratch);
+        m_width = w;
+        m_height = h;
+        m_bits = bits;
+        m_bytes.resize(static_cast<std::size_t>(w) * (bits / 8) * static_cast<std::size_t>(h));
+        m_current.assign(static_cast<std::size_t>(h), 0);
+    } else if (!sameTable) {
+        std::fill(m_current.begin(), m_current.end(), std::uint8_t{0});
+    }
+    if (bits == 8)
+        m_table.assign(table, table + 256);
+    const std::size_t pixel = static_cast<std::size_t>(bits / 8);
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * pixel;
+    const std::size_t from = static_cast<std::size_t>(part.left()) * pixel;
+    const std::size_t span = static_cast<std::size_t>(part.width()) * pixel;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const std::uint8_t* row = image.RowPtr(y);
+        std::uint8_t* kept = m_bytes.data() + static_cast<std::size_t>(y) * rowBytes;
+        auto* out = reinterpret_cast<QRgb*>(m_rgb.scanLine(y));
+        if (!m_current[static_cast<std::size_t>(y)]) {
+            // A row first shown (or shown under a new table) is made whole.
+            std::memcpy(kept, row, rowBytes);
+            ConvertRow(row, out, w, bits, table);
+            m_current[static_cast<std::size_t>(y)] = 1;
+        } else if (std::memcmp(kept + from, row + from, span) != 0) {
+            std::memcpy(kept + from, row + from, span);
+            ConvertRow(row + from, out + part.left(), part.width(), bits, table);
+        }
+    }
+    const QImage& rgb = m_rgb;
+    return {QImage(rgb.constScanLine(part.top()) + 4 * static_cast<std::size_t>(part.left()),
+                   part.width(), part.height(), rgb.bytesPerLine(), QImage::Format_RGB32),
             QRect(QPoint(0, 0), part.size())};
 }

@@ -6,6 +6,9 @@
 
 #include <QImage>
 
+#include <cstdint>
+#include <vector>
+
 class CDib;
 
 QImage WrapDib(CDib& image);
@@ -21,3 +24,28 @@ struct DibPaintSource {
 // would convert 8-bit and 24-bit rows on every paint, several times more slowly. Other images
 // give WrapDib's image. Valid while the image and `scratch` do not change.
 DibPaintSource DibPartForPainting(CDib& image, const QRect& source, QImage& scratch);
+
+// A 32-bit copy of an 8-bit or 24-bit image kept between paints, beside the image bytes each
+// of its rows was made from. A paint compares the exposed bytes with those (a fraction of the
+// cost of converting them) and converts only rows that changed, so the rows Qt blits are those
+// DibPartForPainting would make, whoever changed the image and however. A new size, depth or
+// colour table starts it afresh; images too large to double in memory are left to `scratch`.
+class CDibPaintCache {
+public:
+    // The part `source` (inside the image) of `image` as 32-bit rows, as DibPartForPainting
+    // gives it. Valid while the image and the cache do not change.
+    DibPaintSource Part(CDib& image, const QRect& source, QImage& scratch);
+    // Frees the copy.
+    void Clear();
+
+private:
+    bool Fits(const CDib& image) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    int m_bits = 0;
+    std::vector<QRgb> m_table;
+    std::vector<std::uint8_t> m_bytes;    // the image's row bytes each row was converted from
+    std::vector<std::uint8_t> m_current;  // rows whose copy is made (others hold nothing yet)
+    QImage m_rgb;
+};

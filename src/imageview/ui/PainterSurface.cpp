@@ -56,6 +56,9 @@ CPainterSurface::CPainterSurface(QPainter& painter, ViewPoint scroll)
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(Qt::NoBrush);
+    // Nothing drawn through the surface changes these; the caller sets them before.
+    m_plainPainter = m_painter.transform().type() == QTransform::TxNone &&
+                     m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
 CPainterSurface::~CPainterSurface()
@@ -68,17 +71,49 @@ void CPainterSurface::Flush()
     if (m_held.empty())
         return;
     // The painter still has the pen they were held under.
-    m_painter.drawPoints(m_held.data(), static_cast<int>(m_held.size()));
+    if (!FlushDense())
+        m_painter.drawPoints(m_held.data(), static_cast<int>(m_held.size()));
     m_held.clear();
+}
+
+bool CPainterSurface::FlushDense()
+{
+    // Markers crowded together (many figures at a small zoom): the painter steps through
+    // every point, where an image of their box with the pen's colour on the pixels and nothing
+    // elsewhere is blitted in one go. Opaque pixels over, clear ones left alone: the same pixels.
+    constexpr std::size_t kFewest = 256;
+    if (m_held.size() < kFewest || m_painter.opacity() != 1.0)
+        return false;
+    int left = m_held[0].x(), right = left, top = m_held[0].y(), bottom = top;
+    for (const QPoint& p : m_held) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const QRect box(QPoint(left, top), QPoint(right, bottom));
+    // At most eight pixels of the box per point: clearing and blitting it costs less than
+    // stepping the points.
+    if (static_cast<double>(box.width()) * box.height() > 8.0 * static_cast<double>(m_held.size()))
+        return false;
+    QImage stamp(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (stamp.isNull())
+        return false;
+    stamp.fill(Qt::transparent);
+    const QRgb colour = m_painter.pen().color().rgba();
+    auto* bits = reinterpret_cast<QRgb*>(stamp.bits());
+    const qsizetype stride = stamp.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    for (const QPoint& p : m_held)
+        bits[(p.y() - top) * stride + (p.x() - left)] = colour;
+    m_painter.drawImage(box.topLeft(), stamp);
+    return true;
 }
 
 bool CPainterSurface::HoldEllipse(int x, int y, int width, int height)
 {
     if (width < 0 || height < 0 || width > kHeldSide || height > kHeldSide ||
         m_pen.style != PenStyle::Solid || m_pen.width > 1 || m_brush.style != BrushStyle::Null ||
-        m_painter.transform().type() != QTransform::TxNone ||
-        m_painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        m_painter.testRenderHint(QPainter::Antialiasing))
+        !m_plainPainter)
         return false;
     Sync();
     for (const QPoint& p : EllipsePixels(width, height))

@@ -46,6 +46,8 @@ private:
     // one-pixel solid pen, no fill, plain drawing over.
     bool HoldEllipse(int x, int y, int width, int height);
     void Flush();
+    // Draws the held pixels as one image where they crowd together; false when they do not.
+    bool FlushDense();
 
     QPainter& m_painter;
     ViewPoint m_scroll;
@@ -55,4 +57,5 @@ private:
     DrawBrush m_appliedBrush;
     ViewPoint m_at;
     std::vector<QPoint> m_held;
+    bool m_plainPainter = false;  // no transformation, plain drawing over
 };

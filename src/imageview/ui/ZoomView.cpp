@@ -18,7 +18,7 @@ const QColor kBackground(0x80, 0x80, 0x80);
 }
 
 CZoomView::CZoomView(CZoomViewLogic& logic, QWidget* parent)
-    : QAbstractScrollArea(parent), m_logic(logic)
+    : QAbstractScrollArea(parent), m_logic(logic), m_paintCache(std::make_unique<CDibPaintCache>())
 {
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -129,12 +129,15 @@ void CZoomView::scrollContentsBy(int, int)
 void CZoomView::PaintArea(QPainter& painter, const QRect& device)
 {
     const ViewPoint scroll = ScrollPosition();
-    PaintZoomed(painter, device, scroll, m_logic.ZoomIndex(), m_paintRows);
+    PaintZoomed(painter, device, scroll, m_logic.ZoomIndex(), m_paintRows, m_paintCache.get());
 }
 
 void CZoomView::PaintZoomed(QPainter& painter, const QRect& device, ViewPoint scroll, int index,
-                            QImage& rows)
+                            QImage& rows, CDibPaintCache* cache)
 {
+    auto partOf = [&](CDib& dib, const QRect& source) {
+        return cache ? cache->Part(dib, source, rows) : DibPartForPainting(dib, source, rows);
+    };
     const QRect logical = device.translated(scroll.x, scroll.y);
     const ViewRect area{logical.left(), logical.top(), logical.right() + 1, logical.bottom() + 1};
     const double z = ZoomFactor(index);
@@ -145,7 +148,7 @@ void CZoomView::PaintZoomed(QPainter& painter, const QRect& device, ViewPoint sc
             const QRect bounds(0, 0, image->GetWidth(), image->GetHeight());
             const QRect part = logical & bounds;
             if (!part.isEmpty()) {
-                const DibPaintSource drawn = DibPartForPainting(*image, part, rows);
+                const DibPaintSource drawn = partOf(*image, part);
                 painter.drawImage(part.topLeft() - QPoint(scroll.x, scroll.y), drawn.image,
                                   drawn.rect);
                 shown = part.translated(-scroll.x, -scroll.y);
@@ -158,8 +161,7 @@ void CZoomView::PaintZoomed(QPainter& painter, const QRect& device, ViewPoint sc
                                     z * span.sh);
                 const DibPaintSource drawn =
                     patch ? DibPartForPainting(*patch, QRect(0, 0, span.sw, span.sh), rows)
-                          : DibPartForPainting(*image, QRect(span.sx, span.sy, span.sw, span.sh),
-                                               rows);
+                          : partOf(*image, QRect(span.sx, span.sy, span.sw, span.sh));
                 painter.drawImage(target, drawn.image, QRectF(drawn.rect));
                 shown = target.toAlignedRect() & device;
             }
@@ -179,7 +181,8 @@ void CZoomView::PaintForPrint(QPainter& painter)
     painter.save();
     painter.setClipRect(QRect(0, 0, size.cx, size.cy));
     QImage rows;
-    PaintZoomed(painter, QRect(0, 0, size.cx, size.cy), {0, 0}, m_logic.PrintZoomIndex(), rows);
+    PaintZoomed(painter, QRect(0, 0, size.cx, size.cy), {0, 0}, m_logic.PrintZoomIndex(), rows,
+                nullptr);
     painter.restore();
 }
 

@@ -10,6 +10,8 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 
+class CDibPaintCache;
+
 class CZoomView : public QAbstractScrollArea, public CZoomViewHost {
     Q_OBJECT
 public:
@@ -56,10 +58,11 @@ protected:
 
 private:
     void UpdateRanges();
-    // Paints a device rectangle at a zoom index; `scroll` is the logical point at device (0, 0)
-    // and `rows` a scratch buffer for the image's rows.
+    // Paints a device rectangle at a zoom index; `scroll` is the logical point at device (0, 0),
+    // `rows` a scratch buffer for the image's rows and `cache` (if any) the 32-bit copy kept
+    // between paints.
     void PaintZoomed(QPainter& painter, const QRect& device, ViewPoint scroll, int index,
-                     QImage& rows);
+                     QImage& rows, CDibPaintCache* cache);
     void ShowZoomMenu(const QPoint& global);
 
     CZoomViewLogic& m_logic;
@@ -67,4 +70,6 @@ private:
     ScrollSteps m_steps{100, 10};
     QMenu* m_lastMenu = nullptr;
     QImage m_paintRows;  // the painted part of the image as 32-bit rows, kept between paints
+    // The shown image as 32-bit rows, kept between paints.
+    std::unique_ptr<CDibPaintCache> m_paintCache;
 };

@@ -202,6 +202,51 @@ TEST(DibPainting, PartsAsThirtyTwoBitRowsEqualQtsOwnConversion)
         }
 }
 
+TEST(DibPainting, KeptCopyFollowsEveryChangeOfTheImage)
+{
+    // One cache through a run of paints with the image changed between them behind its back:
+    // pixels inside and outside the last part, the colour table, the size and the depth. Each
+    // part must be what a fresh conversion gives.
+    CDibPaintCache cache;
+    QImage scratch, fresh;
+    auto check = [&](CDib& image, const QRect& part, const char* step) {
+        const DibPaintSource kept = cache.Part(image, part, scratch);
+        const DibPaintSource made = DibPartForPainting(image, part, fresh);
+        ASSERT_EQ(kept.rect.size(), part.size()) << step;
+        EXPECT_EQ(kept.image.copy(kept.rect), made.image.copy(made.rect)) << step;
+    };
+    for (int bits : {8, 24}) {
+        CDib image(37, 23, bits);
+        if (RGBQUAD* table = image.GetColorTable())
+            for (int i = 0; i < image.GetColorCount(); ++i)
+                table[i] = RGBQUAD{std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2), 0};
+        ASSERT_TRUE(image.CreateSection());
+        for (int r = 0; r < 23; ++r)
+            for (std::size_t c = 0; c < image.GetStride(); ++c)
+                image.RowPtr(r)[c] = std::uint8_t(r * 13 + c * 5);
+        check(image, QRect(4, 3, 20, 10), "first part");
+        image.RowPtr(5)[image.GetStride() / 2] ^= 0x5A;  // inside the part shown
+        image.RowPtr(20)[1] ^= 0x33;                     // in rows not shown yet
+        check(image, QRect(4, 3, 20, 10), "pixel inside");
+        check(image, QRect(0, 0, 37, 23), "whole image");
+        image.RowPtr(6)[0] ^= 0x11;  // left of the next part, in a row already made
+        check(image, QRect(10, 2, 27, 19), "part to the right");
+        check(image, QRect(0, 0, 37, 23), "pixel outside the last part");
+        image.RowPtr(4)[8] = 0;
+        check(image, QRect(5, 1, 9, 9), "pixel set");
+        if (image.GetColorCount() > 0)
+            image.GetColorTable()[0].rgbGreen ^= 0x80;  // the colour of that pixel
+        check(image, QRect(5, 1, 9, 9), "colour table");
+        CDib other(19, 29, bits == 8 ? 24 : 8);
+        ASSERT_TRUE(other.CreateSection());
+        for (int r = 0; r < 29; ++r)
+            for (std::size_t c = 0; c < other.GetStride(); ++c)
+                other.RowPtr(r)[c] = std::uint8_t(r * 7 + c * 3);
+        check(other, QRect(1, 1, 17, 27), "other size and depth");
+        check(image, QRect(0, 0, 37, 23), "back to the first image");
+    }
+}
+
 TEST(PainterSurface, HeldBackMarkersSetThePixelsThePainterWouldSet)
 {
     // Markers of every small size in two pens, with filled and wide ones and lines and pixels
@@ -244,6 +289,45 @@ TEST(PainterSurface, HeldBackMarkersSetThePixelsThePainterWouldSet)
                     }
                 }
             }
+        return image;
+    };
+    EXPECT_EQ(draw(true), draw(false));
+}
+
+TEST(PainterSurface, CrowdedMarkersSetThePixelsThePainterWouldSet)
+{
+    // Hundreds of markers crowded into a small area under one pen (drawn as one image), then a
+    // line over them, then sparse ones under another pen far apart (drawn point by point), on a
+    // clipped painter: the same pixels as the painter's own ellipses.
+    auto draw = [](bool throughSurface) {
+        QImage image(200, 150, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setClipRect(QRect(5, 5, 180, 130));
+        CPainterSurface surface(painter, {0, 0});
+        auto marker = [&](int x, int y, int side, COLORREF colour) {
+            if (throughSurface) {
+                DrawPen oldPen;
+                surface.SelectPen(DrawPen::Solid(1, colour), oldPen);
+                surface.Ellipse({x, y, x + side + 1, y + side + 1});
+            } else {
+                painter.setPen(QPen(QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour)),
+                                    1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawEllipse(QRect(x, y, side, side));
+            }
+        };
+        for (int n = 0; n < 700; ++n)
+            marker(-2 + (n * 37) % 45, 1 + (n * 53) % 40, 2 + n % 3, 0x0000FF);
+        if (throughSurface) {
+            surface.MoveTo({0, 20});
+            surface.LineTo({60, 25});
+        } else {
+            painter.drawLine(0, 20, 60, 25);
+        }
+        for (int n = 0; n < 40; ++n)
+            marker((n * 97) % 198, 60 + (n * 31) % 89, 2, 0x00FF00);
         return image;
     };
     EXPECT_EQ(draw(true), draw(false));
