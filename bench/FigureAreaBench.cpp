@@ -111,6 +111,30 @@ void BM_BarePixelSum(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 41 * 41);
 }
 
+// The same sum with each pixel also kept as a double in a buffer, as the box keeps its samples
+// (a scan box's row profile and the frame measurements read them after the mean): the floor
+// for the box's mean over whole pixels, which cannot skip the buffer.
+void BM_BarePixelSumKept(benchmark::State& state)
+{
+    const CDib& image = FigureBenchImage();
+    std::vector<double> kept(41 * 41);
+    for (auto _ : state) {
+        long sum = 0;
+        double* out = kept.data();
+        for (int r = 180; r <= 220; ++r) {
+            const std::uint8_t* row = image.RowPtr(r);
+            for (int c = 200; c <= 240; ++c, ++out) {
+                *out = row[c];
+                sum += row[c];
+            }
+        }
+        benchmark::DoNotOptimize(kept.data());
+        benchmark::DoNotOptimize(static_cast<double>(sum) / (41 * 41));
+    }
+    state.SetItemsProcessed(state.iterations() * 41 * 41);
+    state.SetLabel("the box keeps its samples for the row profile: this is its floor");
+}
+
 void BM_BareBoxLoop(benchmark::State& s)
 {
     BareLoop<CBox>(s, true);
@@ -153,6 +177,7 @@ void BM_EllipseMeanResized(benchmark::State& s)
 }
 
 BENCHMARK(BM_BarePixelSum);
+BENCHMARK(BM_BarePixelSumKept);
 BENCHMARK(BM_BareBoxLoop);
 BENCHMARK(BM_BoxMean);
 BENCHMARK(BM_BareBoxLoopWhole);

@@ -381,25 +381,32 @@ int CBox::BuildRowSamples(int n)
     return m_sampleCount;
 }
 
+bool CBox::ReadWholePixels(const CDib& image, long long& total)
+{
+    if (!m_fullGrid || !GridIsCurrent() || m_direction != Vec2(1.0, 0.0) ||
+        KernelApplies(m_useFilter) || m_samplePoints.empty() ||
+        m_samplePoints.size() != static_cast<std::size_t>(m_rows) * m_columns)
+        return false;
+    const Vec2 first = m_position + GridOrigin();
+    const double row0 = first.real(), column0 = first.imag();
+    if (row0 != std::floor(row0) || column0 != std::floor(column0) || !(std::fabs(row0) < 1e9) ||
+        !(std::fabs(column0) < 1e9))
+        return false;
+    // Every sample is written below: the buffer needs no clearing first.
+    m_greyBuffer.resize(m_samplePoints.size());
+    int outside = 0;
+    if (!SampleGreyBlock(image, static_cast<int>(row0), static_cast<int>(column0), m_rows,
+                         m_columns, m_greyBuffer.data(), outside, &total))
+        return false;
+    m_outsideCount = outside;
+    return true;
+}
+
 int CBox::SampleGrey(const CDib* image)
 {
-    if (image && m_fullGrid && GridIsCurrent() && m_direction == Vec2(1.0, 0.0) &&
-        !KernelApplies(m_useFilter) &&
-        m_samplePoints.size() == static_cast<std::size_t>(m_rows) * m_columns) {
-        const Vec2 first = m_position + GridOrigin();
-        const double row0 = first.real(), column0 = first.imag();
-        if (row0 == std::floor(row0) && column0 == std::floor(column0) && std::fabs(row0) < 1e9 &&
-            std::fabs(column0) < 1e9) {
-            if (m_greyBuffer.size() != m_samplePoints.size())
-                m_greyBuffer.assign(m_samplePoints.size(), 0.0);
-            int outside = 0;
-            if (SampleGreyBlock(*image, static_cast<int>(row0), static_cast<int>(column0), m_rows,
-                                m_columns, m_greyBuffer.data(), outside)) {
-                m_outsideCount = outside;
-                return outside;
-            }
-        }
-    }
+    long long total = 0;
+    if (image && ReadWholePixels(*image, total))
+        return m_outsideCount;
     return CSegment::SampleGrey(image);
 }
 
@@ -409,6 +416,15 @@ double CBox::MeanBrightness(const CDib* image, double& sum)
     if (!image)
         return 0.0;
     BuildAreaSamples();
+    // Whole pixels are whole numbers: their total as an integer is the sum of the samples
+    // exactly, in any order, without a second pass over the buffer.
+    long long total = 0;
+    if (m_sampleCount > 0 && ReadWholePixels(*image, total)) {
+        if (m_outsideCount > 0)
+            ReportOutsideSampling();
+        sum = static_cast<double>(total);
+        return sum / m_sampleCount;
+    }
     int outside = 0, limit = 0;
     if (!SampleAreaLimited(image, outside, limit)) {
         sum = 0.0;  // nothing to sample: no division by zero, no message

@@ -71,6 +71,10 @@ protected:
     Vec2 GridOrigin() const;
     // W, H and the grid from the corners just read (W = 2 ey, H = 2 ex of corner 2).
     virtual void TakeSizesFromCorners();
+    // An unturned full grid on whole pixels of a directly read image: its pixels read row by
+    // row into the grey buffer, their total in `total` and the outside count kept. False, with
+    // nothing read, for any other grid.
+    bool ReadWholePixels(const CDib& image, long long& total);
     // The labels beside the two size fields.
     static void SetLabels(CFigureFields& fields, const char* first, const char* second);
     // Reads a typed size into pixels, marking the field "????" when it does not read.

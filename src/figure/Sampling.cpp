@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -35,6 +38,51 @@ bool Locate(Vec2 q, Cell& cell)
 inline double Mix(double fx, double fy, double p00, double p10, double p01, double p11)
 {
     return (1 - fx) * (1 - fy) * p00 + fx * (1 - fy) * p10 + (1 - fx) * fy * p01 + fx * fy * p11;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight bytes a step widened to 32 bits, summed in eight lanes and turned into doubles; the
+// rest is left to the plain loop. Each lane adds at most 255 per step: `count` stays below
+// 2^27 so that no lane overflows.
+__attribute__((target("avx2"))) int BytesToDoublesAvx2(const std::uint8_t* in, double* out,
+                                                       int count, std::uint64_t& total)
+{
+    __m256i lanes = _mm256_setzero_si256();
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m256i wide =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + j)));
+        lanes = _mm256_add_epi32(lanes, wide);
+        _mm256_storeu_pd(out + j, _mm256_cvtepi32_pd(_mm256_castsi256_si128(wide)));
+        _mm256_storeu_pd(out + j + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(wide, 1)));
+    }
+    alignas(32) std::uint32_t sums[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(sums), lanes);
+    for (std::uint32_t v : sums)
+        total += v;
+    return j;
+}
+#endif
+
+// Bytes as doubles, their total added to `total`.
+void BytesToDoubles(const std::uint8_t* in, double* out, int count, std::uint64_t& total)
+{
+    constexpr int kChunk = 1 << 20;
+    for (int from = 0; from < count; from += kChunk) {
+        const int n = std::min(kChunk, count - from);
+        int j = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2)
+            j = BytesToDoublesAvx2(in + from, out + from, n, total);
+#endif
+        std::uint32_t rest = 0;
+        for (; j < n; ++j) {
+            out[from + j] = in[from + j];
+            rest += in[from + j];
+        }
+        total += rest;
+    }
 }
 
 // Reads grey samples the way CDib::GetValueChecked does. A plain 8-bit CDib is read straight
@@ -241,7 +289,7 @@ void SampleColorPoints(const CDib& image, const Vec2* points, int count, Vec2 or
 }
 
 bool SampleGreyBlock(const CDib& image, int row0, int column0, int rows, int columns, double* out,
-                     int& outside)
+                     int& outside, long long* total)
 {
     const GreyReader reader(image);
     if (!reader.IsDirect())
@@ -254,6 +302,7 @@ bool SampleGreyBlock(const CDib& image, int row0, int column0, int rows, int col
     const int inside = high > low ? static_cast<int>(high - low) : 0;
     const int before = inside > 0 ? static_cast<int>(low - firstColumn) : columns;
     const int after = columns - before - inside;
+    long long sum = 0;
     for (int i = 0; i < rows; ++i, out += columns) {
         const long long row = static_cast<long long>(row0) + i;
         if (row < 0 || row >= reader.Height()) {
@@ -264,11 +313,14 @@ bool SampleGreyBlock(const CDib& image, int row0, int column0, int rows, int col
         std::fill(out, out + before, 0.0);
         if (inside > 0) {
             const std::uint8_t* pixels = reader.Row(static_cast<int>(row)) + low;
-            for (int j = 0; j < inside; ++j)
-                out[before + j] = pixels[j];
+            std::uint64_t rowTotal = 0;
+            BytesToDoubles(pixels, out + before, inside, rowTotal);
+            sum += static_cast<long long>(rowTotal);
         }
         std::fill(out + before + inside, out + columns, 0.0);
         outside += before + after;
     }
+    if (total)
+        *total = sum;
     return true;
 }

@@ -31,6 +31,7 @@ void SampleColorPoints(const CDib& image, const Vec2* points, int count, Vec2 or
 // The pixels of an unturned grid on whole pixels: rows row0 .. row0 + rows - 1 and columns
 // column0 .. column0 + columns - 1, row after row, as SampleGreyPoints reads them without the
 // kernel (pixels outside read 0 and are counted in `outside`). False, with nothing written,
-// when the image is not one whose bytes are read directly.
+// when the image is not one whose bytes are read directly. With `total`, also the sum of the
+// values written.
 bool SampleGreyBlock(const CDib& image, int row0, int column0, int rows, int columns, double* out,
-                     int& outside);
+                     int& outside, long long* total = nullptr);

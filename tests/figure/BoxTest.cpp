@@ -449,18 +449,24 @@ TEST(Box, KernelSamplingShowsTheWaitCursor)
 
 TEST(Box, WholePixelGridsReadTheSameAsPointByPoint)
 {
-    // An unturned grid on whole pixels is read row by row; with the kernel on at weight 0 the
-    // same box goes point by point and must give the same values and outside count.
+    // An unturned grid on whole pixels is read row by row (its mean from the integer total);
+    // with the kernel on at weight 0 the same box goes point by point and must give the same
+    // values, outside count, sum and mean.
+    platform::ScopedRecordingUi ui;
     auto image = GreyImage(30, 20, [](int r, int c) { return (r * 31 + c * 17) % 256; });
     struct Case {
         Vec2 centre, corner;
     };
     const Case cases[] = {
-        {{10, 15}, {13, 19}},  // inside
-        {{1, 2}, {4, 6}},      // past the top and left
-        {{18, 28}, {21, 33}},  // past the bottom and right
-        {{-10, 5}, {-8, 7}},   // wholly above
-        {{5.5, 7.5}, {7, 9}},  // half pixels: point by point either way
+        {{10, 15}, {13, 19}},     // inside
+        {{1, 2}, {4, 6}},         // past the top and left
+        {{18, 28}, {21, 33}},     // past the bottom and right
+        {{-10, 5}, {-8, 7}},      // wholly above
+        {{5.5, 7.5}, {7, 9}},     // half pixels: point by point either way
+        {{9, 14}, {9, 14}},       // one pixel
+        {{9.5, 14.5}, {19, 29}},  // the whole image
+        {{6, 3}, {7, 8}},         // wider than high
+        {{10, 15}, {10, 30}},     // one row, out past the right
     };
     for (const Case& c : cases) {
         CBox block(c.centre.real(), c.centre.imag(), c.corner.real(), c.corner.imag(), 0, 1);
@@ -477,5 +483,16 @@ TEST(Box, WholePixelGridsReadTheSameAsPointByPoint)
         }
         EXPECT_EQ(block.GetGreyBuffer(), points.GetGreyBuffer()) << c.centre;
         EXPECT_EQ(block.GetOutsideCount(), outside);
+        double blockSum = -1, pointsSum = -2, pointsMean = -3;
+        const double blockMean = block.MeanBrightness(image.get(), blockSum);
+        {
+            KernelOn kernel;
+            theFilter.SetWeight(0.0);
+            pointsMean = points.MeanBrightness(image.get(), pointsSum);
+            theFilter.SetWeight(1.0);
+        }
+        EXPECT_EQ(blockSum, pointsSum) << c.centre;
+        EXPECT_EQ(blockMean, pointsMean) << c.centre;
+        EXPECT_EQ(block.GetGreyBuffer(), points.GetGreyBuffer()) << c.centre;
     }
 }
