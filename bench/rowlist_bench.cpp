@@ -1,7 +1,8 @@
 // The row list over 100,000 rows: building the list and its first paint, sorting by number and
-// repainting, a state change of every row; against a bare QAbstractTableModel over a vector of
-// the same texts (with the same state images and kind pictures) in the same list view. The
-// memory the list keeps per row is reported beside that of the rows themselves.
+// repainting, a state change of every row; against two bare QAbstractTableModels in the same
+// list view, with the same state images and kind pictures: one over a vector of every text made
+// up front (_Bare), one that makes a text only when the view asks for it (_Lazy). The memory the
+// list keeps per row is reported beside that of the rows themselves.
 
 #include "app/ListViewEx.h"
 #include "document/ZorvelDoc.h"
@@ -165,6 +166,83 @@ public:
     std::vector<int> states, kinds, numbers;
 };
 
+// The reference Qt's documentation advises for large models: only the rows' order and states
+// are kept, and a text is built when the view asks for it, which it does for the rows it
+// shows.
+class LazyModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& = {}) const override { return static_cast<int>(rows.size()); }
+    int columnCount(const QModelIndex& = {}) const override { return kRowColumnCount; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const CRowRecord& row = *rows[static_cast<std::size_t>(index.row())];
+        switch (role) {
+            case Qt::DisplayRole:
+                return QString::fromStdString(RowColumnText(row, index.column(), 0));
+            case Qt::DecorationRole:
+                return index.column() == 0 ? QVariant::fromValue(RowKindIcon(row.m_nKind))
+                                           : QVariant();
+            case StateImageRole:
+                return index.column() == 0 ? states[static_cast<std::size_t>(index.row())] : 0;
+            default:
+                return {};
+        }
+    }
+    void Build(const CZorvelDoc& doc)
+    {
+        beginResetModel();
+        rows.clear();
+        states.clear();
+        for (const auto& row : doc.m_rowList) {
+            rows.push_back(row.get());
+            states.push_back(StateImageOf(row->m_nKind, kStatePlain));
+        }
+        endResetModel();
+    }
+    // Rows [0, n) by number, the last two (the special rows) left in place.
+    void SortByNumber()
+    {
+        const std::size_t n = rows.size() - 2;
+        std::vector<std::size_t> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+            return rows[a]->m_nNumber < rows[b]->m_nNumber;
+        });
+        beginResetModel();
+        std::vector<const CRowRecord*> sortedRows;
+        std::vector<int> sortedStates;
+        sortedRows.reserve(rows.size());
+        sortedStates.reserve(rows.size());
+        for (std::size_t i : order) {
+            sortedRows.push_back(rows[i]);
+            sortedStates.push_back(states[i]);
+        }
+        for (std::size_t i = n; i < rows.size(); ++i) {
+            sortedRows.push_back(rows[i]);
+            sortedStates.push_back(states[i]);
+        }
+        rows.swap(sortedRows);
+        states.swap(sortedStates);
+        endResetModel();
+    }
+    void Reverse()
+    {
+        std::reverse(rows.begin(), rows.end() - 2);
+        std::reverse(states.begin(), states.end() - 2);
+    }
+    void CheckAll()
+    {
+        for (std::size_t r = 0; r < states.size(); ++r) {
+            states[r] = states[r] + 1;
+            const int row = static_cast<int>(r);
+            emit dataChanged(index(row, 0), index(row, kRowColumnCount - 1));
+        }
+    }
+
+    std::vector<const CRowRecord*> rows;
+    std::vector<int> states;
+};
+
 void SetUpView(CListViewEx& view)
 {
     view.resize(900, 700);
@@ -233,11 +311,12 @@ void BM_BuildAndPaint_RowList(benchmark::State& state)
 }
 BENCHMARK(BM_BuildAndPaint_RowList)->Unit(benchmark::kMillisecond);
 
-void BM_BuildAndPaint_Bare(benchmark::State& state)
+template <class Model>
+void BuildAndPaintModel(benchmark::State& state)
 {
     CZorvelDoc& doc = SharedRows().doc;
     for (auto _ : state) {
-        BareModel model;
+        Model model;
         model.Build(doc);
         CListViewEx view;
         view.setModel(&model);
@@ -245,12 +324,21 @@ void BM_BuildAndPaint_Bare(benchmark::State& state)
         Paint(view);
     }
     const std::size_t before = HeapInUse();
-    auto model = std::make_unique<BareModel>();
+    auto model = std::make_unique<Model>();
     model->Build(doc);
     state.counters["list_bytes_per_row"] =
         static_cast<double>(HeapInUse() - before) / static_cast<double>(doc.m_rowList.size());
 }
+void BM_BuildAndPaint_Bare(benchmark::State& state)
+{
+    BuildAndPaintModel<BareModel>(state);
+}
+void BM_BuildAndPaint_Lazy(benchmark::State& state)
+{
+    BuildAndPaintModel<LazyModel>(state);
+}
 BENCHMARK(BM_BuildAndPaint_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAndPaint_Lazy)->Unit(benchmark::kMillisecond);
 
 // ----- sorting by number and repainting
 
@@ -270,9 +358,10 @@ void BM_SortByNumber_RowList(benchmark::State& state)
 }
 BENCHMARK(BM_SortByNumber_RowList)->Unit(benchmark::kMillisecond);
 
-void BM_SortByNumber_Bare(benchmark::State& state)
+template <class Model>
+void SortByNumberModel(benchmark::State& state)
 {
-    BareModel model;
+    Model model;
     model.Build(SharedRows().doc);
     CListViewEx view;
     view.setModel(&model);
@@ -285,7 +374,16 @@ void BM_SortByNumber_Bare(benchmark::State& state)
         Paint(view);
     }
 }
+void BM_SortByNumber_Bare(benchmark::State& state)
+{
+    SortByNumberModel<BareModel>(state);
+}
+void BM_SortByNumber_Lazy(benchmark::State& state)
+{
+    SortByNumberModel<LazyModel>(state);
+}
 BENCHMARK(BM_SortByNumber_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByNumber_Lazy)->Unit(benchmark::kMillisecond);
 
 // ----- a state change of every row
 
@@ -304,9 +402,10 @@ void BM_CheckEveryRow_RowList(benchmark::State& state)
 }
 BENCHMARK(BM_CheckEveryRow_RowList)->Unit(benchmark::kMillisecond);
 
-void BM_CheckEveryRow_Bare(benchmark::State& state)
+template <class Model>
+void CheckEveryRowModel(benchmark::State& state)
 {
-    BareModel model;
+    Model model;
     model.Build(SharedRows().doc);
     CListViewEx view;
     view.setModel(&model);
@@ -317,7 +416,16 @@ void BM_CheckEveryRow_Bare(benchmark::State& state)
         Paint(view);
     }
 }
+void BM_CheckEveryRow_Bare(benchmark::State& state)
+{
+    CheckEveryRowModel<BareModel>(state);
+}
+void BM_CheckEveryRow_Lazy(benchmark::State& state)
+{
+    CheckEveryRowModel<LazyModel>(state);
+}
 BENCHMARK(BM_CheckEveryRow_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckEveryRow_Lazy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
