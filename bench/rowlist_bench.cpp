@@ -3,11 +3,11 @@
 // the same texts (with the same state images and kind pictures) in the same list view. The
 // memory the list keeps per row is reported beside that of the rows themselves.
 
-#include "app/ListViewEx.h"
 #include "document/ZorvelDoc.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/RowListArt.h"
 #include "rowlist/ui/ZorvelView.h"
+#include "widgets/ListViewEx.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
