@@ -266,9 +266,10 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
     Drag({40, 100}, {50, 120});
     Trigger(ID_FIG_HSHAPE);
     Drag({100, 100}, {100, 120});
-    // The H's second bar pulled out from the handle at its middle, 20 pixels to the right, with
-    // Shift held so that it stays across the first bar (the handle sits a third of a pixel off
-    // the bar's middle at this zoom).
+    // The H's second bar pulled out 20 pixels to the right, with Shift held so that it stays
+    // across the first bar. The press is on the handle the H shows (its bar's end); the first
+    // move takes hold of the second bar's handle where it lies, and the mouse's movement after
+    // it pulls that handle.
     CElement* h = nullptr;
     for (CElement* f : Doc().m_visibleFigures)
         if (f->GetKind() == ID_FIG_HSHAPE)
@@ -277,8 +278,12 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
     const ViewPoint handle = Image()->Cilia().Edit().HandlePointOf(h);
     MouseAt(QEvent::MouseMove, QPointF(handle.x, handle.y), Qt::NoButton, Qt::NoButton);
     ASSERT_EQ(Image()->Cilia().m_pPickedFigure, h);
-    DragAt(QPointF(handle.x, handle.y), QPointF(handle.x + 20 * kZoom, handle.y),
-           Qt::ShiftModifier);
+    const QPointF from(handle.x, handle.y), to(handle.x + 20 * kZoom, handle.y);
+    MouseAt(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    MouseAt(QEvent::MouseMove, from, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    MouseAt(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    MouseAt(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    MouseAt(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
     Trigger(ID_FIG_CHAIN);
     Click({150, 100});
     Click({160, 110});
