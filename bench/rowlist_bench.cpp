@@ -4,11 +4,11 @@
 // up front (_Bare), one that makes a text only when the view asks for it (_Lazy). The memory the
 // list keeps per row is reported beside that of the rows themselves.
 
-#include "app/ListViewEx.h"
 #include "document/ZorvelDoc.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/RowListArt.h"
 #include "rowlist/ui/ZorvelView.h"
+#include "widgets/ListViewEx.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "figure/Element.h"
 #include "graph/FftSpectrum.h"
 #include "imageview/ZoomViewLogic.h"
-#include "imageview/ui/PainterSurface.h"
+#include "widgets/PainterSurface.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "app/AboutDialog.h"
 
-#include "app/ToolIcons.h"
+#include "widgets/ToolIcons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "app/DialogBars.h"
 
-#include "app/ToolIcons.h"
 #include "figure/ToolTable.h"
+#include "widgets/ToolIcons.h"
 
 #include <QApplication>
 #include <QButtonGroup>

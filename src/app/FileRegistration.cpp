@@ -1,6 +1,6 @@
 #include "app/FileRegistration.h"
 
-#include "app/ProgramLauncher.h"
+#include "widgets/ProgramLauncher.h"
 
 #include <QDir>
 #include <QFile>

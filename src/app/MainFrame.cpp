@@ -1,10 +1,7 @@
 #include "app/MainFrame.h"
 
-#include "app/CommandActions.h"
 #include "app/DialogBars.h"
 #include "app/LockSplitter.h"
-#include "app/StepEvent.h"
-#include "app/ViewPrinting.h"
 #include "document/ZorvelDoc.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
@@ -15,6 +12,9 @@
 #include "shell/ImageToolBar.h"
 #include "shell/ShellDoc.h"
 #include "shell/ZoomSpeedBar.h"
+#include "widgets/CommandActions.h"
+#include "widgets/StepEvent.h"
+#include "widgets/ViewPrinting.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -499,6 +499,35 @@ CMainToolBar* CMainFrame::MainBar() const
 CFileToolBar* CMainFrame::FileBar() const
 {
     return static_cast<CFileToolBar*>(Bar("DirInp"));
+}
+
+CCommandMap& CMainFrame::Commands()
+{
+    return m_actions.Map();
+}
+
+void CMainFrame::PromoteInputDirectory()
+{
+    if (CFileToolBar* bar = FileBar())
+        bar->PromoteInputDirectory();
+}
+
+void CMainFrame::ResetRenumberBase()
+{
+    if (CMainToolBar* bar = MainBar())
+        bar->ResetRenumberBase();
+}
+
+void CMainFrame::CommitRenumberBase()
+{
+    if (CMainToolBar* bar = MainBar())
+        bar->CommitRenumberBase();
+}
+
+void CMainFrame::ShowGraphWindow()
+{
+    if (m_hooks.showGraphWindow)
+        m_hooks.showGraphWindow();
 }
 
 CDialogBar* CMainFrame::DialogBar(int id) const

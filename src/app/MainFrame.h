@@ -5,11 +5,12 @@
 // the tool pane, and runs the close sequence: stop the runs, drop pending steps, write the
 // profile, then let the document ask its questions.
 
-#include "app/ViewRegistry.h"
 #include "app/ToolBars.h"
-#include "tracking/ChainRun.h"
 #include "shell/CloseSequence.h"
 #include "shell/PaneSwitcher.h"
+#include "tracking/ChainRun.h"
+#include "widgets/FrameServices.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -28,19 +29,6 @@ namespace platform {
 class Profile;
 }
 
-// Status-bar indicators (the class library's ids).
-inline constexpr int ID_SEPARATOR = 0;
-inline constexpr int ID_INDICATOR_CAPS = 0xE701;
-inline constexpr int ID_INDICATOR_NUM = 0xE702;
-inline constexpr int ID_INDICATOR_SCRL = 0xE703;
-inline constexpr int ID_INDICATOR_KANA = 0xE706;
-
-// The dialog bars' ids.
-inline constexpr int IDD_ZOOM_SPEED_BAR = 216;
-inline constexpr int IDD_IMAGE_TOOL_LOWER = 185;
-inline constexpr int IDD_IMAGE_TOOL_UPPER = 215;
-inline constexpr int IDD_COLOR_PLATE_BAR = 172;
-
 // Calls into the bars, replaceable by tests.
 struct CFrameHooks {
     // The image tool bar's paint colour, after switching that bar to RGB (colour menus).
@@ -49,9 +37,15 @@ struct CFrameHooks {
     std::function<void()> recountKindSelection;
     // The colour plate was shown or hidden: the image tool bar's button follows.
     std::function<void(bool shown)> colorPlateToggled;
+    // The graph window, hidden, is shown for a measurement's results.
+    std::function<void()> showGraphWindow;
 };
 
-class CMainFrame : public QMainWindow, public CPaneHost, public CBarHost, public CCloseSteps {
+class CMainFrame : public QMainWindow,
+                   public CFrameServices,
+                   public CPaneHost,
+                   public CBarHost,
+                   public CCloseSteps {
     Q_OBJECT
 public:
     struct Options {
@@ -65,6 +59,7 @@ public:
 
     CZorvelDoc& Document() override { return m_doc; }
     CCommandActions& Actions() { return m_actions; }
+    CCommandMap& Commands() override;
     CFrameHooks& Hooks() { return m_hooks; }
 
     // ----- title
@@ -74,7 +69,7 @@ public:
     int SwitchToolPane(int kind) { return m_switcher->SwitchToolPane(kind); }
     void CommitPaneParams() { m_switcher->CommitPaneParams(); }
     CPaneSwitcher& Switcher() { return *m_switcher; }
-    int ToolPaneKind() const { return m_switcher->Kind(); }
+    int ToolPaneKind() const override { return m_switcher->Kind(); }
     QWidget* ToolPaneWidget() const { return m_pane; }
 
     // ----- views and splitters
@@ -92,10 +87,14 @@ public:
     const std::vector<CZorvelToolBar*>& Bars() const { return m_bars; }
     CMainToolBar* MainBar() const;
     CFileToolBar* FileBar() const;
+    void PromoteInputDirectory() override;
+    void ResetRenumberBase() override;
+    void CommitRenumberBase() override;
     // The dialog bars (216, 185, 215, 172): floating tool windows above the frame.
     CDialogBar* DialogBar(int id) const;
     // Shows a hidden dialog bar (the shift tables' first use shows "Zoom & Speed").
-    void ShowDialogBar(int id);
+    void ShowDialogBar(int id) override;
+    void ShowGraphWindow() override;
     // Shows a hidden bar and hides a shown one.
     void ToggleBarVisible(QWidget* bar);
     void ToggleBar(BarToggle bar) override;
@@ -103,12 +102,12 @@ public:
     void ReloadLayerToolSets(int layer);
 
     // ----- status bar
-    void SetStatusIndicators(const int* ids, int count);
+    void SetStatusIndicators(const int* ids, int count) override;
     void SetDefaultStatusIndicators();
-    const int* CurrentIndicators() const { return m_indicators; }
+    const int* CurrentIndicators() const override { return m_indicators; }
     // Repaints done by SetStatusIndicators (for tests).
     int IndicatorRepaints() const { return m_indicatorRepaints; }
-    void SetPaneText(int pane, const QString& text);
+    void SetPaneText(int pane, const QString& text) override;
     QString PaneText(int pane) const;
     void SetStatusMessage(const QString& text) override { SetPaneText(0, text); }
     QColor PaintColor() override;

@@ -1,12 +1,12 @@
 #include "app/SubFrame.h"
 
-#include "app/CommandActions.h"
 #include "app/DialogBars.h"
 #include "app/ZorvelApp.h"
-#include "browser/ui/ResultFileDialog.h"
 #include "document/ZorvelDoc.h"
 #include "graph/ui/GraphViews.h"
 #include "shell/CommandIds.h"
+#include "widgets/CommandActions.h"
+#include "widgets/ResultFileDialog.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

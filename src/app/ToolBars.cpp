@@ -1,13 +1,14 @@
 #include "app/ToolBars.h"
 
-#include "app/CommandActions.h"
 #include "document/PointDocument.h"
 #include "document/ZorvelDoc.h"
 #include "figure/ToolTable.h"
 #include "image/Imgcb.h"
+#include "platform/RecentFolders.h"
 #include "platform/Ui.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "widgets/CommandActions.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -2,36 +2,37 @@
 
 #include "app/AboutDialog.h"
 #include "app/AppDocumentHost.h"
-#include "app/CommandActions.h"
+#include "app/BatchWiring.h"
 #include "app/FileRegistration.h"
 #include "app/MainFrame.h"
 #include "app/MesFrame.h"
-#include "app/ProgramLauncher.h"
 #include "app/QtProfile.h"
+#include "app/RegisterViews.h"
 #include "app/SplashWindow.h"
 #include "app/SubFrame.h"
-#include "app/BatchWiring.h"
-#include "app/ViewRegistry.h"
-#include "browser/ui/OtherFileDialogs.h"
-#include "document/ZorvelDoc.h"
+#include "app/ToolBars.h"
+#include "document/ui/DialogAviCodec.h"
 #include "document/ui/QtDocumentDialogs.h"
 #include "document/ui/QtDocumentPrompts.h"
+#include "document/ZorvelDoc.h"
 #include "image/AviWriter.h"
 #include "image/Imgcb.h"
 #include "image/MovieReader.h"
 #include "image/RGBquad.h"
-#include "image/ui/DialogAviCodec.h"
 #include "image/ui/DialogFrameRate.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "shell/CommandMap.h"
 #include "shell/FigureKindBar.h"
 #include "shell/ImageToolBar.h"
-#include "shell/CommandMap.h"
 #include "shell/PaneIdle.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ShellDoc.h"
 #include "shell/ZoomSpeedBar.h"
-#include "app/ToolBars.h"
+#include "widgets/CommandActions.h"
+#include "widgets/OtherFileDialogs.h"
+#include "widgets/ProgramLauncher.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -226,6 +227,10 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     }
 
     m_graph = std::make_unique<CSubFrame>(*m_doc);
+    m_frame->Hooks().showGraphWindow = [this] {
+        if (m_graph && m_graph->isHidden())
+            ShowGraphFrame(true);
+    };
     m_message = std::make_unique<CMesFrame>(*m_doc);
     // The figure-kind bar shows the document's layer from the start.
     FigureKindBar().ShowLayer(m_doc->m_nActiveLayer);

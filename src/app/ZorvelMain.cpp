@@ -1,8 +1,8 @@
 #include "app/ZorvelMain.h"
 
 #include "app/MainFrame.h"
-#include "app/ToolIcons.h"
 #include "shell/CommandMap.h"
+#include "widgets/ToolIcons.h"
 
 #include <QApplication>
 #include <QPointer>

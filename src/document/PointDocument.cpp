@@ -113,17 +113,6 @@ bool MoveNoReplace(const fs::path& from, const fs::path& to)
 
 }  // namespace
 
-void PromoteFolder(std::vector<std::string>& history, const std::string& folder,
-                   std::size_t capacity)
-{
-    auto it = std::find(history.begin(), history.end(), folder);
-    if (it != history.end())
-        history.erase(it);
-    history.insert(history.begin(), folder);
-    if (history.size() > capacity)
-        history.resize(capacity);
-}
-
 std::string SplitPartName(const std::string& title, const std::string& ext, int part, int files)
 {
     int digits = 1;

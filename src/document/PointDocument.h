@@ -27,11 +27,6 @@ inline constexpr const char* kPointFileFilter =
 inline constexpr const char* kParameterFileFilter =
     "Parameter files(*.cfg)|*.cfg|All Files(*.*)|*.*||";
 
-// Moves a folder to the front of a folder history of `capacity` entries: an equal entry moves
-// up, otherwise the last entry drops out.
-void PromoteFolder(std::vector<std::string>& history, const std::string& folder,
-                   std::size_t capacity = 10);
-
 // The name of part `part` (from 1) of a split into `files` point files: title, '-', the part
 // number with as many digits as `files` has, '.', extension.
 std::string SplitPartName(const std::string& title, const std::string& ext, int part, int files);

@@ -1,4 +1,5 @@
 #include "document/ZorvelDoc.h"
+#include "platform/RecentFolders.h"
 
 #include "figure/Element.h"
 #include "image/MovieReader.h"

@@ -2,6 +2,7 @@
 // and the movie, AVI and TIFF-stack sources the rows point into.
 
 #include "document/ZorvelDoc.h"
+#include "platform/RecentFolders.h"
 
 #include "figure/FigureGlobals.h"
 #include "image/Imgcb.h"

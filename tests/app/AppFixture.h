@@ -2,11 +2,11 @@
 // An application started for a test: its settings file in a temporary folder, no splash wait,
 // the main window hidden, no desktop files written, and a recorder answering message boxes.
 
-#include "app/CommandActions.h"
 #include "app/MainFrame.h"
 #include "app/ZorvelApp.h"
 #include "document/ZorvelDoc.h"
 #include "platform/Ui.h"
+#include "widgets/CommandActions.h"
 
 #include "support/TestSupport.h"
 

@@ -1,11 +1,11 @@
 #include "AppFixture.h"
 
 #include "app/MesFrame.h"
-#include "app/StepEvent.h"
 #include "app/SubFrame.h"
 #include "shell/AppState.h"
 #include "shell/FrameTitle.h"
 #include "shell/ProgramSettings.h"
+#include "widgets/StepEvent.h"
 
 #include <QFile>
 #include <QScreen>

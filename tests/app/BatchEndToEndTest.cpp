@@ -4,11 +4,10 @@
 
 #include "AppFixture.h"
 
-#include "browser/BatchLinks.h"
 #include "browser/BatchCalc.h"
-#include "browser/ui/FileListView.h"
+#include "browser/BatchLinks.h"
 #include "browser/ui/BatchSetUpDialogs.h"
-#include "browser/ui/ResultFileDialog.h"
+#include "browser/ui/FileListView.h"
 #include "calc/CalcSettings.h"
 #include "calc/CalcV.h"
 #include "document/UpdateHints.h"
@@ -21,6 +20,7 @@
 #include "imageview/FrameHooks.h"
 #include "imageview/FrameSamples.h"
 #include "platform/Numbers.h"
+#include "widgets/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -5,9 +5,9 @@
 
 #include "AppFixture.h"
 
-#include "browser/ui/FileDialogEx.h"
-#include "browser/ui/OverwriteDialog.h"
 #include "shell/CommandIds.h"
+#include "widgets/FileDialogEx.h"
+#include "widgets/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

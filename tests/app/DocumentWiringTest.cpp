@@ -3,14 +3,14 @@
 
 #include "AppFixture.h"
 
-#include "app/ViewRegistry.h"
-#include "browser/ui/FileDialogEx.h"
 #include "document/PointDocument.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
 #include "platform/Numbers.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "widgets/FileDialogEx.h"
+#include "widgets/ViewRegistry.h"
 
 #include "support/ModalScript.h"
 

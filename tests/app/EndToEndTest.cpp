@@ -3,14 +3,14 @@
 
 #include "AppFixture.h"
 
-#include "browser/ui/FileDialogEx.h"
-#include "browser/ui/OverwriteDialog.h"
 #include "document/DocumentPrompts.h"
 #include "document/PointDocument.h"
 #include "document/PointFile.h"
 #include "platform/Numbers.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "widgets/FileDialogEx.h"
+#include "widgets/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -3,11 +3,11 @@
 
 #include "AppFixture.h"
 
-#include "app/ViewRegistry.h"
 #include "image/ProcessSettings.h"
 #include "image/RGBquad.h"
 #include "image/ui/ProcessView.h"
 #include "image/ui/ToneView.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

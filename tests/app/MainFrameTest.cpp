@@ -1,14 +1,14 @@
 #include "AppFixture.h"
 
-#include "app/CommandActions.h"
 #include "app/DialogBars.h"
 #include "app/LockSplitter.h"
-#include "app/ToolIcons.h"
-#include "app/ViewRegistry.h"
 #include "document/HintBus.h"
 #include "figure/ToolTable.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "widgets/CommandActions.h"
+#include "widgets/ToolIcons.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QApplication>
 #include <QDropEvent>

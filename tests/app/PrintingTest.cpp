@@ -5,8 +5,6 @@
 
 #include "AppFixture.h"
 
-#include "app/ViewPrinting.h"
-#include "app/ViewRegistry.h"
 #include "figure/Line.h"
 #include "imageview/ui/CiliaView.h"
 #include "platform/Numbers.h"
@@ -14,6 +12,8 @@
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "shell/PrintLayout.h"
+#include "widgets/ViewPrinting.h"
+#include "widgets/ViewRegistry.h"
 
 #include "support/ModalScript.h"
 

@@ -11,11 +11,11 @@
 // It prints what the test checks, one fact a line: "shown ...", "closing <ms>", "question ...",
 // "after-cancel ...", "visible-at-quit ..." and "exit <code>".
 
-#include "app/CommandActions.h"
 #include "app/MainFrame.h"
 #include "app/ZorvelApp.h"
 #include "app/ZorvelMain.h"
 #include "shell/CommandIds.h"
+#include "widgets/CommandActions.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -8,9 +8,7 @@
 
 #include "app/DialogBars.h"
 #include "app/ToolBars.h"
-#include "browser/ui/FileDialogEx.h"
 #include "browser/ui/FileListView.h"
-#include "browser/ui/ResultFileDialog.h"
 #include "calc/SwimPane.h"
 #include "calc/ui/CalcViewM.h"
 #include "document/PointFile.h"
@@ -22,6 +20,8 @@
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
+#include "widgets/FileDialogEx.h"
+#include "widgets/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

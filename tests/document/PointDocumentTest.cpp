@@ -4,6 +4,7 @@
 #include "document/PointDocument.h"
 #include "image/RGBquad.h"
 #include "platform/Numbers.h"
+#include "platform/RecentFolders.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"

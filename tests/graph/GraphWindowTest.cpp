@@ -9,8 +9,8 @@
 #include "graph/ui/GraphViews.h"
 #include "graph/ui/MessageView.h"
 #include "imageview/ImageViewTestSupport.h"
-#include "imageview/ui/PainterSurface.h"
 #include "support/ModalScript.h"
+#include "widgets/PainterSurface.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "browser/BatchRunner.h"
 #include "browser/ConvSettings.h"
-#include "browser/ui/FileDialogEx.h"
+#include "widgets/FileDialogEx.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 
 #include "calc/CalcSettings.h"
 #include "calc/Smoothing.h"
-#include "calc/ui/BrightFigureDialog.h"
 #include "document/ParamRecord.h"
 #include "imagepanes/ToneLogic.h"
 #include "platform/FieldCheck.h"
 #include "platform/Ui.h"
 #include "shell/ZoomSpeedBar.h"
+#include "widgets/BrightFigureDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

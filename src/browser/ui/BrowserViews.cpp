@@ -1,10 +1,9 @@
 #include "browser/ui/BrowserViews.h"
 
-#include "app/CommandActions.h"
-#include "app/MainFrame.h"
-#include "app/ViewRegistry.h"
 #include "browser/ui/FileListView.h"
 #include "browser/ui/FolderTreeView.h"
+#include "widgets/FrameServices.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QTimer>
 
@@ -12,8 +11,8 @@ namespace {
 
 CCommandMap* CommandsOf(QWidget* parent)
 {
-    auto* frame = parent ? qobject_cast<CMainFrame*>(parent->window()) : nullptr;
-    return frame ? &frame->Actions().Map() : nullptr;
+    CFrameServices* frame = CFrameServices::Of(parent);
+    return frame ? &frame->Commands() : nullptr;
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include "browser/ui/FileListView.h"
 
-#include "app/ProgramLauncher.h"
-#include "browser/ui/BrowserIcons.h"
-#include "browser/FolderTree.h"
 #include "browser/BatchCalc.h"
 #include "browser/BatchConvert.h"
-#include "browser/BatchSequence.h"
 #include "browser/BatchRunner.h"
-#include "browser/ui/OtherFileDialogs.h"
+#include "browser/BatchSequence.h"
+#include "browser/FolderTree.h"
+#include "browser/ui/BrowserIcons.h"
+#include "browser/ui/DialogAviRate.h"
 #include "document/ZorvelDoc.h"
-#include "image/ui/DialogAviRate.h"
 #include "shell/CommandMap.h"
 #include "shell/ProgramSettings.h"
+#include "widgets/OtherFileDialogs.h"
+#include "widgets/ProgramLauncher.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,12 +6,12 @@
 // whose selected files become rows of the document; CFoutView the output list whose files are
 // opened in outside programs.
 
-#include "image/ArrangeRules.h"
-#include "app/ListViewEx.h"
 #include "browser/FileListing.h"
 #include "browser/OutputCommands.h"
 #include "document/HintBus.h"
 #include "document/UpdateHints.h"
+#include "image/ArrangeRules.h"
+#include "widgets/ListViewEx.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

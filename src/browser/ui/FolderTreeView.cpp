@@ -1,10 +1,10 @@
 #include "browser/ui/FolderTreeView.h"
 
-#include "app/ProgramLauncher.h"
 #include "browser/ui/BrowserIcons.h"
 #include "document/ZorvelDoc.h"
 #include "shell/FolderHistory.h"
 #include "shell/ProgramLocator.h"
+#include "widgets/ProgramLauncher.h"
 
 #include <QContextMenuEvent>
 #include <QDir>

@@ -4,9 +4,9 @@
 #include "calc/ui/ListProgressDialog.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Filter.h"
-#include "image/ui/AviDialogSupport.h"
 #include "shell/AppState.h"
 #include "shell/PaneIdle.h"
+#include "widgets/AviDialogSupport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "calc/ui/CalcViewM.h"
 
 #include "calc/CalcSettings.h"
-#include "calc/ui/BrightFigureDialog.h"
 #include "document/ZorvelDoc.h"
+#include "widgets/BrightFigureDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

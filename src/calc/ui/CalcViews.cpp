@@ -1,10 +1,10 @@
 #include "calc/ui/CalcViews.h"
 
-#include "app/ViewRegistry.h"
 #include "calc/ui/CalcView.h"
 #include "calc/ui/CalcViewD.h"
 #include "calc/ui/CalcViewM.h"
 #include "calc/ui/CalcViewS.h"
+#include "widgets/ViewRegistry.h"
 
 void RegisterCalcViews()
 {

@@ -2,7 +2,7 @@
 
 #include "calc/CalcV.h"
 #include "document/ZorvelDoc.h"
-#include "image/ui/AviDialogSupport.h"
+#include "widgets/AviDialogSupport.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
 #include "calc/ui/QtCalcPrompts.h"
 
-#include "browser/ui/FileDialogEx.h"
-#include "browser/ui/ResultFileDialog.h"
 #include "calc/ui/LengthDialog.h"
 #include "shell/AppState.h"
+#include "widgets/FileDialogEx.h"
+#include "widgets/ResultFileDialog.h"
 
 namespace {
 

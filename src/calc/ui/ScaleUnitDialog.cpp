@@ -1,6 +1,6 @@
 #include "calc/ui/ScaleUnitDialog.h"
 
-#include "image/ui/AviDialogSupport.h"
+#include "widgets/AviDialogSupport.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "document/ui/QtDocumentDialogs.h"
 
+#include "document/ui/DialogAviCodec.h"
 #include "document/ui/DialogRegister.h"
-#include "image/ui/DialogAviCodec.h"
 
 #include <QColorDialog>
 

@@ -1,7 +1,7 @@
 #include "document/ui/QtDocumentPrompts.h"
 
-#include "browser/ui/FileDialogEx.h"
-#include "browser/ui/OverwriteDialog.h"
+#include "widgets/FileDialogEx.h"
+#include "widgets/OverwriteDialog.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
 #include "graph/ui/AnalysisCommands.h"
 
-#include "app/SubFrame.h"
-#include "app/ZorvelApp.h"
 #include "document/ZorvelDoc.h"
 #include "figure/ToolTable.h"
 #include "imageview/CiliaViewLogic.h"
 #include "shell/CommandMap.h"
+#include "widgets/FrameServices.h"
 
 #include <QObject>
 #include <QWidget>
@@ -53,12 +52,9 @@ void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaVie
                 return hovered;
         return list->back();
     });
-    a.m_showGraphFrame = [] {
-        CZorvelApp* app = CZorvelApp::Instance();
-        if (QWidget* frame = app ? app->GraphFrame() : nullptr; frame && frame->isHidden()) {
-            frame->setAttribute(Qt::WA_ShowWithoutActivating);
-            frame->show();
-        }
+    a.m_showGraphFrame = [owner] {
+        if (CFrameServices* frame = CFrameServices::Of(owner))
+            frame->ShowGraphWindow();
     };
     const struct {
         int id;

@@ -2,8 +2,8 @@
 
 #include "graph/ui/FftDialogs.h"
 #include "image/Dib.h"
-#include "imageview/ui/DibImage.h"
 #include "platform/Ui.h"
+#include "widgets/DibImage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 
 #include "image/AviWriter.h"
 #include "image/MovieReader.h"
-#include "image/ui/AviDialogSupport.h"
 #include "platform/Numbers.h"
+#include "widgets/AviDialogSupport.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 #include "image/ui/ProcessView.h"
 
-#include "app/ViewRegistry.h"
 #include "document/ParamRecord.h"
 #include "image/ui/ToneView.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 // CProcessView, the tool pane "画像処理" (form 153): the window of CProcessLogic.
 
-#include "image/ui/FormPane.h"
 #include "imagepanes/ProcessLogic.h"
+#include "widgets/FormPane.h"
 
 class CProcessView : public CFormPane {
     Q_OBJECT

@@ -1,8 +1,8 @@
 #pragma once
 // CToneView, the tool pane "トーン・モノクロ化" (form 175): the window of CToneLogic.
 
-#include "image/ui/FormPane.h"
 #include "imagepanes/ToneLogic.h"
+#include "widgets/FormPane.h"
 
 class CToneView : public CFormPane {
     Q_OBJECT

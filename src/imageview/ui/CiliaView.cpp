@@ -1,14 +1,13 @@
 #include "imageview/ui/CiliaView.h"
 
-#include "app/CommandActions.h"
-#include "app/MainFrame.h"
-#include "app/StepEvent.h"
-#include "app/ViewRegistry.h"
 #include "document/ZorvelDoc.h"
-#include "graph/ui/AnalysisCommands.h"
 #include "imageview/ui/ImageViewBars.h"
 #include "imageview/ui/QtImageFileDialogs.h"
 #include "imageview/ui/QtImageViewDialogs.h"
+#include "shell/CommandMap.h"
+#include "widgets/FrameServices.h"
+#include "widgets/StepEvent.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QPainter>
 
@@ -85,47 +84,50 @@ void CCiliaView::PaintPrintPage(QPainter& painter, int page)
     painter.restore();
 }
 
-void RegisterImageView()
+void RegisterImageView(ExtraImageViewCommands moreCommands)
 {
     InstallQtImageViewDialogs();
-    RegisterFrameView(FrameView::ImageView, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
-        auto* view = new CCiliaView(doc, parent);
-        InstallQtImageFileDialogs(doc);
-        CCiliaViewLogic& logic = view->Cilia();
-        logic.OnInitialUpdate();
-        // The zoom commands of the menus and the zoom bar act on this view.
-        if (auto* frame = qobject_cast<CMainFrame*>(parent ? parent->window() : nullptr)) {
-            CCommandMap& map = frame->Actions().Map();
-            if (CViewRuns* runs = logic.Runs())
-                runs->SetCommands(map);
-            map.Set(ID_ZOOM_IN, [&logic] {
-                logic.OnZoomIn();
-                logic.Host().ShowZoomPosition(logic.ZoomIndex());
-            });
-            map.Set(ID_ZOOM_OUT, [&logic] {
-                logic.OnZoomOut();
-                logic.Host().ShowZoomPosition(logic.ZoomIndex());
-            });
-            for (int id = ID_ZOOM_PRESET_FIRST; id <= ID_ZOOM_PRESET_LAST; ++id)
-                map.Set(
-                    id,
-                    [&logic, id] {
-                        logic.OnZoomPreset(id);
-                        logic.Host().ShowZoomPosition(logic.ZoomIndex());
-                    },
-                    [&logic, id](CmdUI& ui) {
-                        ui.checked = logic.ZoomIndex() == id - ID_ZOOM_PRESET_FIRST;
-                    });
-            InstallImageViewCommands(*view, map);
-            RegisterFigureAnalysisCommands(map, doc, logic, view);
-            // The actions outlive the frame and its views; the handlers go with this view.
-            QObject::connect(view, &QObject::destroyed, [map = &map] {
-                map->Remove(ID_ZOOM_IN);
-                map->Remove(ID_ZOOM_OUT);
+    RegisterFrameView(
+        FrameView::ImageView,
+        [moreCommands = std::move(moreCommands)](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
+            auto* view = new CCiliaView(doc, parent);
+            InstallQtImageFileDialogs(doc);
+            CCiliaViewLogic& logic = view->Cilia();
+            logic.OnInitialUpdate();
+            // The zoom commands of the menus and the zoom bar act on this view.
+            if (CFrameServices* frame = CFrameServices::Of(parent)) {
+                CCommandMap& map = frame->Commands();
+                if (CViewRuns* runs = logic.Runs())
+                    runs->SetCommands(map);
+                map.Set(ID_ZOOM_IN, [&logic] {
+                    logic.OnZoomIn();
+                    logic.Host().ShowZoomPosition(logic.ZoomIndex());
+                });
+                map.Set(ID_ZOOM_OUT, [&logic] {
+                    logic.OnZoomOut();
+                    logic.Host().ShowZoomPosition(logic.ZoomIndex());
+                });
                 for (int id = ID_ZOOM_PRESET_FIRST; id <= ID_ZOOM_PRESET_LAST; ++id)
-                    map->Remove(id);
-            });
-        }
-        return view;
-    });
+                    map.Set(
+                        id,
+                        [&logic, id] {
+                            logic.OnZoomPreset(id);
+                            logic.Host().ShowZoomPosition(logic.ZoomIndex());
+                        },
+                        [&logic, id](CmdUI& ui) {
+                            ui.checked = logic.ZoomIndex() == id - ID_ZOOM_PRESET_FIRST;
+                        });
+                InstallImageViewCommands(*view, map);
+                if (moreCommands)
+                    moreCommands(map, doc, logic, view);
+                // The actions outlive the frame and its views; the handlers go with this view.
+                QObject::connect(view, &QObject::destroyed, [map = &map] {
+                    map->Remove(ID_ZOOM_IN);
+                    map->Remove(ID_ZOOM_OUT);
+                    for (int id = ID_ZOOM_PRESET_FIRST; id <= ID_ZOOM_PRESET_LAST; ++id)
+                        map->Remove(id);
+                });
+            }
+            return view;
+        });
 }

@@ -4,11 +4,12 @@
 // paint that finds the step re-post flag set it queues one step event to itself, and the step
 // runs from the event loop once the frame has been shown.
 
-#include "app/ViewPrinting.h"
 #include "imageview/CiliaViewLogic.h"
-#include "imageview/ui/ZoomView.h"
 #include "shell/PrintLayout.h"
+#include "widgets/ViewPrinting.h"
+#include "widgets/ZoomView.h"
 
+#include <functional>
 #include <memory>
 
 class CCommandMap;
@@ -85,5 +86,10 @@ private:
 // (removed again when the view goes).
 void InstallImageViewCommands(CCiliaView& view, CCommandMap& map);
 
+// Commands of other areas that act on the image view, put on the frame's command map with the
+// view's own; they go with the view.
+using ExtraImageViewCommands =
+    std::function<void(CCommandMap& map, CZorvelDoc& doc, CCiliaViewLogic& view, QWidget* owner)>;
+
 // Registers the image view as the main frame's image cell.
-void RegisterImageView();
+void RegisterImageView(ExtraImageViewCommands moreCommands = {});

@@ -3,14 +3,14 @@
 
 #include "imageview/ui/CiliaView.h"
 
-#include "app/MainFrame.h"
-#include "app/StepEvent.h"
 #include "document/ZorvelDoc.h"
 #include "figure/KeyState.h"
 #include "imageview/ui/ImageViewBars.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "shell/ZoomSpeedBar.h"
+#include "widgets/FrameServices.h"
+#include "widgets/StepEvent.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -221,7 +221,7 @@ void CCiliaView::SetCursorShape(int resource)
 
 void CCiliaView::ShowFigureStatus()
 {
-    auto* frame = qobject_cast<CMainFrame*>(window());
+    CFrameServices* frame = CFrameServices::Of(this);
     if (!frame)
         return;
     if (frame->CurrentIndicators() != kFigureIndicators)
@@ -232,7 +232,7 @@ void CCiliaView::ShowFigureStatus()
 void CCiliaView::focusInEvent(QFocusEvent* event)
 {
     CZoomView::focusInEvent(event);
-    if (auto* frame = qobject_cast<CMainFrame*>(window())) {
+    if (CFrameServices* frame = CFrameServices::Of(this)) {
         frame->SetStatusIndicators(kFigureIndicators, 2);
         frame->SetPaneText(1, QString::fromLatin1(kFigureStatusEmpty));
     }

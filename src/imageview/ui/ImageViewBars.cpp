@@ -1,11 +1,11 @@
 #include "imageview/ui/ImageViewBars.h"
 
-#include "app/MainFrame.h"
 #include "document/ZorvelDoc.h"
 #include "imageview/ui/CiliaView.h"
 #include "shell/FigureKindBar.h"
 #include "shell/ShellDoc.h"
 #include "shell/ZoomSpeedBar.h"
+#include "widgets/FrameServices.h"
 
 CShellImageViewBars::CShellImageViewBars(CCiliaView& view) : m_view(view)
 {
@@ -18,7 +18,7 @@ void CShellImageViewBars::SelectFigure(CElement* figure)
 
 void CShellImageViewBars::ShowImageToolUpper()
 {
-    if (auto* frame = qobject_cast<CMainFrame*>(m_view.window()))
+    if (CFrameServices* frame = CFrameServices::Of(&m_view))
         frame->ShowDialogBar(IDD_IMAGE_TOOL_UPPER);
 }
 

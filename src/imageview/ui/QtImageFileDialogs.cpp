@@ -1,14 +1,14 @@
 #include "imageview/ui/QtImageFileDialogs.h"
 
-#include "browser/ui/OtherFileDialogs.h"
-#include "browser/ui/OverwriteDialog.h"
 #include "document/DocumentPrompts.h"
 #include "document/ZorvelDoc.h"
 #include "image/Tiff.h"
-#include "image/ui/DialogArrange.h"
-#include "image/ui/DialogTiffOptions.h"
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ImageSaver.h"
+#include "widgets/DialogArrange.h"
+#include "widgets/DialogTiffOptions.h"
+#include "widgets/OtherFileDialogs.h"
+#include "widgets/OverwriteDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>

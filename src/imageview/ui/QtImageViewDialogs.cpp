@@ -1,8 +1,8 @@
 #include "imageview/ui/QtImageViewDialogs.h"
 
 #include "image/Imgcb.h"
-#include "image/ui/DialogRawImage.h"
 #include "imageview/ImageViewDialogs.h"
+#include "imageview/ui/DialogRawImage.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 #include "rowlist/ui/RowListModel.h"
 
-#include "app/ListViewEx.h"
 #include "document/RowRecord.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/RowListArt.h"
+#include "widgets/ListViewEx.h"
 
 CRowListModel::CRowListModel(CRowListLogic& logic, QObject* parent)
     : QAbstractTableModel(parent), m_logic(logic)

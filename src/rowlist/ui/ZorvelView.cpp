@@ -1,20 +1,19 @@
 #include "rowlist/ui/ZorvelView.h"
 
-#include "app/CommandActions.h"
-#include "app/MainFrame.h"
-#include "app/ToolBars.h"
-#include "browser/ui/OtherFileDialogs.h"
 #include "document/ZorvelDoc.h"
 #include "image/Imgcb.h"
-#include "image/ui/DialogRawFormats.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ChainSeverDialog.h"
+#include "rowlist/ui/DialogRawFormats.h"
 #include "rowlist/ui/RowListArt.h"
 #include "rowlist/ui/RowListDialogs.h"
 #include "rowlist/ui/RowListModel.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "shell/FigureKindBar.h"
+#include "widgets/CommandActions.h"
+#include "widgets/FrameServices.h"
+#include "widgets/OtherFileDialogs.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -65,18 +64,18 @@ public:
 
     int ToolPaneKind() const override
     {
-        const CMainFrame* frame = Frame();
+        const CFrameServices* frame = Frame();
         return frame ? frame->ToolPaneKind() : CRowListHost::ToolPaneKind();
     }
     void PromoteInputDirectory() override
     {
-        if (CMainFrame* frame = Frame(); frame && frame->FileBar())
-            frame->FileBar()->PromoteInputDirectory();
+        if (CFrameServices* frame = Frame())
+            frame->PromoteInputDirectory();
     }
     void ResetRenumberBase() override
     {
-        if (CMainFrame* frame = Frame(); frame && frame->MainBar())
-            frame->MainBar()->ResetRenumberBase();
+        if (CFrameServices* frame = Frame())
+            frame->ResetRenumberBase();
     }
     bool AskChainSever(ChainSeverSettings& settings) override
     {
@@ -85,8 +84,8 @@ public:
     }
     void CommitRenumberBase() override
     {
-        if (CMainFrame* frame = Frame(); frame && frame->MainBar())
-            frame->MainBar()->CommitRenumberBase();
+        if (CFrameServices* frame = Frame())
+            frame->CommitRenumberBase();
     }
     // The drawn figures of the selected kinds go into the rows before a step or an unload.
     int RegisterSelectedKinds(int trackedOnly) override
@@ -161,10 +160,7 @@ public:
         "DIG98 rectangle(*.i2g)|*i2g|Nexus6(*.r)|*.r||";
 
 private:
-    CMainFrame* Frame() const
-    {
-        return m_view ? qobject_cast<CMainFrame*>(m_view->window()) : nullptr;
-    }
+    CFrameServices* Frame() const { return CFrameServices::Of(m_view); }
     QPointer<QWidget> m_view;
     CZorvelDoc& m_doc;
 };
@@ -206,8 +202,8 @@ CZorvelView::CZorvelView(CZorvelDoc& doc, QWidget* parent)
     m_logic->RebuildRowItems();
     // Made inside the main window: the frame's commands act on this list from the start, shown
     // or not.
-    if (auto* frame = qobject_cast<CMainFrame*>(parent ? parent->window() : nullptr))
-        RegisterCommands(frame->Actions().Map());
+    if (CFrameServices* frame = CFrameServices::Of(parent))
+        RegisterCommands(frame->Commands());
 }
 
 CZorvelView::~CZorvelView()
@@ -349,8 +345,8 @@ void CZorvelView::showEvent(QShowEvent* event)
     CListViewEx::showEvent(event);
     // A list put into the main window after it was made.
     if (!m_commands)
-        if (CMainFrame* frame = qobject_cast<CMainFrame*>(window()))
-            RegisterCommands(frame->Actions().Map());
+        if (CFrameServices* frame = CFrameServices::Of(this))
+            RegisterCommands(frame->Commands());
 }
 
 void CZorvelView::focusInEvent(QFocusEvent* event)
@@ -361,7 +357,7 @@ void CZorvelView::focusInEvent(QFocusEvent* event)
     const Qt::FocusReason reason = event->reason();
     const bool byUser = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
                         reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
-    if (CMainFrame* frame = qobject_cast<CMainFrame*>(window()); frame && byUser) {
+    if (CFrameServices* frame = CFrameServices::Of(this); frame && byUser) {
         frame->SetStatusIndicators(kLineIndicators, 2);
         ShowLineIndicator();
     }
@@ -369,7 +365,7 @@ void CZorvelView::focusInEvent(QFocusEvent* event)
 
 void CZorvelView::ShowLineIndicator()
 {
-    CMainFrame* frame = qobject_cast<CMainFrame*>(window());
+    CFrameServices* frame = CFrameServices::Of(this);
     if (!frame || frame->CurrentIndicators() != kLineIndicators)
         return;
     const int row = m_logic->m_nClickedRow;

@@ -4,9 +4,9 @@
 // hint handling are CRowListLogic's; this class is the window that logic talks to, and reaches
 // the main window's bars and the row list's dialogs for it.
 
-#include "app/ListViewEx.h"
-#include "app/ViewPrinting.h"
 #include "rowlist/RowListHost.h"
+#include "widgets/ListViewEx.h"
+#include "widgets/ViewPrinting.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
 #include "tracking/ui/TrackViews.h"
 
-#include "app/ViewRegistry.h"
 #include "document/ZorvelDoc.h"
 #include "shell/PaneIdle.h"
 #include "shell/ShellDoc.h"
 #include "tracking/ChainRun.h"
 #include "tracking/ViewRuns.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // The two tracking panes on Qt: CTrackViewM "遊泳ートラッキング" (form 249, kind 7) and CTrackView
 // "繊毛・鞭毛－トラッキング" (form 131, kind 1), windows of CTrackMLogic and CTrackLogic.
 
-#include "image/ui/FormPane.h"
 #include "tracking/TrackPanes.h"
+#include "widgets/FormPane.h"
 
 class CTrackViewM : public CFormPane {
     Q_OBJECT

@@ -9,9 +9,9 @@
 #include "document/ZorvelDoc.h"
 #include "image/AviWriter.h"
 #include "image/ProcessSettings.h"
-#include "image/ui/DialogTiffOptions.h"
 #include "imageview/CiliaViewLogic.h"
 #include "platform/Ui.h"
+#include "widgets/DialogTiffOptions.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
-#include "browser/ui/FileDialogEx.h"
-#include "browser/ui/OverwriteDialog.h"
 #include "document/PointDocument.h"
 #include "platform/Ui.h"
+#include "widgets/FileDialogEx.h"
+#include "widgets/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

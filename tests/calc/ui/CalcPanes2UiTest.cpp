@@ -4,7 +4,6 @@
 
 #include "app/AppFixture.h"
 #include "calc/CalcSettings.h"
-#include "calc/ui/BrightFigureDialog.h"
 #include "calc/ui/CalcViewM.h"
 #include "calc/ui/CalcViewS.h"
 #include "document/ZorvelDoc.h"
@@ -12,6 +11,7 @@
 #include "image/RGBquad.h"
 #include "platform/Ui.h"
 #include "support/ModalScript.h"
+#include "widgets/BrightFigureDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

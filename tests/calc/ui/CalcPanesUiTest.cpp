@@ -3,7 +3,6 @@
 // dialogs, a brightness run stepped on the event loop, and the panes in the main window.
 
 #include "app/AppFixture.h"
-#include "browser/ui/ResultFileDialog.h"
 #include "calc/CalcSettings.h"
 #include "calc/ParamFields.h"
 #include "calc/ui/CalcView.h"
@@ -19,6 +18,7 @@
 #include "shell/AppState.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "widgets/ResultFileDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,12 +1,12 @@
-#include "document/ui/DialogRegister.h"
-#include "browser/ui/FileDialogEx.h"
-#include "browser/ui/OverwriteDialog.h"
 #include "document/PointDocument.h"
+#include "document/ui/DialogRegister.h"
 #include "document/ui/QtDocumentDialogs.h"
 #include "document/ui/QtDocumentPrompts.h"
+#include "image/AviWriter.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
-#include "image/AviWriter.h"
+#include "widgets/FileDialogEx.h"
+#include "widgets/OverwriteDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

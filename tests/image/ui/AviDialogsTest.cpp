@@ -1,12 +1,12 @@
 // The frame-rate and AVI dialogs, driven as a user would: values in, clicks, enabling, range
 // checks, and what they leave in the settings.
 
+#include "browser/ui/DialogAviMethod.h"
+#include "browser/ui/DialogAviRate.h"
+#include "document/ui/DialogAviCodec.h"
 #include "image/AviWriter.h"
 #include "image/Dib.h"
 #include "image/MovieReader.h"
-#include "image/ui/DialogAviCodec.h"
-#include "image/ui/DialogAviMethod.h"
-#include "image/ui/DialogAviRate.h"
 #include "image/ui/DialogFrameRate.h"
 #include "platform/Ui.h"
 #include "support/MovieSettingsGuard.h"

@@ -1,9 +1,9 @@
 #include "image/Imgcb.h"
 #include "image/Tiff.h"
-#include "image/ui/DialogRawFormats.h"
-#include "image/ui/DialogRawImage.h"
-#include "image/ui/DialogTiffOptions.h"
+#include "imageview/ui/DialogRawImage.h"
 #include "platform/Ui.h"
+#include "rowlist/ui/DialogRawFormats.h"
+#include "widgets/DialogTiffOptions.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

@@ -4,10 +4,10 @@
 #include "figure/Filter.h"
 #include "image/ProcessSettings.h"
 #include "image/RGBquad.h"
-#include "image/ui/DialogArrange.h"
 #include "image/ui/ProcessView.h"
 #include "image/ui/ToneView.h"
 #include "platform/Ui.h"
+#include "widgets/DialogArrange.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,11 +3,7 @@
 // asks with the file-exists dialog, whose "戻る" leaves the old file whole.
 
 #include "../../image/ImageFileUtil.h"
-#include "browser/ui/OtherFileDialogs.h"
-#include "browser/ui/OverwriteDialog.h"
 #include "document/ZorvelDoc.h"
-#include "image/ui/DialogArrange.h"
-#include "image/ui/DialogTiffOptions.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/SequenceStep.h"
 #include "imageview/ui/CiliaView.h"
@@ -15,6 +11,10 @@
 #include "platform/Ui.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "widgets/DialogArrange.h"
+#include "widgets/DialogTiffOptions.h"
+#include "widgets/OtherFileDialogs.h"
+#include "widgets/OverwriteDialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -4,7 +4,6 @@
 
 #include "../../image/ImageFileUtil.h"
 #include "app/AppFixture.h"
-#include "app/ViewRegistry.h"
 #include "figure/Element.h"
 #include "figure/ToolTable.h"
 #include "imageview/ImageEditController.h"
@@ -12,6 +11,7 @@
 #include "platform/Text.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
+#include "widgets/ViewRegistry.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -7,10 +7,10 @@
 #include "figure/Dot.h"
 #include "figure/Line.h"
 #include "imageview/ui/CiliaView.h"
-#include "imageview/ui/DibImage.h"
-#include "imageview/ui/PainterSurface.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
+#include "widgets/DibImage.h"
+#include "widgets/PainterSurface.h"
 
 #include <QApplication>
 #include <QImage>

@@ -3,9 +3,7 @@
 
 #include "../RowListFixture.h"
 #include "app/AppFixture.h"
-#include "app/CommandActions.h"
 #include "app/MainFrame.h"
-#include "browser/ui/OverwriteDialog.h"
 #include "document/ui/DialogRegister.h"
 #include "figure/ToolTable.h"
 #include "image/Dib.h"
@@ -16,6 +14,8 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "support/ModalScript.h"
+#include "widgets/CommandActions.h"
+#include "widgets/OverwriteDialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

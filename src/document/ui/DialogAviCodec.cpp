@@ -1,0 +1,137 @@
+#include "document/ui/DialogAviCodec.h"
+
+#include "image/AviWriter.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+CDialogAviCodec::CDialogAviCodec(CAviGraphWriter* writer, QWidget* parent)
+    : QDialog(parent), m_writer(writer)
+{
+    setWindowTitle(QString::fromUtf8(".avi ファイル (OpenDML AVI 2.0) のプロパティー"));
+    auto* layout = new QVBoxLayout(this);
+    auto* box = new QGroupBox("CODEs for OpenDML", this);
+    auto* boxLayout = new QVBoxLayout(box);
+    m_codecGroup = new QButtonGroup(this);
+    const char* labels[] = {"非圧縮 (RGB)", "MJPEG (MS)", "MJPEG (Nikon)", "Cinepack",
+                            "MS Video 1"};
+    for (int i = 0; i < 5; ++i) {
+        auto* radio = new QRadioButton(QString::fromUtf8(labels[i]), box);
+        radio->setObjectName(QString::number(1583 + i));
+        m_codecGroup->addButton(radio, i);
+        boxLayout->addWidget(radio);
+    }
+    layout->addWidget(box);
+    auto* row = new QHBoxLayout;
+    m_qualityButton = new QPushButton(QString::fromUtf8("画質設定"), this);
+    m_qualityButton->setObjectName("1589");
+    m_configButton = new QPushButton(" VfW Compressor Config", this);
+    m_configButton->setObjectName("1590");
+    row->addWidget(m_qualityButton);
+    row->addWidget(m_configButton);
+    layout->addLayout(row);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_codecGroup, &QButtonGroup::idClicked, this, [this] { OnCodecClicked(); });
+    connect(m_qualityButton, &QPushButton::clicked, this, &CDialogAviCodec::OnQualitySettings);
+    connect(m_configButton, &QPushButton::clicked, this, &CDialogAviCodec::OnCompressorConfig);
+    // Without a writer there is no compressor to show.
+    m_qualityButton->setEnabled(false);
+    m_configButton->setEnabled(false);
+}
+
+void CDialogAviCodec::showEvent(QShowEvent* event)
+{
+    if (!m_started) {
+        m_started = true;
+        UpdateButtons();
+    }
+    QDialog::showEvent(event);
+}
+
+void CDialogAviCodec::UpdateData(bool save)
+{
+    if (save) {
+        if (m_codecGroup->checkedId() >= 0)
+            theAviSettings.codecChoice = m_codecGroup->checkedId();
+    } else if (auto* b = m_codecGroup->button(theAviSettings.codecChoice)) {
+        b->setChecked(true);
+    }
+}
+
+void CDialogAviCodec::UpdateButtons()
+{
+    if (m_writer) {
+        int choice = theAviSettings.codecChoice;
+        m_qualityButton->setEnabled(choice == kAviMjpegQuality);
+        m_configButton->setEnabled(choice == kAviCinepak || choice == kAviVideo1);
+    }
+    UpdateData(false);
+}
+
+void CDialogAviCodec::OnCodecClicked()
+{
+    int before = theAviSettings.codecChoice;
+    UpdateData(true);
+    // A compressor that is missing turns the choice into 3, which the radios then show.
+    if (m_writer && theAviSettings.codecChoice != before)
+        m_writer->SwapCodec();
+    UpdateButtons();
+}
+
+void CDialogAviCodec::OnQualitySettings()
+{
+    if (m_writer)
+        m_writer->ShowCodecPropertyPages();
+}
+
+void CDialogAviCodec::OnCompressorConfig()
+{
+    if (m_writer)
+        m_writer->ShowVfwConfigDialog();
+}
+
+void CDialogAviCodec::InstallCompressorPages()
+{
+    SetAviCompressorPages([](std::string_view caption, int& quality) {
+        QDialog page(QApplication::activeWindow());
+        page.setWindowTitle(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
+        auto* layout = new QVBoxLayout(&page);
+        auto* row = new QHBoxLayout;
+        auto* slider = new QSlider(Qt::Horizontal, &page);
+        auto* spin = new QSpinBox(&page);
+        slider->setRange(1, 100);
+        spin->setRange(1, 100);
+        spin->setObjectName("quality");
+        QObject::connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
+        QObject::connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
+        spin->setValue(quality);
+        row->addWidget(new QLabel(QString::fromUtf8("画質"), &page));
+        row->addWidget(slider);
+        row->addWidget(spin);
+        layout->addLayout(row);
+        auto* buttons =
+            new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &page);
+        buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
+        layout->addWidget(buttons);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &page, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &page, &QDialog::reject);
+        if (page.exec() != QDialog::Accepted)
+            return false;
+        quality = spin->value();
+        return true;
+    });
+}

@@ -1,0 +1,346 @@
+#include "widgets/FileDialogEx.h"
+
+#include "browser/FileDialogLogic.h"
+#include "platform/Numbers.h"
+#include "platform/RecentFolders.h"
+#include "platform/Ui.h"
+#include "widgets/OverwriteDialog.h"
+
+#include <QComboBox>
+#include <algorithm>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QString WithSlash(QString folder)
+{
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// The history of dialogs whose caller keeps none; it starts at the current folder.
+std::vector<std::string>& SharedHistory()
+{
+    static std::vector<std::string> history = [] {
+        std::vector<std::string> h(10);
+        const QString current = QDir::currentPath();
+        h[0] = current.isEmpty() ? std::string("/") : WithSlash(current).toStdString();
+        return h;
+    }();
+    return history;
+}
+
+// Qt reads a filter's patterns from its last parentheses, separated by blanks.
+QStringList NameFilters(const std::string& filter)
+{
+    QStringList list;
+    for (const FileFilter& f : ParseFileFilter(filter)) {
+        QString patterns;
+        for (const std::string& p : f.patterns)
+            patterns += (patterns.isEmpty() ? "" : " ") + QString::fromStdString(p);
+        QString text = QString::fromStdString(f.description);
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('));
+        if (text.endsWith(QLatin1Char(')')) && open >= 0)
+            text = text.left(open) + "(" + patterns + ")";
+        else
+            text += " (" + patterns + ")";
+        list << text;
+    }
+    return list;
+}
+
+}  // namespace
+
+CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const QString& fileName,
+                             Mode mode, const std::string& filter, QWidget* parent,
+                             std::vector<std::string>* history, const QString& okText)
+    : QFileDialog(parent),
+      m_bNoExistCheck(noExistCheck),
+      m_history(history ? history : &SharedHistory())
+{
+    // The program asks about existing files itself, with its own dialog.
+    setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    setFileMode(mode == Mode::OpenExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    const QStringList filters = NameFilters(filter);
+    if (!filters.isEmpty())
+        setNameFilters(filters);
+    if (!defaultExt.isEmpty())
+        setDefaultSuffix(defaultExt);
+    if (!okText.isEmpty())
+        setLabelText(QFileDialog::Accept, okText);
+
+    QStringList folders;
+    for (const std::string& entry : *m_history) {
+        if (entry.empty())
+            break;
+        folders << QString::fromStdString(entry);
+    }
+    setHistory(folders);
+    if (!folders.isEmpty() && QFileInfo(folders.front()).isDir())
+        setDirectory(folders.front());
+    if (!fileName.isEmpty())
+        selectFile(fileName);
+    connect(this, &QFileDialog::filterSelected, this, &CFileDialogEx::OnTypeChange);
+
+    // The current folder and the history, over the width of the dialog.
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(new QLabel(QStringLiteral("Current Dir:"), this));
+    m_currentDir = new QLabel(this);
+    m_currentDir->setObjectName(QStringLiteral("CurrentDir"));
+    m_currentDir->setTextFormat(Qt::PlainText);
+    m_currentDir->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folderRow->addWidget(m_currentDir, 1);
+    AddRow(folderRow);
+    auto* historyRow = new QHBoxLayout;
+    historyRow->addWidget(new QLabel(QStringLiteral("History:"), this));
+    m_historyCombo = new QComboBox(this);
+    m_historyCombo->setObjectName(QStringLiteral("HistoryCombo"));
+    m_historyCombo->setEditable(true);
+    m_historyCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_historyCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    historyRow->addWidget(m_historyCombo, 1);
+    m_memo = new QPushButton(QStringLiteral("↓メモる"), this);
+    m_go = new QPushButton(QStringLiteral(" ↑選択 "), this);
+    for (QPushButton* b : {m_memo, m_go}) {
+        b->setAutoDefault(false);
+        historyRow->addWidget(b);
+    }
+    AddRow(historyRow);
+    FillHistoryCombo();
+    connect(m_historyCombo, &QComboBox::activated, this,
+            [this](int index) { GoToFolder(m_historyCombo->itemText(index)); });
+    connect(m_memo, &QPushButton::clicked, this, &CFileDialogEx::OnMemo);
+    connect(m_go, &QPushButton::clicked, this,
+            [this] { GoToFolder(m_historyCombo->currentText()); });
+    connect(this, &QFileDialog::directoryEntered, this, &CFileDialogEx::OnFolderChange);
+    OnFolderChange(directory().absolutePath());
+}
+
+void CFileDialogEx::AddRow(QLayout* row)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addLayout(row, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void CFileDialogEx::AddRow(QWidget* widget)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(widget, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void CFileDialogEx::FillHistoryCombo()
+{
+    m_historyCombo->clear();
+    for (const std::string& entry : *m_history) {
+        if (entry.empty())
+            break;
+        m_historyCombo->addItem(QString::fromStdString(entry));
+    }
+    m_historyCombo->setCurrentIndex(0);
+}
+
+void CFileDialogEx::OnFolderChange(const QString& folder)
+{
+    m_currentDir->setText(WithSlash(folder));
+}
+
+void CFileDialogEx::OnMemo()
+{
+    PromoteFolder(*m_history, m_currentDir->text().toStdString(),
+                  std::max<std::size_t>(m_history->size(), 1));
+    FillHistoryCombo();
+}
+
+void CFileDialogEx::GoToFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    // The typed name stays.
+    QLineEdit* edit = FileNameEdit();
+    const QString typed = edit ? edit->text() : QString();
+    setDirectory(folder);
+    OnFolderChange(directory().absolutePath());
+    if (edit)
+        edit->setText(typed);
+}
+
+int CFileDialogEx::FilterIndex() const
+{
+    return static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+}
+
+void CFileDialogEx::SetFilterIndex(int index)
+{
+    const QStringList filters = nameFilters();
+    if (index >= 1 && index <= filters.size())
+        selectNameFilter(filters.at(index - 1));
+}
+
+QLineEdit* CFileDialogEx::FileNameEdit() const
+{
+    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+QString CFileDialogEx::GetFolder() const
+{
+    return m_history->empty() ? QString() : QString::fromStdString(m_history->front());
+}
+
+void CFileDialogEx::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        const QString path = selectedFiles().value(0);
+        if (path.isEmpty() || !OnFileNameOK(path))
+            return;  // stays open for another choice
+        m_strPath = path;
+        PromoteFolder(*m_history, WithSlash(QFileInfo(path).absolutePath()).toStdString(),
+                      std::max<std::size_t>(m_history->size(), 1));
+    }
+    QFileDialog::done(result);
+}
+
+bool CFileDialogEx::OnFileNameOK(const QString& path)
+{
+    // The choice of the plain dialog holds for one check.
+    const int backup = m_bBackupChoice;
+    m_bBackupChoice = 1;
+    const QFileInfo info(path);
+    const QString folder = WithSlash(info.absolutePath());
+    const QString name = info.fileName();
+    if (name.isEmpty())
+        return false;
+    if (SameSourcePath(m_strSourcePath.toStdString(), path.toStdString())) {
+        platform::Beep(2);
+        platform::MessageBox(
+            platform::Format("Input file path\n\t%s\nand outupt file path\n\t%s\nare the same!\n"
+                             "Change the output path (folder and/or file name).\n",
+                             m_strSourcePath.toStdString().c_str(), path.toStdString().c_str()),
+            platform::kAppCaption, platform::Icon::Warning);
+        return false;
+    }
+    if (m_bNoExistCheck || !info.exists())
+        return true;
+    if (backup) {
+        CBackupOverwriteDialog dialog(this);
+        return dialog.SetFileStatus(name.toStdString(), folder.toStdString()) &&
+               dialog.exec() == QDialog::Accepted;
+    }
+    COverwriteDialog dialog(this);
+    return dialog.SetFileStatus(name.toStdString(), folder.toStdString()) &&
+           dialog.exec() == QDialog::Accepted;
+}
+
+void CFileDialogEx::OnTypeChange(const QString& filter)
+{
+    QLineEdit* edit = FileNameEdit();
+    if (!m_bReplaceExtension || !edit || edit->text().isEmpty())
+        return;
+    const std::string ext = FilterExtension(filter.toStdString());
+    if (!ext.empty())
+        edit->setText(QString::fromStdString(ReplaceExtension(edit->text().toStdString(), ext)));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CFileDialogDsave::CFileDialogDsave(int noExistCheck, const QString& defaultExt,
+                                   const QString& fileName, const std::string& filter,
+                                   QWidget* parent, std::vector<std::string>* history)
+    : CFileDialogEx(noExistCheck, defaultExt, fileName, Mode::Save, filter, parent, history,
+                    QString::fromUtf8("Save(&S)"))
+{
+    setWindowTitle("Divide image data and save as...");
+    m_total = new QLabel(this);
+    m_total->setObjectName(QStringLiteral("TotalFrames"));
+    m_frames = new QLineEdit(this);
+    m_frames->setObjectName(QStringLiteral("FramesPerFile"));
+    m_files = new QLineEdit(this);
+    m_files->setObjectName(QStringLiteral("FileCount"));
+    for (QLineEdit* edit : {m_frames, m_files}) {
+        edit->setValidator(new QIntValidator(0, 99999999, edit));
+        edit->setMaximumWidth(fontMetrics().averageCharWidth() * 10 + 16);
+    }
+    connect(m_frames, &QLineEdit::editingFinished, this, &CFileDialogDsave::OnFramesEdited);
+    connect(m_files, &QLineEdit::editingFinished, this, &CFileDialogDsave::OnFilesEdited);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_total);
+    row->addWidget(
+        new QLabel("指定のコマ数ごとに分割して，別々のファイルに保存　　　　　指定コマ数：", this));
+    row->addWidget(m_frames);
+    row->addWidget(new QLabel("分割数：", this));
+    row->addWidget(m_files);
+    row->addStretch(1);
+    AddRow(row);
+}
+
+void CFileDialogDsave::showEvent(QShowEvent* event)
+{
+    if (!m_bInitDone) {
+        m_bInitDone = true;
+        m_nFileCount = 1;
+        m_nFramesPerFile = m_nTotalFrames;
+        m_total->setText(QString::fromStdString(
+            platform::Format("The total number of frame lines is  %d. ", m_nTotalFrames)));
+        ShowValues();
+    }
+    CFileDialogEx::showEvent(event);
+}
+
+void CFileDialogDsave::TakeValues()
+{
+    bool ok = false;
+    int v = m_frames->text().toInt(&ok);
+    if (ok)
+        m_nFramesPerFile = v;
+    v = m_files->text().toInt(&ok);
+    if (ok)
+        m_nFileCount = v;
+}
+
+void CFileDialogDsave::ShowValues()
+{
+    m_frames->setText(QString::number(m_nFramesPerFile));
+    m_files->setText(QString::number(m_nFileCount));
+}
+
+void CFileDialogDsave::OnFramesEdited()
+{
+    TakeValues();
+    const SplitCounts c = SplitByFrames(m_nTotalFrames, m_nFramesPerFile);
+    m_nFramesPerFile = c.framesPerFile;
+    m_nFileCount = c.fileCount;
+    ShowValues();
+}
+
+void CFileDialogDsave::OnFilesEdited()
+{
+    TakeValues();
+    const SplitCounts c = SplitByFiles(m_nTotalFrames, m_nFramesPerFile, m_nFileCount);
+    m_nFramesPerFile = c.framesPerFile;
+    m_nFileCount = c.fileCount;
+    ShowValues();
+}
+
+bool CFileDialogDsave::OnFileNameOK(const QString& path)
+{
+    if (!CFileDialogEx::OnFileNameOK(path))
+        return false;
+    // A number typed but not yet confirmed: the two must still cover every row.
+    TakeValues();
+    const SplitCounts typed{m_nFramesPerFile, m_nFileCount};
+    if (SplitByFiles(m_nTotalFrames, typed.framesPerFile, typed.fileCount) != typed) {
+        const SplitCounts c = SplitByFrames(m_nTotalFrames, m_nFramesPerFile);
+        m_nFramesPerFile = c.framesPerFile;
+        m_nFileCount = c.fileCount;
+    }
+    return true;
+}

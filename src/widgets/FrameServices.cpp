@@ -1,0 +1,8 @@
+#include "widgets/FrameServices.h"
+
+#include <QWidget>
+
+CFrameServices* CFrameServices::Of(const QWidget* widget)
+{
+    return widget ? dynamic_cast<CFrameServices*>(widget->window()) : nullptr;
+}

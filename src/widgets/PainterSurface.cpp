@@ -1,0 +1,279 @@
+#include "widgets/PainterSurface.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+constexpr int kHeldSide = 8;  // the largest ellipse held back, in pixels each way
+
+QPen SolidPen(COLORREF color, int width)
+{
+    return QPen(ToQColor(color), std::max(1, width), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+}
+
+// The pixels the painter sets for the outline of drawEllipse(QRect(0, 0, w, h)) with a
+// one-pixel solid pen and no brush, found once by drawing it.
+const std::vector<QPoint>& EllipsePixels(int w, int h)
+{
+    thread_local std::array<std::vector<QPoint>, (kHeldSide + 1) * (kHeldSide + 1)> cache;
+    thread_local std::array<bool, (kHeldSide + 1) * (kHeldSide + 1)> made{};
+    const std::size_t key = static_cast<std::size_t>(w * (kHeldSide + 1) + h);
+    if (!made[key]) {
+        constexpr int kMargin = 4;
+        QImage stamp(w + 2 * kMargin + 1, h + 2 * kMargin + 1, QImage::Format_ARGB32);
+        stamp.fill(Qt::transparent);
+        {
+            QPainter p(&stamp);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(SolidPen(0, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRect(kMargin, kMargin, w, h));
+        }
+        for (int y = 0; y < stamp.height(); ++y)
+            for (int x = 0; x < stamp.width(); ++x)
+                if (qAlpha(stamp.pixel(x, y)) != 0)
+                    cache[key].emplace_back(x - kMargin, y - kMargin);
+        made[key] = true;
+    }
+    return cache[key];
+}
+
+}  // namespace
+
+CPainterSurface::CPainterSurface(QPainter& painter, ViewPoint scroll)
+    : m_painter(painter), m_scroll(scroll)
+{
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(Qt::NoBrush);
+    // Nothing drawn through the surface changes these; the caller sets them before.
+    m_plainPainter = m_painter.transform().type() == QTransform::TxNone &&
+                     m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+CPainterSurface::~CPainterSurface()
+{
+    Flush();
+}
+
+void CPainterSurface::Flush()
+{
+    if (m_held.empty())
+        return;
+    // The painter still has the pen they were held under.
+    if (!FlushDense())
+        m_painter.drawPoints(m_held.data(), static_cast<int>(m_held.size()));
+    m_held.clear();
+}
+
+bool CPainterSurface::FlushDense()
+{
+    // Markers crowded together (many figures at a small zoom): the painter steps through
+    // every point, where an image of their box with the pen's colour on the pixels and nothing
+    // elsewhere is blitted in one go. Opaque pixels over, clear ones left alone: the same pixels.
+    constexpr std::size_t kFewest = 256;
+    if (m_held.size() < kFewest || m_painter.opacity() != 1.0)
+        return false;
+    int left = m_held[0].x(), right = left, top = m_held[0].y(), bottom = top;
+    for (const QPoint& p : m_held) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const QRect box(QPoint(left, top), QPoint(right, bottom));
+    // At most eight pixels of the box per point: clearing and blitting it costs less than
+    // stepping the points.
+    if (static_cast<double>(box.width()) * box.height() > 8.0 * static_cast<double>(m_held.size()))
+        return false;
+    QImage stamp(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (stamp.isNull())
+        return false;
+    stamp.fill(Qt::transparent);
+    const QRgb colour = m_painter.pen().color().rgba();
+    auto* bits = reinterpret_cast<QRgb*>(stamp.bits());
+    const qsizetype stride = stamp.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    for (const QPoint& p : m_held)
+        bits[(p.y() - top) * stride + (p.x() - left)] = colour;
+    m_painter.drawImage(box.topLeft(), stamp);
+    return true;
+}
+
+bool CPainterSurface::HoldEllipse(int x, int y, int width, int height)
+{
+    if (width < 0 || height < 0 || width > kHeldSide || height > kHeldSide ||
+        m_pen.style != PenStyle::Solid || m_pen.width > 1 || m_brush.style != BrushStyle::Null ||
+        !m_plainPainter)
+        return false;
+    Sync();
+    for (const QPoint& p : EllipsePixels(width, height))
+        m_held.emplace_back(x + p.x(), y + p.y());
+    return true;
+}
+
+void CPainterSurface::Sync()
+{
+    if (!(m_pen == m_appliedPen) || !(m_brush == m_appliedBrush))
+        Flush();
+    if (!(m_pen == m_appliedPen)) {
+        m_appliedPen = m_pen;
+        if (m_pen.style == PenStyle::Null) {
+            m_painter.setPen(Qt::NoPen);
+        } else {
+            QPen pen = SolidPen(m_pen.color, m_pen.width);
+            if (m_pen.style == PenStyle::Dot)
+                pen.setStyle(Qt::DotLine);
+            m_painter.setPen(pen);
+        }
+    }
+    if (!(m_brush == m_appliedBrush)) {
+        m_appliedBrush = m_brush;
+        if (m_brush.style == BrushStyle::Null)
+            m_painter.setBrush(Qt::NoBrush);
+        else
+            m_painter.setBrush(ToQColor(m_brush.color));
+    }
+}
+
+bool CPainterSurface::SelectPen(const DrawPen& pen, DrawPen& previous)
+{
+    previous = m_pen;
+    m_pen = pen;
+    return true;
+}
+
+bool CPainterSurface::SelectBrush(const DrawBrush& brush, DrawBrush& previous)
+{
+    previous = m_brush;
+    m_brush = brush;
+    return true;
+}
+
+void CPainterSurface::SetTransparentBackground(bool transparent)
+{
+    Flush();
+    m_painter.setBackgroundMode(transparent ? Qt::TransparentMode : Qt::OpaqueMode);
+    m_painter.setBackground(Qt::white);
+}
+
+ViewPoint CPainterSurface::LogicalToDevice(ViewPoint p) const
+{
+    return {p.x - m_scroll.x, p.y - m_scroll.y};
+}
+
+ViewPoint CPainterSurface::DeviceToLogical(ViewPoint p) const
+{
+    return {p.x + m_scroll.x, p.y + m_scroll.y};
+}
+
+void CPainterSurface::LineTo(ViewPoint p)
+{
+    const ViewPoint a = LogicalToDevice(m_at);
+    const ViewPoint b = LogicalToDevice(p);
+    if (m_pen.style != PenStyle::Null) {
+        Sync();
+        Flush();
+        m_painter.drawLine(a.x, a.y, b.x, b.y);
+    }
+    m_at = p;
+}
+
+void CPainterSurface::Polygon(const ViewPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    QPolygon polygon;
+    polygon.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const ViewPoint d = LogicalToDevice(points[i]);
+        polygon << QPoint(d.x, d.y);
+    }
+    Sync();
+    Flush();
+    m_painter.drawPolygon(polygon, Qt::OddEvenFill);
+}
+
+void CPainterSurface::Ellipse(const ViewRect& bounds)
+{
+    const ViewPoint a = LogicalToDevice({bounds.left, bounds.top});
+    const int w = bounds.right - bounds.left - 1, h = bounds.bottom - bounds.top - 1;
+    if (HoldEllipse(a.x, a.y, w, h))
+        return;
+    Sync();
+    Flush();
+    m_painter.drawEllipse(QRect(a.x, a.y, w, h));
+}
+
+void CPainterSurface::Rectangle(const ViewRect& bounds)
+{
+    const ViewPoint a = LogicalToDevice({bounds.left, bounds.top});
+    Sync();
+    Flush();
+    m_painter.drawRect(
+        QRect(a.x, a.y, bounds.right - bounds.left - 1, bounds.bottom - bounds.top - 1));
+}
+
+void CPainterSurface::SetPixel(ViewPoint p, COLORREF color)
+{
+    const ViewPoint d = LogicalToDevice(p);
+    Flush();
+    m_painter.fillRect(d.x, d.y, 1, 1, ToQColor(color));
+}
+
+void CPainterSurface::Polyline(const ViewPoint* points, int count)
+{
+    if (!points || count < 1)
+        return;
+    m_at = points[count - 1];
+    if (m_pen.style == PenStyle::Null || count < 2)
+        return;
+    // The painter draws a run of real points faster than one of integer points, to the same
+    // pixels.
+    thread_local QPolygonF polygon;  // kept: a long run would allocate it on each paint
+    polygon.resize(count);
+    for (int i = 0; i < count; ++i) {
+        const ViewPoint d = LogicalToDevice(points[i]);
+        polygon[i] = QPointF(d.x, d.y);
+    }
+    Sync();
+    Flush();
+    m_painter.drawPolyline(polygon);
+}
+
+void CPainterSurface::Segments(const ViewPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    m_at = points[(count & ~1) - 1];
+    if (m_pen.style == PenStyle::Null)
+        return;
+    Sync();
+    Flush();
+    // A thin solid line along a pixel row or column covers exactly the pixels of a one-pixel
+    // rectangle from end to end: the painter fills those far faster than it steps a line.
+    const bool thin = m_pen.style == PenStyle::Solid && m_pen.width <= 1;
+    const QColor color = ToQColor(m_pen.color);
+    std::vector<QLine> lines;
+    lines.reserve(static_cast<std::size_t>(count / 2));
+    for (int k = 0; 2 * k + 1 < count; ++k) {
+        const ViewPoint a = LogicalToDevice(points[2 * k]);
+        const ViewPoint b = LogicalToDevice(points[2 * k + 1]);
+        if (thin && (a.x == b.x || a.y == b.y))
+            m_painter.fillRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x) + 1,
+                               std::abs(b.y - a.y) + 1, color);
+        else
+            lines.emplace_back(a.x, a.y, b.x, b.y);
+    }
+    if (!lines.empty())
+        m_painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}

@@ -1,0 +1,250 @@
+#include "widgets/ZoomView.h"
+
+#include "widgets/DibImage.h"
+#include "widgets/PainterSurface.h"
+
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+const QColor kBackground(0x80, 0x80, 0x80);
+}
+
+CZoomView::CZoomView(CZoomViewLogic& logic, QWidget* parent)
+    : QAbstractScrollArea(parent), m_logic(logic), m_paintCache(std::make_unique<CDibPaintCache>())
+{
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    m_logic.SetHost(this);
+}
+
+// The owner of the logic detaches it (a subclass's members are gone by now).
+CZoomView::~CZoomView() = default;
+
+ZoomSize CZoomView::ClientSize() const
+{
+    return {viewport()->width(), viewport()->height()};
+}
+
+ViewPoint CZoomView::ScrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CZoomView::UpdateRanges()
+{
+    const QSize client = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, m_total.cx - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, m_total.cy - client.height()));
+    horizontalScrollBar()->setPageStep(m_steps.page);
+    verticalScrollBar()->setPageStep(m_steps.page);
+    horizontalScrollBar()->setSingleStep(m_steps.line);
+    verticalScrollBar()->setSingleStep(m_steps.line);
+}
+
+void CZoomView::SetScrollSizes(ZoomSize total, ScrollSteps steps)
+{
+    m_total = total;
+    m_steps = steps;
+    UpdateRanges();
+}
+
+void CZoomView::ScrollTo(ViewPoint position)
+{
+    horizontalScrollBar()->setValue(position.x);
+    verticalScrollBar()->setValue(position.y);
+}
+
+void CZoomView::Invalidate(bool)
+{
+    viewport()->update();
+}
+
+void CZoomView::InvalidateLogical(const ViewRect& area, bool)
+{
+    const ViewPoint s = ScrollPosition();
+    viewport()->update(
+        QRect(area.left - s.x, area.top - s.y, area.right - area.left, area.bottom - area.top));
+}
+
+void CZoomView::MoveCursorTo(ViewPoint client)
+{
+    // Where the platform lets a program move the pointer; the logic keeps the handle point
+    // either way.
+    QCursor::setPos(viewport()->mapToGlobal(QPoint(client.x, client.y)));
+}
+
+void CZoomView::SetCursorShape(int resource)
+{
+    viewport()->setCursor(resource == IDC_CURSOR_MOVE     ? Qt::SizeAllCursor
+                          : resource == IDC_CURSOR_ROTATE ? Qt::CrossCursor
+                                                          : Qt::SizeFDiagCursor);
+}
+
+void CZoomView::CaptureMouse()
+{
+    viewport()->grabMouse();
+}
+
+bool CZoomView::HasMouseCapture() const
+{
+    return QWidget::mouseGrabber() == viewport();
+}
+
+void CZoomView::TakeFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool CZoomView::CopyToClipboard(const CDib& image)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    // The wrapper only reads; the clipboard gets its own copy.
+    clipboard->setImage(WrapDib(const_cast<CDib&>(image)).copy());
+    return true;
+}
+
+void CZoomView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateRanges();
+}
+
+void CZoomView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void CZoomView::PaintArea(QPainter& painter, const QRect& device)
+{
+    const ViewPoint scroll = ScrollPosition();
+    PaintZoomed(painter, device, scroll, m_logic.ZoomIndex(), m_paintRows, m_paintCache.get());
+}
+
+void CZoomView::PaintZoomed(QPainter& painter, const QRect& device, ViewPoint scroll, int index,
+                            QImage& rows, CDibPaintCache* cache)
+{
+    auto partOf = [&](CDib& dib, const QRect& source) {
+        return cache ? cache->Part(dib, source, rows) : DibPartForPainting(dib, source, rows);
+    };
+    const QRect logical = device.translated(scroll.x, scroll.y);
+    const ViewRect area{logical.left(), logical.top(), logical.right() + 1, logical.bottom() + 1};
+    const double z = ZoomFactor(index);
+    CDib* image = m_logic.GetZoomImage(index);
+    QRect shown;  // device pixels the image covers
+    if (image && image->IsAddressable()) {
+        if (z <= 1.0) {
+            const QRect bounds(0, 0, image->GetWidth(), image->GetHeight());
+            const QRect part = logical & bounds;
+            if (!part.isEmpty()) {
+                const DibPaintSource drawn = partOf(*image, part);
+                painter.drawImage(part.topLeft() - QPoint(scroll.x, scroll.y), drawn.image,
+                                  drawn.rect);
+                shown = part.translated(-scroll.x, -scroll.y);
+            }
+        } else {
+            const SourceSpan span = EnlargedSource(area, z, image->GetWidth(), image->GetHeight());
+            if (span.sw > 0 && span.sh > 0) {
+                std::unique_ptr<CDib> patch = m_logic.PaintFilledPatch(span, area, z);
+                const QRectF target(z * span.sx - scroll.x, z * span.sy - scroll.y, z * span.sw,
+                                    z * span.sh);
+                const DibPaintSource drawn =
+                    patch ? DibPartForPainting(*patch, QRect(0, 0, span.sw, span.sh), rows)
+                          : partOf(*image, QRect(span.sx, span.sy, span.sw, span.sh));
+                painter.drawImage(target, drawn.image, QRectF(drawn.rect));
+                shown = target.toAlignedRect() & device;
+            }
+        }
+    }
+    // The background only where the image is not.
+    const QRegion rest = QRegion(device).subtracted(QRegion(shown));
+    for (const QRect& r : rest)
+        painter.fillRect(r, kBackground);
+    CPainterSurface surface(painter, scroll);
+    m_logic.DrawFigures(surface, area, z);
+}
+
+void CZoomView::PaintForPrint(QPainter& painter)
+{
+    const ZoomSize size = m_logic.PrintSize();
+    painter.save();
+    painter.setClipRect(QRect(0, 0, size.cx, size.cy));
+    QImage rows;
+    PaintZoomed(painter, QRect(0, 0, size.cx, size.cy), {0, 0}, m_logic.PrintZoomIndex(), rows,
+                nullptr);
+    painter.restore();
+}
+
+void CZoomView::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        PaintArea(painter, event->rect());
+    }
+    AfterPaint();
+}
+
+void CZoomView::wheelEvent(QWheelEvent* event)
+{
+    const int delta =
+        event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+    WheelFlags flags;
+    flags.shift = event->modifiers() & Qt::ShiftModifier;
+    flags.control = event->modifiers() & Qt::ControlModifier;
+    flags.alt = event->modifiers() & Qt::AltModifier;
+    flags.buttons = event->buttons() != Qt::NoButton;
+    const QPoint at = event->position().toPoint();
+    if (m_logic.OnMouseWheel(flags, delta, {at.x(), at.y()})) {
+        emit zoomChanged(m_logic.ZoomIndex());
+    } else if (WheelActionFor(flags) == WheelAction::ScrollHorizontal) {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (delta < 0 ? bar->singleStep() : -bar->singleStep()));
+    } else {
+        QScrollBar* bar = verticalScrollBar();
+        bar->setValue(bar->value() + (delta < 0 ? bar->singleStep() : -bar->singleStep()));
+    }
+    event->accept();
+}
+
+void CZoomView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    m_logic.OnRButtonUp({at.x(), at.y()});
+    ShowZoomMenu(event->globalPosition().toPoint());
+}
+
+void CZoomView::ShowZoomMenu(const QPoint& global)
+{
+    delete m_lastMenu;
+    m_lastMenu = new QMenu(this);
+    m_lastMenu->setObjectName(QStringLiteral("ZoomMenu"));
+    for (int i = 0; i < kZoomCount; ++i) {
+        QAction* item = m_lastMenu->addAction(QStringLiteral("x %1").arg(
+            QString::number(kZoomFactors[static_cast<std::size_t>(i)], 'f', i < 4 ? 2 : 1)
+                .replace(QStringLiteral("0.50"), QStringLiteral("0.5"))
+                .replace(QStringLiteral("0.70"), QStringLiteral("0.7"))));
+        item->setCheckable(true);
+        item->setChecked(i == m_logic.ZoomIndex());
+        connect(item, &QAction::triggered, this, [this, i] {
+            m_logic.OnZoomPreset(ID_ZOOM_PRESET_FIRST + i);
+            emit zoomChanged(m_logic.ZoomIndex());
+        });
+    }
+    if (isVisible())
+        m_lastMenu->popup(global);
+}
