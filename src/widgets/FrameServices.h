@@ -8,7 +8,7 @@ class CCommandMap;
 class QString;
 class QWidget;
 
-// Status-bar indicators (the class library's ids).
+// Status-bar indicator ids.
 inline constexpr int ID_SEPARATOR = 0;
 inline constexpr int ID_INDICATOR_CAPS = 0xE701;
 inline constexpr int ID_INDICATOR_NUM = 0xE702;
