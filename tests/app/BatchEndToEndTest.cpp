@@ -3,6 +3,7 @@
 // and a result file equal to what the single-frame spectrum gives for every frame.
 
 #include "AppFixture.h"
+#include "InputListMenu.h"
 
 #include "browser/BatchCalc.h"
 #include "browser/BatchLinks.h"
@@ -45,17 +46,6 @@ namespace {
 
 using testsupport::WaitFor;
 
-// The action of a menu path ("FFT" > item) in a menu and its sub-menus.
-QAction* FindAction(QMenu& menu, const QString& sub, const QString& item)
-{
-    for (QAction* a : menu.actions())
-        if (a->menu() && a->text() == sub)
-            for (QAction* b : a->menu()->actions())
-                if (b->text() == item)
-                    return b;
-    return nullptr;
-}
-
 // Grey frames of a tilted grating, one phase each.
 std::vector<std::string> WriteFrames(const fs::path& folder, int count, int width, int height)
 {
@@ -88,31 +78,6 @@ struct BatchEndToEnd : AppFixture {
         Doc().m_strInputFilter = pair.second;
         Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
         return WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == count; });
-    }
-    // The right button on the list, then `sub` > `item` of its menu; false when the item was
-    // not there or not enabled.
-    static bool ChooseFromMenu(CFinpView& list, const QString& sub, const QString& item)
-    {
-        bool chosen = false;
-        QTimer menuWatch;
-        menuWatch.setInterval(5);
-        QObject::connect(&menuWatch, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen)
-                return;
-            QAction* action = FindAction(*menu, sub, item);
-            menu->close();
-            if (!action || !action->isEnabled())
-                return;
-            chosen = true;
-            action->trigger();
-        });
-        menuWatch.start();
-        QWidget* viewport = list.Report()->viewport();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                viewport->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(viewport, &event);
-        return chosen;
     }
 };
 
@@ -154,8 +119,8 @@ TEST_F(BatchEndToEnd, MeasurementUsesTheMonoTypeOfItsSetUpForTheRunOnly)
             dlg.setDirectory(QString::fromStdString(out.string()));
             dlg.accept();
         });
-    ASSERT_TRUE(ChooseFromMenu(*list, QString::fromUtf8("画像ファイル計測"),
-                               QString::fromUtf8("全選択＋計測")));
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("画像ファイル計測"),
+                                                     QString::fromUtf8("全選択＋計測")));
     ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
@@ -199,7 +164,8 @@ TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)
             dlg.accept();
         });
     // The right button on the list; the menu's "FFT" > "全選択　＋　FFT" is chosen.
-    ASSERT_TRUE(ChooseFromMenu(*list, QStringLiteral("FFT"), QString::fromUtf8("全選択　＋　FFT")));
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QStringLiteral("FFT"),
+                                                     QString::fromUtf8("全選択　＋　FFT")));
     ASSERT_TRUE(setUpSeen);
     ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
     for (const auto& m : ui->messages)
@@ -331,8 +297,8 @@ TEST_F(BatchEndToEnd, MeasurementWritesWhatTheResultFileDialogChose)
             EXPECT_TRUE(dlg.HeaderCheck()->isChecked());
             ChooseCommaTextWithoutCommentOrHeader(dlg, out);
         });
-    ASSERT_TRUE(ChooseFromMenu(*list, QString::fromUtf8("画像ファイル計測"),
-                               QString::fromUtf8("全選択＋計測")));
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("画像ファイル計測"),
+                                                     QString::fromUtf8("全選択＋計測")));
     ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
@@ -383,8 +349,8 @@ TEST_F(BatchEndToEnd, CalculationWritesWhatTheResultFileDialogChose)
                 EXPECT_TRUE(dlg.OneFileCheck()->isEnabled());
                 ChooseCommaTextWithoutCommentOrHeader(dlg, out);
             });
-        ASSERT_TRUE(ChooseFromMenu(*list, QString::fromUtf8("全選択＋計算"),
-                                   QString::fromUtf8("繊毛・鞭毛の屈曲")));
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                                         QString::fromUtf8("繊毛・鞭毛の屈曲")));
         ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
     }
     for (const auto& m : ui->messages)
@@ -432,8 +398,8 @@ TEST_F(BatchEndToEnd, CalculationWritesWhatTheResultFileDialogChose)
                 EXPECT_FALSE(dlg.OneFileCheck()->isEnabled());
                 ChooseCommaTextWithoutCommentOrHeader(dlg, out);
             });
-        ASSERT_TRUE(ChooseFromMenu(*list, QString::fromUtf8("全選択＋計算"),
-                                   QString::fromUtf8("繊毛・鞭毛の屈曲")));
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                                         QString::fromUtf8("繊毛・鞭毛の屈曲")));
         ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
     }
     for (const auto& m : ui->messages)

@@ -5,6 +5,7 @@
 // files, checked by numpy against the wave.
 
 #include "AppFixture.h"
+#include "InputListMenu.h"
 
 #include "browser/ui/FileListView.h"
 #include "calc/CalcV.h"
@@ -220,17 +221,6 @@ print('ok worst %.3f px, arc shift %.3f px, bounds %.4f / px and %.3f rad, at mo
       % (worst, shift, bound_c, bound_a, use))
 )";
 
-// The action of a menu path (sub-menu > item).
-QAction* FindAction(QMenu& menu, const QString& sub, const QString& item)
-{
-    for (QAction* a : menu.actions())
-        if (a->menu() && a->text() == sub)
-            for (QAction* b : a->menu()->actions())
-                if (b->text() == item)
-                    return b;
-    return nullptr;
-}
-
 }  // namespace
 
 struct FlagellumEndToEnd : AppFixture {
@@ -239,32 +229,6 @@ struct FlagellumEndToEnd : AppFixture {
         return qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
     }
     CZorvelView* RowList() { return qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList)); }
-
-    // The right button on the input list, then `sub` > `item` of its menu; false when the item
-    // was not there or not enabled.
-    static bool ChooseFromMenu(CFinpView& list, const QString& sub, const QString& item)
-    {
-        bool chosen = false;
-        QTimer menuWatch;
-        menuWatch.setInterval(5);
-        QObject::connect(&menuWatch, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen)
-                return;
-            QAction* action = FindAction(*menu, sub, item);
-            menu->close();
-            if (!action || !action->isEnabled())
-                return;
-            chosen = true;
-            action->trigger();
-        });
-        menuWatch.start();
-        QWidget* viewport = list.Report()->viewport();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                viewport->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(viewport, &event);
-        return chosen;
-    }
 
     // A click of the left button at the image point (row, column) of the image view.
     void ClickImage(double row, double column)
@@ -370,8 +334,8 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
         ASSERT_TRUE(
             WaitFor([&] { return !files->Model().Listing() && files->Model().rowCount() == 1; }));
     }
-    ASSERT_TRUE(ChooseFromMenu(*files, QString::fromUtf8("全選択 + 格納"),
-                               QString::fromUtf8("　　　フレーム")));
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*files, QString::fromUtf8("全選択 + 格納"),
+                                                     QString::fromUtf8("　　　フレーム")));
     ASSERT_NE(RowList(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return RowList()->Logic().ItemCount() == kFrames + 2; }))
         << RowList()->Logic().ItemCount();

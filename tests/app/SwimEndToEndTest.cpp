@@ -5,6 +5,7 @@
 // result file, checked against the path the movie was made on.
 
 #include "AppFixture.h"
+#include "InputListMenu.h"
 
 #include "app/DialogBars.h"
 #include "app/ToolBars.h"
@@ -118,17 +119,6 @@ std::map<std::string, std::vector<double>> DatColumns(const std::string& text)
     return columns;
 }
 
-// The action of a menu path (sub-menu > item) in a menu.
-QAction* FindAction(QMenu& menu, const QString& sub, const QString& item)
-{
-    for (QAction* a : menu.actions())
-        if (a->menu() && a->text() == sub)
-            for (QAction* b : a->menu()->actions())
-                if (b->text() == item)
-                    return b;
-    return nullptr;
-}
-
 }  // namespace
 
 struct SwimEndToEnd : AppFixture {
@@ -139,32 +129,6 @@ struct SwimEndToEnd : AppFixture {
     {
         theRGBquad.m_rgbToMonoOnLoad = savedMono;
         theDisplaySettings.playbackSpeedIndex = savedSpeed;
-    }
-
-    // The right button on the input file list, then `sub` > `item` of its menu; false when the
-    // item was not there or not enabled.
-    static bool ChooseFromMenu(CFinpView& list, const QString& sub, const QString& item)
-    {
-        bool chosen = false;
-        QTimer menuWatch;
-        menuWatch.setInterval(5);
-        QObject::connect(&menuWatch, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || chosen)
-                return;
-            QAction* action = FindAction(*menu, sub, item);
-            menu->close();
-            if (!action || !action->isEnabled())
-                return;
-            chosen = true;
-            action->trigger();
-        });
-        menuWatch.start();
-        QWidget* viewport = list.Report()->viewport();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                viewport->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(viewport, &event);
-        return chosen;
     }
 
     // The client point of the image view where image point (row, column) is drawn.
@@ -213,8 +177,8 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
         WaitFor([&] { return !inputs->Model().Listing() && inputs->Model().rowCount() == 1; }));
 
     // Every frame of the movie becomes a row.
-    ASSERT_TRUE(ChooseFromMenu(*inputs, QString::fromUtf8("全選択 + 格納"),
-                               QString::fromUtf8("　　　フレーム")));
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*inputs, QString::fromUtf8("全選択 + 格納"),
+                                                     QString::fromUtf8("　　　フレーム")));
     ASSERT_EQ(Doc().m_rowList.size(), static_cast<std::size_t>(kFrames + 2));
     EXPECT_EQ(Doc().m_rowList[0]->m_strName, "cell.avi");
 
