@@ -7,6 +7,11 @@
 // - sequential reading of 640x480 MJPEG (4:2:0 and 4:4:4) and 720p H.264 into CDibs against a
 //   bare decode loop that converts each frame to the same layout (the CPU column counts every
 //   thread of the process);
+// - the CPU time (user + system, every thread) of reading every frame of an H.264 movie as the
+//   program plays it or steps through it, against the ffmpeg program decoding the same frames on
+//   one thread (`ffmpeg -threads 1 -i X -f null -`), and converting them to BGR as ours does
+//   (`-pix_fmt bgr24`); the cost of starting the ffmpeg program (`ffmpeg -version`, loading its
+//   libraries, which ours has loaded already) is taken off its figures;
 // - the memory a long movie takes while it is read, and the index's bytes per frame.
 // The movies are made with ffmpeg the first time a benchmark needs them.
 
@@ -91,6 +96,14 @@ private:
              {"testsrc=s=640x480:r=25,trim=end_frame=1000", {"-c:v", "mjpeg", "-q:v", "3"}}},
             {"h264_720.mp4",
              {"testsrc2=s=1280x720:r=25,trim=end_frame=1000",
+              {"-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-bf", "3", "-pix_fmt",
+               "yuv420p"}}},
+            {"h264_720_400.mp4",
+             {"testsrc2=s=1280x720:r=25,trim=end_frame=400",
+              {"-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-bf", "3", "-pix_fmt",
+               "yuv420p"}}},
+            {"h264_480_noise.mp4",
+             {vga + "500,noise=alls=24:allf=t",
               {"-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-bf", "3", "-pix_fmt",
                "yuv420p"}}},
             {"long.mp4",
@@ -237,6 +250,74 @@ void BareSequential(benchmark::State& state, const std::string& name)
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
 
+// ------------------------------------------------------------------ CPU against ffmpeg
+
+// Every frame read in order into the image the view shows, as playback reads them (the player
+// says it plays) or as a user steps through them without pausing.
+void ReadEveryFrame(const fs::path& path, bool playing)
+{
+    CMovieReader reader;
+    if (!reader.Open(path.string()))
+        throw std::runtime_error("open");
+    reader.SetPlaying(playing);
+    CDib image;
+    for (std::int64_t n = 0; n <= reader.m_lastFrame; ++n) {
+        reader.SeekFrame(n);
+        if (!WaitGraphMessage(&reader, 1000) || !reader.CopyCurrentFrame(image))
+            throw std::runtime_error("frame");
+        benchmark::DoNotOptimize(image.GetBits());
+    }
+}
+
+void ReaderCpuAgainstFfmpeg(benchmark::State& state, const std::string& name, bool playing)
+{
+    const fs::path path = Movies::Get().Path(name);
+    const std::string file = path.string();
+    try {
+        ReadEveryFrame(path, playing);  // FFmpeg loaded, the file in the cache
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    using benchtools::Measured;
+    using benchtools::RunMeasured;
+    double ours = 0, oursWall = 0;
+    Measured start, decode, bgr;
+    for (auto _ : state) {
+        // Interleaved, so that every side meets the same load.
+        start = RunMeasured({"ffmpeg", "-version"});
+        decode =
+            RunMeasured({"ffmpeg", "-v", "error", "-threads", "1", "-i", file, "-f", "null", "-"});
+        const double cpu0 = benchtools::ProcessCpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        try {
+            ReadEveryFrame(path, playing);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        oursWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        ours = benchtools::ProcessCpuSeconds() - cpu0;
+        bgr = RunMeasured({"ffmpeg", "-v", "error", "-threads", "1", "-i", file, "-pix_fmt",
+                           "bgr24", "-f", "null", "-"});
+        if (start.exitCode != 0 || decode.exitCode != 0 || bgr.exitCode != 0) {
+            state.SkipWithError("ffmpeg");
+            return;
+        }
+    }
+    const double decodeCpu = decode.cpu - start.cpu, decodeWall = decode.wall - start.wall;
+    const double bgrCpu = bgr.cpu - start.cpu, bgrWall = bgr.wall - start.wall;
+    state.counters["ours_cpu_ms"] = ours * 1e3;
+    state.counters["ours_wall_ms"] = oursWall * 1e3;
+    state.counters["ff_start_cpu_ms"] = start.cpu * 1e3;
+    state.counters["ff_cpu_ms"] = decodeCpu * 1e3;
+    state.counters["ff_bgr_cpu_ms"] = bgrCpu * 1e3;
+    state.counters["cpu_ratio"] = ours / decodeCpu;
+    state.counters["cpu_ratio_bgr"] = ours / bgrCpu;
+    state.counters["wall_ratio"] = oursWall / decodeWall;
+    state.counters["wall_ratio_bgr"] = oursWall / bgrWall;
+}
+
 // Resident memory after 1000 frames and after all 10000: flat when they match.
 void BM_ReaderMemoryLongMovie(benchmark::State& state)
 {
@@ -295,5 +376,16 @@ ZORVEL_MOVIE_BENCH_PAIR(ReaderRandomSeeks, BareRandomSeeks, Vp9Webm, "vp9.webm")
 ZORVEL_MOVIE_BENCH_PAIR(ReaderSequential, BareSequential, Mjpeg420, "mjpeg420.avi");
 ZORVEL_MOVIE_BENCH_PAIR(ReaderSequential, BareSequential, Mjpeg444, "mjpeg444.avi");
 ZORVEL_MOVIE_BENCH_PAIR(ReaderSequential, BareSequential, H264_720p, "h264_720.mp4");
+
+// One iteration each; run with --benchmark_repetitions and read the medians.
+#define ZORVEL_MOVIE_CPU_BENCH(tag, file, playing)                             \
+    BENCHMARK_CAPTURE(ReaderCpuAgainstFfmpeg, tag, std::string(file), playing) \
+        ->Unit(benchmark::kMillisecond)                                        \
+        ->UseRealTime()                                                        \
+        ->Iterations(1)
+ZORVEL_MOVIE_CPU_BENCH(H264_720p_Playing, "h264_720_400.mp4", true);
+ZORVEL_MOVIE_CPU_BENCH(H264_720p_Stepping, "h264_720_400.mp4", false);
+ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_Playing, "h264_480_noise.mp4", true);
+ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_Stepping, "h264_480_noise.mp4", false);
 
 BENCHMARK(BM_ReaderMemoryLongMovie)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
