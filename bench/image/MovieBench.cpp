@@ -252,14 +252,27 @@ void BareSequential(benchmark::State& state, const std::string& name)
 
 // ------------------------------------------------------------------ CPU against ffmpeg
 
-// Every frame read in order into the image the view shows, as playback reads them (the player
-// says it plays) or as a user steps through them without pausing.
-void ReadEveryFrame(const fs::path& path, bool playing)
+// How the frames are asked for: by a player (which says it plays), by a user stepping on
+// without pausing (the worker waits for a pause before it decodes ahead), and by a user who
+// pauses on every frame (the worker decodes and converts the next ones meanwhile: here it starts
+// at once instead of after the pause).
+enum class Asking { Playing, Stepping, SteppingWithPauses };
+
+// Every frame read in order into the image the view shows.
+void ReadEveryFrame(const fs::path& path, Asking asking)
 {
+    struct Delay {
+        int old;
+        explicit Delay(Asking a)
+            : old(CMovieReader::SetDecodeAheadDelay(a == Asking::SteppingWithPauses ? 0 : 8))
+        {
+        }
+        ~Delay() { CMovieReader::SetDecodeAheadDelay(old); }
+    } delay(asking);
     CMovieReader reader;
     if (!reader.Open(path.string()))
         throw std::runtime_error("open");
-    reader.SetPlaying(playing);
+    reader.SetPlaying(asking == Asking::Playing);
     CDib image;
     for (std::int64_t n = 0; n <= reader.m_lastFrame; ++n) {
         reader.SeekFrame(n);
@@ -269,12 +282,12 @@ void ReadEveryFrame(const fs::path& path, bool playing)
     }
 }
 
-void ReaderCpuAgainstFfmpeg(benchmark::State& state, const std::string& name, bool playing)
+void ReaderCpuAgainstFfmpeg(benchmark::State& state, const std::string& name, Asking asking)
 {
     const fs::path path = Movies::Get().Path(name);
     const std::string file = path.string();
     try {
-        ReadEveryFrame(path, playing);  // FFmpeg loaded, the file in the cache
+        ReadEveryFrame(path, asking);  // FFmpeg loaded, the file in the cache
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
@@ -291,7 +304,7 @@ void ReaderCpuAgainstFfmpeg(benchmark::State& state, const std::string& name, bo
         const double cpu0 = benchtools::ProcessCpuSeconds();
         const auto wall0 = std::chrono::steady_clock::now();
         try {
-            ReadEveryFrame(path, playing);
+            ReadEveryFrame(path, asking);
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;
@@ -378,14 +391,16 @@ ZORVEL_MOVIE_BENCH_PAIR(ReaderSequential, BareSequential, Mjpeg444, "mjpeg444.av
 ZORVEL_MOVIE_BENCH_PAIR(ReaderSequential, BareSequential, H264_720p, "h264_720.mp4");
 
 // One iteration each; run with --benchmark_repetitions and read the medians.
-#define ZORVEL_MOVIE_CPU_BENCH(tag, file, playing)                             \
-    BENCHMARK_CAPTURE(ReaderCpuAgainstFfmpeg, tag, std::string(file), playing) \
-        ->Unit(benchmark::kMillisecond)                                        \
-        ->UseRealTime()                                                        \
+#define ZORVEL_MOVIE_CPU_BENCH(tag, file, asking)                             \
+    BENCHMARK_CAPTURE(ReaderCpuAgainstFfmpeg, tag, std::string(file), asking) \
+        ->Unit(benchmark::kMillisecond)                                       \
+        ->UseRealTime()                                                       \
         ->Iterations(1)
-ZORVEL_MOVIE_CPU_BENCH(H264_720p_Playing, "h264_720_400.mp4", true);
-ZORVEL_MOVIE_CPU_BENCH(H264_720p_Stepping, "h264_720_400.mp4", false);
-ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_Playing, "h264_480_noise.mp4", true);
-ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_Stepping, "h264_480_noise.mp4", false);
+ZORVEL_MOVIE_CPU_BENCH(H264_720p_Playing, "h264_720_400.mp4", Asking::Playing);
+ZORVEL_MOVIE_CPU_BENCH(H264_720p_Stepping, "h264_720_400.mp4", Asking::Stepping);
+ZORVEL_MOVIE_CPU_BENCH(H264_720p_SteppingWithPauses, "h264_720_400.mp4",
+                       Asking::SteppingWithPauses);
+ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_Playing, "h264_480_noise.mp4", Asking::Playing);
+ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_Stepping, "h264_480_noise.mp4", Asking::Stepping);
 
 BENCHMARK(BM_ReaderMemoryLongMovie)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
