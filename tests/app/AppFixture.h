@@ -6,7 +6,7 @@
 #include "app/ZorvelApp.h"
 #include "document/ZorvelDoc.h"
 #include "platform/Ui.h"
-#include "widgets/CommandActions.h"
+#include "widgets/ui/CommandActions.h"
 
 #include "support/TestSupport.h"
 

@@ -20,8 +20,8 @@
 #include "shell/CommandIds.h"
 #include "shell/ShellDoc.h"
 #include "tracking/ui/TrackViews.h"
-#include "widgets/ControlBinder.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/ControlBinder.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -21,8 +21,8 @@
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
