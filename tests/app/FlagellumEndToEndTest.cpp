@@ -262,17 +262,6 @@ struct FlagellumEndToEnd : AppFixture {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }
-    // With ZORVEL_TEST_SHOTS set to a folder (the test run on a real display), the screen at
-    // each stage is kept there as "<name>.png".
-    void Shot(const char* name)
-    {
-        const char* folder = std::getenv("ZORVEL_TEST_SHOTS");
-        if (!folder || !*folder)
-            return;
-        Spin(300);
-        testsupport::RunTool({"import", "-window", "root",
-                              (fs::path(folder) / (std::string(name) + ".png")).string()});
-    }
     // Answers the result-file dialog with `path`, comma-separated.
     void CalculateInto(CCalcView& pane, const fs::path& path)
     {
