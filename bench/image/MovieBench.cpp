@@ -11,7 +11,10 @@
 //   program plays it or steps through it, against the ffmpeg program decoding the same frames on
 //   one thread (`ffmpeg -threads 1 -i X -f null -`), and converting them to BGR as ours does
 //   (`-pix_fmt bgr24`); the cost of starting the ffmpeg program (`ffmpeg -version`, loading its
-//   libraries, which ours has loaded already) is taken off its figures;
+//   libraries, which ours has loaded already) is taken off its figures. The same pixels cost
+//   ffmpeg's filter graph about four times what a direct sws_scale costs, so cpu_ratio_bgr
+//   flatters ours; cpu_ratio (decoding only on the other side) is the stricter figure. The
+//   *_1thread figures are ours with one decoder thread: what decoding on frame threads costs;
 // - the memory a long movie takes while it is read, and the index's bytes per frame.
 // The movies are made with ffmpeg the first time a benchmark needs them.
 
@@ -294,7 +297,7 @@ void ReaderCpuAgainstFfmpeg(benchmark::State& state, const std::string& name, As
     }
     using benchtools::Measured;
     using benchtools::RunMeasured;
-    double ours = 0, oursWall = 0;
+    double ours = 0, oursWall = 0, single = 0, singleWall = 0;
     Measured start, decode, bgr;
     for (auto _ : state) {
         // Interleaved, so that every side meets the same load.
@@ -311,6 +314,21 @@ void ReaderCpuAgainstFfmpeg(benchmark::State& state, const std::string& name, As
         }
         oursWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
         ours = benchtools::ProcessCpuSeconds() - cpu0;
+        // Ours on one decoder thread (and nothing decoded ahead): what frame threads cost.
+        CMovieReader::SetDecoderThreads(1);
+        const double cpu1 = benchtools::ProcessCpuSeconds();
+        const auto wall1 = std::chrono::steady_clock::now();
+        try {
+            ReadEveryFrame(path, asking);
+        } catch (const std::exception& e) {
+            CMovieReader::SetDecoderThreads(0);
+            state.SkipWithError(e.what());
+            return;
+        }
+        CMovieReader::SetDecoderThreads(0);
+        singleWall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall1).count();
+        single = benchtools::ProcessCpuSeconds() - cpu1;
         bgr = RunMeasured({"ffmpeg", "-v", "error", "-threads", "1", "-i", file, "-pix_fmt",
                            "bgr24", "-f", "null", "-"});
         if (start.exitCode != 0 || decode.exitCode != 0 || bgr.exitCode != 0) {
@@ -329,6 +347,8 @@ void ReaderCpuAgainstFfmpeg(benchmark::State& state, const std::string& name, As
     state.counters["cpu_ratio_bgr"] = ours / bgrCpu;
     state.counters["wall_ratio"] = oursWall / decodeWall;
     state.counters["wall_ratio_bgr"] = oursWall / bgrWall;
+    state.counters["cpu_ratio_1thread"] = single / decodeCpu;
+    state.counters["wall_ratio_1thread"] = singleWall / decodeWall;
 }
 
 // Resident memory after 1000 frames and after all 10000: flat when they match.
