@@ -1,6 +1,7 @@
 #include "figure/Dot.h"
 
 #include "figure/Sampling.h"
+#include "figure/ToolTable.h"
 #include "image/Dib.h"
 
 CDot::CDot(double x, double y, COLORREF penColor, int penWidth) : CElement(x, y, penColor, penWidth)
@@ -14,6 +15,18 @@ const CFigureClass* CDot::GetRuntimeClass() const
 int CDot::IsDot() const
 {
     return 1;
+}
+
+bool CDot::GetMarker(double zoom, FigureMarker& marker) const
+{
+    // As Draw draws an unfilled point with the base DrawShape.
+    if (m_filled)
+        return false;
+    marker.centre = ImageToView(m_position, zoom);
+    marker.pixel = m_penWidth == 0 && GetKind() == ID_FIG_DOT;
+    marker.color = !marker.pixel && m_highlighted ? HIGHLIGHT_COLOR : m_penColor;
+    marker.penWidth = m_penWidth;
+    return true;
 }
 
 double CDot::GetMeanBrightness(const CDib* image)
@@ -85,6 +98,10 @@ int CChain::IsDot() const
 int CChain::IsChain() const
 {
     return 1;
+}
+bool CChain::GetMarker(double, FigureMarker&) const
+{
+    return false;
 }
 
 void CChain::DrawShape(CDrawSurface& dc, double zoom, const CElement*)

@@ -12,6 +12,8 @@ public:
 
     const CFigureClass* GetRuntimeClass() const override;
     int IsDot() const override;
+    // Unfilled points: the marker Draw draws (the pixel of a point of no pen width).
+    bool GetMarker(double zoom, FigureMarker& marker) const override;
     // The image value at the point (bilinear, through the kernel when it applies); 0 without an
     // image. Nothing is remembered.
     double GetMeanBrightness(const CDib* image) override;
@@ -41,6 +43,8 @@ public:
     ViewRect GetInvalidRect(double zoom, int dragging) const override;
     int IsDot() const override;
     int IsChain() const override;
+    // Chain points draw their links too.
+    bool GetMarker(double zoom, FigureMarker& marker) const override;
     // The link line to the previous point and the marker, later points in the inverted colour.
     void DrawShape(CDrawSurface& dc, double zoom, const CElement* selected) override;
     ViewPoint GetPivotPoint(double zoom) const override;

@@ -18,3 +18,22 @@ void CDrawSurface::Segments(const ViewPoint* points, int count)
         LineTo(points[2 * k + 1]);
     }
 }
+
+void CDrawSurface::Markers(const FigureMarker* markers, int count)
+{
+    if (!markers)
+        return;
+    for (int i = 0; i < count; ++i) {
+        const FigureMarker& m = markers[i];
+        ScopedBrush brush(*this, DrawBrush::Null());
+        if (!brush)
+            continue;
+        if (m.pixel) {
+            SetPixel(m.centre, m.color);
+        } else {
+            ScopedPen pen(*this, DrawPen::Solid(m.penWidth, m.color));
+            if (pen)
+                Ellipse({m.centre.x - 1, m.centre.y - 1, m.centre.x + 2, m.centre.y + 2});
+        }
+    }
+}

@@ -36,6 +36,17 @@ struct DrawBrush {
     friend bool operator==(const DrawBrush&, const DrawBrush&) = default;
 };
 
+// A figure whose whole drawing is a small point marker, as Draw would draw it unselected and not
+// under edit: one pixel of `color` at `centre`, or the outlined ellipse of the box from
+// centre - 1 to centre + 2 with a solid pen of `penWidth` and no brush. Views draw runs of
+// these in one call (CDrawSurface::Markers) instead of figure by figure.
+struct FigureMarker {
+    ViewPoint centre;
+    COLORREF color = 0;
+    int penWidth = 0;
+    bool pixel = false;
+};
+
 class CDrawSurface {
 public:
     virtual ~CDrawSurface() = default;
@@ -61,6 +72,10 @@ public:
     virtual void Polyline(const ViewPoint* points, int count);
     // Separate lines from point 2k to 2k + 1; an odd last point is left out.
     virtual void Segments(const ViewPoint* points, int count);
+    // The markers in turn, each as Draw draws it: a null brush, then the pixel, or the pen and
+    // the ellipse; the pen and brush current before are current after. Surfaces that can draw
+    // a run faster override it.
+    virtual void Markers(const FigureMarker* markers, int count);
 
     virtual ViewPoint LogicalToDevice(ViewPoint p) const = 0;
     virtual ViewPoint DeviceToLogical(ViewPoint p) const = 0;

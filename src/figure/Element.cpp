@@ -240,6 +240,12 @@ ViewPoint CElement::ActiveHandle(double zoom) const
 
 ViewPoint CElement::Draw(CDrawSurface& dc, double zoom, const CElement* selected, int tracking)
 {
+    DrawFigure(dc, zoom, selected, tracking);
+    return dc.LogicalToDevice(ActiveHandle(zoom));
+}
+
+void CElement::DrawFigure(CDrawSurface& dc, double zoom, const CElement* selected, int tracking)
+{
     const bool painted = m_filled && tracking == 0;
     COLORREF color = m_penColor;
     if (selected == this)
@@ -263,17 +269,20 @@ ViewPoint CElement::Draw(CDrawSurface& dc, double zoom, const CElement* selected
         }
     }
 
-    const ViewPoint handle = ActiveHandle(zoom);
     if (selected == this || tracking == 1) {
         ScopedBrush brush(dc, DrawBrush::Null());
         ScopedPen pen(dc, DrawPen::Dotted(m_penWidth, color));
         if (pen) {
             dc.SetTransparentBackground(true);
-            DrawGuideLine(dc, GetPivotPoint(zoom), handle, zoom);
+            DrawGuideLine(dc, GetPivotPoint(zoom), ActiveHandle(zoom), zoom);
             dc.SetTransparentBackground(false);
         }
     }
-    return dc.LogicalToDevice(handle);
+}
+
+bool CElement::GetMarker(double, FigureMarker&) const
+{
+    return false;
 }
 
 ViewPoint CElement::GetExpandHandle(double zoom) const

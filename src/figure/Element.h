@@ -84,8 +84,13 @@ public:
     virtual void SetPosition(double x, double y);
     virtual Vec2 GetPosition() const;
     virtual Vec2 GetEndPoint() const;
-    // Draws the figure and returns the device point of its active handle.
+    // Draws the figure (DrawFigure) and returns the device point of its active handle.
     virtual ViewPoint Draw(CDrawSurface& dc, double zoom, const CElement* selected, int tracking);
+    // Draws the figure: what Draw draws, for callers that do not want the handle.
+    void DrawFigure(CDrawSurface& dc, double zoom, const CElement* selected, int tracking);
+    // True when Draw(dc, zoom, nullptr, 0) on a surface that does not XOR draws nothing but a
+    // point marker, which `marker` then holds; false for every figure that draws more.
+    virtual bool GetMarker(double zoom, FigureMarker& marker) const;
     virtual ViewPoint GetExpandHandle(double zoom) const;
     virtual ViewPoint GetMoveHandle(double zoom) const;
     virtual ViewPoint GetHExpandHandle(double zoom) const;

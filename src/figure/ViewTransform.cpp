@@ -22,6 +22,13 @@ int ClampToInt(double v)
 
 int FloorToInt(double v)
 {
+    // Within the int range (NaN is not) the truncation corrected downwards is the floor, and
+    // far cheaper than std::floor without SSE4.1: this runs for every point of every figure
+    // drawn.
+    if (v > static_cast<double>(INT_MIN) && v < static_cast<double>(INT_MAX)) {
+        const int t = static_cast<int>(v);
+        return t - (v < static_cast<double>(t) ? 1 : 0);
+    }
     return ClampToInt(std::floor(v));
 }
 int TruncToInt(double v)

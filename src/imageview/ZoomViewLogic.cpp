@@ -459,15 +459,46 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
     if (!m_pVisibleFigures)
         return;
     const bool editTool = m_nTool == ID_TOOL_CAPTURE;
+    const bool editing = editTool && m_nEditMode;
+    // Figures that draw only a point marker (thousands of tracked points) go to the surface
+    // in runs, in their order among the others: one call per run instead of a drawing of each.
+    const bool markers = !editing && !dc.IsXorMode();
+    constexpr std::size_t kMarkerChunk = 256;
+    std::vector<FigureMarker>& run = m_markerRun;
+    run.clear();
+    auto drawRun = [&] {
+        if (!run.empty())
+            dc.Markers(run.data(), static_cast<int>(run.size()));
+        run.clear();
+    };
     CElement* picked = nullptr;
     for (CElement* figure : *m_pVisibleFigures) {
-        if (!figure || (figure->IsPaint() && m_doc.m_bWorkerRunning))
+        if (!figure)
+            continue;
+        FigureMarker marker;
+        if (markers && figure != m_pEditFigure && figure->GetMarker(z, marker)) {
+            // A thin marker's pixels lie within one of the centre, in its invalid rectangle;
+            // a wider pen's reach the rectangle's edge.
+            const ViewPoint c = marker.centre;
+            const bool meets = marker.pixel || marker.penWidth <= 1
+                                   ? c.x - 1 < area.right && area.left <= c.x + 1 &&
+                                         c.y - 1 < area.bottom && area.top <= c.y + 1
+                                   : RectsMeet(figure->GetInvalidRect(z, 0), area);
+            if (meets) {
+                run.push_back(marker);
+                if (run.size() == kMarkerChunk)
+                    drawRun();  // a few at a time stay in the cache
+            }
+            continue;
+        }
+        if (figure->IsPaint() && m_doc.m_bWorkerRunning)
             continue;
         if (!RectsMeet(figure->GetInvalidRect(z, 0), area))
             continue;
+        drawRun();
         if (figure == m_pEditFigure) {
             continue;  // drawn on top below
-        } else if (editTool && m_nEditMode) {
+        } else if (editing) {
             int mode = m_nEditMode;
             if ((figure->IsDot() || figure->IsChain()) && !figure->IsLine())
                 mode = EDIT_MOVE;
@@ -477,15 +508,16 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
                         ? EDIT_MOVE
                         : EDIT_H_EXPAND;
             figure->SetEditMode(mode);
-            figure->Draw(dc, z, m_pPickedFigure, 0);
+            figure->DrawFigure(dc, z, m_pPickedFigure, 0);
             if (figure == m_pPickedFigure)
                 picked = figure;
         } else {
-            figure->Draw(dc, z, nullptr, 0);
+            figure->DrawFigure(dc, z, nullptr, 0);
         }
     }
+    drawRun();
     if (picked)
-        picked->Draw(dc, z, m_pPickedFigure, 0);
+        picked->DrawFigure(dc, z, m_pPickedFigure, 0);
     if (editTool)
         for (CElement* figure : *m_pVisibleFigures)
             if (figure && figure != m_pEditFigure &&
@@ -494,7 +526,7 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
                 figure->DrawHandle(dc, z, m_pPickedFigure);
     // The figure under edit (new or registered) on top of everything, as it is dragged.
     if (m_pEditFigure && RectsMeet(m_pEditFigure->GetInvalidRect(z, 1), area))
-        m_pEditFigure->Draw(dc, z, nullptr, 1);
+        m_pEditFigure->DrawFigure(dc, z, nullptr, 1);
 }
 
 void CZoomViewLogic::SnapCursorToHandle(CDrawSurface& dc, bool redraw)

@@ -231,6 +231,8 @@ protected:
     FigureList m_paintFigures;
 
 private:
+    // The run of point markers DrawFigures gathers, kept between paints.
+    std::vector<FigureMarker> m_markerRun;
     void ClearReduced();
     // Points the entries away from an image about to be freed.
     void DetachDisplayed(const CDib* going);

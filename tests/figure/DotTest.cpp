@@ -1,5 +1,6 @@
 #include "FigureTestHelpers.h"
 
+#include "figure/BoxPaint.h"
 #include "figure/Dot.h"
 #include "figure/Filter.h"
 #include "figure/RecordingSurface.h"
@@ -263,4 +264,49 @@ TEST(Chains, CopyOutlivingItsChainTouchesNothingGone)
     EXPECT_EQ(r->GetPrev(), q.get());
     q.reset();
     EXPECT_EQ(r->GetPrev(), nullptr);
+}
+
+TEST(Dots, MarkersDrawWhatDrawDraws)
+{
+    // The view draws runs of plain points through their markers: the same calls with the same
+    // pens and brushes as each point's own drawing, for every pen width, kind and highlight.
+    auto same = [](const std::vector<CRecordingSurface::Call>& a,
+                   const std::vector<CRecordingSurface::Call>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].op != b[i].op || !(a[i].pen == b[i].pen) || !(a[i].brush == b[i].brush) ||
+                !(a[i].point == b[i].point) || !(a[i].rect == b[i].rect) ||
+                (a[i].op == Op::SetPixel && a[i].color != b[i].color))
+                return false;
+        return true;
+    };
+    std::vector<std::unique_ptr<CElement>> points;
+    for (int width : {0, 1, 2}) {
+        points.push_back(std::make_unique<CDot>(12.3, 40.6, 0x00336699, width));
+        points.push_back(std::make_unique<CDotEnd>(7.5, 3.49, 0x000000FF, width));
+        points.push_back(std::make_unique<CDot>(-2.5, 9.5, 0x0000FF00, width));
+        points.back()->SetHighlighted(1);
+    }
+    for (const auto& point : points)
+        for (double zoom : {0.25, 0.35, 1.0, 2.5}) {
+            CRecordingSurface drawn, marked;
+            point->Draw(drawn, zoom, nullptr, 0);
+            FigureMarker marker;
+            ASSERT_TRUE(point->GetMarker(zoom, marker));
+            marked.Markers(&marker, 1);
+            EXPECT_TRUE(same(drawn.calls, marked.calls))
+                << point->GetRuntimeClass()->name << " width " << point->GetPenWidth() << " x"
+                << zoom;
+        }
+    // Filled points and chain points draw otherwise.
+    CBoxPaint paint(10, 10, 20, 20, 0x00FF0000, 1, 0x40717171);
+    CDot filled;
+    filled.CopyFrom(paint);
+    ASSERT_EQ(filled.IsFilled(), 1);
+    CChain chain(5, 5, 0x00FF0000, 1);
+    FigureMarker marker;
+    EXPECT_FALSE(filled.GetMarker(1.0, marker));
+    EXPECT_FALSE(chain.GetMarker(1.0, marker));
+    EXPECT_FALSE(paint.GetMarker(1.0, marker));
 }

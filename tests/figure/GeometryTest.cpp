@@ -57,6 +57,24 @@ TEST(ViewTransform, ImagePointsToViewPoints)
     EXPECT_EQ(ImageToView({nan, 1e300}, 1.0), (ViewPoint{INT_MAX, 0}));
 }
 
+TEST(ViewTransform, FloorToIntIsTheFloorLimitedToInt)
+{
+    // The quick path within the int range against std::floor, at the edges where truncation
+    // and floor part and at the ends of the range; outside it and for NaN, the limits and 0.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 2.999999, -2.000001, -3.0, 1e-300, -1e-300,
+                     123456.5, -123456.5, 2147483646.5, -2147483647.5, 2147483647.0, -2147483648.0,
+                     -2147483647.0, std::nextafter(-2147483648.0, 0.0)})
+        EXPECT_EQ(FloorToInt(v), static_cast<int>(std::floor(v))) << v;
+    EXPECT_EQ(FloorToInt(2147483647.5), INT_MAX);
+    EXPECT_EQ(FloorToInt(1e20), INT_MAX);
+    EXPECT_EQ(FloorToInt(inf), INT_MAX);
+    EXPECT_EQ(FloorToInt(-2147483648.5), INT_MIN);
+    EXPECT_EQ(FloorToInt(-inf), INT_MIN);
+    EXPECT_EQ(FloorToInt(nan), 0);
+}
+
 TEST(ViewTransform, InvalidRectTruncatesTowardZero)
 {
     // left trunc(4.9) = 4, top trunc(-5.5) = -5, right 10, bottom 0.

@@ -1,8 +1,10 @@
 #include "widgets/ui/PainterSurface.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 
 #include <array>
 #include <vector>
@@ -59,6 +61,58 @@ CPainterSurface::CPainterSurface(QPainter& painter, ViewPoint scroll)
     // Nothing drawn through the surface changes these; the caller sets them before.
     m_plainPainter = m_painter.transform().type() == QTransform::TxNone &&
                      m_painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    FindDirectTarget();
+}
+
+void CPainterSurface::FindDirectTarget()
+{
+    QPaintEngine* engine = m_painter.paintEngine();
+    if (!m_plainPainter || m_painter.opacity() != 1.0 || !engine ||
+        engine->type() != QPaintEngine::Raster)
+        return;
+    auto* image = dynamic_cast<QImage*>(engine->paintDevice());
+    if (!image || image->isNull() || image->devicePixelRatio() != 1.0)
+        return;
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return;
+    // Painting a widget goes to its window's image, shifted, within the region to paint.
+    const QTransform shift = m_painter.deviceTransform();
+    const int dx = static_cast<int>(shift.dx()), dy = static_cast<int>(shift.dy());
+    if (shift.type() > QTransform::TxTranslate || dx != shift.dx() || dy != shift.dy())
+        return;
+    QRegion clip(image->rect());
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty())
+        clip &= system;
+    else if (m_painter.device() != engine->paintDevice())
+        return;
+    if (m_painter.hasClipping())
+        clip &= m_painter.clipRegion().translated(dx, dy);
+    if (clip.rectCount() > 1)
+        return;
+    m_target = image;
+    m_offset = QPoint(dx, dy);
+    m_clip = clip.boundingRect();
+}
+
+void CPainterSurface::StoreHeld()
+{
+    // Not bits(): that would copy an image shared elsewhere, away from where the painter draws.
+    auto* bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(m_target->constBits()));
+    const qsizetype stride = m_target->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    const QRgb colour = qRgb(GetRValue(m_appliedPen.color), GetGValue(m_appliedPen.color),
+                             GetBValue(m_appliedPen.color));
+    const int left = m_clip.left() - m_offset.x(), top = m_clip.top() - m_offset.y();
+    const auto width = static_cast<unsigned>(m_clip.width());
+    const auto height = static_cast<unsigned>(m_clip.height());
+    QRgb* origin = bits + m_clip.top() * stride + m_clip.left();
+    for (const QPoint& p : m_held) {
+        const auto x = static_cast<unsigned>(p.x() - left), y = static_cast<unsigned>(p.y() - top);
+        if (x < width && y < height)
+            origin[y * stride + x] = colour;
+    }
 }
 
 CPainterSurface::~CPainterSurface()
@@ -68,10 +122,17 @@ CPainterSurface::~CPainterSurface()
 
 void CPainterSurface::Flush()
 {
+    // The painter still has the pen they were held under; all of one colour, lines and points
+    // may go in either order.
+    if (!m_heldLines.empty()) {
+        m_painter.drawLines(m_heldLines.data(), static_cast<int>(m_heldLines.size()));
+        m_heldLines.clear();
+    }
     if (m_held.empty())
         return;
-    // The painter still has the pen they were held under.
-    if (!FlushDense())
+    if (m_target)
+        StoreHeld();
+    else if (!FlushDense())
         m_painter.drawPoints(m_held.data(), static_cast<int>(m_held.size()));
     m_held.clear();
 }
@@ -180,7 +241,11 @@ void CPainterSurface::LineTo(ViewPoint p)
 {
     const ViewPoint a = LogicalToDevice(m_at);
     const ViewPoint b = LogicalToDevice(p);
-    if (m_pen.style != PenStyle::Null) {
+    if (m_pen.style == PenStyle::Solid && m_plainPainter) {
+        // Held back too: one painter call for the lines of many figures under one pen.
+        Sync();
+        m_heldLines.emplace_back(a.x, a.y, b.x, b.y);
+    } else if (m_pen.style != PenStyle::Null) {
         Sync();
         Flush();
         m_painter.drawLine(a.x, a.y, b.x, b.y);
@@ -227,7 +292,85 @@ void CPainterSurface::SetPixel(ViewPoint p, COLORREF color)
 {
     const ViewPoint d = LogicalToDevice(p);
     Flush();
+    if (m_target) {
+        const QPoint at(d.x + m_offset.x(), d.y + m_offset.y());
+        if (m_clip.contains(at))
+            reinterpret_cast<QRgb*>(const_cast<uchar*>(m_target->constScanLine(at.y())))[at.x()] =
+                qRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+        return;
+    }
     m_painter.fillRect(d.x, d.y, 1, 1, ToQColor(color));
+}
+
+void CPainterSurface::StoreMarkers(const FigureMarker* markers, int count)
+{
+    // After what is held, in order.
+    Flush();
+    // The pixels of the painter's ellipse of the marker's box, from its top left corner.
+    const std::vector<QPoint>& ring = EllipsePixels(2, 2);
+    auto* bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(m_target->constBits()));
+    const qsizetype stride = m_target->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* origin = bits + m_clip.top() * stride + m_clip.left();
+    const int left = m_clip.left() - m_offset.x() + m_scroll.x;
+    const int top = m_clip.top() - m_offset.y() + m_scroll.y;
+    const auto width = static_cast<unsigned>(m_clip.width());
+    const auto height = static_cast<unsigned>(m_clip.height());
+    auto store = [&](int x, int y, QRgb colour) {
+        const auto cx = static_cast<unsigned>(x - left), cy = static_cast<unsigned>(y - top);
+        if (cx < width && cy < height)
+            origin[cy * stride + cx] = colour;
+    };
+    for (int i = 0; i < count; ++i) {
+        const FigureMarker& m = markers[i];
+        const QRgb colour = qRgb(GetRValue(m.color), GetGValue(m.color), GetBValue(m.color));
+        if (m.pixel) {
+            store(m.centre.x, m.centre.y, colour);
+        } else if (m.penWidth <= 1) {
+            for (const QPoint& d : ring)
+                store(m.centre.x - 1 + d.x(), m.centre.y - 1 + d.y(), colour);
+        } else {
+            // Wider pens through the painter, in turn.
+            const DrawPen pen = m_pen;
+            const DrawBrush brush = m_brush;
+            m_pen = DrawPen::Solid(m.penWidth, m.color);
+            m_brush = DrawBrush::Null();
+            const ViewPoint a = LogicalToDevice({m.centre.x - 1, m.centre.y - 1});
+            Sync();
+            m_painter.drawEllipse(QRect(a.x, a.y, 2, 2));
+            m_pen = pen;
+            m_brush = brush;
+        }
+    }
+}
+
+void CPainterSurface::Markers(const FigureMarker* markers, int count)
+{
+    if (!markers)
+        return;
+    if (m_target) {
+        StoreMarkers(markers, count);
+        return;
+    }
+    // What Draw selects around each, put back at the end.
+    const DrawPen pen = m_pen;
+    const DrawBrush brush = m_brush;
+    m_brush = DrawBrush::Null();
+    for (int i = 0; i < count; ++i) {
+        const FigureMarker& m = markers[i];
+        if (m.pixel) {
+            SetPixel(m.centre, m.color);
+            continue;
+        }
+        m_pen = DrawPen::Solid(m.penWidth, m.color);
+        const ViewPoint a = LogicalToDevice({m.centre.x - 1, m.centre.y - 1});
+        if (!HoldEllipse(a.x, a.y, 2, 2)) {
+            Sync();
+            Flush();
+            m_painter.drawEllipse(QRect(a.x, a.y, 2, 2));
+        }
+    }
+    m_pen = pen;
+    m_brush = brush;
 }
 
 void CPainterSurface::Polyline(const ViewPoint* points, int count)

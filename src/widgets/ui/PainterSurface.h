@@ -4,10 +4,13 @@
 
 #include "figure/DrawSurface.h"
 
+#include <QLine>
 #include <QPoint>
+#include <QRect>
 
 #include <vector>
 
+class QImage;
 class QPainter;
 
 class CPainterSurface : public CDrawSurface {
@@ -32,6 +35,8 @@ public:
     // One painter call per run.
     void Polyline(const ViewPoint* points, int count) override;
     void Segments(const ViewPoint* points, int count) override;
+    // Held back like the ellipses they draw.
+    void Markers(const FigureMarker* markers, int count) override;
     ViewPoint LogicalToDevice(ViewPoint p) const override;
     ViewPoint DeviceToLogical(ViewPoint p) const override;
 
@@ -48,6 +53,15 @@ private:
     void Flush();
     // Draws the held pixels as one image where they crowd together; false when they do not.
     bool FlushDense();
+    // The image the painter draws in, when the held pixels may be stored there as the painter
+    // would set them: a raster painter on an image in memory (an image, or the view's backing
+    // store while it paints) of 32 bits a pixel, shifted by whole pixels, with one rectangle of
+    // clip and nothing that blends. Storing a marker's few pixels costs a fraction of handing
+    // them to the painter.
+    void FindDirectTarget();
+    void StoreHeld();
+    // Markers stored into m_target as the painter would draw them.
+    void StoreMarkers(const FigureMarker* markers, int count);
 
     QPainter& m_painter;
     ViewPoint m_scroll;
@@ -57,5 +71,9 @@ private:
     DrawBrush m_appliedBrush;
     ViewPoint m_at;
     std::vector<QPoint> m_held;
-    bool m_plainPainter = false;  // no transformation, plain drawing over
+    std::vector<QLine> m_heldLines;  // solid lines under the applied pen
+    bool m_plainPainter = false;     // no transformation, plain drawing over
+    QImage* m_target = nullptr;      // FindDirectTarget's image, or none
+    QPoint m_offset;                 // painter point to pixel of m_target
+    QRect m_clip;                    // the pixels of m_target the painter may set
 };
