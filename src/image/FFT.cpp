@@ -33,6 +33,7 @@ std::unique_ptr<T[]> TryAllocate(std::size_t count)
 }
 
 int g_widestKernels = 2;
+bool g_paddedBuffer = true;
 
 // ----- portable kernels ----------------------------------------------------------------------
 #if !ZORVEL_FFT_X86
@@ -284,13 +285,13 @@ bool HasAvx2()
 }
 #endif
 
-// ----- 2-D columns, eight at a time ------------------------------------------------------------
-// The 2-D pass transforms eight neighbouring columns at once. Their values are gathered into a
-// buffer with the real and the imaginary parts apart, eight of each in one vector, so that every
-// butterfly works on whole vectors with the twiddles broadcast: no shuffles within a vector and
-// no bit reversal, as the self-sorting (Stockham) stages leave the values in natural order. The
-// code is written once with the compiler's generic vectors and built for each width of vector
-// registers; the buffer of a column stays in the second-level cache at every size the pane uses.
+// ----- 2-D pass, eight rows or columns at a time ---------------------------------------------
+// The 2-D pass transforms eight neighbouring rows or columns at once. Their values are gathered
+// into a buffer with the real and the imaginary parts apart, eight of each in one vector, so
+// that every butterfly works on whole vectors with the twiddles broadcast: no shuffles within a
+// vector and no bit reversal, as the self-sorting (Stockham) stages leave the values in natural
+// order. The code is written once with the compiler's generic vectors and built for each width
+// of vector registers; the buffer stays in the second-level cache at every size the pane uses.
 
 // The generic vectors are passed only within inlined code: their calling convention is moot.
 // (GCC reports it at the end of the file, so the note is silenced for the whole file.)
@@ -354,25 +355,54 @@ ZORVEL_INLINE void PutColumns(const Lane8* in, int count, Complex* dst, std::siz
     }
 }
 
-// Column b of the rows into row b of `dst` (rows `stride` values apart): the transposition.
-ZORVEL_INLINE void PutColumnsAsRows(const Lane8* in, int count, Complex* dst, std::size_t stride)
+// The 8 x 8 transposition of doubles: t[m][j] = v[j][m].
+ZORVEL_INLINE void Transpose8x8(const V8 (&v)[8], V8 (&t)[8])
 {
-    for (int r = 0; r < count; r += 2) {
-        V8 lo0, hi0, lo1, hi1;
-        Interleave(in[r], lo0, hi0);
-        Interleave(in[r + 1], lo1, hi1);
-        double v[32];
-        std::memcpy(v, &lo0, 64);
-        std::memcpy(v + 8, &hi0, 64);
-        std::memcpy(v + 16, &lo1, 64);
-        std::memcpy(v + 24, &hi1, 64);
-        for (int b = 0; b < 8; ++b) {
-            double* p = reinterpret_cast<double*>(dst + b * stride + r);
-            p[0] = v[2 * b];
-            p[1] = v[2 * b + 1];
-            p[2] = v[16 + 2 * b];
-            p[3] = v[16 + 2 * b + 1];
+    V8 a[8], b[8];
+    for (int j = 0; j < 8; j += 2) {
+        a[j] = __builtin_shuffle(v[j], v[j + 1], I8{0, 8, 2, 10, 4, 12, 6, 14});
+        a[j + 1] = __builtin_shuffle(v[j], v[j + 1], I8{1, 9, 3, 11, 5, 13, 7, 15});
+    }
+    for (int j = 0; j < 8; j += 4)
+        for (int i = 0; i < 2; ++i) {
+            b[j + i] = __builtin_shuffle(a[j + i], a[j + i + 2], I8{0, 1, 8, 9, 4, 5, 12, 13});
+            b[j + i + 2] =
+                __builtin_shuffle(a[j + i], a[j + i + 2], I8{2, 3, 10, 11, 6, 7, 14, 15});
         }
+    for (int i = 0; i < 4; ++i) {
+        t[i] = __builtin_shuffle(b[i], b[i + 4], I8{0, 1, 2, 3, 8, 9, 10, 11});
+        t[i + 4] = __builtin_shuffle(b[i], b[i + 4], I8{4, 5, 6, 7, 12, 13, 14, 15});
+    }
+}
+
+// Eight rows of `src` (rows `stride` values apart), `count` values each, into `out`: value c of
+// row j is lane j of out[c].
+ZORVEL_INLINE void GatherRows(const Complex* src, std::size_t stride, int count, Lane8* out)
+{
+    for (int c = 0; c < count; c += 4) {
+        V8 v[8], t[8];
+        for (int j = 0; j < 8; ++j)
+            std::memcpy(&v[j], reinterpret_cast<const double*>(src + j * stride + c), sizeof(V8));
+        Transpose8x8(v, t);
+        for (int i = 0; i < 4; ++i) {
+            out[c + i].re = t[2 * i];
+            out[c + i].im = t[2 * i + 1];
+        }
+    }
+}
+
+// The inverse of GatherRows: lane j of in[c] to value c of row j of `dst`.
+ZORVEL_INLINE void PutRows(const Lane8* in, int count, Complex* dst, std::size_t stride)
+{
+    for (int c = 0; c < count; c += 4) {
+        V8 v[8], t[8];
+        for (int i = 0; i < 4; ++i) {
+            v[2 * i] = in[c + i].re;
+            v[2 * i + 1] = in[c + i].im;
+        }
+        Transpose8x8(v, t);
+        for (int j = 0; j < 8; ++j)
+            std::memcpy(reinterpret_cast<double*>(dst + j * stride + c), &t[j], sizeof(V8));
     }
 }
 
@@ -463,53 +493,69 @@ ZORVEL_INLINE Lane8* ColumnTransform(Lane8* a, Lane8* b, int n, const double* w)
     return a;
 }
 
-// Both passes of the 2-D transform, eight columns at a time: the columns of `grid` into the
-// rows of `out`, then the columns of `out` in place.
+// Both passes of the 2-D transform, eight rows or columns at a time.
+//
+// With `mid` (rows `midStride` values apart, padded so that neighbouring rows do not meet in the
+// same cache sets): the rows of `grid` into the rows of `mid`, then the columns of `mid` into the
+// rows of `out`. Every write is of whole rows; the one strided read is from the padded buffer.
+// Without it (null): the rows of `grid` into the columns of `out`, then the rows of `out` in
+// place; `out`'s power-of-two row length makes those column writes meet in the same sets.
 template <bool Inverse>
 ZORVEL_INLINE void Columns2d(const Complex* grid, Complex* out, int n, const double* w, Lane8* a,
-                             Lane8* b)
+                             Lane8* b, Complex* mid, std::size_t midStride)
 {
     const std::size_t stride = static_cast<std::size_t>(n);
-    for (int c = 0; c < n; c += 8) {
-        GatherColumns(grid + c, stride, n, a);
-        const Lane8* done = ColumnTransform<Inverse>(a, b, n, w);
-        PutColumnsAsRows(done, n, out + c * stride, stride);
+    if (mid) {
+        for (int r = 0; r < n; r += 8) {
+            GatherRows(grid + r * stride, stride, n, a);
+            PutRows(ColumnTransform<Inverse>(a, b, n, w), n, mid + r * midStride, midStride);
+        }
+        for (int k = 0; k < n; k += 8) {
+            GatherColumns(mid + k, midStride, n, a);
+            PutRows(ColumnTransform<Inverse>(a, b, n, w), n, out + k * stride, stride);
+        }
+        return;
     }
-    for (int c = 0; c < n; c += 8) {
-        GatherColumns(out + c, stride, n, a);
-        const Lane8* done = ColumnTransform<Inverse>(a, b, n, w);
-        PutColumns(done, n, out + c, stride);
+    for (int r = 0; r < n; r += 8) {
+        GatherRows(grid + r * stride, stride, n, a);
+        PutColumns(ColumnTransform<Inverse>(a, b, n, w), n, out + r, stride);
+    }
+    for (int k = 0; k < n; k += 8) {
+        GatherRows(out + k * stride, stride, n, a);
+        PutRows(ColumnTransform<Inverse>(a, b, n, w), n, out + k * stride, stride);
     }
 }
 
 void Columns2dBaseline(const Complex* grid, Complex* out, int n, const double* w, Lane8* a,
-                       Lane8* b, bool inverse)
+                       Lane8* b, Complex* mid, std::size_t midStride, bool inverse)
 {
     if (inverse)
-        Columns2d<true>(grid, out, n, w, a, b);
+        Columns2d<true>(grid, out, n, w, a, b, mid, midStride);
     else
-        Columns2d<false>(grid, out, n, w, a, b);
+        Columns2d<false>(grid, out, n, w, a, b, mid, midStride);
 }
 
 #if ZORVEL_FFT_X86
 __attribute__((target("avx2,fma"))) void Columns2dAvx2(const Complex* grid, Complex* out, int n,
                                                        const double* w, Lane8* a, Lane8* b,
+                                                       Complex* mid, std::size_t midStride,
                                                        bool inverse)
 {
     if (inverse)
-        Columns2d<true>(grid, out, n, w, a, b);
+        Columns2d<true>(grid, out, n, w, a, b, mid, midStride);
     else
-        Columns2d<false>(grid, out, n, w, a, b);
+        Columns2d<false>(grid, out, n, w, a, b, mid, midStride);
 }
 
 __attribute__((target("avx512f"))) void Columns2dAvx512(const Complex* grid, Complex* out, int n,
                                                         const double* w, Lane8* a, Lane8* b,
+                                                        Complex* mid, std::size_t midStride,
                                                         bool inverse)
 {
     if (inverse)
-        Columns2d<true>(grid, out, n, w, a, b);
+        Columns2d<true>(grid, out, n, w, a, b, mid, midStride);
     else
-        Columns2d<false>(grid, out, n, w, a, b);
+        Columns2d<false>(grid, out, n, w, a, b, mid, midStride);
 }
 #endif
 
@@ -520,6 +566,11 @@ __attribute__((target("avx512f"))) void Columns2dAvx512(const Complex* grid, Com
 void SetFftWideKernels(int widest)
 {
     g_widestKernels = widest;
+}
+
+void SetFftPaddedBuffer(bool allowed)
+{
+    g_paddedBuffer = allowed;
 }
 
 struct CFFT1d::Plan {
@@ -751,6 +802,9 @@ struct CFFT2d::ColumnWork {
     ColumnTwiddles twiddles;
     std::vector<Lane8> a;
     std::vector<Lane8> b;
+    // The padded intermediate of the 2-D pass; null when it could not be had.
+    std::unique_ptr<Complex[]> mid;
+    std::size_t midStride = 0;
 };
 
 CFFT2d::~CFFT2d() = default;
@@ -833,18 +887,25 @@ void CFFT2d::Transform2d()
         }
         work->a.resize(static_cast<std::size_t>(n));
         work->b.resize(static_cast<std::size_t>(n));
+        // Rows of the intermediate 128 bytes longer than a power of two.
+        work->midStride = static_cast<std::size_t>(n) + 8;
+        work->mid.reset(new (std::nothrow) Complex[work->midStride * n]);
         m_columns = std::move(work);
     }
     ColumnWork& w = *m_columns;
     const double* table = inverse ? w.twiddles.inverse.data() : w.twiddles.forward.data();
+    Complex* mid = g_paddedBuffer ? w.mid.get() : nullptr;
 #if ZORVEL_FFT_X86
     if (HasAvx512())
-        Columns2dAvx512(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
+        Columns2dAvx512(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), mid,
+                        w.midStride, inverse);
     else if (HasAvx2())
-        Columns2dAvx2(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
+        Columns2dAvx2(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), mid,
+                      w.midStride, inverse);
     else
 #endif
-        Columns2dBaseline(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
+        Columns2dBaseline(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), mid,
+                          w.midStride, inverse);
 }
 
 bool CFFT2d::AllocateWork()
