@@ -323,19 +323,6 @@ ZORVEL_INLINE V8 Splat(double x)
     return V8{} + x;
 }
 
-// Rows `count` of eight columns from `src` (rows `stride` values apart) into `out`.
-ZORVEL_INLINE void GatherColumns(const Complex* src, std::size_t stride, int count, Lane8* out)
-{
-    for (int r = 0; r < count; ++r) {
-        const double* p = reinterpret_cast<const double*>(src + r * stride);
-        V8 lo, hi;
-        std::memcpy(&lo, p, sizeof lo);
-        std::memcpy(&hi, p + 8, sizeof hi);
-        out[r].re = __builtin_shuffle(lo, hi, I8{0, 2, 4, 6, 8, 10, 12, 14});
-        out[r].im = __builtin_shuffle(lo, hi, I8{1, 3, 5, 7, 9, 11, 13, 15});
-    }
-}
-
 // The eight values of a row as (re, im) pairs: columns 0..3 in lo, 4..7 in hi.
 ZORVEL_INLINE void Interleave(const Lane8& v, V8& lo, V8& hi)
 {
@@ -419,27 +406,31 @@ ZORVEL_INLINE Lane8 Times(const Lane8& a, V8 wr, V8 wi)
     return {a.re * wr - a.im * wi, a.re * wi + a.im * wr};
 }
 
+// The radix-4 butterfly: o_j = sum_k x_k (-+i)^(jk).
+template <bool Inverse>
+ZORVEL_INLINE void Butterfly4(const Lane8& a, const Lane8& b, const Lane8& c, const Lane8& d,
+                              Lane8& o0, Lane8& o1, Lane8& o2, Lane8& o3)
+{
+    const Lane8 apc = Add(a, c), amc = Sub(a, c), bpd = Add(b, d), bmd = Sub(b, d);
+    o0 = Add(apc, bpd);
+    o2 = Sub(apc, bpd);
+    // forward: amc -+ i bmd; inverse: amc +- i bmd
+    const Lane8 minus{amc.re + bmd.im, amc.im - bmd.re};
+    const Lane8 plus{amc.re - bmd.im, amc.im + bmd.re};
+    o1 = Inverse ? plus : minus;
+    o3 = Inverse ? minus : plus;
+}
+
 // One self-sorting radix-4 stage over `length` = 4m values s apart:
 // y(q + s(4p + j)) = W^(jp) sum_k x(q + s(p + km)) (-+i)^(jk), for p < m, q < s.
 template <bool Inverse>
 ZORVEL_INLINE void Radix4Stage(const Lane8* x, Lane8* y, int m, int s, const double* w)
 {
-    auto butterfly = [](const Lane8& a, const Lane8& b, const Lane8& c, const Lane8& d, Lane8& o0,
-                        Lane8& o1, Lane8& o2, Lane8& o3) {
-        const Lane8 apc = Add(a, c), amc = Sub(a, c), bpd = Add(b, d), bmd = Sub(b, d);
-        o0 = Add(apc, bpd);
-        o2 = Sub(apc, bpd);
-        // forward: amc -+ i bmd; inverse: amc +- i bmd
-        const Lane8 minus{amc.re + bmd.im, amc.im - bmd.re};
-        const Lane8 plus{amc.re - bmd.im, amc.im + bmd.re};
-        o1 = Inverse ? plus : minus;
-        o3 = Inverse ? minus : plus;
-    };
     const std::ptrdiff_t ms = static_cast<std::ptrdiff_t>(m) * s;
     // p = 0: the twiddles are 1.
     for (int q = 0; q < s; ++q) {
         Lane8 o0, o1, o2, o3;
-        butterfly(x[q], x[q + ms], x[q + 2 * ms], x[q + 3 * ms], o0, o1, o2, o3);
+        Butterfly4<Inverse>(x[q], x[q + ms], x[q + 2 * ms], x[q + 3 * ms], o0, o1, o2, o3);
         y[q] = o0;
         y[q + s] = o1;
         y[q + 2 * s] = o2;
@@ -453,12 +444,47 @@ ZORVEL_INLINE void Radix4Stage(const Lane8* x, Lane8* y, int m, int s, const dou
         Lane8* yp = y + static_cast<std::ptrdiff_t>(4 * p) * s;
         for (int q = 0; q < s; ++q) {
             Lane8 o0, o1, o2, o3;
-            butterfly(xp[q], xp[q + ms], xp[q + 2 * ms], xp[q + 3 * ms], o0, o1, o2, o3);
+            Butterfly4<Inverse>(xp[q], xp[q + ms], xp[q + 2 * ms], xp[q + 3 * ms], o0, o1, o2, o3);
             yp[q] = o0;
             yp[q + s] = Times(o1, w1r, w1i);
             yp[q + 2 * s] = Times(o2, w2r, w2i);
             yp[q + 3 * s] = Times(o3, w3r, w3i);
         }
+    }
+}
+
+// Eight columns of `src` (rows `stride` values apart) through the first stage (s = 1) of
+// ColumnTransform into `y`: the rows are read where the stage wants them, and the buffer is
+// written once.
+template <bool Inverse>
+ZORVEL_INLINE void GatherColumnsFirstStage(const Complex* src, std::size_t stride, int count,
+                                           const double* w, Lane8* y)
+{
+    auto load = [&](int r) {
+        const double* p = reinterpret_cast<const double*>(src + r * stride);
+        V8 lo, hi;
+        std::memcpy(&lo, p, sizeof lo);
+        std::memcpy(&hi, p + 8, sizeof hi);
+        return Lane8{__builtin_shuffle(lo, hi, I8{0, 2, 4, 6, 8, 10, 12, 14}),
+                     __builtin_shuffle(lo, hi, I8{1, 3, 5, 7, 9, 11, 13, 15})};
+    };
+    const int m = count / 4;
+    {
+        Lane8 o0, o1, o2, o3;
+        Butterfly4<Inverse>(load(0), load(m), load(2 * m), load(3 * m), o0, o1, o2, o3);
+        y[0] = o0;
+        y[1] = o1;
+        y[2] = o2;
+        y[3] = o3;
+    }
+    for (int p = 1; p < m; ++p) {
+        const double* t = w + 6 * p;
+        Lane8 o0, o1, o2, o3;
+        Butterfly4<Inverse>(load(p), load(p + m), load(p + 2 * m), load(p + 3 * m), o0, o1, o2, o3);
+        y[4 * p] = o0;
+        y[4 * p + 1] = Times(o1, Splat(t[0]), Splat(t[1]));
+        y[4 * p + 2] = Times(o2, Splat(t[2]), Splat(t[3]));
+        y[4 * p + 3] = Times(o3, Splat(t[4]), Splat(t[5]));
     }
 }
 
@@ -472,25 +498,32 @@ ZORVEL_INLINE void Radix2Last(const Lane8* x, Lane8* y, int s)
     }
 }
 
-// Transforms the n rows in `a` (n a power of two, at least 4), `b` as scratch; returns the one
-// holding the result.
+// The stages of ColumnTransform over n values from the one over `length` values s apart (w its
+// twiddles) on: the rows in `a`, `b` as scratch; returns the one holding the result.
 template <bool Inverse>
-ZORVEL_INLINE Lane8* ColumnTransform(Lane8* a, Lane8* b, int n, const double* w)
+ZORVEL_INLINE Lane8* LaterStages(Lane8* a, Lane8* b, int n, int length, int s, const double* w)
 {
-    int s = 1;
-    int length = n;
-    while (length >= 4) {
+    while (length > 4) {
         Radix4Stage<Inverse>(a, b, length / 4, s, w);
         w += 6 * (length / 4);
         std::swap(a, b);
         length /= 4;
         s *= 4;
     }
-    if (length == 2) {
-        Radix2Last(a, b, s);
-        std::swap(a, b);
-    }
-    return a;
+    // The last stage has no twiddles.
+    if (length == 4)
+        Radix4Stage<Inverse>(a, b, 1, n / 4, nullptr);
+    else
+        Radix2Last(a, b, n / 2);
+    return b;
+}
+
+// Transforms the n rows in `a` (n a power of two, at least 4), `b` as scratch; returns the one
+// holding the result.
+template <bool Inverse>
+ZORVEL_INLINE Lane8* ColumnTransform(Lane8* a, Lane8* b, int n, const double* w)
+{
+    return LaterStages<Inverse>(a, b, n, n, 1, w);
 }
 
 // Both passes of the 2-D transform, eight rows or columns at a time.
@@ -511,8 +544,9 @@ ZORVEL_INLINE void Columns2d(const Complex* grid, Complex* out, int n, const dou
             PutRows(ColumnTransform<Inverse>(a, b, n, w), n, mid + r * midStride, midStride);
         }
         for (int k = 0; k < n; k += 8) {
-            GatherColumns(mid + k, midStride, n, a);
-            PutRows(ColumnTransform<Inverse>(a, b, n, w), n, out + k * stride, stride);
+            GatherColumnsFirstStage<Inverse>(mid + k, midStride, n, w, b);
+            PutRows(LaterStages<Inverse>(b, a, n, n / 4, 4, w + 6 * (n / 4)), n, out + k * stride,
+                    stride);
         }
         return;
     }
@@ -796,6 +830,8 @@ CFFT2d::CFFT2d(int log2Size, int window) : CFFT1d(log2Size, 4)
     }
     if (window < 4)
         FillFactors();
+    if (m_size >= 8)
+        PrepareColumns();
 }
 
 struct CFFT2d::ColumnWork {
@@ -859,6 +895,30 @@ void CFFT2d::Transpose(const Complex* src, Complex* dst) const
     }
 }
 
+// The 2-D pass's twiddles and buffers, made with the object as FFTW makes its plans ahead, so
+// that no transform pays for them.
+void CFFT2d::PrepareColumns()
+{
+    const int n = m_size;
+    auto work = std::make_unique<ColumnWork>();
+    for (int length = n; length >= 4; length /= 4) {
+        const int m = length / 4;
+        for (int p = 0; p < m; ++p)
+            for (int power = 1; power <= 3; ++power) {
+                const double angle = 2.0 * std::numbers::pi * power * p / length;
+                const double c = std::cos(angle), s = std::sin(angle);
+                work->twiddles.forward.insert(work->twiddles.forward.end(), {c, -s});
+                work->twiddles.inverse.insert(work->twiddles.inverse.end(), {c, s});
+            }
+    }
+    work->a.resize(static_cast<std::size_t>(n));
+    work->b.resize(static_cast<std::size_t>(n));
+    // Rows of the intermediate 128 bytes longer than a power of two.
+    work->midStride = static_cast<std::size_t>(n) + 8;
+    work->mid.reset(new (std::nothrow) Complex[work->midStride * n]);
+    m_columns = std::move(work);
+}
+
 void CFFT2d::Transform2d()
 {
     if (!IsReady())
@@ -873,25 +933,8 @@ void CFFT2d::Transform2d()
         TransformRows(m_gridT.get());
         return;
     }
-    if (!m_columns) {
-        auto work = std::make_unique<ColumnWork>();
-        for (int length = n; length >= 4; length /= 4) {
-            const int m = length / 4;
-            for (int p = 0; p < m; ++p)
-                for (int power = 1; power <= 3; ++power) {
-                    const double angle = 2.0 * std::numbers::pi * power * p / length;
-                    const double c = std::cos(angle), s = std::sin(angle);
-                    work->twiddles.forward.insert(work->twiddles.forward.end(), {c, -s});
-                    work->twiddles.inverse.insert(work->twiddles.inverse.end(), {c, s});
-                }
-        }
-        work->a.resize(static_cast<std::size_t>(n));
-        work->b.resize(static_cast<std::size_t>(n));
-        // Rows of the intermediate 128 bytes longer than a power of two.
-        work->midStride = static_cast<std::size_t>(n) + 8;
-        work->mid.reset(new (std::nothrow) Complex[work->midStride * n]);
-        m_columns = std::move(work);
-    }
+    if (!m_columns)
+        PrepareColumns();
     ColumnWork& w = *m_columns;
     const double* table = inverse ? w.twiddles.inverse.data() : w.twiddles.forward.data();
     Complex* mid = g_paddedBuffer ? w.mid.get() : nullptr;

@@ -110,6 +110,7 @@ public:
 
 private:
     bool AllocateWork();
+    void PrepareColumns();
 
     struct ColumnWork;
     std::unique_ptr<ColumnWork> m_columns;
