@@ -8,7 +8,7 @@
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/RowListArt.h"
 #include "rowlist/ui/ZorvelView.h"
-#include "widgets/ListViewEx.h"
+#include "widgets/ui/ListViewEx.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "figure/Element.h"
 #include "graph/FftSpectrum.h"
 #include "imageview/ZoomViewLogic.h"
-#include "widgets/PainterSurface.h"
+#include "widgets/ui/PainterSurface.h"
 
 #include <QApplication>
 #include <QImage>

@@ -11,7 +11,7 @@
 #include "image/MovieReader.h"
 #include "imageview/ui/CiliaView.h"
 #include "imageview/ZoomMath.h"
-#include "widgets/DibImage.h"
+#include "widgets/ui/DibImage.h"
 
 #include "NoisyPicture.h"
 

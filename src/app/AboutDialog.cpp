@@ -1,6 +1,6 @@
 #include "app/AboutDialog.h"
 
-#include "widgets/ToolIcons.h"
+#include "widgets/ui/ToolIcons.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "app/DialogBars.h"
 
 #include "figure/ToolTable.h"
-#include "widgets/ToolIcons.h"
+#include "widgets/ui/ToolIcons.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -11,7 +11,7 @@
 #include "shell/ImageToolBar.h"
 #include "shell/ZoomSpeedBar.h"
 
-#include "widgets/ListViewEx.h"
+#include "widgets/ui/ListViewEx.h"
 
 #include <QAbstractTableModel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "app/FileRegistration.h"
 
-#include "widgets/ProgramLauncher.h"
+#include "widgets/ui/ProgramLauncher.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,9 +12,9 @@
 #include "shell/ImageToolBar.h"
 #include "shell/ShellDoc.h"
 #include "shell/ZoomSpeedBar.h"
-#include "widgets/CommandActions.h"
-#include "widgets/StepEvent.h"
-#include "widgets/ViewPrinting.h"
+#include "widgets/ui/CommandActions.h"
+#include "widgets/ui/StepEvent.h"
+#include "widgets/ui/ViewPrinting.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

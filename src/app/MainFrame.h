@@ -9,8 +9,8 @@
 #include "shell/CloseSequence.h"
 #include "shell/PaneSwitcher.h"
 #include "tracking/ChainRun.h"
-#include "widgets/FrameServices.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/FrameServices.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QLabel>
 #include <QMainWindow>

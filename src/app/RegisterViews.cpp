@@ -7,7 +7,7 @@
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "tracking/ui/TrackViews.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/ViewRegistry.h"
 
 void RegisterViews()
 {

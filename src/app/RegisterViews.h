@@ -1,5 +1,5 @@
 #pragma once
-// The wiring of every area's views into the view registry (widgets/ViewRegistry.h).
+// The wiring of every area's views into the view registry (widgets/ui/ViewRegistry.h).
 
 // Registers the views of every subsystem built so far, keeping those registered before (a
 // test's own views).

@@ -5,8 +5,8 @@
 #include "document/ZorvelDoc.h"
 #include "graph/ui/GraphViews.h"
 #include "shell/CommandIds.h"
-#include "widgets/CommandActions.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/CommandActions.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "platform/Ui.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
-#include "widgets/CommandActions.h"
+#include "widgets/ui/CommandActions.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

@@ -29,10 +29,10 @@
 #include "shell/ProgramSettings.h"
 #include "shell/ShellDoc.h"
 #include "shell/ZoomSpeedBar.h"
-#include "widgets/CommandActions.h"
-#include "widgets/OtherFileDialogs.h"
-#include "widgets/ProgramLauncher.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/CommandActions.h"
+#include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/ProgramLauncher.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

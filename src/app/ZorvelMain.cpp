@@ -2,7 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "shell/CommandMap.h"
-#include "widgets/ToolIcons.h"
+#include "widgets/ui/ToolIcons.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -6,13 +6,15 @@
 #include "app/ZorvelApp.h"
 #include "document/ZorvelDoc.h"
 #include "platform/Ui.h"
-#include "widgets/CommandActions.h"
+#include "widgets/ui/CommandActions.h"
 
 #include "support/TestSupport.h"
 
 #include <QEventLoop>
 #include <QSettings>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -70,6 +72,19 @@ struct AppFixture : ::testing::Test {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+
+    // With ZORVEL_TEST_SHOTS set to a folder (the test run on a real display), the screen at
+    // each stage is kept there as "<name>.png".
+    static void Shot(const char* name)
+    {
+        const char* folder = std::getenv("ZORVEL_TEST_SHOTS");
+        if (!folder || !*folder)
+            return;
+        Spin(300);
+        testsupport::RunTool(
+            {"import", "-window", "root",
+             (std::filesystem::path(folder) / (std::string(name) + ".png")).string()});
     }
 
     // Writes values into the settings file before the start.

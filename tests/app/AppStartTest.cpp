@@ -5,7 +5,7 @@
 #include "shell/AppState.h"
 #include "shell/FrameTitle.h"
 #include "shell/ProgramSettings.h"
-#include "widgets/StepEvent.h"
+#include "widgets/ui/StepEvent.h"
 
 #include <QFile>
 #include <QScreen>

@@ -21,7 +21,7 @@
 #include "imageview/FrameHooks.h"
 #include "imageview/FrameSamples.h"
 #include "platform/Numbers.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -6,8 +6,8 @@
 #include "AppFixture.h"
 
 #include "shell/CommandIds.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -9,8 +9,8 @@
 #include "platform/Numbers.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -20,8 +20,8 @@
 #include "shell/CommandIds.h"
 #include "shell/ShellDoc.h"
 #include "tracking/ui/TrackViews.h"
-#include "widgets/ControlBinder.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/ControlBinder.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
@@ -261,17 +261,6 @@ struct FlagellumEndToEnd : AppFixture {
         const QPoint at = list->visualRect(list->model()->index(item, 1)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-    }
-    // With ZORVEL_TEST_SHOTS set to a folder (the test run on a real display), the screen at
-    // each stage is kept there as "<name>.png".
-    void Shot(const char* name)
-    {
-        const char* folder = std::getenv("ZORVEL_TEST_SHOTS");
-        if (!folder || !*folder)
-            return;
-        Spin(300);
-        testsupport::RunTool({"import", "-window", "root",
-                              (fs::path(folder) / (std::string(name) + ".png")).string()});
     }
     // Answers the result-file dialog with `path`, comma-separated.
     void CalculateInto(CCalcView& pane, const fs::path& path)

@@ -7,7 +7,7 @@
 #include "image/RGBquad.h"
 #include "image/ui/ProcessView.h"
 #include "image/ui/ToneView.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QLineEdit>
 #include <QRadioButton>

@@ -19,8 +19,8 @@
 #include "imageview/ui/CiliaView.h"
 #include "platform/Numbers.h"
 #include "shell/CommandIds.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

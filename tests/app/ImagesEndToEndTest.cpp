@@ -21,8 +21,8 @@
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "shell/ZoomSpeedBar.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -6,9 +6,9 @@
 #include "figure/ToolTable.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
-#include "widgets/CommandActions.h"
-#include "widgets/ToolIcons.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/CommandActions.h"
+#include "widgets/ui/ToolIcons.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -12,8 +12,8 @@
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "shell/PrintLayout.h"
-#include "widgets/ViewPrinting.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/ViewPrinting.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include "support/ModalScript.h"
 

@@ -1,6 +1,6 @@
 #include "app/FileRegistration.h"
 #include "app/QtProfile.h"
-#include "widgets/ProgramLauncher.h"
+#include "widgets/ui/ProgramLauncher.h"
 
 #include "support/TestSupport.h"
 

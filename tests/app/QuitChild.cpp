@@ -15,7 +15,7 @@
 #include "app/ZorvelApp.h"
 #include "app/ZorvelMain.h"
 #include "shell/CommandIds.h"
-#include "widgets/CommandActions.h"
+#include "widgets/ui/CommandActions.h"
 
 #include <QAbstractButton>
 #include <QApplication>

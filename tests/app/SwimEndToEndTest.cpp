@@ -21,8 +21,8 @@
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
@@ -223,6 +223,7 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
     const int traceKind = Doc().m_docParams.movie_ellipse ? ID_FIG_ELLIPSETRACE : ID_FIG_BOXTRACE;
     const CFigureList* boxes = Doc().GetFigureList(traceKind, LAYER_BMP);
     ASSERT_TRUE(boxes && boxes->size() == 1u);
+    Shot("swim-1-box");
 
     // Start Box Tracing is enabled; the run follows the cell to the movie's end.
     ui->messages.clear();
@@ -230,6 +231,7 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
     ASSERT_TRUE(WaitFor([&] { return !Doc().m_bBoxTracing; }, 60000));
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
+    Shot("swim-2-traced");
     const CFigureList* track = Doc().GetFigureList(ID_FIG_CTRACE, LAYER_REF);
     ASSERT_TRUE(track && track->size() == static_cast<std::size_t>(kFrames));
 
@@ -249,6 +251,7 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
         if (row->m_strName.rfind("*Cell", 0) == 0)
             cell = row.get();
     ASSERT_NE(cell, nullptr);
+    Shot("swim-3-registered");
     EXPECT_EQ(cell->m_chainPoints.size(), static_cast<std::size_t>(kFrames));
     EXPECT_EQ(cell->m_strItemText2, "cell.avi<0>");
     EXPECT_EQ(cell->m_strItemText1, "cell.avi<" + std::to_string(kFrames - 1) + ">");
@@ -287,6 +290,7 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
     ASSERT_NE(pane, nullptr);
     QTest::mouseClick(pane->ControlAs<QRadioButton>(SwimItemControl(SWIM_VELOCITY_XY)),
                       Qt::LeftButton);
+    Shot("swim-4-pane");
     {
         ModalScript script;
         script.Then<CFileOutput>([&](CFileOutput& d) {

@@ -10,7 +10,7 @@
 #include "graph/ui/MessageView.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "support/ModalScript.h"
-#include "widgets/PainterSurface.h"
+#include "widgets/ui/PainterSurface.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "browser/BatchRunner.h"
 #include "browser/ConvSettings.h"
-#include "widgets/FileDialogEx.h"
+#include "widgets/ui/FileDialogEx.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

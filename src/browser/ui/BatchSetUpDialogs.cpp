@@ -7,7 +7,7 @@
 #include "platform/FieldCheck.h"
 #include "platform/Ui.h"
 #include "shell/ZoomSpeedBar.h"
-#include "widgets/BrightFigureDialog.h"
+#include "widgets/ui/BrightFigureDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "browser/ui/FileListView.h"
 #include "browser/ui/FolderTreeView.h"
-#include "widgets/FrameServices.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/FrameServices.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 // CDialogAviMethod (dialog 285): how an AVI is written (AVI 1.0 or OpenDML AVI 2.0), whether
 // 8-bit images go out as 24-bit RGB, and the playback rate.
 
-#include "widgets/AviDialogSupport.h"
+#include "widgets/ui/AviDialogSupport.h"
 
 #include <QDialog>
 

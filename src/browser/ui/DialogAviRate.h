@@ -2,7 +2,7 @@
 // CDialogAviRate (dialog 286): the new playback rate of an existing AVI file. The caller fills
 // in the file name and the file's current rates, frame count and size.
 
-#include "widgets/AviDialogSupport.h"
+#include "widgets/ui/AviDialogSupport.h"
 
 #include <QDialog>
 #include <optional>

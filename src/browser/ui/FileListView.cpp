@@ -10,8 +10,8 @@
 #include "document/ZorvelDoc.h"
 #include "shell/CommandMap.h"
 #include "shell/ProgramSettings.h"
-#include "widgets/OtherFileDialogs.h"
-#include "widgets/ProgramLauncher.h"
+#include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/ProgramLauncher.h"
 
 #include <QApplication>
 #include <QDir>

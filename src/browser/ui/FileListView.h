@@ -11,7 +11,7 @@
 #include "document/HintBus.h"
 #include "document/UpdateHints.h"
 #include "image/ArrangeRules.h"
-#include "widgets/ListViewEx.h"
+#include "widgets/ui/ListViewEx.h"
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>

@@ -21,9 +21,9 @@
 #include "image/RGBquad.h"
 #include "platform/Ui.h"
 #include "shell/AppState.h"
-#include "widgets/DialogArrange.h"
-#include "widgets/DialogTiffOptions.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/DialogArrange.h"
+#include "widgets/ui/DialogTiffOptions.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include <QFileInfo>
 #include <QMenu>

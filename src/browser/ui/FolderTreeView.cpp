@@ -4,7 +4,7 @@
 #include "document/ZorvelDoc.h"
 #include "shell/FolderHistory.h"
 #include "shell/ProgramLocator.h"
-#include "widgets/ProgramLauncher.h"
+#include "widgets/ui/ProgramLauncher.h"
 
 #include <QContextMenuEvent>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "figure/Filter.h"
 #include "shell/AppState.h"
 #include "shell/PaneIdle.h"
-#include "widgets/AviDialogSupport.h"
+#include "widgets/ui/AviDialogSupport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "calc/CalcSettings.h"
 #include "document/ZorvelDoc.h"
-#include "widgets/BrightFigureDialog.h"
+#include "widgets/ui/BrightFigureDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "calc/ui/CalcViewD.h"
 #include "calc/ui/CalcViewM.h"
 #include "calc/ui/CalcViewS.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/ViewRegistry.h"
 
 void RegisterCalcViews()
 {

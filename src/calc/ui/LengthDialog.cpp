@@ -2,7 +2,7 @@
 
 #include "calc/CalcV.h"
 #include "document/ZorvelDoc.h"
-#include "widgets/AviDialogSupport.h"
+#include "widgets/ui/AviDialogSupport.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

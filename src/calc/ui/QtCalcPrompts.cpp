@@ -2,8 +2,8 @@
 
 #include "calc/ui/LengthDialog.h"
 #include "shell/AppState.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 namespace {
 

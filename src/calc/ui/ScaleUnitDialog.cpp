@@ -1,6 +1,6 @@
 #include "calc/ui/ScaleUnitDialog.h"
 
-#include "widgets/AviDialogSupport.h"
+#include "widgets/ui/AviDialogSupport.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

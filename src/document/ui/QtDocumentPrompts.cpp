@@ -1,7 +1,7 @@
 #include "document/ui/QtDocumentPrompts.h"
 
-#include "widgets/FileDialogEx.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "figure/ToolTable.h"
 #include "imageview/CiliaViewLogic.h"
 #include "shell/CommandMap.h"
-#include "widgets/FrameServices.h"
+#include "widgets/ui/FrameServices.h"
 
 #include <QObject>
 #include <QWidget>

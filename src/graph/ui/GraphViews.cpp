@@ -3,7 +3,7 @@
 #include "graph/ui/FftDialogs.h"
 #include "image/Dib.h"
 #include "platform/Ui.h"
-#include "widgets/DibImage.h"
+#include "widgets/ui/DibImage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // its scroll changes to its logic, which keeps the other pane in step.
 
 #include "graph/GraphPanes.h"
-#include "widgets/ZoomView.h"
+#include "widgets/ui/ZoomView.h"
 
 #include <memory>
 

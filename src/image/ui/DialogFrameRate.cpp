@@ -3,7 +3,7 @@
 #include "image/AviWriter.h"
 #include "image/MovieReader.h"
 #include "platform/Numbers.h"
-#include "widgets/AviDialogSupport.h"
+#include "widgets/ui/AviDialogSupport.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

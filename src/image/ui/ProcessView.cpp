@@ -2,7 +2,7 @@
 
 #include "document/ParamRecord.h"
 #include "image/ui/ToneView.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // CProcessView, the tool pane "画像処理" (form 153): the window of CProcessLogic.
 
 #include "imagepanes/ProcessLogic.h"
-#include "widgets/FormPane.h"
+#include "widgets/ui/FormPane.h"
 
 class CProcessView : public CFormPane {
     Q_OBJECT

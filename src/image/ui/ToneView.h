@@ -2,7 +2,7 @@
 // CToneView, the tool pane "トーン・モノクロ化" (form 175): the window of CToneLogic.
 
 #include "imagepanes/ToneLogic.h"
-#include "widgets/FormPane.h"
+#include "widgets/ui/FormPane.h"
 
 class CToneView : public CFormPane {
     Q_OBJECT

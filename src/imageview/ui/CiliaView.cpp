@@ -5,9 +5,9 @@
 #include "imageview/ui/QtImageFileDialogs.h"
 #include "imageview/ui/QtImageViewDialogs.h"
 #include "shell/CommandMap.h"
-#include "widgets/FrameServices.h"
-#include "widgets/StepEvent.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/FrameServices.h"
+#include "widgets/ui/StepEvent.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QPainter>
 

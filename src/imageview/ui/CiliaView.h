@@ -6,8 +6,8 @@
 
 #include "imageview/CiliaViewLogic.h"
 #include "shell/PrintLayout.h"
-#include "widgets/ViewPrinting.h"
-#include "widgets/ZoomView.h"
+#include "widgets/ui/ViewPrinting.h"
+#include "widgets/ui/ZoomView.h"
 
 #include <functional>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "shell/ZoomSpeedBar.h"
-#include "widgets/FrameServices.h"
-#include "widgets/StepEvent.h"
+#include "widgets/ui/FrameServices.h"
+#include "widgets/ui/StepEvent.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "shell/FigureKindBar.h"
 #include "shell/ShellDoc.h"
 #include "shell/ZoomSpeedBar.h"
-#include "widgets/FrameServices.h"
+#include "widgets/ui/FrameServices.h"
 
 CShellImageViewBars::CShellImageViewBars(CCiliaView& view) : m_view(view)
 {

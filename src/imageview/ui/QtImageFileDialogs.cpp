@@ -5,10 +5,10 @@
 #include "image/Tiff.h"
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ImageSaver.h"
-#include "widgets/DialogArrange.h"
-#include "widgets/DialogTiffOptions.h"
-#include "widgets/OtherFileDialogs.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/DialogArrange.h"
+#include "widgets/ui/DialogTiffOptions.h"
+#include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>

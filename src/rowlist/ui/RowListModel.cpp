@@ -3,7 +3,7 @@
 #include "document/RowRecord.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/RowListArt.h"
-#include "widgets/ListViewEx.h"
+#include "widgets/ui/ListViewEx.h"
 
 CRowListModel::CRowListModel(CRowListLogic& logic, QObject* parent)
     : QAbstractTableModel(parent), m_logic(logic)

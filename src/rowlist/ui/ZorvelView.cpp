@@ -11,9 +11,9 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "shell/FigureKindBar.h"
-#include "widgets/CommandActions.h"
-#include "widgets/FrameServices.h"
-#include "widgets/OtherFileDialogs.h"
+#include "widgets/ui/CommandActions.h"
+#include "widgets/ui/FrameServices.h"
+#include "widgets/ui/OtherFileDialogs.h"
 
 #include <QApplication>
 #include <QHeaderView>

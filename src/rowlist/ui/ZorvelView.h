@@ -5,8 +5,8 @@
 // the main window's bars and the row list's dialogs for it.
 
 #include "rowlist/RowListHost.h"
-#include "widgets/ListViewEx.h"
-#include "widgets/ViewPrinting.h"
+#include "widgets/ui/ListViewEx.h"
+#include "widgets/ui/ViewPrinting.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "shell/ShellDoc.h"
 #include "tracking/ChainRun.h"
 #include "tracking/ViewRuns.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // "繊毛・鞭毛－トラッキング" (form 131, kind 1), windows of CTrackMLogic and CTrackLogic.
 
 #include "tracking/TrackPanes.h"
-#include "widgets/FormPane.h"
+#include "widgets/ui/FormPane.h"
 
 class CTrackViewM : public CFormPane {
     Q_OBJECT

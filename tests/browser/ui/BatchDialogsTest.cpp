@@ -11,7 +11,7 @@
 #include "image/ProcessSettings.h"
 #include "imageview/CiliaViewLogic.h"
 #include "platform/Ui.h"
-#include "widgets/DialogTiffOptions.h"
+#include "widgets/ui/DialogTiffOptions.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
 #include "document/PointDocument.h"
 #include "platform/Ui.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

@@ -3,9 +3,9 @@
 #include "document/ZorvelDoc.h"
 #include "platform/Ui.h"
 #include "shell/ProgramSettings.h"
-#include "widgets/OtherFileDialogs.h"
-#include "widgets/OverwriteDialog.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/OverwriteDialog.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"

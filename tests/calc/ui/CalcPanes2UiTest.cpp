@@ -11,7 +11,7 @@
 #include "image/RGBquad.h"
 #include "platform/Ui.h"
 #include "support/ModalScript.h"
-#include "widgets/BrightFigureDialog.h"
+#include "widgets/ui/BrightFigureDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

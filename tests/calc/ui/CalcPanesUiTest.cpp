@@ -18,7 +18,7 @@
 #include "shell/AppState.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -5,8 +5,8 @@
 #include "image/AviWriter.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
-#include "widgets/FileDialogEx.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

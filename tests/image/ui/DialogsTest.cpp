@@ -3,7 +3,7 @@
 #include "imageview/ui/DialogRawImage.h"
 #include "platform/Ui.h"
 #include "rowlist/ui/DialogRawFormats.h"
-#include "widgets/DialogTiffOptions.h"
+#include "widgets/ui/DialogTiffOptions.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

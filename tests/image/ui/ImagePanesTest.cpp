@@ -7,7 +7,7 @@
 #include "image/ui/ProcessView.h"
 #include "image/ui/ToneView.h"
 #include "platform/Ui.h"
-#include "widgets/DialogArrange.h"
+#include "widgets/ui/DialogArrange.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -11,10 +11,10 @@
 #include "platform/Ui.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
-#include "widgets/DialogArrange.h"
-#include "widgets/DialogTiffOptions.h"
-#include "widgets/OtherFileDialogs.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/DialogArrange.h"
+#include "widgets/ui/DialogTiffOptions.h"
+#include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

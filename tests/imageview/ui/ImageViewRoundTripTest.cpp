@@ -11,7 +11,7 @@
 #include "platform/Text.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <QApplication>
 #include <QKeyEvent>

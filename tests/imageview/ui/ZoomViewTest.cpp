@@ -9,8 +9,8 @@
 #include "imageview/ui/CiliaView.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
-#include "widgets/DibImage.h"
-#include "widgets/PainterSurface.h"
+#include "widgets/ui/DibImage.h"
+#include "widgets/ui/PainterSurface.h"
 
 #include <QApplication>
 #include <QImage>

@@ -14,8 +14,8 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "support/ModalScript.h"
-#include "widgets/CommandActions.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/CommandActions.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "widgets/ControlBinder.h"
+#include "widgets/ui/ControlBinder.h"
 
 #include "platform/Numbers.h"
 

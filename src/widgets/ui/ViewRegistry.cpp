@@ -1,4 +1,4 @@
-#include "widgets/ViewRegistry.h"
+#include "widgets/ui/ViewRegistry.h"
 
 #include <map>
 

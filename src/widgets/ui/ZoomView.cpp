@@ -1,7 +1,7 @@
-#include "widgets/ZoomView.h"
+#include "widgets/ui/ZoomView.h"
 
-#include "widgets/DibImage.h"
-#include "widgets/PainterSurface.h"
+#include "widgets/ui/DibImage.h"
+#include "widgets/ui/PainterSurface.h"
 
 #include <QClipboard>
 #include <QCursor>

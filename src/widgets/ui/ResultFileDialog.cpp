@@ -1,4 +1,4 @@
-#include "widgets/ResultFileDialog.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include <QApplication>
 #include <QButtonGroup>

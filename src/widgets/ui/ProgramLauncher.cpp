@@ -1,4 +1,4 @@
-#include "widgets/ProgramLauncher.h"
+#include "widgets/ui/ProgramLauncher.h"
 
 #include "shell/ProgramLocator.h"
 

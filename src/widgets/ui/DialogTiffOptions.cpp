@@ -1,4 +1,4 @@
-#include "widgets/DialogTiffOptions.h"
+#include "widgets/ui/DialogTiffOptions.h"
 
 #include "image/Tiff.h"
 

@@ -1,10 +1,10 @@
-#include "widgets/FileDialogEx.h"
+#include "widgets/ui/FileDialogEx.h"
 
 #include "browser/FileDialogLogic.h"
 #include "platform/Numbers.h"
 #include "platform/RecentFolders.h"
 #include "platform/Ui.h"
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include <QComboBox>
 #include <algorithm>

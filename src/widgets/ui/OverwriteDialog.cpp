@@ -1,4 +1,4 @@
-#include "widgets/OverwriteDialog.h"
+#include "widgets/ui/OverwriteDialog.h"
 
 #include "platform/Numbers.h"
 #include "platform/Ui.h"

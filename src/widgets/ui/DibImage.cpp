@@ -1,4 +1,4 @@
-#include "widgets/DibImage.h"
+#include "widgets/ui/DibImage.h"
 
 #include "image/Dib.h"
 

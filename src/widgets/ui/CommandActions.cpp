@@ -1,7 +1,7 @@
-#include "widgets/CommandActions.h"
+#include "widgets/ui/CommandActions.h"
 
 #include "shell/CommandIds.h"
-#include "widgets/ToolIcons.h"
+#include "widgets/ui/ToolIcons.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "widgets/ToolIcons.h"
+#include "widgets/ui/ToolIcons.h"
 
 #include "figure/ToolTable.h"
 #include "shell/CommandIds.h"

@@ -1,9 +1,9 @@
-#include "widgets/DialogArrange.h"
+#include "widgets/ui/DialogArrange.h"
 
 #include "document/DocumentDialogs.h"
 #include "platform/FieldCheck.h"
 #include "platform/Ui.h"
-#include "widgets/ControlBinder.h"
+#include "widgets/ui/ControlBinder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
-#include "widgets/BrightFigureDialog.h"
+#include "widgets/ui/BrightFigureDialog.h"
 
 #include "calc/CalcSettings.h"
 #include "figure/Filter.h"
 #include "shell/ZoomSpeedBar.h"
-#include "widgets/AviDialogSupport.h"
+#include "widgets/ui/AviDialogSupport.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 // options and reads them back after OK; Cancel writes nothing back.
 
 #include "browser/FileDialogLogic.h"
-#include "widgets/FileDialogEx.h"
+#include "widgets/ui/FileDialogEx.h"
 
 class QButtonGroup;
 class QCheckBox;

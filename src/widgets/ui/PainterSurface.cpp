@@ -1,4 +1,4 @@
-#include "widgets/PainterSurface.h"
+#include "widgets/ui/PainterSurface.h"
 
 #include <QImage>
 #include <QPainter>

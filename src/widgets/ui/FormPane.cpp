@@ -1,4 +1,4 @@
-#include "widgets/FormPane.h"
+#include "widgets/ui/FormPane.h"
 
 #include "document/ParamRecord.h"
 #include "document/ZorvelDoc.h"

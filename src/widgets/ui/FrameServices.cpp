@@ -1,4 +1,4 @@
-#include "widgets/FrameServices.h"
+#include "widgets/ui/FrameServices.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "widgets/ViewPrinting.h"
+#include "widgets/ui/ViewPrinting.h"
 
 #include "platform/Ui.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/AviDialogSupport.h"
+#include "widgets/ui/AviDialogSupport.h"
 
 #include "platform/FieldCheck.h"
 #include "platform/Numbers.h"

@@ -1,4 +1,4 @@
-#include "widgets/ListViewEx.h"
+#include "widgets/ui/ListViewEx.h"
 
 #include "shell/ShortenText.h"
 

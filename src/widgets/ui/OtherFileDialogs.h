@@ -3,7 +3,7 @@
 // fields), an image saved with its colour depth, tone, TIFF byte order and file-exists policy,
 // and the plain dialog that looks for an outside program.
 
-#include "widgets/FileDialogEx.h"
+#include "widgets/ui/FileDialogEx.h"
 
 #include <QStringList>
 

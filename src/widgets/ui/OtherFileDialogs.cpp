@@ -1,4 +1,4 @@
-#include "widgets/OtherFileDialogs.h"
+#include "widgets/ui/OtherFileDialogs.h"
 
 #include "browser/FileDialogLogic.h"
 #include "platform/Numbers.h"

@@ -4,7 +4,7 @@
 
 #include "document/HintBus.h"
 #include "shell/PaneSwitcher.h"
-#include "widgets/ControlBinder.h"
+#include "widgets/ui/ControlBinder.h"
 
 #include <QFrame>
 #include <functional>
