@@ -1,5 +1,7 @@
 // CFFT1d and CFFT2d against FFTW 3 on the same data; the FFTW plans are made once, outside the
-// timed loops.
+// timed loops, as our objects make their tables and buffers. Both sides time the complex
+// transform alone, double precision, out of place (ours writes it transposed, as the pane wants
+// it); no amplitudes or power spectrum on either side.
 
 #include "image/FFT.h"
 

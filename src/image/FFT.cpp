@@ -33,6 +33,7 @@ std::unique_ptr<T[]> TryAllocate(std::size_t count)
 }
 
 int g_widestKernels = 2;
+bool g_paddedBuffer = true;
 
 // ----- portable kernels ----------------------------------------------------------------------
 #if !ZORVEL_FFT_X86
@@ -284,13 +285,13 @@ bool HasAvx2()
 }
 #endif
 
-// ----- 2-D columns, eight at a time ------------------------------------------------------------
-// The 2-D pass transforms eight neighbouring columns at once. Their values are gathered into a
-// buffer with the real and the imaginary parts apart, eight of each in one vector, so that every
-// butterfly works on whole vectors with the twiddles broadcast: no shuffles within a vector and
-// no bit reversal, as the self-sorting (Stockham) stages leave the values in natural order. The
-// code is written once with the compiler's generic vectors and built for each width of vector
-// registers; the buffer of a column stays in the second-level cache at every size the pane uses.
+// ----- 2-D pass, eight rows or columns at a time ---------------------------------------------
+// The 2-D pass transforms eight neighbouring rows or columns at once. Their values are gathered
+// into a buffer with the real and the imaginary parts apart, eight of each in one vector, so
+// that every butterfly works on whole vectors with the twiddles broadcast: no shuffles within a
+// vector and no bit reversal, as the self-sorting (Stockham) stages leave the values in natural
+// order. The code is written once with the compiler's generic vectors and built for each width
+// of vector registers; the buffer stays in the second-level cache at every size the pane uses.
 
 // The generic vectors are passed only within inlined code: their calling convention is moot.
 // (GCC reports it at the end of the file, so the note is silenced for the whole file.)
@@ -322,19 +323,6 @@ ZORVEL_INLINE V8 Splat(double x)
     return V8{} + x;
 }
 
-// Rows `count` of eight columns from `src` (rows `stride` values apart) into `out`.
-ZORVEL_INLINE void GatherColumns(const Complex* src, std::size_t stride, int count, Lane8* out)
-{
-    for (int r = 0; r < count; ++r) {
-        const double* p = reinterpret_cast<const double*>(src + r * stride);
-        V8 lo, hi;
-        std::memcpy(&lo, p, sizeof lo);
-        std::memcpy(&hi, p + 8, sizeof hi);
-        out[r].re = __builtin_shuffle(lo, hi, I8{0, 2, 4, 6, 8, 10, 12, 14});
-        out[r].im = __builtin_shuffle(lo, hi, I8{1, 3, 5, 7, 9, 11, 13, 15});
-    }
-}
-
 // The eight values of a row as (re, im) pairs: columns 0..3 in lo, 4..7 in hi.
 ZORVEL_INLINE void Interleave(const Lane8& v, V8& lo, V8& hi)
 {
@@ -354,25 +342,54 @@ ZORVEL_INLINE void PutColumns(const Lane8* in, int count, Complex* dst, std::siz
     }
 }
 
-// Column b of the rows into row b of `dst` (rows `stride` values apart): the transposition.
-ZORVEL_INLINE void PutColumnsAsRows(const Lane8* in, int count, Complex* dst, std::size_t stride)
+// The 8 x 8 transposition of doubles: t[m][j] = v[j][m].
+ZORVEL_INLINE void Transpose8x8(const V8 (&v)[8], V8 (&t)[8])
 {
-    for (int r = 0; r < count; r += 2) {
-        V8 lo0, hi0, lo1, hi1;
-        Interleave(in[r], lo0, hi0);
-        Interleave(in[r + 1], lo1, hi1);
-        double v[32];
-        std::memcpy(v, &lo0, 64);
-        std::memcpy(v + 8, &hi0, 64);
-        std::memcpy(v + 16, &lo1, 64);
-        std::memcpy(v + 24, &hi1, 64);
-        for (int b = 0; b < 8; ++b) {
-            double* p = reinterpret_cast<double*>(dst + b * stride + r);
-            p[0] = v[2 * b];
-            p[1] = v[2 * b + 1];
-            p[2] = v[16 + 2 * b];
-            p[3] = v[16 + 2 * b + 1];
+    V8 a[8], b[8];
+    for (int j = 0; j < 8; j += 2) {
+        a[j] = __builtin_shuffle(v[j], v[j + 1], I8{0, 8, 2, 10, 4, 12, 6, 14});
+        a[j + 1] = __builtin_shuffle(v[j], v[j + 1], I8{1, 9, 3, 11, 5, 13, 7, 15});
+    }
+    for (int j = 0; j < 8; j += 4)
+        for (int i = 0; i < 2; ++i) {
+            b[j + i] = __builtin_shuffle(a[j + i], a[j + i + 2], I8{0, 1, 8, 9, 4, 5, 12, 13});
+            b[j + i + 2] =
+                __builtin_shuffle(a[j + i], a[j + i + 2], I8{2, 3, 10, 11, 6, 7, 14, 15});
         }
+    for (int i = 0; i < 4; ++i) {
+        t[i] = __builtin_shuffle(b[i], b[i + 4], I8{0, 1, 2, 3, 8, 9, 10, 11});
+        t[i + 4] = __builtin_shuffle(b[i], b[i + 4], I8{4, 5, 6, 7, 12, 13, 14, 15});
+    }
+}
+
+// Eight rows of `src` (rows `stride` values apart), `count` values each, into `out`: value c of
+// row j is lane j of out[c].
+ZORVEL_INLINE void GatherRows(const Complex* src, std::size_t stride, int count, Lane8* out)
+{
+    for (int c = 0; c < count; c += 4) {
+        V8 v[8], t[8];
+        for (int j = 0; j < 8; ++j)
+            std::memcpy(&v[j], reinterpret_cast<const double*>(src + j * stride + c), sizeof(V8));
+        Transpose8x8(v, t);
+        for (int i = 0; i < 4; ++i) {
+            out[c + i].re = t[2 * i];
+            out[c + i].im = t[2 * i + 1];
+        }
+    }
+}
+
+// The inverse of GatherRows: lane j of in[c] to value c of row j of `dst`.
+ZORVEL_INLINE void PutRows(const Lane8* in, int count, Complex* dst, std::size_t stride)
+{
+    for (int c = 0; c < count; c += 4) {
+        V8 v[8], t[8];
+        for (int i = 0; i < 4; ++i) {
+            v[2 * i] = in[c + i].re;
+            v[2 * i + 1] = in[c + i].im;
+        }
+        Transpose8x8(v, t);
+        for (int j = 0; j < 8; ++j)
+            std::memcpy(reinterpret_cast<double*>(dst + j * stride + c), &t[j], sizeof(V8));
     }
 }
 
@@ -389,27 +406,31 @@ ZORVEL_INLINE Lane8 Times(const Lane8& a, V8 wr, V8 wi)
     return {a.re * wr - a.im * wi, a.re * wi + a.im * wr};
 }
 
+// The radix-4 butterfly: o_j = sum_k x_k (-+i)^(jk).
+template <bool Inverse>
+ZORVEL_INLINE void Butterfly4(const Lane8& a, const Lane8& b, const Lane8& c, const Lane8& d,
+                              Lane8& o0, Lane8& o1, Lane8& o2, Lane8& o3)
+{
+    const Lane8 apc = Add(a, c), amc = Sub(a, c), bpd = Add(b, d), bmd = Sub(b, d);
+    o0 = Add(apc, bpd);
+    o2 = Sub(apc, bpd);
+    // forward: amc -+ i bmd; inverse: amc +- i bmd
+    const Lane8 minus{amc.re + bmd.im, amc.im - bmd.re};
+    const Lane8 plus{amc.re - bmd.im, amc.im + bmd.re};
+    o1 = Inverse ? plus : minus;
+    o3 = Inverse ? minus : plus;
+}
+
 // One self-sorting radix-4 stage over `length` = 4m values s apart:
 // y(q + s(4p + j)) = W^(jp) sum_k x(q + s(p + km)) (-+i)^(jk), for p < m, q < s.
 template <bool Inverse>
 ZORVEL_INLINE void Radix4Stage(const Lane8* x, Lane8* y, int m, int s, const double* w)
 {
-    auto butterfly = [](const Lane8& a, const Lane8& b, const Lane8& c, const Lane8& d, Lane8& o0,
-                        Lane8& o1, Lane8& o2, Lane8& o3) {
-        const Lane8 apc = Add(a, c), amc = Sub(a, c), bpd = Add(b, d), bmd = Sub(b, d);
-        o0 = Add(apc, bpd);
-        o2 = Sub(apc, bpd);
-        // forward: amc -+ i bmd; inverse: amc +- i bmd
-        const Lane8 minus{amc.re + bmd.im, amc.im - bmd.re};
-        const Lane8 plus{amc.re - bmd.im, amc.im + bmd.re};
-        o1 = Inverse ? plus : minus;
-        o3 = Inverse ? minus : plus;
-    };
     const std::ptrdiff_t ms = static_cast<std::ptrdiff_t>(m) * s;
     // p = 0: the twiddles are 1.
     for (int q = 0; q < s; ++q) {
         Lane8 o0, o1, o2, o3;
-        butterfly(x[q], x[q + ms], x[q + 2 * ms], x[q + 3 * ms], o0, o1, o2, o3);
+        Butterfly4<Inverse>(x[q], x[q + ms], x[q + 2 * ms], x[q + 3 * ms], o0, o1, o2, o3);
         y[q] = o0;
         y[q + s] = o1;
         y[q + 2 * s] = o2;
@@ -423,12 +444,47 @@ ZORVEL_INLINE void Radix4Stage(const Lane8* x, Lane8* y, int m, int s, const dou
         Lane8* yp = y + static_cast<std::ptrdiff_t>(4 * p) * s;
         for (int q = 0; q < s; ++q) {
             Lane8 o0, o1, o2, o3;
-            butterfly(xp[q], xp[q + ms], xp[q + 2 * ms], xp[q + 3 * ms], o0, o1, o2, o3);
+            Butterfly4<Inverse>(xp[q], xp[q + ms], xp[q + 2 * ms], xp[q + 3 * ms], o0, o1, o2, o3);
             yp[q] = o0;
             yp[q + s] = Times(o1, w1r, w1i);
             yp[q + 2 * s] = Times(o2, w2r, w2i);
             yp[q + 3 * s] = Times(o3, w3r, w3i);
         }
+    }
+}
+
+// Eight columns of `src` (rows `stride` values apart) through the first stage (s = 1) of
+// ColumnTransform into `y`: the rows are read where the stage wants them, and the buffer is
+// written once.
+template <bool Inverse>
+ZORVEL_INLINE void GatherColumnsFirstStage(const Complex* src, std::size_t stride, int count,
+                                           const double* w, Lane8* y)
+{
+    auto load = [&](int r) {
+        const double* p = reinterpret_cast<const double*>(src + r * stride);
+        V8 lo, hi;
+        std::memcpy(&lo, p, sizeof lo);
+        std::memcpy(&hi, p + 8, sizeof hi);
+        return Lane8{__builtin_shuffle(lo, hi, I8{0, 2, 4, 6, 8, 10, 12, 14}),
+                     __builtin_shuffle(lo, hi, I8{1, 3, 5, 7, 9, 11, 13, 15})};
+    };
+    const int m = count / 4;
+    {
+        Lane8 o0, o1, o2, o3;
+        Butterfly4<Inverse>(load(0), load(m), load(2 * m), load(3 * m), o0, o1, o2, o3);
+        y[0] = o0;
+        y[1] = o1;
+        y[2] = o2;
+        y[3] = o3;
+    }
+    for (int p = 1; p < m; ++p) {
+        const double* t = w + 6 * p;
+        Lane8 o0, o1, o2, o3;
+        Butterfly4<Inverse>(load(p), load(p + m), load(p + 2 * m), load(p + 3 * m), o0, o1, o2, o3);
+        y[4 * p] = o0;
+        y[4 * p + 1] = Times(o1, Splat(t[0]), Splat(t[1]));
+        y[4 * p + 2] = Times(o2, Splat(t[2]), Splat(t[3]));
+        y[4 * p + 3] = Times(o3, Splat(t[4]), Splat(t[5]));
     }
 }
 
@@ -442,74 +498,98 @@ ZORVEL_INLINE void Radix2Last(const Lane8* x, Lane8* y, int s)
     }
 }
 
-// Transforms the n rows in `a` (n a power of two, at least 4), `b` as scratch; returns the one
-// holding the result.
+// The stages of ColumnTransform over n values from the one over `length` values s apart (w its
+// twiddles) on: the rows in `a`, `b` as scratch; returns the one holding the result.
 template <bool Inverse>
-ZORVEL_INLINE Lane8* ColumnTransform(Lane8* a, Lane8* b, int n, const double* w)
+ZORVEL_INLINE Lane8* LaterStages(Lane8* a, Lane8* b, int n, int length, int s, const double* w)
 {
-    int s = 1;
-    int length = n;
-    while (length >= 4) {
+    while (length > 4) {
         Radix4Stage<Inverse>(a, b, length / 4, s, w);
         w += 6 * (length / 4);
         std::swap(a, b);
         length /= 4;
         s *= 4;
     }
-    if (length == 2) {
-        Radix2Last(a, b, s);
-        std::swap(a, b);
-    }
-    return a;
+    // The last stage has no twiddles.
+    if (length == 4)
+        Radix4Stage<Inverse>(a, b, 1, n / 4, nullptr);
+    else
+        Radix2Last(a, b, n / 2);
+    return b;
 }
 
-// Both passes of the 2-D transform, eight columns at a time: the columns of `grid` into the
-// rows of `out`, then the columns of `out` in place.
+// Transforms the n rows in `a` (n a power of two, at least 4), `b` as scratch; returns the one
+// holding the result.
+template <bool Inverse>
+ZORVEL_INLINE Lane8* ColumnTransform(Lane8* a, Lane8* b, int n, const double* w)
+{
+    return LaterStages<Inverse>(a, b, n, n, 1, w);
+}
+
+// Both passes of the 2-D transform, eight rows or columns at a time.
+//
+// With `mid` (rows `midStride` values apart, padded so that neighbouring rows do not meet in the
+// same cache sets): the rows of `grid` into the rows of `mid`, then the columns of `mid` into the
+// rows of `out`. Every write is of whole rows; the one strided read is from the padded buffer.
+// Without it (null): the rows of `grid` into the columns of `out`, then the rows of `out` in
+// place; `out`'s power-of-two row length makes those column writes meet in the same sets.
 template <bool Inverse>
 ZORVEL_INLINE void Columns2d(const Complex* grid, Complex* out, int n, const double* w, Lane8* a,
-                             Lane8* b)
+                             Lane8* b, Complex* mid, std::size_t midStride)
 {
     const std::size_t stride = static_cast<std::size_t>(n);
-    for (int c = 0; c < n; c += 8) {
-        GatherColumns(grid + c, stride, n, a);
-        const Lane8* done = ColumnTransform<Inverse>(a, b, n, w);
-        PutColumnsAsRows(done, n, out + c * stride, stride);
+    if (mid) {
+        for (int r = 0; r < n; r += 8) {
+            GatherRows(grid + r * stride, stride, n, a);
+            PutRows(ColumnTransform<Inverse>(a, b, n, w), n, mid + r * midStride, midStride);
+        }
+        for (int k = 0; k < n; k += 8) {
+            GatherColumnsFirstStage<Inverse>(mid + k, midStride, n, w, b);
+            PutRows(LaterStages<Inverse>(b, a, n, n / 4, 4, w + 6 * (n / 4)), n, out + k * stride,
+                    stride);
+        }
+        return;
     }
-    for (int c = 0; c < n; c += 8) {
-        GatherColumns(out + c, stride, n, a);
-        const Lane8* done = ColumnTransform<Inverse>(a, b, n, w);
-        PutColumns(done, n, out + c, stride);
+    for (int r = 0; r < n; r += 8) {
+        GatherRows(grid + r * stride, stride, n, a);
+        PutColumns(ColumnTransform<Inverse>(a, b, n, w), n, out + r, stride);
+    }
+    for (int k = 0; k < n; k += 8) {
+        GatherRows(out + k * stride, stride, n, a);
+        PutRows(ColumnTransform<Inverse>(a, b, n, w), n, out + k * stride, stride);
     }
 }
 
 void Columns2dBaseline(const Complex* grid, Complex* out, int n, const double* w, Lane8* a,
-                       Lane8* b, bool inverse)
+                       Lane8* b, Complex* mid, std::size_t midStride, bool inverse)
 {
     if (inverse)
-        Columns2d<true>(grid, out, n, w, a, b);
+        Columns2d<true>(grid, out, n, w, a, b, mid, midStride);
     else
-        Columns2d<false>(grid, out, n, w, a, b);
+        Columns2d<false>(grid, out, n, w, a, b, mid, midStride);
 }
 
 #if ZORVEL_FFT_X86
 __attribute__((target("avx2,fma"))) void Columns2dAvx2(const Complex* grid, Complex* out, int n,
                                                        const double* w, Lane8* a, Lane8* b,
+                                                       Complex* mid, std::size_t midStride,
                                                        bool inverse)
 {
     if (inverse)
-        Columns2d<true>(grid, out, n, w, a, b);
+        Columns2d<true>(grid, out, n, w, a, b, mid, midStride);
     else
-        Columns2d<false>(grid, out, n, w, a, b);
+        Columns2d<false>(grid, out, n, w, a, b, mid, midStride);
 }
 
 __attribute__((target("avx512f"))) void Columns2dAvx512(const Complex* grid, Complex* out, int n,
                                                         const double* w, Lane8* a, Lane8* b,
+                                                        Complex* mid, std::size_t midStride,
                                                         bool inverse)
 {
     if (inverse)
-        Columns2d<true>(grid, out, n, w, a, b);
+        Columns2d<true>(grid, out, n, w, a, b, mid, midStride);
     else
-        Columns2d<false>(grid, out, n, w, a, b);
+        Columns2d<false>(grid, out, n, w, a, b, mid, midStride);
 }
 #endif
 
@@ -520,6 +600,11 @@ __attribute__((target("avx512f"))) void Columns2dAvx512(const Complex* grid, Com
 void SetFftWideKernels(int widest)
 {
     g_widestKernels = widest;
+}
+
+void SetFftPaddedBuffer(bool allowed)
+{
+    g_paddedBuffer = allowed;
 }
 
 struct CFFT1d::Plan {
@@ -745,12 +830,17 @@ CFFT2d::CFFT2d(int log2Size, int window) : CFFT1d(log2Size, 4)
     }
     if (window < 4)
         FillFactors();
+    if (m_size >= 8)
+        PrepareColumns();
 }
 
 struct CFFT2d::ColumnWork {
     ColumnTwiddles twiddles;
     std::vector<Lane8> a;
     std::vector<Lane8> b;
+    // The padded intermediate of the 2-D pass; null when it could not be had.
+    std::unique_ptr<Complex[]> mid;
+    std::size_t midStride = 0;
 };
 
 CFFT2d::~CFFT2d() = default;
@@ -805,6 +895,30 @@ void CFFT2d::Transpose(const Complex* src, Complex* dst) const
     }
 }
 
+// The 2-D pass's twiddles and buffers, made with the object as FFTW makes its plans ahead, so
+// that no transform pays for them.
+void CFFT2d::PrepareColumns()
+{
+    const int n = m_size;
+    auto work = std::make_unique<ColumnWork>();
+    for (int length = n; length >= 4; length /= 4) {
+        const int m = length / 4;
+        for (int p = 0; p < m; ++p)
+            for (int power = 1; power <= 3; ++power) {
+                const double angle = 2.0 * std::numbers::pi * power * p / length;
+                const double c = std::cos(angle), s = std::sin(angle);
+                work->twiddles.forward.insert(work->twiddles.forward.end(), {c, -s});
+                work->twiddles.inverse.insert(work->twiddles.inverse.end(), {c, s});
+            }
+    }
+    work->a.resize(static_cast<std::size_t>(n));
+    work->b.resize(static_cast<std::size_t>(n));
+    // Rows of the intermediate 128 bytes longer than a power of two.
+    work->midStride = static_cast<std::size_t>(n) + 8;
+    work->mid.reset(new (std::nothrow) Complex[work->midStride * n]);
+    m_columns = std::move(work);
+}
+
 void CFFT2d::Transform2d()
 {
     if (!IsReady())
@@ -819,32 +933,22 @@ void CFFT2d::Transform2d()
         TransformRows(m_gridT.get());
         return;
     }
-    if (!m_columns) {
-        auto work = std::make_unique<ColumnWork>();
-        for (int length = n; length >= 4; length /= 4) {
-            const int m = length / 4;
-            for (int p = 0; p < m; ++p)
-                for (int power = 1; power <= 3; ++power) {
-                    const double angle = 2.0 * std::numbers::pi * power * p / length;
-                    const double c = std::cos(angle), s = std::sin(angle);
-                    work->twiddles.forward.insert(work->twiddles.forward.end(), {c, -s});
-                    work->twiddles.inverse.insert(work->twiddles.inverse.end(), {c, s});
-                }
-        }
-        work->a.resize(static_cast<std::size_t>(n));
-        work->b.resize(static_cast<std::size_t>(n));
-        m_columns = std::move(work);
-    }
+    if (!m_columns)
+        PrepareColumns();
     ColumnWork& w = *m_columns;
     const double* table = inverse ? w.twiddles.inverse.data() : w.twiddles.forward.data();
+    Complex* mid = g_paddedBuffer ? w.mid.get() : nullptr;
 #if ZORVEL_FFT_X86
     if (HasAvx512())
-        Columns2dAvx512(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
+        Columns2dAvx512(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), mid,
+                        w.midStride, inverse);
     else if (HasAvx2())
-        Columns2dAvx2(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
+        Columns2dAvx2(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), mid,
+                      w.midStride, inverse);
     else
 #endif
-        Columns2dBaseline(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), inverse);
+        Columns2dBaseline(m_grid.get(), m_gridT.get(), n, table, w.a.data(), w.b.data(), mid,
+                          w.midStride, inverse);
 }
 
 bool CFFT2d::AllocateWork()

@@ -110,6 +110,7 @@ public:
 
 private:
     bool AllocateWork();
+    void PrepareColumns();
 
     struct ColumnWork;
     std::unique_ptr<ColumnWork> m_columns;
@@ -118,6 +119,9 @@ private:
 // The widest vector kernels the transforms may use where the processor has them: 0 the
 // baseline, 1 up to 256-bit, 2 up to 512-bit (the default). For tests and benchmarks.
 void SetFftWideKernels(int widest);
+// Whether the 2-D pass may use its padded intermediate buffer (the default); without it, the
+// pass it falls back to when the buffer cannot be had. For tests and benchmarks.
+void SetFftPaddedBuffer(bool allowed);
 
 // Message shown when a transform's buffers cannot be had.
 inline constexpr const char* kFftMemoryMessage = "Out of memory!\n";

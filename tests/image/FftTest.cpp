@@ -2,6 +2,7 @@
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -166,6 +167,82 @@ print(np.max(np.abs(s - e)) / np.max(np.abs(e)))
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_LT(std::stod(r.out), 1e-9) << "k = " << k;
     }
+}
+
+// The 2-D pass at every size it runs its own code for (8 x 8 up; the FFT pane offers 32 x 32 to
+// 2048 x 2048 and the benchmark goes to 4096 x 4096), forward and inverse, through the padded
+// intermediate buffer, and up to 1024 x 1024 through the pass it falls back to without one.
+// Inputs are small integers so that numpy gets them exactly from one byte each. The narrower
+// kernels are the same code built for other registers: they are checked up to 1024 x 1024, which
+// keeps the test short.
+TEST_P(FftKernels, TwoDimensionalPassAgreesWithNumpyAtEverySize)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    TempDir dir;
+    const int smallest = 3, largest = GetParam() == 2 ? 12 : 10;
+    for (int k = smallest; k <= largest; ++k) {
+        const std::size_t n = std::size_t(1) << k, cells = n * n;
+        CFFT2d fft(k, 4);  // kind 4: no factor table, which the pass does not use
+        ASSERT_TRUE(fft.IsReady()) << "k = " << k;
+        std::mt19937 rng(500 + k);
+        std::uniform_int_distribution<int> u(-128, 127);
+        std::vector<signed char> bytes(2 * cells);
+        for (auto& b : bytes)
+            b = static_cast<signed char>(u(rng));
+        for (std::size_t i = 0; i < cells; ++i)
+            fft.m_grid[i] = Complex(bytes[2 * i], bytes[2 * i + 1]);
+        const std::string tag = std::to_string(k);
+        {
+            std::ofstream out(dir / ("in" + tag), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+
+        fft.Transform2d();
+        WriteDoubles(dir / ("fw" + tag), fft.m_gridT.get(), 2 * cells);
+        if (k <= 10) {
+            const std::vector<Complex> forward(fft.m_gridT.get(), fft.m_gridT.get() + cells);
+            SetFftPaddedBuffer(false);
+            fft.Transform2d();
+            SetFftPaddedBuffer(true);
+            double worst = 0, largest = 0;
+            for (std::size_t i = 0; i < cells; ++i) {
+                worst = std::max(worst, std::abs(fft.m_gridT[i] - forward[i]));
+                largest = std::max(largest, std::abs(forward[i]));
+            }
+            EXPECT_LE(worst, 1e-13 * largest) << "without the padded buffer, k = " << k;
+        }
+        for (std::size_t i = 0; i < cells; ++i)
+            if (fft.m_grid[i] != Complex(bytes[2 * i], bytes[2 * i + 1])) {
+                ADD_FAILURE() << "the input changed at " << i << ", k = " << k;
+                break;
+            }
+
+        fft.ExchangeTwiddles();
+        fft.Transform2d();
+        WriteDoubles(dir / ("iv" + tag), fft.m_gridT.get(), 2 * cells);
+    }
+    // m_gridT is the transposed transform; the inverse is unscaled. One line per k.
+    auto r = RunPython(R"(
+import sys, numpy as np
+d = sys.argv[3]
+for k in range(int(sys.argv[1]), int(sys.argv[2]) + 1):
+    n = 1 << k
+    b = np.fromfile(d + '/in%d' % k, dtype=np.int8).astype(float).reshape(n, n, 2)
+    x = b[:, :, 0] + 1j * b[:, :, 1]
+    errors = []
+    for name, e in (('fw', np.fft.fft2(x)), ('iv', np.fft.ifft2(x) * (n * n))):
+        s = np.fromfile(d + '/%s%d' % (name, k), dtype=np.complex128).reshape(n, n).T
+        errors.append(np.max(np.abs(s - e)) / np.max(np.abs(e)))
+    print(max(errors))
+)",
+                       {std::to_string(smallest), std::to_string(largest), dir.Path().string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(r.out);
+    int k = smallest;
+    for (double error; lines >> error; ++k)
+        EXPECT_LT(error, 1e-12) << "k = " << k;
+    EXPECT_EQ(k, largest + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, FftKernels, ::testing::Values(2, 1, 0), [](const auto& info) {
