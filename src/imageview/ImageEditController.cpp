@@ -57,12 +57,6 @@ std::uint32_t SteadyMs()
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-bool IsChainKindWithSlot(int kind)
-{
-    return kind == ID_FIG_CHAIN || (kind >= ID_FIG_COSCON && kind <= ID_FIG_CSTEREO) ||
-           kind == ID_FIG_CTRACE;
-}
-
 // The edit mode a figure shows its handle in while the capture tool is current.
 int DisplayModeOf(const CElement& figure, int editMode)
 {
