@@ -14,28 +14,6 @@ extern char** environ;
 
 namespace benchtools {
 
-// Runs a program found on PATH and waits for it; its exit code, -1 when it could not run.
-// `quiet` sends its standard output to /dev/null.
-inline int Run(const std::vector<std::string>& args, bool quiet = false)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 inline double Seconds(const timeval& t)
 {
     return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
@@ -50,13 +28,15 @@ inline double ProcessCpuSeconds()
 }
 
 struct Measured {
-    int exitCode = -1;
-    double cpu = 0;   // user + system of the child, seconds
-    double wall = 0;  // seconds from start to its end
+    int exitCode = -1;  // -1 when it could not run
+    double cpu = 0;     // user + system of the child, seconds
+    double wall = 0;    // seconds from start to its end
 };
 
-// Runs a program found on PATH with standard output and error discarded, and measures it.
-inline Measured RunMeasured(const std::vector<std::string>& args)
+enum class Output { Kept, StdoutDiscarded, Discarded };
+
+// Runs a program found on PATH, waits for it and measures it.
+inline Measured RunMeasured(const std::vector<std::string>& args, Output output = Output::Discarded)
 {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -64,8 +44,10 @@ inline Measured RunMeasured(const std::vector<std::string>& args)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (output != Output::Kept)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output == Output::Discarded)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     Measured m;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
@@ -80,6 +62,13 @@ inline Measured RunMeasured(const std::vector<std::string>& args)
     m.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     m.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return m;
+}
+
+// Runs a program found on PATH and waits for it; its exit code, -1 when it could not run.
+// `quiet` sends its standard output to /dev/null.
+inline int Run(const std::vector<std::string>& args, bool quiet = false)
+{
+    return RunMeasured(args, quiet ? Output::StdoutDiscarded : Output::Kept).exitCode;
 }
 
 }  // namespace benchtools
