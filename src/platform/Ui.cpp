@@ -8,18 +8,28 @@ namespace {
 std::atomic<UiHandler*> g_handler{nullptr};
 }
 
-UiHandler* SetUiHandler(UiHandler* handler) { return g_handler.exchange(handler); }
-UiHandler* GetUiHandler() { return g_handler.load(); }
+UiHandler* SetUiHandler(UiHandler* handler)
+{
+    return g_handler.exchange(handler);
+}
+UiHandler* GetUiHandler()
+{
+    return g_handler.load();
+}
 
 Answer DefaultAnswer(Buttons buttons)
 {
     switch (buttons) {
-    case Buttons::Ok:
-    case Buttons::OkCancel: return Answer::Ok;
-    case Buttons::YesNo:
-    case Buttons::YesNoCancel: return Answer::Yes;
-    case Buttons::RetryCancel: return Answer::Retry;
-    case Buttons::AbortRetryIgnore: return Answer::Abort;
+        case Buttons::Ok:
+        case Buttons::OkCancel:
+            return Answer::Ok;
+        case Buttons::YesNo:
+        case Buttons::YesNoCancel:
+            return Answer::Yes;
+        case Buttons::RetryCancel:
+            return Answer::Retry;
+        case Buttons::AbortRetryIgnore:
+            return Answer::Abort;
     }
     return Answer::Ok;
 }
@@ -75,22 +85,27 @@ Answer RecordingUi::MessageBox(std::string_view text, std::string_view caption, 
     return DefaultAnswer(buttons);
 }
 
-void RecordingUi::Beep(int type) { beeps.push_back(type); }
+void RecordingUi::Beep(int type)
+{
+    beeps.push_back(type);
+}
 
 void RecordingUi::SetStatusText(int pane, std::string_view text)
 {
     statusTexts.emplace_back(pane, std::string(text));
 }
 
-void RecordingUi::SetWaitCursor(bool on) { waitCursorDepth += on ? 1 : -1; }
+void RecordingUi::SetWaitCursor(bool on)
+{
+    waitCursorDepth += on ? 1 : -1;
+}
 
 void RecordingUi::Post(std::function<void()> call)
 {
     if (queuePosts) {
         std::lock_guard lock(m_postMutex);
         m_posted.push_back(std::move(call));
-    }
-    else
+    } else
         call();
 }
 
@@ -111,6 +126,18 @@ int RecordingUi::RunPosted()
         }
     }
     return n;
+}
+
+int RecordingUi::RunPostedOnce()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::lock_guard lock(m_postMutex);
+        calls.swap(m_posted);
+    }
+    for (auto& c : calls)
+        c();
+    return static_cast<int>(calls.size());
 }
 
 void RecordingUi::Clear()

@@ -75,6 +75,8 @@ public:
     void QueueAnswer(Answer answer) { m_answers.push_back(answer); }
     // Runs the calls queued by Post while queueing was on; returns how many ran.
     int RunPosted();
+    // Runs only the calls queued so far, not those they queue in turn.
+    int RunPostedOnce();
     void Clear();
 
     std::vector<Message> messages;

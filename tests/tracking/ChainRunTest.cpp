@@ -120,10 +120,12 @@ struct Fixture : ::testing::Test {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
         ui.RunPosted();
     }
-    // Until the worker has handed its first point over (and waits for the answer).
-    void WaitForFirstPoint()
+    // Until the worker has handed its next point over and had its answer. Only the posts
+    // queued so far run: the worker's next point, posted in answer, waits for the next call,
+    // so a busy machine cannot let the run reach its end here.
+    void WaitForNextPoint()
     {
-        for (int i = 0; i < 50000 && ui.RunPosted() == 0; ++i)
+        for (int i = 0; i < 50000 && ui.RunPostedOnce() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     CFigureList& Restarts() { return *doc.GetFigureList(ID_FIG_CRESTART, LAYER_BMP); }
@@ -241,7 +243,7 @@ TEST_F(ChainRun, StopMidRunThenRestartFromTheTracedPoints)
     ASSERT_EQ(StartChainTracing(doc, extras, image.get(), settings), ChainStart::Started);
     // Let some points arrive, then stop (Esc pressed many times on the way).
     for (int i = 0; i < 30; ++i) {
-        WaitForFirstPoint();
+        WaitForNextPoint();
     }
     for (int i = 0; i < 100; ++i)
         StopChainWorker(doc, extras, false);
@@ -385,7 +387,7 @@ TEST_F(ChainRun, ClosingStopsLetsContinueAndJoinsTheWorker)
     } steps;
     AddFlagellum();
     ASSERT_EQ(StartChainTracing(doc, extras, image.get(), settings), ChainStart::Started);
-    WaitForFirstPoint();
+    WaitForNextPoint();
     EXPECT_FALSE(RunCloseSequence(doc, extras, steps));
     EXPECT_TRUE(doc.m_evStop.IsSet());
     // The user cancelled: the program runs on, and the worker's last posts still report.
