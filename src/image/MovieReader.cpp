@@ -222,14 +222,14 @@ struct CMovieReader::Impl {
     bool opened = false;
     bool reportedBrokenFrame = false;
 
-    // Decoding ahead: while the caller is away using a frame, a worker decodes and converts the
-    // next ones into a short queue. A frame found there (or the next one, which the busy worker
-    // is decoding) the caller takes while the worker goes on; otherwise the caller holds the
-    // demuxer and decoder (the worker paused) and decodes on or seeks itself. The worker starts
-    // only once the caller has been away a while. A caller reading frame after
-    // frame in a tight loop thus decodes them itself, with no hand-over between threads; one
-    // that does real work between frames finds them ready. Each side sleeps on its own
-    // condition and is woken only when it sleeps there.
+    // Decoding ahead: while the caller is away using a frame, a worker decodes (and for a run,
+    // converts) the next ones into a short queue. A frame found there (or the next one, which the
+    // busy worker is decoding) the caller takes while the worker goes on; otherwise the caller
+    // holds the demuxer and decoder (the worker paused) and decodes on or seeks itself. The worker
+    // starts only once the caller has been away a while. A caller reading frame after frame in a
+    // tight loop thus decodes them itself, with no hand-over between threads; one that does real
+    // work between frames finds them ready. Each side sleeps on its own condition and is woken only
+    // when it sleeps there.
     struct Decoded {
         movie::FramePtr frame;
         std::int64_t index = -1;
@@ -298,10 +298,11 @@ void CMovieReader::Impl::WorkerLoop()
             continue;
         }
         ahead.busy = true;
-        // A player converts each frame itself, straight into its image: the worker then only
-        // decodes, and the two share a frame's work instead of the worker doing all of it while
-        // the player copies rows.
-        const bool convertHere = !ahead.playing;
+        // Frames that are shown one at a time (a player, a user stepping) are converted by the
+        // caller, straight into its image: converting here too would add a copy of every frame
+        // to spare a user a fraction of a millisecond. Only a run the user waits for, busy with
+        // each frame, gains by finding the next one converted.
+        const bool convertHere = !ahead.playing && UnpacedRuns().load() > 0;
         Decoded decoded;
         if (convertHere && !ahead.spareRows.empty()) {
             decoded.rows = std::move(ahead.spareRows.back());

@@ -13,8 +13,8 @@
 // indexes the movie's packets when it opens it and finds each frame through that index.
 //
 // Memory stays flat in the length of the movie apart from the index (a few bytes per frame):
-// the reader holds the current frame and, while the caller is away using it, decodes and
-// converts at most three frames ahead of it on a worker thread.
+// the reader holds the current frame and, while the caller is away using it, decodes (for a
+// run, also converts) at most three frames ahead of it on a worker thread.
 
 #include <cstddef>
 #include <cstdint>
