@@ -209,8 +209,8 @@ TEST_F(MovieReading, DecoderThreadsFollowTheReadingAndChangeOverExactly)
 {
     REQUIRE_TOOL("ffmpeg");
     testsupport::TempDir dir;
-    // Large enough for frame threads; B-frames, a key frame every 12 frames.
-    const int width = 640, height = 368, frames = 40;
+    // Large enough for frame threads; B-frames, a key frame every 8 frames.
+    const int width = 640, height = 368, frames = 26;
     auto path = dir / "threads.mp4";
     auto r = RunTool({"ffmpeg",
                       "-v",
@@ -219,13 +219,13 @@ TEST_F(MovieReading, DecoderThreadsFollowTheReadingAndChangeOverExactly)
                       "-f",
                       "lavfi",
                       "-i",
-                      "testsrc2=s=640x368:r=25,trim=end_frame=40",
+                      "testsrc2=s=640x368:r=25,trim=end_frame=26",
                       "-c:v",
                       "libx264",
                       "-preset",
                       "veryfast",
                       "-g",
-                      "12",
+                      "8",
                       "-sc_threshold",
                       "0",
                       "-bf",
@@ -267,24 +267,24 @@ TEST_F(MovieReading, DecoderThreadsFollowTheReadingAndChangeOverExactly)
         std::optional<CMovieReader::UnpacedRun> run;
         for (int n = 0; n < frames; ++n) {
             // A run starts and ends in the middle of a group of pictures.
-            if (n == 5)
+            if (n == 3)
                 run.emplace();
-            if (n == 27)
+            if (n == 19)
                 run.reset();
             ASSERT_TRUE(readAs(reader, n)) << n;
-            if (n == 11)
+            if (n == 7)
                 EXPECT_EQ(reader.GetDecoderThreadCount(), 1) << "changed over before the key";
-            if ((n == 12 || n == 35) && severalCores)
+            if ((n == 8 || n == 23) && severalCores)
                 EXPECT_GT(reader.GetDecoderThreadCount(), 1) << n;
         }
-        EXPECT_EQ(reader.GetDecoderThreadCount(), 1) << "back at the key frame 36";
+        EXPECT_EQ(reader.GetDecoderThreadCount(), 1) << "back at the key frame 24";
         EXPECT_EQ(reader.GetFileSeekCount(), seeks + 2);
         // A seek changes over at once.
         run.emplace();
         ASSERT_TRUE(readAs(reader, 17));
         if (severalCores)
             EXPECT_GT(reader.GetDecoderThreadCount(), 1);
-        for (int n : {18, 19, 3, 30})
+        for (int n : {18, 19, 3, 25})
             ASSERT_TRUE(readAs(reader, n)) << n;
     }
 }
