@@ -249,8 +249,9 @@ TEST_F(MovieReading, DecoderThreadsFollowTheReadingAndChangeOverExactly)
         CMovieReader::UnpacedRun run;
         CMovieReader bulk;
         ASSERT_EQ(bulk.Open(path.string()), 1);
-        if (severalCores)
+        if (severalCores) {
             EXPECT_GT(bulk.GetDecoderThreadCount(), 1);
+        }
         for (int n = 0; n < frames; ++n)
             ASSERT_TRUE(readAs(bulk, n)) << n;
     }
@@ -272,18 +273,21 @@ TEST_F(MovieReading, DecoderThreadsFollowTheReadingAndChangeOverExactly)
             if (n == 19)
                 run.reset();
             ASSERT_TRUE(readAs(reader, n)) << n;
-            if (n == 7)
+            if (n == 7) {
                 EXPECT_EQ(reader.GetDecoderThreadCount(), 1) << "changed over before the key";
-            if ((n == 8 || n == 23) && severalCores)
+            }
+            if ((n == 8 || n == 23) && severalCores) {
                 EXPECT_GT(reader.GetDecoderThreadCount(), 1) << n;
+            }
         }
         EXPECT_EQ(reader.GetDecoderThreadCount(), 1) << "back at the key frame 24";
         EXPECT_EQ(reader.GetFileSeekCount(), seeks + 2);
         // A seek changes over at once.
         run.emplace();
         ASSERT_TRUE(readAs(reader, 17));
-        if (severalCores)
+        if (severalCores) {
             EXPECT_GT(reader.GetDecoderThreadCount(), 1);
+        }
         for (int n : {18, 19, 3, 25})
             ASSERT_TRUE(readAs(reader, n)) << n;
     }
