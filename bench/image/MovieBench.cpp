@@ -41,6 +41,7 @@ extern "C" {
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -256,10 +257,13 @@ void BareSequential(benchmark::State& state, const std::string& name)
 // ------------------------------------------------------------------ CPU against ffmpeg
 
 // How the frames are asked for: by a player (which says it plays), by a user stepping on
-// without pausing (the worker waits for a pause before it decodes ahead), and by a user who
-// pauses on every frame (the worker decodes and converts the next ones meanwhile: here it starts
-// at once instead of after the pause).
-enum class Asking { Playing, Stepping, SteppingWithPauses };
+// without pausing (the worker waits for a pause before it decodes ahead), by a user who pauses
+// on every frame (the worker decodes and converts the next ones meanwhile: here it starts at
+// once instead of after the pause), and by a run over the whole movie that the user waits for
+// (a brightness run: frame threads, so its wall time is the figure that counts). The first three
+// read as fast as they can here, but in the program they are paced by a timer or by the user:
+// what is measured is the processor time each frame costs.
+enum class Asking { Playing, Stepping, SteppingWithPauses, UnpacedRun };
 
 // Every frame read in order into the image the view shows.
 void ReadEveryFrame(const fs::path& path, Asking asking)
@@ -272,6 +276,9 @@ void ReadEveryFrame(const fs::path& path, Asking asking)
         }
         ~Delay() { CMovieReader::SetDecodeAheadDelay(old); }
     } delay(asking);
+    std::optional<CMovieReader::UnpacedRun> run;
+    if (asking == Asking::UnpacedRun)
+        run.emplace();
     CMovieReader reader;
     if (!reader.Open(path.string()))
         throw std::runtime_error("open");
@@ -420,7 +427,9 @@ ZORVEL_MOVIE_CPU_BENCH(H264_720p_Playing, "h264_720_400.mp4", Asking::Playing);
 ZORVEL_MOVIE_CPU_BENCH(H264_720p_Stepping, "h264_720_400.mp4", Asking::Stepping);
 ZORVEL_MOVIE_CPU_BENCH(H264_720p_SteppingWithPauses, "h264_720_400.mp4",
                        Asking::SteppingWithPauses);
+ZORVEL_MOVIE_CPU_BENCH(H264_720p_UnpacedRun, "h264_720_400.mp4", Asking::UnpacedRun);
 ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_Playing, "h264_480_noise.mp4", Asking::Playing);
 ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_Stepping, "h264_480_noise.mp4", Asking::Stepping);
+ZORVEL_MOVIE_CPU_BENCH(H264_480pNoise_UnpacedRun, "h264_480_noise.mp4", Asking::UnpacedRun);
 
 BENCHMARK(BM_ReaderMemoryLongMovie)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

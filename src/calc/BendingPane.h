@@ -8,6 +8,7 @@
 
 #include "calc/CalcV.h"
 #include "figure/Vec2.h"
+#include "image/MovieReader.h"
 
 #include <optional>
 #include <string>
@@ -123,6 +124,8 @@ private:
         bool fromButton = false;
         CImageSourcePaths sources;
         int savedWorkKind = 0;
+        // The user waits for the run: movies decode on frame threads meanwhile.
+        CMovieReader::UnpacedRun unpaced;
     };
 
     // The stop of a calculation: the wait cursor ended, the message shown, result 0.

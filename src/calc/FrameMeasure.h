@@ -12,6 +12,7 @@
 #include "calc/CalcColumn.h"
 #include "calc/CurveRecord.h"
 #include "figure/Vec2.h"
+#include "image/MovieReader.h"
 
 #include <cstddef>
 #include <memory>
@@ -101,4 +102,6 @@ private:
     bool m_bEnded = false;
     bool m_bGaveUp = false;
     CourseList m_records;
+    // The user waits for the run: movies decode on frame threads meanwhile.
+    CMovieReader::UnpacedRun m_unpaced;
 };

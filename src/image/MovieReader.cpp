@@ -20,6 +20,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 double MovieFrameRate = 29.97;
@@ -71,14 +72,29 @@ std::atomic<int>& AheadDelayMs()
     return delay;
 }
 
-// Threads for decoding a stream: small pictures decode fastest on one (handing a picture of a
-// few thousand pixels between threads costs more than decoding it, above all after each seek).
-int DecoderThreadsFor(const AVCodecParameters& parameters)
+// Runs that read as fast as they can (CMovieReader::UnpacedRun) now living.
+std::atomic<int>& UnpacedRuns()
+{
+    static std::atomic<int> runs{0};
+    return runs;
+}
+
+// Threads for decoding a stream (0: as many as the decoder likes). Small pictures decode fastest
+// on one: handing a picture of a few thousand pixels between threads costs more than decoding
+// it, above all after each seek. Frames that are shown one at a time decode on one up to full
+// HD, where one thread still gives well over a hundred frames a second: frame threads would
+// take about a third more processor time for a pace nobody sees. Only a run that waits for
+// every frame of the movie gains by them.
+int DecoderThreadsFor(const AVCodecParameters& parameters, bool unpaced)
 {
     constexpr std::int64_t kThreadedPixels = 640 * 360;
+    constexpr std::int64_t kOneThreadShownPixels = 1920 * 1088;
     if (DecoderThreads() != 0)
         return DecoderThreads();
-    return std::int64_t(parameters.width) * parameters.height < kThreadedPixels ? 1 : 0;
+    const std::int64_t pixels = std::int64_t(parameters.width) * parameters.height;
+    if (pixels < kThreadedPixels || (!unpaced && pixels <= kOneThreadShownPixels))
+        return 1;
+    return 0;
 }
 
 // Grey formats with more than 8 bits per sample keep them in the 16-bit plane.
@@ -173,6 +189,7 @@ struct CMovieReader::Impl {
     AVStream* stream = nullptr;
     int streamIndex = -1;
     movie::CodecContextPtr codec;
+    int codecThreads = 0;  // the threads the decoder was opened with (0: its choice)
     movie::PacketPtr packet;
     movie::FramePtr current;
     movie::FramePtr work;
@@ -205,14 +222,14 @@ struct CMovieReader::Impl {
     bool opened = false;
     bool reportedBrokenFrame = false;
 
-    // Decoding ahead: while the caller is away using a frame, a worker decodes and converts the
-    // next ones into a short queue. A frame found there (or the next one, which the busy worker
-    // is decoding) the caller takes while the worker goes on; otherwise the caller holds the
-    // demuxer and decoder (the worker paused) and decodes on or seeks itself. The worker starts
-    // only once the caller has been away a while. A caller reading frame after
-    // frame in a tight loop thus decodes them itself, with no hand-over between threads; one
-    // that does real work between frames finds them ready. Each side sleeps on its own
-    // condition and is woken only when it sleeps there.
+    // Decoding ahead: while the caller is away using a frame, a worker decodes (and for a run,
+    // converts) the next ones into a short queue. A frame found there (or the next one, which the
+    // busy worker is decoding) the caller takes while the worker goes on; otherwise the caller
+    // holds the demuxer and decoder (the worker paused) and decodes on or seeks itself. The worker
+    // starts only once the caller has been away a while. A caller reading frame after frame in a
+    // tight loop thus decodes them itself, with no hand-over between threads; one that does real
+    // work between frames finds them ready. Each side sleeps on its own condition and is woken only
+    // when it sleeps there.
     struct Decoded {
         movie::FramePtr frame;
         std::int64_t index = -1;
@@ -251,6 +268,8 @@ struct CMovieReader::Impl {
     bool DecodeOnPays(std::int64_t frame) const;
     bool TakeAhead(std::int64_t frame);
     bool ReadFrameAt(std::int64_t frame);
+    bool ChangeOverIsCheap(std::int64_t frame) const;
+    void ChangeDecoder(int threads);
     bool PositionAt(const CMovieFrameIndex::SeekPoint& point);
     bool SkipTo(std::int64_t packetIndex);
     void SendTagged(std::int64_t packetIndex);
@@ -279,10 +298,11 @@ void CMovieReader::Impl::WorkerLoop()
             continue;
         }
         ahead.busy = true;
-        // A player converts each frame itself, straight into its image: the worker then only
-        // decodes, and the two share a frame's work instead of the worker doing all of it while
-        // the player copies rows.
-        const bool convertHere = !ahead.playing;
+        // Frames that are shown one at a time (a player, a user stepping) are converted by the
+        // caller, straight into its image: converting here too would add a copy of every frame
+        // to spare a user a fraction of a millisecond. Only a run the user waits for, busy with
+        // each frame, gains by finding the next one converted.
+        const bool convertHere = !ahead.playing && UnpacedRuns().load() > 0;
         Decoded decoded;
         if (convertHere && !ahead.spareRows.empty()) {
             decoded.rows = std::move(ahead.spareRows.back());
@@ -621,19 +641,45 @@ bool CMovieReader::Impl::TakeAhead(std::int64_t frame)
     return true;
 }
 
+// A decoder with other threads starts at a seek point: cheaply when `frame` is the one its key
+// packet shows, for then nothing decoded is decoded again but the few packets read ahead.
+bool CMovieReader::Impl::ChangeOverIsCheap(std::int64_t frame) const
+{
+    return index.PacketOfFrame(frame) == index.SeekPointFor(frame).key;
+}
+
+// Opens the decoder anew with other threads; the caller then positions the file. Without a new
+// decoder the old one goes on (and is not asked again).
+void CMovieReader::Impl::ChangeDecoder(int threads)
+{
+    movie::CodecContextPtr fresh = movie::OpenVideoDecoder(*stream, threads, FramePixelLimit());
+    codecThreads = threads;
+    if (!fresh)
+        return;
+    DropAhead();
+    codec = std::move(fresh);
+    positionValid = false;
+}
+
 // Makes `frame` the current frame: from the frames decoded ahead, by decoding on where that
 // pays, else from the latest seek point before it; when the file is not where the index says,
-// from an earlier point and at last from the start of the file.
+// from an earlier point and at last from the start of the file. A decoder whose threads no
+// longer fit the reading changes over where that is cheap, or where the file is positioned
+// anyway.
 bool CMovieReader::Impl::ReadFrameAt(std::int64_t frame)
 {
-    if (TakeAhead(frame))
+    const int threads = DecoderThreadsFor(*stream->codecpar, UnpacedRuns().load() > 0);
+    const bool changeNow = threads != codecThreads && ChangeOverIsCheap(frame);
+    if (!changeNow && TakeAhead(frame))
         return true;
     PauseWorker();
-    if (DecodeOnPays(frame) && DecodeUntil(frame) == Outcome::Match) {
+    if (!changeNow && DecodeOnPays(frame) && DecodeUntil(frame) == Outcome::Match) {
         currentIndex = frame;
         ResumeWorker();
         return true;
     }
+    if (threads != codecThreads)
+        ChangeDecoder(threads);
     haveCurrent = false;
     const CMovieFrameIndex::SeekPoint first = index.SeekPointFor(frame, 0);
     const CMovieFrameIndex::SeekPoint earlier = index.SeekPointFor(frame, 1);
@@ -711,8 +757,8 @@ int CMovieReader::OpenCommon(std::string fileName)
         if (static_cast<int>(i) != d.streamIndex)
             format->streams[i]->discard = AVDISCARD_ALL;
 
-    const int threads = DecoderThreadsFor(*d.stream->codecpar);
-    d.codec = movie::OpenVideoDecoder(*d.stream, threads, FramePixelLimit());
+    d.codecThreads = DecoderThreadsFor(*d.stream->codecpar, UnpacedRuns().load() > 0);
+    d.codec = movie::OpenVideoDecoder(*d.stream, d.codecThreads, FramePixelLimit());
     d.packet.reset(av_packet_alloc());
     d.current.reset(av_frame_alloc());
     d.work.reset(av_frame_alloc());
@@ -720,8 +766,10 @@ int CMovieReader::OpenCommon(std::string fileName)
         return 0;
 
     // Which packet shows which frame: the frame count is the number of frames the file holds.
+    // The user waits for it, so a pass that decodes every packet does so on frame threads.
     std::optional<movie::MovieScan> scan =
-        movie::ScanMovie(format, d.streamIndex, d.reopen, fileName, d.source->Size(), threads);
+        movie::ScanMovie(format, d.streamIndex, d.reopen, fileName, d.source->Size(),
+                         DecoderThreadsFor(*d.stream->codecpar, true));
     if (!scan || scan->index.FrameCount() == 0) {
         ShowMovieError("Abnormal number of frames!");
         return 0;
@@ -957,6 +1005,33 @@ void CMovieReader::SetFramePixelLimit(std::int64_t pixels)
 void CMovieReader::SetDecoderThreads(int threads)
 {
     DecoderThreads() = std::max(threads, 0);
+}
+int CMovieReader::GetDecoderThreadCount() const
+{
+    return m_impl && m_impl->codec ? m_impl->codec->thread_count : 0;
+}
+
+CMovieReader::UnpacedRun::UnpacedRun()
+{
+    ++UnpacedRuns();
+}
+CMovieReader::UnpacedRun::~UnpacedRun()
+{
+    if (m_active)
+        --UnpacedRuns();
+}
+CMovieReader::UnpacedRun::UnpacedRun(UnpacedRun&& other) noexcept
+    : m_active(std::exchange(other.m_active, false))
+{
+}
+CMovieReader::UnpacedRun& CMovieReader::UnpacedRun::operator=(UnpacedRun&& other) noexcept
+{
+    if (this != &other) {
+        if (m_active)
+            --UnpacedRuns();
+        m_active = std::exchange(other.m_active, false);
+    }
+    return *this;
 }
 int CMovieReader::SetDecodeAheadDelay(int milliseconds)
 {

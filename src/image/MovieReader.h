@@ -13,8 +13,8 @@
 // indexes the movie's packets when it opens it and finds each frame through that index.
 //
 // Memory stays flat in the length of the movie apart from the index (a few bytes per frame):
-// the reader holds the current frame and, while the caller is away using it, decodes and
-// converts at most three frames ahead of it on a worker thread.
+// the reader holds the current frame and, while the caller is away using it, decodes (for a
+// run, also converts) at most three frames ahead of it on a worker thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -113,9 +113,30 @@ public:
     // Frames with more pixels than this are refused before they are decoded (by default the
     // largest 24-bit image a CDib may hold).
     static void SetFramePixelLimit(std::int64_t pixels);
-    // Decoder threads of readers opened from now on; 0 lets the decoder choose (one thread for
-    // small pictures); 1 also decodes nothing ahead.
+    // Decoder threads of readers opened from now on; 0 lets the reader choose (see
+    // UnpacedRun); 1 also decodes nothing ahead.
     static void SetDecoderThreads(int threads);
+    // The threads the reader's decoder runs on now (for tests and diagnostics).
+    int GetDecoderThreadCount() const;
+
+    // While one of these lives, a run reads frame after frame as fast as it can and the user
+    // waits for its end: readers then decode on as many threads as the picture calls for.
+    // Otherwise frames are read to be shown one at a time, paced by a player's timer or by the
+    // user, and are decoded on one thread: it keeps up with any pace a view shows up to full HD,
+    // and frame threads would only add the cost of handing pictures between them. An open
+    // reader changes over at the next frame that decoding can start from, or at its next seek.
+    class UnpacedRun {
+    public:
+        UnpacedRun();
+        ~UnpacedRun();
+        UnpacedRun(UnpacedRun&& other) noexcept;
+        UnpacedRun& operator=(UnpacedRun&& other) noexcept;
+        UnpacedRun(const UnpacedRun&) = delete;
+        UnpacedRun& operator=(const UnpacedRun&) = delete;
+
+    private:
+        bool m_active = true;
+    };
     // How long (ms, 8 by default) a caller must leave a reader alone before it decodes and
     // converts the next frames ahead (for tests: 0 decodes ahead at once); returns the old one.
     static int SetDecodeAheadDelay(int milliseconds);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -197,6 +198,98 @@ TEST_F(MovieReading, APlayerGetsEveryFrameExactlyWithoutTheDelay)
                 std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
             }
         }
+    }
+}
+
+// Frames shown one at a time decode on one thread; a run the user waits for decodes on frame
+// threads. Both give exactly the frames ffmpeg decodes, and a reader open when a run starts or
+// ends changes over at the next key frame (one repositioning of the file) or at the next seek,
+// still giving the asked frame every time, whether the worker decodes ahead or not.
+TEST_F(MovieReading, DecoderThreadsFollowTheReadingAndChangeOverExactly)
+{
+    REQUIRE_TOOL("ffmpeg");
+    testsupport::TempDir dir;
+    // Large enough for frame threads; B-frames, a key frame every 8 frames.
+    const int width = 640, height = 368, frames = 26;
+    auto path = dir / "threads.mp4";
+    auto r = RunTool({"ffmpeg",
+                      "-v",
+                      "error",
+                      "-y",
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc2=s=640x368:r=25,trim=end_frame=26",
+                      "-c:v",
+                      "libx264",
+                      "-preset",
+                      "veryfast",
+                      "-g",
+                      "8",
+                      "-sc_threshold",
+                      "0",
+                      "-bf",
+                      "3",
+                      "-pix_fmt",
+                      "yuv420p",
+                      path.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> expected = DecodeAllFrames(path, width, height);
+    ASSERT_EQ(expected.size(), std::size_t(frames));
+    const bool severalCores = std::thread::hardware_concurrency() > 1;
+    auto readAs = [&](CMovieReader& reader, int n) {
+        CDib image;
+        return reader.ReadFrame(n, image) && MaxDifference(Packed(image), expected[n]) == 0;
+    };
+
+    {
+        CMovieReader shown;
+        ASSERT_EQ(shown.Open(path.string()), 1);
+        EXPECT_EQ(shown.GetDecoderThreadCount(), 1);
+        CMovieReader::UnpacedRun run;
+        CMovieReader bulk;
+        ASSERT_EQ(bulk.Open(path.string()), 1);
+        if (severalCores) {
+            EXPECT_GT(bulk.GetDecoderThreadCount(), 1);
+        }
+        for (int n = 0; n < frames; ++n)
+            ASSERT_TRUE(readAs(bulk, n)) << n;
+    }
+
+    for (int delay : {8, 0}) {
+        SCOPED_TRACE(delay);
+        struct Delay {
+            int old;
+            ~Delay() { CMovieReader::SetDecodeAheadDelay(old); }
+        } restore{CMovieReader::SetDecodeAheadDelay(delay)};
+        CMovieReader reader;
+        ASSERT_EQ(reader.Open(path.string()), 1);
+        const std::int64_t seeks = reader.GetFileSeekCount();
+        std::optional<CMovieReader::UnpacedRun> run;
+        for (int n = 0; n < frames; ++n) {
+            // A run starts and ends in the middle of a group of pictures.
+            if (n == 3)
+                run.emplace();
+            if (n == 19)
+                run.reset();
+            ASSERT_TRUE(readAs(reader, n)) << n;
+            if (n == 7) {
+                EXPECT_EQ(reader.GetDecoderThreadCount(), 1) << "changed over before the key";
+            }
+            if ((n == 8 || n == 23) && severalCores) {
+                EXPECT_GT(reader.GetDecoderThreadCount(), 1) << n;
+            }
+        }
+        EXPECT_EQ(reader.GetDecoderThreadCount(), 1) << "back at the key frame 24";
+        EXPECT_EQ(reader.GetFileSeekCount(), seeks + 2);
+        // A seek changes over at once.
+        run.emplace();
+        ASSERT_TRUE(readAs(reader, 17));
+        if (severalCores) {
+            EXPECT_GT(reader.GetDecoderThreadCount(), 1);
+        }
+        for (int n : {18, 19, 3, 25})
+            ASSERT_TRUE(readAs(reader, n)) << n;
     }
 }
 
