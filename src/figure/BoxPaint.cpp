@@ -7,6 +7,7 @@ CBoxPaint::CBoxPaint(double x1, double y1, double x2, double y2, COLORREF penCol
     : CBox(x1, y1, x2, y2, penColor, penWidth)
 {
     m_filled = 1;
+    MarkEdited();
     m_fillColor = fillValue;
 }
 

@@ -41,15 +41,22 @@ bool IsLive(const CElement* figure)
 
 }  // namespace
 
+std::uint64_t FigureEditCount()
+{
+    return CElement::s_editCount.load(std::memory_order_relaxed);
+}
+
 CElement::CElement(double x, double y, COLORREF penColor, int penWidth)
     : m_penColor(penColor), m_penWidth(penWidth), m_position(x, y), m_handleOffset(x, y)
 {
     Register(this);
+    MarkEdited();
 }
 
 CElement::CElement()
 {
     Register(this);
+    MarkEdited();
 }
 
 CElement::~CElement()
@@ -59,6 +66,7 @@ CElement::~CElement()
     LiveFigures& live = Live();
     std::lock_guard lock(live.mutex);
     live.figures.erase(this);
+    MarkEdited();
 }
 
 const CFigureClass* CElement::GetRuntimeClass() const
@@ -96,6 +104,7 @@ void CElement::Serialize(platform::CArchive& ar)
     m_handleOffset = Vec2(hx, hy);
     m_editMode = editMode;
     m_filled = filled;
+    MarkEdited();
     m_prev = nullptr;
     m_next = nullptr;
     m_profileImage.reset();
@@ -140,6 +149,7 @@ void CElement::CopyFrom(const CElement& other)
     m_next = other.m_next;
     m_showLink = other.m_showLink;
     m_highlighted = other.m_highlighted;
+    MarkEdited();
 }
 
 void CElement::SetColor(COLORREF color)
@@ -148,6 +158,7 @@ void CElement::SetColor(COLORREF color)
         m_fillColor = color;
     else
         m_penColor = color;
+    MarkEdited();
 }
 
 void CElement::Relink()
@@ -212,6 +223,7 @@ GridSize CElement::GetGridSize(int) const
 void CElement::SetPosition(double x, double y)
 {
     m_position = Vec2(x, y);
+    MarkEdited();
 }
 Vec2 CElement::GetPosition() const
 {
@@ -352,6 +364,7 @@ void CElement::BeginRotate()
 void CElement::MoveBy(double dx, double dy)
 {
     m_position += Vec2(dx, dy);
+    MarkEdited();
 }
 
 void CElement::DragHandleTo(double, double)
@@ -444,6 +457,7 @@ void CElement::FillRegion(CDrawSurface& dc, double originX, double originY, int 
 void CElement::SetPenColor(COLORREF color)
 {
     m_penColor = color;
+    MarkEdited();
 }
 void CElement::SetFillColor(COLORREF color)
 {
@@ -705,6 +719,7 @@ int CElement::ParseFields(CFigureFields& fields, int scaled, double scale)
     if (!ok)
         return 0;
     m_position = Vec2(x, y);
+    MarkEdited();
     return 1;
 }
 

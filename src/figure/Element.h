@@ -15,6 +15,8 @@
 #include "figure/ViewTransform.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,11 @@ class CFigureAttachment {
 public:
     virtual ~CFigureAttachment() = default;
 };
+
+// Counts every change to what a figure's point marker is made of (position, pen, fill, highlight)
+// and every figure made or destroyed. A view keeps the markers it worked out while the count
+// stands still, instead of asking each figure on each paint.
+std::uint64_t FigureEditCount();
 
 class CElement {
 public:
@@ -185,7 +192,11 @@ public:
     int GetEditMode() const { return m_editMode; }
     Vec2 GetHandleOffset() const { return m_handleOffset; }
     int IsHighlighted() const { return m_highlighted; }
-    void SetHighlighted(int on) { m_highlighted = on; }
+    void SetHighlighted(int on)
+    {
+        m_highlighted = on;
+        MarkEdited();
+    }
     int IsLinkShown() const { return m_showLink; }
     int UsesFilter() const { return m_useFilter; }
     void SetUseFilter(int on) { m_useFilter = on; }
@@ -198,6 +209,9 @@ public:
     }
 
 protected:
+    // Every write to m_penColor, m_penWidth, m_position, m_filled or m_highlighted is followed
+    // by this (FigureEditCount).
+    static void MarkEdited() { s_editCount.fetch_add(1, std::memory_order_relaxed); }
     // The chain part of a record: the two link flags, and on loading the relinking through
     // LastChainPoint.
     void SerializeChainPart(platform::CArchive& ar);
@@ -231,4 +245,8 @@ protected:
     int m_sampleCount = 0;
     std::array<Vec2, 4> m_corners{};
     Vec2 m_handleOffset;
+
+private:
+    friend std::uint64_t FigureEditCount();
+    inline static std::atomic<std::uint64_t> s_editCount{0};
 };

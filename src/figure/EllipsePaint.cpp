@@ -10,6 +10,7 @@ CEllipsePaint::CEllipsePaint(double x1, double y1, double x2, double y2, COLORRE
     : CEllipse(x1, y1, x2, y2, penColor, penWidth)
 {
     m_filled = 1;
+    MarkEdited();
     m_fillColor = fillValue;
 }
 

@@ -9,6 +9,7 @@ CHshape::CHshape(double x1, double y1, double x2, double y2, COLORREF penColor, 
     : CBox(x1, y1, x2, y2, penColor, penWidth)
 {
     m_position = Vec2((x1 + x2) / 2, (y1 + y2) / 2);
+    MarkEdited();
     m_handleOffset = Vec2(x2, y2) - m_position;
     m_length = std::abs(m_handleOffset);
     SetAngleFields(std::atan2(m_handleOffset.imag(), m_handleOffset.real()));

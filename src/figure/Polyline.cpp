@@ -75,6 +75,7 @@ void CPolyline::MoveBy(double dx, double dy)
     for (Vec2& p : m_points)
         p += d;
     m_position += d;
+    MarkEdited();
     UpdateBox();
 }
 

@@ -291,6 +291,7 @@ int CSegment::ParseFields(CFigureFields& fields, int scaled, double scale)
     if (!ReadField(fields.vx, x) || !FieldToPixels(fields.vx, x, scaled, scale, x))
         return 0;
     m_position = Vec2(x, y);
+    MarkEdited();
 
     double length = 0;
     if (!ReadField(fields.value1, length) ||

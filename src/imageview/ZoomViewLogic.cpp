@@ -454,15 +454,51 @@ std::unique_ptr<CDib> CZoomViewLogic::PaintFilledPatch(const SourceSpan& span, c
     return patch;
 }
 
+const std::vector<CZoomViewLogic::ListedMarker>& CZoomViewLogic::ListedMarkers(
+    const FigureList& list, double z)
+{
+    MarkerCache& cache = m_markerCache;
+    // Read before the figures, so that an edit made while they are read counts next time.
+    const std::uint64_t edits = FigureEditCount();
+    if (cache.list == &list && cache.edits == edits && cache.zoom == z &&
+        cache.origin == ViewOrigin && cache.editFigure == m_pEditFigure && cache.figures == list)
+        return cache.entries;
+    cache.entries.assign(list.size(), ListedMarker{});
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        CElement* figure = list[i];
+        ListedMarker& entry = cache.entries[i];
+        if (!figure || figure == m_pEditFigure || !figure->GetMarker(z, entry.marker))
+            continue;
+        entry.isMarker = true;
+        // A thin marker's pixels lie within one of the centre, in its invalid rectangle; a
+        // wider pen's reach the rectangle's edge.
+        const FigureMarker& m = entry.marker;
+        entry.reach = m.pixel || m.penWidth <= 1
+                          ? ViewRect{m.centre.x - 1, m.centre.y - 1, m.centre.x + 2, m.centre.y + 2}
+                          : figure->GetInvalidRect(z, 0);
+    }
+    cache.list = &list;
+    cache.figures = list;
+    cache.edits = edits;
+    cache.zoom = z;
+    cache.origin = ViewOrigin;
+    cache.editFigure = m_pEditFigure;
+    return cache.entries;
+}
+
 void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double z)
 {
     if (!m_pVisibleFigures)
         return;
+    const FigureList& figures = *m_pVisibleFigures;
     const bool editTool = m_nTool == ID_TOOL_CAPTURE;
     const bool editing = editTool && m_nEditMode;
     // Figures that draw only a point marker (thousands of tracked points) go to the surface
     // in runs, in their order among the others: one call per run instead of a drawing of each.
+    // Their markers are worked out once and kept while the figures stand still, so that a
+    // repaint walks a dense array instead of the figures.
     const bool markers = !editing && !dc.IsXorMode();
+    const std::vector<ListedMarker>* listed = markers ? &ListedMarkers(figures, z) : nullptr;
     constexpr std::size_t kMarkerChunk = 256;
     std::vector<FigureMarker>& run = m_markerRun;
     run.clear();
@@ -472,25 +508,21 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
         run.clear();
     };
     CElement* picked = nullptr;
-    for (CElement* figure : *m_pVisibleFigures) {
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        if (listed) {
+            const ListedMarker& entry = (*listed)[i];
+            if (entry.isMarker) {
+                if (RectsMeet(entry.reach, area)) {
+                    run.push_back(entry.marker);
+                    if (run.size() == kMarkerChunk)
+                        drawRun();  // a few at a time stay in the cache
+                }
+                continue;
+            }
+        }
+        CElement* figure = figures[i];
         if (!figure)
             continue;
-        FigureMarker marker;
-        if (markers && figure != m_pEditFigure && figure->GetMarker(z, marker)) {
-            // A thin marker's pixels lie within one of the centre, in its invalid rectangle;
-            // a wider pen's reach the rectangle's edge.
-            const ViewPoint c = marker.centre;
-            const bool meets = marker.pixel || marker.penWidth <= 1
-                                   ? c.x - 1 < area.right && area.left <= c.x + 1 &&
-                                         c.y - 1 < area.bottom && area.top <= c.y + 1
-                                   : RectsMeet(figure->GetInvalidRect(z, 0), area);
-            if (meets) {
-                run.push_back(marker);
-                if (run.size() == kMarkerChunk)
-                    drawRun();  // a few at a time stay in the cache
-            }
-            continue;
-        }
         if (figure->IsPaint() && m_doc.m_bWorkerRunning)
             continue;
         if (!RectsMeet(figure->GetInvalidRect(z, 0), area))
@@ -519,7 +551,7 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
     if (picked)
         picked->DrawFigure(dc, z, m_pPickedFigure, 0);
     if (editTool)
-        for (CElement* figure : *m_pVisibleFigures)
+        for (CElement* figure : figures)
             if (figure && figure != m_pEditFigure &&
                 !(figure->IsPaint() && m_doc.m_bWorkerRunning) &&
                 RectsMeet(figure->GetInvalidRect(z, 0), area))

@@ -231,8 +231,32 @@ protected:
     FigureList m_paintFigures;
 
 private:
+    // What DrawFigures works out from each figure of a visible list: its point marker and the
+    // box of the marker's pixels, or that it draws more.
+    struct ListedMarker {
+        FigureMarker marker;
+        ViewRect reach;
+        bool isMarker = false;
+    };
+    // The markers of the list as last worked out, kept while nothing they rest on changes: the
+    // list's figures, every figure's marker data (FigureEditCount), the zoom, ViewOrigin and
+    // the figure under edit (drawn apart).
+    struct MarkerCache {
+        const FigureList* list = nullptr;
+        FigureList figures;
+        std::uint64_t edits = 0;
+        double zoom = 0;
+        Vec2 origin;
+        const CElement* editFigure = nullptr;
+        std::vector<ListedMarker> entries;
+    };
+    // The entries of `list` at zoom z, one for each figure in order; worked out again when the
+    // cache does not hold them.
+    const std::vector<ListedMarker>& ListedMarkers(const FigureList& list, double z);
+
     // The run of point markers DrawFigures gathers, kept between paints.
     std::vector<FigureMarker> m_markerRun;
+    MarkerCache m_markerCache;
     void ClearReduced();
     // Points the entries away from an image about to be freed.
     void DetachDisplayed(const CDib* going);

@@ -320,8 +320,23 @@ void CPainterSurface::StoreMarkers(const FigureMarker* markers, int count)
         if (cx < width && cy < height)
             origin[cy * stride + cx] = colour;
     };
+    // The markers lie anywhere in an image far larger than the cache: the rows of one a few
+    // ahead are fetched while this one is stored, instead of each store waiting for its row.
+    constexpr int kAhead = 8;
+    auto fetch = [&](const FigureMarker& m) {
+        const auto cx = static_cast<unsigned>(m.centre.x - left);
+        for (int dy = -1; dy <= 1; ++dy) {
+            const auto cy = static_cast<unsigned>(m.centre.y + dy - top);
+            if (cx < width && cy < height)
+                __builtin_prefetch(origin + cy * stride + cx, 1);
+        }
+    };
+    for (int i = 0; i < count && i < kAhead; ++i)
+        fetch(markers[i]);
     for (int i = 0; i < count; ++i) {
         const FigureMarker& m = markers[i];
+        if (i + kAhead < count)
+            fetch(markers[i + kAhead]);
         const QRgb colour = qRgb(GetRValue(m.color), GetGValue(m.color), GetBValue(m.color));
         if (m.pixel) {
             store(m.centre.x, m.centre.y, colour);

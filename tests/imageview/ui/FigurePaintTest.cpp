@@ -27,10 +27,13 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -517,5 +520,94 @@ TEST_F(FigurePaint, TheWindowGetsTheMarkersOnlyWhereItIsRepainted)
         EXPECT_EQ(differ, 0) << "x" << ZoomFactor(index);
         EXPECT_EQ(changedOutside, 0) << "x" << ZoomFactor(index);
         EXPECT_NE(bare.copy(part), shown.copy(part)) << "no figures in the part";
+    }
+}
+
+TEST_F(FigurePaint, KeptMarkersFollowEveryChangeBetweenPaints)
+{
+    // The view keeps the markers it worked out between paints: after each change the next
+    // paint must show it, never the markers kept from before.
+    const QRect whole(QPoint(0, 0), view.viewport()->size());
+    CCiliaViewLogic& logic = view.Cilia();
+    auto ours = [&](QPainter& p, const QRect& d) { PaintView(p, d); };
+    auto plain = [&](QPainter& p, const QRect& d) { PaintOneByOne(p, d); };
+    // Dots in sight at both factors: the first ones of the crowd near the view's middle.
+    SetZoom(4);
+    const ViewPoint scroll = view.ScrollPosition();
+    std::vector<CElement*> dots;
+    for (CElement* f : figures) {
+        FigureMarker m;
+        const ViewPoint v = ImageToView(f->GetPosition(), logic.Zoom());
+        if (f->GetMarker(logic.Zoom(), m) && v.x - scroll.x > 20 && v.y - scroll.y > 20 &&
+            v.x - scroll.x < whole.width() - 20 && v.y - scroll.y < whole.height() - 20)
+            dots.push_back(f);
+    }
+    ASSERT_GE(dots.size(), 12u);
+    FigureList hidden;
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"moved", [&] { dots[0]->MoveBy(3, -4); }},
+        {"placed", [&] { dots[1]->SetPosition(dots[1]->GetPosition().real() + 5, 7.5); }},
+        {"pen colour", [&] { dots[2]->SetPenColor(0x00FF00FF); }},
+        {"colour", [&] { dots[3]->SetColor(0x0000FF80); }},
+        {"highlighted", [&] { dots[4]->SetHighlighted(!dots[4]->IsHighlighted()); }},
+        {"typed position",
+         [&] {
+             CFigureFields fields;
+             dots[5]->FormatFields(fields, 0, 1.0);
+             fields.hy = "33";
+             fields.vx = "41";
+             ASSERT_EQ(dots[5]->ParseFields(fields, 0, 1.0), 1);
+         }},
+        {"copied from a wide pen",
+         [&] {
+             CDot wide(12, 17, 0x00123456, 2);
+             dots[6]->CopyFrom(wide);
+         }},
+        {"deleted",
+         [&] {
+             const auto at = std::find(figures.begin(), figures.end(), dots[7]);
+             figures.erase(at);
+             for (auto& o : owned)
+                 if (o.get() == dots[7])
+                     o.reset();
+         }},
+        {"added where one went",
+         [&] {
+             // A new figure may take the address of the one deleted.
+             Add(std::make_unique<CDot>(20, 30, 0x00FF0000, 1));
+             Add(std::make_unique<CDotEnd>(22, 35, 0x0000FF00, 0));
+         }},
+        {"reordered",
+         [&] {
+             std::swap(*std::find(figures.begin(), figures.end(), dots[8]),
+                       *std::find(figures.begin(), figures.end(), dots[9]));
+         }},
+        {"under edit", [&] { logic.m_pEditFigure = dots[10]; }},
+        {"edit done", [&] { logic.m_pEditFigure = nullptr; }},
+        {"a layer hidden",
+         [&] {
+             hidden.assign(figures.begin(),
+                           figures.begin() + static_cast<long>(figures.size() / 2));
+             logic.SetVisibleFigureLists(&hidden);
+         }},
+        {"shown again", [&] { logic.SetVisibleFigureLists(&figures); }},
+        {"filled",
+         [&] {
+             // Taking a filled figure's attributes makes a dot draw no marker at all.
+             CEllipsePaint paint(3, 3, 9, 9, 0x00FF0000, 1, 0x00808080);
+             dots[11]->CopyFrom(paint);
+         }},
+    };
+    // At 0.25 the whole image is in sight; at 0.7 the dots picked above.
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const int index = i % 2 ? 0 : 4;
+        SetZoom(index);
+        // Painted once before the change, so that what is kept is up to date.
+        Render(QImage::Format_RGB32, whole, {}, ours);
+        changes[i].second();
+        EXPECT_EQ(Differences(Render(QImage::Format_RGB32, whole, {}, ours),
+                              Render(QImage::Format_RGB32, whole, {}, plain)),
+                  "")
+            << changes[i].first << " at x" << ZoomFactor(index);
     }
 }
