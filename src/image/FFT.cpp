@@ -309,8 +309,8 @@ struct alignas(64) Lane8 {
     V8 im;
 };
 
-// The twiddles of the stages, stage after stage: for each p, W^p .. W^(r-1)p of the stage's
-// length and radix r as (re, im) pairs.
+// The twiddles of the radix-4 stages, stage after stage: for each p, W^p, W^2p and W^3p of the
+// stage's length as (re, im) pairs, six values.
 struct ColumnTwiddles {
     std::vector<double> forward;
     std::vector<double> inverse;
@@ -453,87 +453,6 @@ ZORVEL_INLINE void Radix4Stage(const Lane8* x, Lane8* y, int m, int s, const dou
     }
 }
 
-// The radix of the 2-D pass's stage over `length` values: eights where the powers of two allow,
-// fours for the rest (one or two), two only for a length of two. Fewer stages, fewer passes
-// through the buffers, which is where the stages spend their time.
-constexpr int StageRadix(int length)
-{
-    int log2 = 0;
-    while ((1 << log2) < length)
-        ++log2;
-    if (log2 % 3 == 0)
-        return 8;
-    return log2 == 1 ? 2 : 4;
-}
-
-// The twiddles one stage of StageRadix over `length` values reads: 2 (radix - 1) per p.
-constexpr std::size_t StageTwiddleCount(int length)
-{
-    const int radix = StageRadix(length);
-    return static_cast<std::size_t>(2 * (radix - 1)) * static_cast<std::size_t>(length / radix);
-}
-
-// Times e^(-+i pi/4) (k = 1), -+i (k = 2) or e^(-+3i pi/4) (k = 3).
-template <bool Inverse, int K>
-ZORVEL_INLINE Lane8 TimesEighth(const Lane8& a)
-{
-    const V8 h = Splat(std::numbers::sqrt2 / 2);
-    if constexpr (K == 2)
-        return Inverse ? Lane8{-a.im, a.re} : Lane8{a.im, -a.re};
-    else if constexpr (K == 1)
-        return Inverse ? Lane8{(a.re - a.im) * h, (a.im + a.re) * h}
-                       : Lane8{(a.re + a.im) * h, (a.im - a.re) * h};
-    else
-        return Inverse ? Lane8{(-a.re - a.im) * h, (a.re - a.im) * h}
-                       : Lane8{(a.im - a.re) * h, (-a.re - a.im) * h};
-}
-
-// The radix-8 butterfly, o_j = sum_k x_k e^(-+2 pi i jk / 8), as two radix-4 butterflies: the
-// even outputs from the sums x_k + x_(k+4), the odd ones from the differences turned by
-// e^(-+2 pi i k / 8).
-template <bool Inverse>
-ZORVEL_INLINE void Butterfly8(const Lane8 (&x)[8], Lane8 (&o)[8])
-{
-    const Lane8 a0 = Add(x[0], x[4]), a1 = Add(x[1], x[5]), a2 = Add(x[2], x[6]),
-                a3 = Add(x[3], x[7]);
-    const Lane8 b0 = Sub(x[0], x[4]), b1 = TimesEighth<Inverse, 1>(Sub(x[1], x[5])),
-                b2 = TimesEighth<Inverse, 2>(Sub(x[2], x[6])),
-                b3 = TimesEighth<Inverse, 3>(Sub(x[3], x[7]));
-    Butterfly4<Inverse>(a0, a1, a2, a3, o[0], o[2], o[4], o[6]);
-    Butterfly4<Inverse>(b0, b1, b2, b3, o[1], o[3], o[5], o[7]);
-}
-
-// One self-sorting radix-8 stage over `length` = 8m values s apart:
-// y(q + s(8p + j)) = W^(jp) sum_k x(q + s(p + km)) e^(-+2 pi i jk / 8), for p < m, q < s;
-// w holds W^p .. W^7p for each p.
-template <bool Inverse>
-ZORVEL_INLINE void Radix8Stage(const Lane8* x, Lane8* y, int m, int s, const double* w)
-{
-    const std::ptrdiff_t ms = static_cast<std::ptrdiff_t>(m) * s;
-    for (int q = 0; q < s; ++q) {
-        Lane8 v[8], o[8];
-        for (int k = 0; k < 8; ++k)
-            v[k] = x[q + k * ms];
-        Butterfly8<Inverse>(v, o);
-        for (int j = 0; j < 8; ++j)
-            y[q + j * s] = o[j];
-    }
-    for (int p = 1; p < m; ++p) {
-        const double* t = w + 14 * p;
-        const Lane8* xp = x + static_cast<std::ptrdiff_t>(p) * s;
-        Lane8* yp = y + static_cast<std::ptrdiff_t>(8 * p) * s;
-        for (int q = 0; q < s; ++q) {
-            Lane8 v[8], o[8];
-            for (int k = 0; k < 8; ++k)
-                v[k] = xp[q + k * ms];
-            Butterfly8<Inverse>(v, o);
-            yp[q] = o[0];
-            for (int j = 1; j < 8; ++j)
-                yp[q + j * s] = Times(o[j], Splat(t[2 * j - 2]), Splat(t[2 * j - 1]));
-        }
-    }
-}
-
 // Eight columns of `src` (rows `stride` values apart) through the first stage (s = 1) of
 // ColumnTransform into `y`: the rows are read where the stage wants them, and the buffer is
 // written once.
@@ -549,26 +468,6 @@ ZORVEL_INLINE void GatherColumnsFirstStage(const Complex* src, std::size_t strid
         return Lane8{__builtin_shuffle(lo, hi, I8{0, 2, 4, 6, 8, 10, 12, 14}),
                      __builtin_shuffle(lo, hi, I8{1, 3, 5, 7, 9, 11, 13, 15})};
     };
-    if (StageRadix(count) == 8) {
-        const int m = count / 8;
-        for (int p = 0; p < m; ++p) {
-            Lane8 v[8], o[8];
-            for (int k = 0; k < 8; ++k)
-                v[k] = load(p + k * m);
-            Butterfly8<Inverse>(v, o);
-            Lane8* yp = y + 8 * p;
-            yp[0] = o[0];
-            if (p == 0) {
-                for (int j = 1; j < 8; ++j)
-                    yp[j] = o[j];
-            } else {
-                const double* t = w + 14 * p;
-                for (int j = 1; j < 8; ++j)
-                    yp[j] = Times(o[j], Splat(t[2 * j - 2]), Splat(t[2 * j - 1]));
-            }
-        }
-        return;
-    }
     const int m = count / 4;
     {
         Lane8 o0, o1, o2, o3;
@@ -589,7 +488,7 @@ ZORVEL_INLINE void GatherColumnsFirstStage(const Complex* src, std::size_t strid
     }
 }
 
-// A stage over two values: pairs s apart, no twiddles.
+// The last stage of an odd power of two: pairs s apart, no twiddles.
 ZORVEL_INLINE void Radix2Last(const Lane8* x, Lane8* y, int s)
 {
     for (int q = 0; q < s; ++q) {
@@ -600,107 +499,23 @@ ZORVEL_INLINE void Radix2Last(const Lane8* x, Lane8* y, int s)
 }
 
 // The stages of ColumnTransform over n values from the one over `length` values s apart (w its
-// twiddles) on, up to and without the one over `until` values (1: all of them): the rows in
-// `a`, `b` as scratch; returns the one holding the result.
+// twiddles) on: the rows in `a`, `b` as scratch; returns the one holding the result.
 template <bool Inverse>
-ZORVEL_INLINE Lane8* LaterStages(Lane8* a, Lane8* b, int n, int length, int s, const double* w,
-                                 int until = 1)
+ZORVEL_INLINE Lane8* LaterStages(Lane8* a, Lane8* b, int n, int length, int s, const double* w)
 {
-    while (length > until) {
-        const int radix = StageRadix(length);
-        if (radix == 8)
-            Radix8Stage<Inverse>(a, b, length / 8, s, w);
-        else if (radix == 4)
-            Radix4Stage<Inverse>(a, b, length / 4, s, w);
-        else
-            Radix2Last(a, b, n / 2);
-        w += StageTwiddleCount(length);
+    while (length > 4) {
+        Radix4Stage<Inverse>(a, b, length / 4, s, w);
+        w += 6 * (length / 4);
         std::swap(a, b);
-        length /= radix;
-        s *= radix;
+        length /= 4;
+        s *= 4;
     }
-    return a;
-}
-
-// The length of the last stage of n values: its radix.
-constexpr int LastStageLength(int n)
-{
-    while (StageRadix(n) != n)
-        n /= StageRadix(n);
-    return n;
-}
-
-template <bool Inverse, int R>
-ZORVEL_INLINE void ButterflyR(const Lane8 (&x)[R], Lane8 (&o)[R])
-{
-    static_assert(R == 4 || R == 8);
-    if constexpr (R == 8)
-        Butterfly8<Inverse>(x, o);
+    // The last stage has no twiddles.
+    if (length == 4)
+        Radix4Stage<Inverse>(a, b, 1, n / 4, nullptr);
     else
-        Butterfly4<Inverse>(x[0], x[1], x[2], x[3], o[0], o[1], o[2], o[3]);
-}
-
-// GatherRows and the first stage of ColumnTransform (radix R, s = 1) in one: the eight rows'
-// values are gathered four columns at a time for each of the stage's R inputs, so that the
-// gathered values are used while still in registers or the first-level cache. n / R is at
-// least four.
-template <bool Inverse, int R>
-ZORVEL_INLINE void GatherRowsFirstStage(const Complex* src, std::size_t stride, int n,
-                                        const double* w, Lane8* y)
-{
-    const int m = n / R;
-    for (int p0 = 0; p0 < m; p0 += 4) {
-        Lane8 g[R][4];
-        for (int k = 0; k < R; ++k)
-            GatherRows(src + p0 + k * m, stride, 4, g[k]);
-        for (int i = 0; i < 4; ++i) {
-            const int p = p0 + i;
-            Lane8 v[R], o[R];
-            for (int k = 0; k < R; ++k)
-                v[k] = g[k][i];
-            ButterflyR<Inverse, R>(v, o);
-            Lane8* yp = y + R * p;
-            yp[0] = o[0];
-            if (p == 0) {
-                for (int j = 1; j < R; ++j)
-                    yp[j] = o[j];
-            } else {
-                const double* t = w + 2 * (R - 1) * p;
-                for (int j = 1; j < R; ++j)
-                    yp[j] = Times(o[j], Splat(t[2 * j - 2]), Splat(t[2 * j - 1]));
-            }
-        }
-    }
-}
-
-// The last stage of ColumnTransform (radix R over all n values, s = n / R, no twiddles) and
-// PutRows in one, four values of q at a time. n / R is at least four.
-template <bool Inverse, int R>
-ZORVEL_INLINE void LastStagePutRows(const Lane8* x, int n, Complex* dst, std::size_t stride)
-{
-    const int s = n / R;
-    for (int q0 = 0; q0 < s; q0 += 4) {
-        Lane8 o[R][4];
-        for (int i = 0; i < 4; ++i) {
-            Lane8 v[R], t[R];
-            for (int k = 0; k < R; ++k)
-                v[k] = x[q0 + i + k * s];
-            ButterflyR<Inverse, R>(v, t);
-            for (int j = 0; j < R; ++j)
-                o[j][i] = t[j];
-        }
-        for (int j = 0; j < R; ++j)
-            PutRows(o[j], 4, dst + q0 + j * s, stride);
-    }
-}
-
-template <bool Inverse>
-ZORVEL_INLINE void LastStagePutRows(const Lane8* x, int n, Complex* dst, std::size_t stride)
-{
-    if (LastStageLength(n) == 8)
-        LastStagePutRows<Inverse, 8>(x, n, dst, stride);
-    else
-        LastStagePutRows<Inverse, 4>(x, n, dst, stride);
+        Radix2Last(a, b, n / 2);
+    return b;
 }
 
 // Transforms the n rows in `a` (n a power of two, at least 4), `b` as scratch; returns the one
@@ -723,25 +538,14 @@ ZORVEL_INLINE void Columns2d(const Complex* grid, Complex* out, int n, const dou
                              Lane8* b, Complex* mid, std::size_t midStride)
 {
     const std::size_t stride = static_cast<std::size_t>(n);
-    if (mid && n >= 16) {
-        // The first stage of each pass is done on the way in, the last of the row pass on the
-        // way out into the padded buffer.
-        const int first = StageRadix(n), last = LastStageLength(n);
-        const double* later = w + StageTwiddleCount(n);
+    if (mid) {
         for (int r = 0; r < n; r += 8) {
-            if (first == 8)
-                GatherRowsFirstStage<Inverse, 8>(grid + r * stride, stride, n, w, a);
-            else
-                GatherRowsFirstStage<Inverse, 4>(grid + r * stride, stride, n, w, a);
-            LastStagePutRows<Inverse>(LaterStages<Inverse>(a, b, n, n / first, first, later, last),
-                                      n, mid + r * midStride, midStride);
+            GatherRows(grid + r * stride, stride, n, a);
+            PutRows(ColumnTransform<Inverse>(a, b, n, w), n, mid + r * midStride, midStride);
         }
-        // Here the last stage stays apart: done on the way out it would write lines in eight
-        // places of each of eight rows of `out` at once, and the power-of-two row length puts
-        // them all in the same few cache sets.
         for (int k = 0; k < n; k += 8) {
             GatherColumnsFirstStage<Inverse>(mid + k, midStride, n, w, b);
-            PutRows(LaterStages<Inverse>(b, a, n, n / first, first, later), n, out + k * stride,
+            PutRows(LaterStages<Inverse>(b, a, n, n / 4, 4, w + 6 * (n / 4)), n, out + k * stride,
                     stride);
         }
         return;
@@ -1097,10 +901,10 @@ void CFFT2d::PrepareColumns()
 {
     const int n = m_size;
     auto work = std::make_unique<ColumnWork>();
-    for (int length = n; length > 1; length /= StageRadix(length)) {
-        const int radix = StageRadix(length), m = length / radix;
+    for (int length = n; length >= 4; length /= 4) {
+        const int m = length / 4;
         for (int p = 0; p < m; ++p)
-            for (int power = 1; power < radix; ++power) {
+            for (int power = 1; power <= 3; ++power) {
                 const double angle = 2.0 * std::numbers::pi * power * p / length;
                 const double c = std::cos(angle), s = std::sin(angle);
                 work->twiddles.forward.insert(work->twiddles.forward.end(), {c, -s});

@@ -245,44 +245,6 @@ for k in range(int(sys.argv[1]), int(sys.argv[2]) + 1):
     EXPECT_EQ(k, largest + 1);
 }
 
-// The 2-D pass mixes radix-8 and radix-4 stages by size (8; 4, 4; 4, 8; 8, 8; 4, 4, 8; ...) and
-// does the first and last stages on the way in and out of its buffers where it has the padded
-// one. Against the 1-D transform (rows, transposed copy, rows), which has none of that, and
-// against its own plain pass without the padded buffer, forward and inverse, at every size
-// with a different plan up to 1024 x 1024.
-TEST_P(FftKernels, TwoDimensionalPassAgreesWithRowsOfTheOneDimensionalTransform)
-{
-    for (int k = 3; k <= 10; ++k) {
-        CFFT2d fft(k, 4);
-        ASSERT_TRUE(fft.IsReady()) << "k = " << k;
-        const std::size_t n = fft.m_size, cells = n * n;
-        const auto input = RandomValues(cells, 900 + k);
-        std::copy(input.begin(), input.end(), fft.m_grid.get());
-        for (bool inverse : {false, true}) {
-            if (inverse)
-                fft.ExchangeTwiddles();
-            std::vector<Complex> rows = input, expected(cells);
-            fft.TransformRows(rows.data());
-            fft.Transpose(rows.data(), expected.data());
-            fft.TransformRows(expected.data());
-            double largest = 0;
-            for (const Complex& v : expected)
-                largest = std::max(largest, std::abs(v));
-            for (bool padded : {true, false}) {
-                SetFftPaddedBuffer(padded);
-                fft.Transform2d();
-                SetFftPaddedBuffer(true);
-                double worst = 0;
-                for (std::size_t i = 0; i < cells; ++i)
-                    worst = std::max(worst, std::abs(fft.m_gridT[i] - expected[i]));
-                EXPECT_LE(worst, 1e-14 * largest)
-                    << "k = " << k << (inverse ? ", inverse" : ", forward")
-                    << (padded ? ", padded buffer" : ", plain pass");
-            }
-        }
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Kernels, FftKernels, ::testing::Values(2, 1, 0), [](const auto& info) {
     return info.param == 2 ? "Widest" : info.param == 1 ? "Wide256" : "Baseline";
 });
