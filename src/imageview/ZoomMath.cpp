@@ -154,7 +154,3 @@ SourceSpan EnlargedSource(const ViewRect& area, double zoom, int width, int heig
     return s;
 }
 
-bool RectsMeet(const ViewRect& a, const ViewRect& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}

@@ -103,4 +103,13 @@ struct SourceSpan {
 };
 SourceSpan EnlargedSource(const ViewRect& area, double zoom, int width, int height);
 // Whether two rectangles (left, top, right, bottom; right and bottom excluded) overlap.
-bool RectsMeet(const ViewRect& a, const ViewRect& b);
+inline bool RectsMeet(const ViewRect& a, const ViewRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+// Whether `inner` lies wholly within `outer`.
+inline bool RectContains(const ViewRect& outer, const ViewRect& inner)
+{
+    return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
+           inner.bottom <= outer.bottom;
+}

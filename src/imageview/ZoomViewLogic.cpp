@@ -454,28 +454,38 @@ std::unique_ptr<CDib> CZoomViewLogic::PaintFilledPatch(const SourceSpan& span, c
     return patch;
 }
 
-const std::vector<CZoomViewLogic::ListedMarker>& CZoomViewLogic::ListedMarkers(
-    const FigureList& list, double z)
+const CZoomViewLogic::MarkerCache& CZoomViewLogic::ListedMarkers(const FigureList& list, double z)
 {
     MarkerCache& cache = m_markerCache;
     // Read before the figures, so that an edit made while they are read counts next time.
     const std::uint64_t edits = FigureEditCount();
     if (cache.list == &list && cache.edits == edits && cache.zoom == z &&
         cache.origin == ViewOrigin && cache.editFigure == m_pEditFigure && cache.figures == list)
-        return cache.entries;
-    cache.entries.assign(list.size(), ListedMarker{});
+        return cache;
+    cache.markers.clear();
+    cache.reaches.clear();
+    cache.stretches.clear();
+    FigureMarker m;
     for (std::size_t i = 0; i < list.size(); ++i) {
         CElement* figure = list[i];
-        ListedMarker& entry = cache.entries[i];
-        if (!figure || figure == m_pEditFigure || !figure->GetMarker(z, entry.marker))
+        if (!figure || figure == m_pEditFigure || !figure->GetMarker(z, m))
             continue;
-        entry.isMarker = true;
         // A thin marker's pixels lie within one of the centre, in its invalid rectangle; a
         // wider pen's reach the rectangle's edge.
-        const FigureMarker& m = entry.marker;
-        entry.reach = m.pixel || m.penWidth <= 1
-                          ? ViewRect{m.centre.x - 1, m.centre.y - 1, m.centre.x + 2, m.centre.y + 2}
-                          : figure->GetInvalidRect(z, 0);
+        const ViewRect reach =
+            m.pixel || m.penWidth <= 1
+                ? ViewRect{m.centre.x - 1, m.centre.y - 1, m.centre.x + 2, m.centre.y + 2}
+                : figure->GetInvalidRect(z, 0);
+        if (cache.stretches.empty() || cache.stretches.back().end != i) {
+            cache.stretches.push_back({i, i, cache.markers.size(), reach});
+        } else {
+            ViewRect& r = cache.stretches.back().reach;
+            r = {std::min(r.left, reach.left), std::min(r.top, reach.top),
+                 std::max(r.right, reach.right), std::max(r.bottom, reach.bottom)};
+        }
+        cache.stretches.back().end = i + 1;
+        cache.markers.push_back(m);
+        cache.reaches.push_back(reach);
     }
     cache.list = &list;
     cache.figures = list;
@@ -483,7 +493,7 @@ const std::vector<CZoomViewLogic::ListedMarker>& CZoomViewLogic::ListedMarkers(
     cache.zoom = z;
     cache.origin = ViewOrigin;
     cache.editFigure = m_pEditFigure;
-    return cache.entries;
+    return cache;
 }
 
 void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double z)
@@ -498,27 +508,34 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
     // Their markers are worked out once and kept while the figures stand still, so that a
     // repaint walks a dense array instead of the figures.
     const bool markers = !editing && !dc.IsXorMode();
-    const std::vector<ListedMarker>* listed = markers ? &ListedMarkers(figures, z) : nullptr;
-    constexpr std::size_t kMarkerChunk = 256;
-    std::vector<FigureMarker>& run = m_markerRun;
-    run.clear();
-    auto drawRun = [&] {
-        if (!run.empty())
-            dc.Markers(run.data(), static_cast<int>(run.size()));
-        run.clear();
-    };
+    const MarkerCache* listed = markers ? &ListedMarkers(figures, z) : nullptr;
+    std::size_t nextStretch = 0;
     CElement* picked = nullptr;
     for (std::size_t i = 0; i < figures.size(); ++i) {
-        if (listed) {
-            const ListedMarker& entry = (*listed)[i];
-            if (entry.isMarker) {
-                if (RectsMeet(entry.reach, area)) {
-                    run.push_back(entry.marker);
-                    if (run.size() == kMarkerChunk)
-                        drawRun();  // a few at a time stay in the cache
+        if (listed && nextStretch < listed->stretches.size() &&
+            listed->stretches[nextStretch].begin == i) {
+            // A stretch of markers, in one call where the area holds it whole, else in the runs
+            // of it that meet the area.
+            const MarkerCache::Stretch& stretch = listed->stretches[nextStretch++];
+            const FigureMarker* kept = listed->markers.data();
+            const ViewRect* reaches = listed->reaches.data();
+            const std::size_t end = stretch.first + (stretch.end - stretch.begin);
+            if (RectContains(area, stretch.reach)) {
+                dc.Markers(kept + stretch.first, static_cast<int>(end - stretch.first));
+            } else if (RectsMeet(stretch.reach, area)) {
+                std::size_t k = stretch.first;
+                while (k < end) {
+                    while (k < end && !RectsMeet(reaches[k], area))
+                        ++k;
+                    const std::size_t from = k;
+                    while (k < end && RectsMeet(reaches[k], area))
+                        ++k;
+                    if (k > from)
+                        dc.Markers(kept + from, static_cast<int>(k - from));
                 }
-                continue;
             }
+            i = stretch.end - 1;
+            continue;
         }
         CElement* figure = figures[i];
         if (!figure)
@@ -527,7 +544,6 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
             continue;
         if (!RectsMeet(figure->GetInvalidRect(z, 0), area))
             continue;
-        drawRun();
         if (figure == m_pEditFigure) {
             continue;  // drawn on top below
         } else if (editing) {
@@ -547,7 +563,6 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
             figure->DrawFigure(dc, z, nullptr, 0);
         }
     }
-    drawRun();
     if (picked)
         picked->DrawFigure(dc, z, m_pPickedFigure, 0);
     if (editTool)

@@ -231,16 +231,9 @@ protected:
     FigureList m_paintFigures;
 
 private:
-    // What DrawFigures works out from each figure of a visible list: its point marker and the
-    // box of the marker's pixels, or that it draws more.
-    struct ListedMarker {
-        FigureMarker marker;
-        ViewRect reach;
-        bool isMarker = false;
-    };
-    // The markers of the list as last worked out, kept while nothing they rest on changes: the
-    // list's figures, every figure's marker data (FigureEditCount), the zoom, ViewOrigin and
-    // the figure under edit (drawn apart).
+    // The point markers of a visible list as last worked out, kept while nothing they rest on
+    // changes: the list's figures, every figure's marker data (FigureEditCount), the zoom,
+    // ViewOrigin and the figure under edit (drawn apart).
     struct MarkerCache {
         const FigureList* list = nullptr;
         FigureList figures;
@@ -248,14 +241,21 @@ private:
         double zoom = 0;
         Vec2 origin;
         const CElement* editFigure = nullptr;
-        std::vector<ListedMarker> entries;
+        // The markers side by side, each with the box its pixels lie in.
+        std::vector<FigureMarker> markers;
+        std::vector<ViewRect> reaches;
+        // Each stretch of consecutive figures of the list that draw only a marker, with the box
+        // all their pixels lie in: a paint whose area holds it whole takes it in one call.
+        struct Stretch {
+            std::size_t begin = 0, end = 0;  // indices in the list
+            std::size_t first = 0;           // index of its first marker
+            ViewRect reach;
+        };
+        std::vector<Stretch> stretches;
     };
-    // The entries of `list` at zoom z, one for each figure in order; worked out again when the
-    // cache does not hold them.
-    const std::vector<ListedMarker>& ListedMarkers(const FigureList& list, double z);
+    // The markers of `list` at zoom z; worked out again when the cache does not hold them.
+    const MarkerCache& ListedMarkers(const FigureList& list, double z);
 
-    // The run of point markers DrawFigures gathers, kept between paints.
-    std::vector<FigureMarker> m_markerRun;
     MarkerCache m_markerCache;
     void ClearReduced();
     // Points the entries away from an image about to be freed.

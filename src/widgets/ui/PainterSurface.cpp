@@ -6,6 +6,7 @@
 #include <QPolygon>
 #include <QRegion>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -306,8 +307,6 @@ void CPainterSurface::StoreMarkers(const FigureMarker* markers, int count)
 {
     // After what is held, in order.
     Flush();
-    // The pixels of the painter's ellipse of the marker's box, from its top left corner.
-    const std::vector<QPoint>& ring = EllipsePixels(2, 2);
     auto* bits = reinterpret_cast<QRgb*>(const_cast<uchar*>(m_target->constBits()));
     const qsizetype stride = m_target->bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     QRgb* origin = bits + m_clip.top() * stride + m_clip.left();
@@ -315,34 +314,37 @@ void CPainterSurface::StoreMarkers(const FigureMarker* markers, int count)
     const int top = m_clip.top() - m_offset.y() + m_scroll.y;
     const auto width = static_cast<unsigned>(m_clip.width());
     const auto height = static_cast<unsigned>(m_clip.height());
+    // The pixels of the painter's ellipse of the marker's 2 x 2 box, as offsets from the centre:
+    // all within the 3 x 3 square around it.
+    const std::vector<QPoint>& ring = EllipsePixels(2, 2);
+    std::array<qsizetype, 9> ringOffsets{};
+    const std::size_t ringSize = std::min(ring.size(), ringOffsets.size());
+    for (std::size_t k = 0; k < ringSize; ++k)
+        ringOffsets[k] = (ring[k].y() - 1) * stride + ring[k].x() - 1;
+    // Markers whose square lies inside the clip (nearly all) are stored without a test per pixel.
+    const unsigned innerWidth = width > 2 ? width - 2 : 0;
+    const unsigned innerHeight = height > 2 ? height - 2 : 0;
     auto store = [&](int x, int y, QRgb colour) {
         const auto cx = static_cast<unsigned>(x - left), cy = static_cast<unsigned>(y - top);
         if (cx < width && cy < height)
             origin[cy * stride + cx] = colour;
     };
-    // The markers lie anywhere in an image far larger than the cache: the rows of one a few
-    // ahead are fetched while this one is stored, instead of each store waiting for its row.
-    constexpr int kAhead = 8;
-    auto fetch = [&](const FigureMarker& m) {
-        const auto cx = static_cast<unsigned>(m.centre.x - left);
-        for (int dy = -1; dy <= 1; ++dy) {
-            const auto cy = static_cast<unsigned>(m.centre.y + dy - top);
-            if (cx < width && cy < height)
-                __builtin_prefetch(origin + cy * stride + cx, 1);
-        }
-    };
-    for (int i = 0; i < count && i < kAhead; ++i)
-        fetch(markers[i]);
     for (int i = 0; i < count; ++i) {
         const FigureMarker& m = markers[i];
-        if (i + kAhead < count)
-            fetch(markers[i + kAhead]);
         const QRgb colour = qRgb(GetRValue(m.color), GetGValue(m.color), GetBValue(m.color));
         if (m.pixel) {
             store(m.centre.x, m.centre.y, colour);
         } else if (m.penWidth <= 1) {
-            for (const QPoint& d : ring)
-                store(m.centre.x - 1 + d.x(), m.centre.y - 1 + d.y(), colour);
+            const auto cx = static_cast<unsigned>(m.centre.x - left);
+            const auto cy = static_cast<unsigned>(m.centre.y - top);
+            if (cx - 1 < innerWidth && cy - 1 < innerHeight) {
+                QRgb* centre = origin + cy * stride + cx;
+                for (std::size_t k = 0; k < ringSize; ++k)
+                    centre[ringOffsets[k]] = colour;
+            } else {
+                for (const QPoint& d : ring)
+                    store(m.centre.x - 1 + d.x(), m.centre.y - 1 + d.y(), colour);
+            }
         } else {
             // Wider pens through the painter, in turn.
             const DrawPen pen = m_pen;
