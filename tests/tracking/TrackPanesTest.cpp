@@ -63,8 +63,9 @@ TEST_F(TrackPanes, SwimmingCellPaneRefusesOutOfRangeValues)
         pane.WriteControls();
         pane.Controls().texts[c.id] = c.text;
         EXPECT_EQ(pane.ReadControls(), c.accepted) << c.id << " " << c.text;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_EQ(pane.Controls().focus, c.id);
+        }
         pane.Controls().focus = 0;
     }
     EXPECT_EQ(doc.m_docParams.movie_chisq, 16.0);
