@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 
+#include "figure/BoxPaint.h"
 #include "figure/Line.h"
 #include "imageview/ui/CiliaView.h"
 #include "platform/Numbers.h"
@@ -18,6 +19,9 @@
 #include "support/ModalScript.h"
 
 #include <QAbstractButton>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -293,29 +297,214 @@ TEST_F(Printing, TheRowListPrintsEveryRowAsShownOnSeveralPages)
     EXPECT_NE(pages.back().find("149"), std::string::npos);
 }
 
-TEST_F(Printing, PreviewShowsThePagesOfTheActiveView)
+TEST_F(Printing, PreviewShowsThePagesOfTheRowList)
 {
     StartWithRows(150);
-    for (QWidget* view : {static_cast<QWidget*>(rows), static_cast<QWidget*>(image)}) {
-        Focus(view);
-        int shown = -1;
-        {
-            ModalScript script;
-            script.Then<QPrintPreviewDialog>([&shown](QPrintPreviewDialog& d) {
-                auto* preview = d.findChild<QPrintPreviewWidget*>();
-                if (preview) {
-                    preview->updatePreview();
-                    shown = preview->pageCount();
-                }
-                d.reject();
-            });
-            Trigger(ID_FILE_PRINT_PREVIEW);
+    Focus(rows);
+    int shown = -1;
+    {
+        ModalScript script;
+        script.Then<QPrintPreviewDialog>([&shown](QPrintPreviewDialog& d) {
+            auto* preview = d.findChild<QPrintPreviewWidget*>();
+            if (preview) {
+                preview->updatePreview();
+                shown = preview->pageCount();
+            }
+            d.reject();
+        });
+        Trigger(ID_FILE_PRINT_PREVIEW);
+    }
+    EXPECT_GE(shown, 2) << "150 rows do not fit one page";
+}
+
+namespace {
+
+// A bottom-up BMP of the colour blocks: 8 bits with a grey table (the blocks in four greys),
+// 24 bits, or 32 bits with the fourth byte 0, as 32-bit BMPs usually have it.
+QRgb FileColour(int bits, int x, int y)
+{
+    if (bits != 8)
+        return BlockColour(x, y);
+    const int level = qGray(BlockColour(x, y));
+    return qRgb(level, level, level);
+}
+
+std::string BlockBmp(int bits)
+{
+    const int w = kImageWidth, h = kImageHeight;
+    const int stride = (w * bits / 8 + 3) & ~3;
+    const int table = bits == 8 ? 256 * 4 : 0;
+    const std::uint32_t offset = 14 + 40 + table;
+    std::string out;
+    auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    out += "BM";
+    put(offset + stride * h, 4);
+    put(0, 4);
+    put(offset, 4);
+    put(40, 4);
+    put(w, 4);
+    put(h, 4);
+    put(1, 2);
+    put(bits, 2);
+    put(0, 4);
+    put(stride * h, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(bits == 8 ? 256 : 0, 4);
+    put(0, 4);
+    for (int i = 0; i < table / 4; ++i)
+        put(static_cast<std::uint32_t>(i * 0x010101), 4);
+    for (int y = h - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = FileColour(bits, x, y);
+            if (bits == 8) {
+                row += static_cast<char>(qRed(c));
+            } else {
+                row += static_cast<char>(qBlue(c));
+                row += static_cast<char>(qGreen(c));
+                row += static_cast<char>(qRed(c));
+                if (bits == 32)
+                    row += '\0';
+            }
         }
-        // The rows need several pages; the image is one.
-        if (view == rows)
-            EXPECT_GE(shown, 2);
-        else
-            EXPECT_EQ(shown, 1);
+        row.resize(static_cast<std::size_t>(stride), '\0');
+        out += row;
+    }
+    return out;
+}
+
+// What the preview shows of the image on its one page: the page's picture played back (as the
+// preview's widget does when it repaints, after the print has ended) over the part of the page
+// where the image is placed, scaled back to one pixel per printed image pixel.
+QImage PreviewedImage(QPrintPreviewDialog& dialog, QPrinter& printer, ZoomSize printed)
+{
+    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+    auto* graphics = preview ? preview->findChild<QGraphicsView*>() : nullptr;
+    if (!graphics || !graphics->scene())
+        return {};
+    preview->updatePreview();
+    QList<QGraphicsItem*> pages;
+    for (QGraphicsItem* item : graphics->scene()->items())
+        if (!item->parentItem())
+            pages << item;
+    if (preview->pageCount() != 1 || pages.size() != 1)
+        return {};
+    // A page item's origin is the paper's corner; the page is drawn from the printable area's.
+    const int dpi = printer.resolution();
+    const QRect paint = printer.pageLayout().paintRectPixels(dpi);
+    const PrintPlacement placed = FitToPage(printed.cx, printed.cy, paint.width(), paint.height());
+    const QRectF onPage(paint.left() + placed.left, paint.top() + placed.top,
+                        printed.cx * placed.scale, printed.cy * placed.scale);
+    QImage shown(printed.cx, printed.cy, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    QPainter painter(&shown);
+    graphics->scene()->render(&painter, QRectF(shown.rect()), pages[0]->mapRectToScene(onPage),
+                              Qt::IgnoreAspectRatio);
+    return shown;
+}
+
+}  // namespace
+
+// The preview records each page and plays it back whenever its widget repaints: what it shows
+// must be the image, for every depth the view shows, unzoomed and enlarged with a painted box
+// in view (the enlarged view paints the box into a copy of the image it shows).
+TEST_F(Printing, PreviewShowsTheImageViewsImage)
+{
+    std::string text = kHeader;
+    int number = 0;
+    for (int bits : {8, 24, 32}) {
+        const std::string name = platform::Format("blocks%d.bmp", bits);
+        testsupport::WriteFile(dir / name, BlockBmp(bits));
+        text += Row(number++, name);
+    }
+    testsupport::WriteFile(dir / "depths.zvh", text);
+    ASSERT_TRUE(Start({QString::fromStdString((dir / "depths.zvh").string())}));
+    image = qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
+    rows = qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList));
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(rows, nullptr);
+    Frame().resize(1200, 900);
+    Frame().show();
+    QApplication::setActiveWindow(&Frame());
+    QApplication::processEvents();
+
+    // The painted box: image pixels 70..130 across and 40..110 down.
+    constexpr int kBoxLeft = 70, kBoxTop = 40, kBoxRight = 130, kBoxBottom = 110;
+    auto inBox = [&](int x, int y, int margin) {
+        return x >= kBoxLeft - margin && x <= kBoxRight + margin && y >= kBoxTop - margin &&
+               y <= kBoxBottom + margin;
+    };
+    for (int row = 0; row < 3; ++row) {
+        const int bits = row == 0 ? 8 : row == 1 ? 24 : 32;
+        rows->Logic().OnLButtonDblClk(row);
+        CDib* loaded = image->Cilia().GetDisplayedImage();
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(image->Cilia().ImageWidth(), kImageWidth);
+        for (int preset : {4, 6}) {  // x 1.0 and x 2.0
+            SCOPED_TRACE(platform::Format("%d bits, zoom preset %d", bits, preset));
+            const bool painted = preset == 6;
+            Doc().SetActiveLayer(LAYER_BMP);
+            CElement* box = nullptr;
+            if (painted) {
+                // A box is given by its centre and a corner (row, column).
+                const double cy = (kBoxTop + kBoxBottom) / 2.0, cx = (kBoxLeft + kBoxRight) / 2.0;
+                box = Doc().RegisterFigure(
+                    std::make_unique<CBoxPaintVal>(cy, cx, kBoxBottom, kBoxRight, 0x0000FF, 1,
+                                                   0x00202020),
+                    0, 0);
+                ASSERT_NE(box, nullptr);
+            }
+            image->Cilia().OnZoomPreset(ID_ZOOM_PRESET_FIRST + preset);
+            Focus(image);
+            const ZoomSize printed = image->Cilia().PrintSize();
+            const int z = printed.cx / kImageWidth;
+            ASSERT_EQ(z, painted ? 2 : 1);
+
+            // The same paint straight onto an image, with nothing recorded.
+            QImage direct(printed.cx, printed.cy, QImage::Format_RGB32);
+            {
+                QPainter painter(&direct);
+                image->PaintForPrint(painter);
+            }
+            QImage previewed;
+            {
+                ModalScript script;
+                script.Then<QPrintPreviewDialog>([&](QPrintPreviewDialog& d) {
+                    previewed = PreviewedImage(d, Printer(), printed);
+                    d.reject();
+                });
+                Trigger(ID_FILE_PRINT_PREVIEW);
+            }
+            ASSERT_FALSE(previewed.isNull());
+
+            // Away from the blocks' edges and the box's border (the page is scaled back).
+            for (int y = 4; y < kImageHeight - 4; y += 7)
+                for (int x = 4; x < kImageWidth - 4; x += 7) {
+                    if (std::abs(x - kImageWidth / 2) < 4 || std::abs(y - kImageHeight / 2) < 4)
+                        continue;
+                    if (painted && inBox(x, y, 4) && !inBox(x, y, -4))
+                        continue;
+                    const QPoint at(x * z + z / 2, y * z + z / 2);
+                    const QRgb expected =
+                        painted && inBox(x, y, -4) ? direct.pixel(at) : FileColour(bits, x, y);
+                    EXPECT_TRUE(Near(direct.pixel(at), expected, 2))
+                        << x << "," << y << " printed " << std::hex << direct.pixel(at);
+                    EXPECT_TRUE(Near(previewed.pixel(at), expected, 24))
+                        << x << "," << y << " previewed " << std::hex << previewed.pixel(at)
+                        << " expected " << expected;
+                }
+            if (painted) {
+                // The box is painted over the blocks it covers.
+                const QPoint inside(100 * z, 60 * z);
+                EXPECT_FALSE(Near(direct.pixel(inside), FileColour(bits, 100, 60), 20))
+                    << std::hex << direct.pixel(inside);
+                ASSERT_EQ(Doc().RemoveFigure(box), 1);
+            }
+        }
     }
 }
 

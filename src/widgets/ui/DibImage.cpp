@@ -155,6 +155,21 @@ DibPaintSource DibPartForPainting(CDib& image, const QRect& source, QImage& scra
             QRect(QPoint(0, 0), part.size())};
 }
 
+QImage OwnedDibPart(CDib& image, const QRect& source)
+{
+    QImage scratch;
+    const DibPaintSource part = DibPartForPainting(image, source, scratch);
+    QImage owned = part.image.copy(part.rect);
+    if (owned.format() == QImage::Format_RGB32) {
+        for (int y = 0; y < owned.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(owned.scanLine(y));
+            for (int x = 0; x < owned.width(); ++x)
+                row[x] |= 0xFF000000u;
+        }
+    }
+    return owned;
+}
+
 void CDibPaintCache::Clear()
 {
     *this = CDibPaintCache();

@@ -25,6 +25,12 @@ struct DibPaintSource {
 // give WrapDib's image. Valid while the image and `scratch` do not change.
 DibPaintSource DibPartForPainting(CDib& image, const QRect& source, QImage& scratch);
 
+// The part `source` of `image` as an opaque image that owns its pixels, for whatever may keep
+// it after the image changes or goes: a recorded page that plays back later (print preview), the
+// clipboard. 32-bit rows get an opaque fourth byte, which the file leaves 0 and some paint
+// engines read as alpha.
+QImage OwnedDibPart(CDib& image, const QRect& source);
+
 // A 32-bit copy of an 8-bit or 24-bit image kept between paints, beside the image bytes each
 // of its rows was made from. A paint compares the exposed bytes with those (a fraction of the
 // cost of converting them) and converts only rows that changed, so the rows Qt blits are those

@@ -110,8 +110,9 @@ bool CZoomView::CopyToClipboard(const CDib& image)
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
-    // The wrapper only reads; the clipboard gets its own copy.
-    clipboard->setImage(WrapDib(const_cast<CDib&>(image)).copy());
+    // The clipboard keeps what it is given past this image.
+    auto& dib = const_cast<CDib&>(image);
+    clipboard->setImage(OwnedDibPart(dib, QRect(0, 0, dib.GetWidth(), dib.GetHeight())));
     return true;
 }
 
@@ -129,14 +130,20 @@ void CZoomView::scrollContentsBy(int, int)
 void CZoomView::PaintArea(QPainter& painter, const QRect& device)
 {
     const ViewPoint scroll = ScrollPosition();
-    PaintZoomed(painter, device, scroll, m_logic.ZoomIndex(), m_paintRows, m_paintCache.get());
+    PaintZoomed(painter, device, scroll, m_logic.ZoomIndex(), &m_paintRows, m_paintCache.get());
 }
 
 void CZoomView::PaintZoomed(QPainter& painter, const QRect& device, ViewPoint scroll, int index,
-                            QImage& rows, CDibPaintCache* cache)
+                            QImage* rows, CDibPaintCache* cache)
 {
-    auto partOf = [&](CDib& dib, const QRect& source) {
-        return cache ? cache->Part(dib, source, rows) : DibPartForPainting(dib, source, rows);
+    // `kept` images (the cache's copy of the shown image) may use the cache; a patch made for
+    // this paint may not.
+    auto partOf = [&](CDib& dib, const QRect& source, bool kept) -> DibPaintSource {
+        if (!rows)
+            return {OwnedDibPart(dib, source), QRect(QPoint(0, 0), source.size())};
+        if (cache && kept)
+            return cache->Part(dib, source, *rows);
+        return DibPartForPainting(dib, source, *rows);
     };
     const QRect logical = device.translated(scroll.x, scroll.y);
     const ViewRect area{logical.left(), logical.top(), logical.right() + 1, logical.bottom() + 1};
@@ -148,7 +155,7 @@ void CZoomView::PaintZoomed(QPainter& painter, const QRect& device, ViewPoint sc
             const QRect bounds(0, 0, image->GetWidth(), image->GetHeight());
             const QRect part = logical & bounds;
             if (!part.isEmpty()) {
-                const DibPaintSource drawn = partOf(*image, part);
+                const DibPaintSource drawn = partOf(*image, part, true);
                 painter.drawImage(part.topLeft() - QPoint(scroll.x, scroll.y), drawn.image,
                                   drawn.rect);
                 shown = part.translated(-scroll.x, -scroll.y);
@@ -160,8 +167,8 @@ void CZoomView::PaintZoomed(QPainter& painter, const QRect& device, ViewPoint sc
                 const QRectF target(z * span.sx - scroll.x, z * span.sy - scroll.y, z * span.sw,
                                     z * span.sh);
                 const DibPaintSource drawn =
-                    patch ? DibPartForPainting(*patch, QRect(0, 0, span.sw, span.sh), rows)
-                          : partOf(*image, QRect(span.sx, span.sy, span.sw, span.sh));
+                    patch ? partOf(*patch, QRect(0, 0, span.sw, span.sh), false)
+                          : partOf(*image, QRect(span.sx, span.sy, span.sw, span.sh), true);
                 painter.drawImage(target, drawn.image, QRectF(drawn.rect));
                 shown = target.toAlignedRect() & device;
             }
@@ -180,8 +187,7 @@ void CZoomView::PaintForPrint(QPainter& painter)
     const ZoomSize size = m_logic.PrintSize();
     painter.save();
     painter.setClipRect(QRect(0, 0, size.cx, size.cy));
-    QImage rows;
-    PaintZoomed(painter, QRect(0, 0, size.cx, size.cy), {0, 0}, m_logic.PrintZoomIndex(), rows,
+    PaintZoomed(painter, QRect(0, 0, size.cx, size.cy), {0, 0}, m_logic.PrintZoomIndex(), nullptr,
                 nullptr);
     painter.restore();
 }

@@ -58,11 +58,13 @@ protected:
 
 private:
     void UpdateRanges();
-    // Paints a device rectangle at a zoom index; `scroll` is the logical point at device (0, 0),
-    // `rows` a scratch buffer for the image's rows and `cache` (if any) the 32-bit copy kept
-    // between paints.
+    // Paints a device rectangle at a zoom index; `scroll` is the logical point at device (0, 0).
+    // With `rows` (a scratch buffer for the image's rows) and `cache` (the 32-bit copy kept
+    // between paints, or none) the painter gets images over those buffers, for a paint that ends
+    // with the call. Without `rows` it gets images that own their pixels: a painter that records
+    // them plays them back later (print preview), when those buffers are gone.
     void PaintZoomed(QPainter& painter, const QRect& device, ViewPoint scroll, int index,
-                     QImage& rows, CDibPaintCache* cache);
+                     QImage* rows, CDibPaintCache* cache);
     void ShowZoomMenu(const QPoint& global);
 
     CZoomViewLogic& m_logic;
