@@ -585,5 +585,8 @@ TEST_F(BatchEndToEnd, KymographOfAMovingDotHasItsSpeedAsSlope)
     EXPECT_NEAR(slope, kSpeed, 0.02);
     // And it starts where the dot was, seen from the box's left edge.
     EXPECT_NEAR(intercept, kStart - origin.imag(), 0.6) << origin.real() << "," << origin.imag();
-    Shot("kymograph");
+    // Kept beside the screenshots, to be looked at in the program.
+    if (const char* shots = std::getenv("ZORVEL_TEST_SHOTS"); shots && *shots)
+        fs::copy_file(kymograph, fs::path(shots) / "kymo.bmp",
+                      fs::copy_options::overwrite_existing);
 }
