@@ -1,6 +1,7 @@
 #include "browser/BatchAnalysis.h"
 
 #include "browser/ConvSettings.h"
+#include "calc/CalcSettings.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/ToolTable.h"
@@ -193,6 +194,23 @@ const CElement* FirstBoxSelect(CZorvelDoc& doc)
 }
 
 }  // namespace
+
+bool HasBoxSelect(CZorvelDoc& doc)
+{
+    return FirstBoxSelect(doc) != nullptr;
+}
+
+void SetBatchHeaderChoices(int measuredItem, int measuringFigure)
+{
+    CCalcSettings& s = theCalcSettings;
+    s.m_nAnalysisType = measuredItem;
+    s.m_nMeasuredKind = measuringFigure;
+    if (measuredItem == -1) {
+        s.m_nFftWindow = g_nFftWindow;
+        s.m_nFftProfileAxis = g_nProfileLimit;
+        s.m_bFftFilterOut = g_bFftExcludeAxis;
+    }
+}
 
 void PresetFftSpectrum(CZorvelDoc& doc, int count, int imageWidth, int imageHeight,
                        bool moveAllowed, CFftSpectrumState& state)

@@ -94,3 +94,11 @@ void PresetFftSpectrum(CZorvelDoc& doc, int count, int imageWidth, int imageHeig
 // measuring figure (7 at a Box-Select, else 6), item -1, frame range and output layout into
 // `setup`. False (after the message) when the transform cannot be made.
 bool ApplyFftSpectrum(CZorvelDoc& doc, const CFftSpectrumState& state, CImageMeasureSetup& setup);
+
+// What the result file's header names for the run (theCalcSettings): the analysis type (-1 FFT
+// spectrum, else the measured item), the measuring figure and, for the FFT, the window, the
+// profile axis and whether the axes were left out of the spectrum.
+void SetBatchHeaderChoices(int measuredItem, int measuringFigure);
+
+// Whether the reference layer holds a Box-Select figure: the box of a cut-out or FFT region.
+bool HasBoxSelect(CZorvelDoc& doc);

@@ -1,7 +1,10 @@
 #include "browser/BatchConvert.h"
 
 #include "browser/FileListing.h"
+#include "document/ZorvelDoc.h"
+#include "image/ArrangeRules.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -82,13 +85,32 @@ InputKind ClassifyInput(const std::string& firstName)
     const std::string ext = UpperExtensionOf(firstName);
     if (ext == ".TIF")
         return InputKind::Stack;
-    static const char* const kMovies[] = {
-        ".MPG", ".MPEG", ".M1V",  ".VOB", ".AVI", ".FLV", ".GIF", ".MKV", ".MOV",  ".MP4", ".MTS",
-        ".WMV", ".M2T",  ".M2TS", ".ASF", ".WM",  ".MPE", ".OGM", ".RM",  ".RMVB", ".MXF", ".M2V"};
-    for (const char* movie : kMovies)
-        if (ext == movie)
-            return InputKind::Movie;
-    return InputKind::Images;
+    // The built-in movie extensions and those of user formats of file size 0, which the
+    // movie reader opens.
+    return IsMovieFile(ext, 0) ? InputKind::Movie : InputKind::Images;
+}
+
+CPatternOutputs PatternOutputs(const CPatternSettings& pattern, int boxCutOut, int frames)
+{
+    CPatternOutputs out;
+    out.images = frames;
+    if (!boxCutOut || !pattern.createPattern)
+        return out;
+    out.pattern = true;
+    if (!pattern.blockTime) {
+        out.blockFrames = frames;
+        out.images = 1;
+        return out;
+    }
+    out.blocking = true;
+    out.blockFrames = std::clamp(pattern.blockFrames, 2, 65536);
+    out.images = frames / out.blockFrames;
+    // Fewer frames than one block: the whole run is the one block.
+    if (out.images == 0) {
+        out.blockFrames = frames;
+        out.images = 1;
+    }
+    return out;
 }
 
 std::vector<std::string> DoubleNames(const std::vector<std::string>& names)

@@ -42,6 +42,19 @@ bool SplitOutputTitle(const std::string& title, int outputType, std::string& pre
 enum class InputKind { Images, Stack, Movie };
 InputKind ClassifyInput(const std::string& firstName);
 
+struct CPatternSettings;
+
+// What a box cut-out run writes: one spatio-temporal pattern for the whole run, one per block of
+// frames with time-axis blocking (fewer frames than a block make one block of them all), or
+// one image per frame.
+struct CPatternOutputs {
+    bool pattern = false;   // the cut-outs are laid into patterns
+    bool blocking = false;  // one pattern per block of frames
+    int blockFrames = 0;    // frames per pattern
+    int images = 0;         // images written: AVI frames or TIFF pages of one output
+};
+CPatternOutputs PatternOutputs(const CPatternSettings& pattern, int boxCutOut, int frames);
+
 // Every name twice in a row (field separation).
 std::vector<std::string> DoubleNames(const std::vector<std::string>& names);
 

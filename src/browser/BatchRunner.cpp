@@ -362,7 +362,8 @@ bool CBatchRunner::StepConversion()
     const int position = m_nCurrent - m_nStart;
     if (!PrepareInput(position, file))
         return false;
-    const std::string outName = ConversionOutputName(m_nCurrent);
+    const int block = m_pStep ? m_pStep->BlockNumber() : -1;
+    const std::string outName = ConversionOutputName(block >= 0 ? block : m_nCurrent);
     m_nCurrent += m_nStep;
     if (!m_bSingleOutput && m_nCurrent > m_nEnd - 1 && !m_bDivision) {
         m_bWriteNow = 1;

@@ -57,6 +57,9 @@ public:
     // Moves the document's open source (AVI, stack, movie) to a frame: 1 done, 0 outside its
     // range or a failed seek (the run ends), -1 no source is open.
     virtual int PositionSource(int frame) { return -1; }
+    // With time-axis blocking of a spatio-temporal pattern, the number of the block the next
+    // file goes into (blocks written so far), which numbers the outputs; -1 without blocking.
+    virtual int BlockNumber() const { return -1; }
     // Loads, processes and writes one file; false ends the run (the frame-run verdict).
     virtual bool RunFile(const CBatchFile& file) = 0;
     // Analysis: the per-frame spectrum or brightness hook appends to `records` from now on.

@@ -5,6 +5,7 @@
 #include "calc/SwimPane.h"
 #include "graph/FftDialogRules.h"
 #include "document/CheckCounters.h"
+#include "document/ParamRecord.h"
 #include "document/UpdateHints.h"
 #include "document/ZorvelDoc.h"
 #include "image/Dib.h"
@@ -15,6 +16,7 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <strings.h>
 
 // ----- box-motion track ------------------------------------------------------------------------
@@ -106,16 +108,28 @@ bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track)
     return true;
 }
 
+void SetConversionToneCurve(CZorvelDoc& doc)
+{
+    const CParamRecord& p = doc.GetParamRecord();
+    const int base = doc.m_bSamplingActive && doc.m_bSampledTone
+                         ? static_cast<int>(std::floor(doc.m_dSampledMean + 0.5))
+                         : p.tone_base_i;
+    theRGBquad.SetToneCurve(base, p.tone_base_o, p.tone_gamma, p.tone_noise_h, p.tone_noise_l,
+                            p.tone_amp);
+}
+
 void ApplyPatternSettings(const CPatternSettings& pattern, const CDividerResult& divider,
                           int frames, CSequenceRun& run)
 {
     const bool make = pattern.createPattern != 0;
-    run.stripCount =
-        make ? std::clamp(pattern.blockTime ? pattern.blockFrames : frames, 2, 65536) : 0;
+    const CPatternOutputs outputs = PatternOutputs(pattern, 1, frames);
+    // Each pattern has as many strips as its block has frames.
+    run.stripCount = make ? std::clamp(outputs.blockFrames, 1, 65536) : 0;
     run.stripIndex = 0;
     run.sideBySide = pattern.direction == 1;
-    run.blockTime = make && pattern.blockTime;
-    run.frameCount = std::clamp(pattern.blockFrames, 2, 65536);
+    run.blockTime = outputs.blocking;
+    run.frameCount =
+        std::clamp(outputs.blocking ? outputs.blockFrames : pattern.blockFrames, 1, 65536);
     run.rowSamples = pattern.regridSpace;
     run.rowSampleCount = std::clamp(pattern.regridPixels, 32, 65536);
     run.meanRows = pattern.averageProfile;
@@ -202,6 +216,14 @@ int CBatchSequenceLink::PositionSource(int frame)
     if (!open)
         return -1;
     return m_doc.SeekSourceFrame(frame) ? 1 : 0;
+}
+
+int CBatchSequenceLink::BlockNumber() const
+{
+    const CSequenceRun& run = theSequenceRun;
+    if (m_bAnalysis || !run.boxCutOut || !run.blockTime || run.stripCount <= 0)
+        return -1;
+    return run.groupCounter;
 }
 
 bool CBatchSequenceLink::RunFile(const CBatchFile& file)

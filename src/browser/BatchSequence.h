@@ -51,6 +51,10 @@ bool OneCellRowChecked(const CZorvelDoc& doc);
 // without such a row, with fewer than two points, or when its frames are not in the row list.
 bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track);
 
+// Brightness conversion chosen for a run: the colour table's tone curve from the document's
+// tone parameters (the sampled mean as the input centre while sampling sets the tone).
+void SetConversionToneCurve(CZorvelDoc& doc);
+
 class CBatchSequenceLink : public IBatchSequenceStep {
 public:
     explicit CBatchSequenceLink(CZorvelDoc& doc);
@@ -80,6 +84,7 @@ public:
     // IBatchSequenceStep
     void BeginConversion(int division, int outputEachDivision) override;
     int PositionSource(int frame) override;
+    int BlockNumber() const override;
     bool RunFile(const CBatchFile& file) override;
     void BeginAnalysis(CourseList& records) override;
     void EndAnalysis() override;

@@ -186,6 +186,7 @@ ConvEnabling CConvSettings::UpdateEnabling() const
     e.trailRgb = m_bBrightTrail == 1 && m_bMonochrome == 1;
     e.fieldSplit = m_bMonochrome == 1 && !m_bReplaceField1;
     e.replaceField1 = m_bFieldSplit == 0 && m_nStep == 1;
+    e.step = !m_bReplaceField1;
     return e;
 }
 

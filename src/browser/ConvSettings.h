@@ -50,6 +50,7 @@ struct ConvEnabling {
     bool trailRgb = false;         // 1578
     bool fieldSplit = false;       // 1252: monochrome conversion on
     bool replaceField1 = true;     // 1227
+    bool step = true;              // 1246: every frame is taken while field 1 is replaced
 };
 
 struct CConvSettings {

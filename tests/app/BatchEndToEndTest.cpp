@@ -12,7 +12,13 @@
 #include "calc/CalcSettings.h"
 #include "calc/CalcV.h"
 #include "document/UpdateHints.h"
+#include "browser/ui/BatchDialogs.h"
+#include "figure/Box.h"
+#include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/ToolTable.h"
+#include "image/ArrangeRules.h"
+#include "widgets/ui/DialogArrange.h"
 #include "graph/FftDialogRules.h"
 #include "graph/ui/FftDialogs.h"
 #include "image/Dib.h"
@@ -34,10 +40,12 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -410,4 +418,175 @@ TEST_F(BatchEndToEnd, CalculationWritesWhatTheResultFileDialogChose)
     EXPECT_EQ(pane->m_bColumnHeader, 1);
     EXPECT_EQ(g_bSiblingFormat, 1);
     g_bSiblingFormat = savedSibling;
+}
+
+// A measurement with the profile box names its analysis and figure in the result file's header.
+TEST_F(BatchEndToEnd, MeasurementHeaderNamesTheProfileBox)
+{
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "frames";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    WriteFrames(in, 2, 24, 16);
+    Doc().SetActiveLayer(LAYER_BMP);
+    ASSERT_TRUE(
+        Doc().RegisterFigure(std::make_unique<CBoxProfile>(4.0, 4.0, 12.0, 20.0, 0, 1), 0, 0));
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, in, 2));
+    ModalScript script;
+    script
+        .Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) {
+            // The profile box is the one figure there is: it and its profile are chosen.
+            dlg.accept();
+        })
+        .Then<CFileOutput>([&](CFileOutput& dlg) {
+            // A text file, with the comment lines the dialog offers.
+            dlg.SetFilterIndex(2);
+            emit dlg.filterSelected(dlg.selectedNameFilter());
+            EXPECT_TRUE(dlg.CommentCheck()->isChecked());
+            dlg.setDirectory(QString::fromStdString(out.string()));
+            dlg.accept();
+        });
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("画像ファイル計測"),
+                                                     QString::fromUtf8("全選択＋計測")));
+    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    const fs::path result = out / "g0_1.txt";
+    ASSERT_TRUE(fs::exists(result));
+    const std::string text = testsupport::ReadFile(result);
+    EXPECT_NE(text.find("*Profile Density\r\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("*Drawings: Profile Box\r\n"), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.find("*Average Density"), std::string::npos);
+}
+
+// The kymograph, as a user makes it: a movie of a dot that moves along a line at a known speed,
+// a Box-Select along that line on the reference layer, the movie cut out from the input list's
+// menu with "Box 切り出し" (preset by the Box-Select) and a spatio-temporal pattern chosen in the
+// arrangement dialog. The dot's track in the pattern has the dot's speed as its slope.
+TEST_F(BatchEndToEnd, KymographOfAMovingDotHasItsSpeedAsSlope)
+{
+    REQUIRE_TOOL("ffmpeg");
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "movie";
+    const fs::path frames = dir / "frames";
+    const fs::path out = dir / "kymo";
+    for (const fs::path& folder : {in, frames, out})
+        fs::create_directories(folder);
+    // 24 frames of 96 x 48: a bright 3 x 3 dot on row 24, 3 pixels further right every frame.
+    constexpr int kFrames = 24, kWidth = 96, kHeight = 48, kRow = 24, kStart = 10;
+    constexpr double kSpeed = 3.0;
+    for (int i = 0; i < kFrames; ++i) {
+        CDib image(kWidth, kHeight, 24);
+        image.CreateSection();
+        const int x = kStart + static_cast<int>(kSpeed) * i;
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c) {
+                const bool dot = std::abs(r - kRow) <= 1 && std::abs(c - x) <= 1;
+                std::uint8_t* bgr = image.RowPtr(r) + 3 * c;
+                bgr[0] = bgr[1] = bgr[2] = dot ? 230 : 20;
+            }
+        ASSERT_EQ(image.WriteTiff(frames / platform::Format("f%03d.tif", i), 1), 1);
+    }
+    const fs::path movie = in / "dot.avi";
+    const auto made = testsupport::RunTool({"ffmpeg", "-v", "error", "-y", "-framerate", "10", "-i",
+                                            (frames / "f%03d.tif").string(), "-c:v", "ffv1",
+                                            "-pix_fmt", "bgr0", movie.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    // The box along the dot's line: rows 22 .. 27, columns 4 .. 92 (figures take the row first).
+    Doc().SetActiveLayer(LAYER_REF);
+    ASSERT_TRUE(
+        Doc().RegisterFigure(std::make_unique<CBoxSelect>(22.0, 4.0, 27.0, 92.0, 0, 1), 0, 0));
+    const CElement* box = Doc().GetFigureList(ID_FIG_BOXSELECT, LAYER_REF)->front();
+    const Vec2 origin = box->GetImageOrigin();
+    const GridSize grid = box->GetGridSize(0);
+
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    const TextPair pair{in.string() + "/", "*.avi"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 1; }));
+
+    // An earlier run's blocking and re-scaling must not come back.
+    const CPatternSettings savedPattern = thePatternSettings;
+    thePatternSettings.blockTime = 1;
+    thePatternSettings.blockFrames = 4;
+    thePatternSettings.regridSpace = 1;
+    bool cutOutOffered = false, arranged = false;
+    ModalScript script;
+    script
+        .Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+            EXPECT_EQ(dlg.m_s.m_nFrameCount, kFrames);
+            cutOutOffered = dlg.Check(1113)->isChecked() && dlg.Check(1113)->isEnabled();
+            Shot("conversion-dialog");
+            dlg.setDirectory(QString::fromStdString(out.string()));
+            dlg.FileNameEdit()->setText(QString::fromStdString((out / "kymo.bmp").string()));
+            dlg.accept();
+        })
+        .Then<CDialogBitmapArrange>([&](CDialogBitmapArrange& dlg) {
+            arranged = true;
+            EXPECT_FALSE(dlg.Check(1569)->isChecked());
+            EXPECT_FALSE(dlg.Check(1571)->isChecked());
+            dlg.Check(1498)->click();  // "時空間パターンを作成する。"
+            dlg.Check(1503)->click();  // one row per frame: the mean across the box
+            Shot("arrangement-dialog");
+            dlg.OnOk();
+        });
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+        *list, QString::fromUtf8("画像ファイル切り出し"), QString::fromUtf8("全選択＋切り出し")));
+    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
+    thePatternSettings = savedPattern;
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_TRUE(cutOutOffered);
+    ASSERT_TRUE(arranged);
+
+    // One pattern under the chosen title: a strip per frame, top to bottom, each the box's
+    // samples with every row the mean across the box; a column per sample along the line.
+    const fs::path kymograph = out / "kymo.bmp";
+    ASSERT_TRUE(fs::exists(kymograph));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), 1);
+    const auto size = testsupport::RunTool({"identify", "-format", "%w %h", kymograph.string()});
+    ASSERT_EQ(size.exitCode, 0) << size.err;
+    EXPECT_EQ(size.out, platform::Format("%d %d", grid.columns, kFrames * grid.rows));
+    CDib pattern;
+    ASSERT_TRUE(pattern.ReadBmpFile(kymograph));
+    ASSERT_EQ(pattern.GetWidth(), grid.columns);
+    ASSERT_EQ(pattern.GetHeight(), kFrames * grid.rows);
+    // The dot's centre in each strip (brightness above the background), fitted by a line.
+    const int bytes = pattern.GetBitCount() / 8;
+    double st = 0, sx = 0, stt = 0, stx = 0;
+    for (int t = 0; t < kFrames; ++t) {
+        const std::uint8_t* row = pattern.RowPtr(t * grid.rows);
+        for (int r = 1; r < grid.rows; ++r)
+            ASSERT_EQ(std::memcmp(row, pattern.RowPtr(t * grid.rows + r), grid.columns * bytes), 0)
+                << "strip " << t << " row " << r;
+        double weight = 0, moment = 0;
+        for (int c = 0; c < grid.columns; ++c) {
+            const double v = std::max(0, row[c * bytes] - 40);
+            weight += v;
+            moment += v * c;
+        }
+        ASSERT_GT(weight, 0) << "no dot in strip " << t;
+        const double x = moment / weight;
+        st += t;
+        sx += x;
+        stt += double(t) * t;
+        stx += t * x;
+    }
+    const double n = kFrames;
+    const double slope = (n * stx - st * sx) / (n * stt - st * st);
+    const double intercept = (sx - slope * st) / n;
+    EXPECT_NEAR(slope, kSpeed, 0.02);
+    // And it starts where the dot was, seen from the box's left edge.
+    EXPECT_NEAR(intercept, kStart - origin.imag(), 0.6) << origin.real() << "," << origin.imag();
+    // Kept beside the screenshots, to be looked at in the program.
+    if (const char* shots = std::getenv("ZORVEL_TEST_SHOTS"); shots && *shots)
+        fs::copy_file(kymograph, fs::path(shots) / "kymo.bmp",
+                      fs::copy_options::overwrite_existing);
 }

@@ -9,13 +9,16 @@
 #include "browser/BatchSequence.h"
 #include "browser/ConvSettings.h"
 #include "document/ZorvelDoc.h"
+#include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/ToolTable.h"
 #include "image/Dib.h"
 #include "image/RGBquad.h"
 #include "imageview/CiliaViewLogic.h"
 #include "imageview/FrameHooks.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/SequenceStep.h"
+#include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +26,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace fs = std::filesystem;
 using testsupport::RunTool;
@@ -311,6 +315,10 @@ TEST(BitmapArrangement, PatternOptionsReachTheSequenceRun)
     EXPECT_EQ(run.gapColour, RGB(200, 200, 200));
     EXPECT_EQ(run.colourStrips, 0);
     pattern.blockTime = 1;
+    pattern.blockFrames = 2048;  // more than the run has: one block of all 40 frames
+    ApplyPatternSettings(pattern, divider, 40, run);
+    EXPECT_EQ(run.stripCount, 40);
+    EXPECT_EQ(run.blockTime, 1);
     pattern.blockFrames = 1;  // below the least block: two frames
     divider.isRgb = 1;
     ApplyPatternSettings(pattern, divider, 40, run);
@@ -321,6 +329,65 @@ TEST(BitmapArrangement, PatternOptionsReachTheSequenceRun)
     ApplyPatternSettings(pattern, divider, 40, run);
     EXPECT_EQ(run.stripCount, 0);
     EXPECT_EQ(run.blockTime, 0);
+}
+
+// Spatio-temporal patterns in blocks: each output is numbered by its block, and a run shorter
+// than one block still writes its one pattern.
+TEST_F(SequenceBatch, BlockedPatternsAreNumberedByTheirBlock)
+{
+    const std::vector<int> values = {10, 20, 30, 40, 50, 60};
+    const std::vector<std::string> names = Frames(values);
+    doc.SetActiveLayer(LAYER_REF);
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CBoxSelect>(2.0, 3.0, 6.0, 12.0, 0, 1), 0, 0));
+    const GridSize grid = doc.GetFigureList(ID_FIG_BOXSELECT, LAYER_REF)->front()->GetGridSize(0);
+    ASSERT_GT(grid.rows, 0);
+    theConversionOptions.BoxCutOut = 1;
+    struct Case {
+        int frames, blockFrames;
+        std::vector<std::vector<int>> patterns;  // the frames in each output, in order
+    };
+    const Case cases[] = {
+        {6, 2, {{10, 20}, {30, 40}, {50, 60}}},
+        {5, 2, {{10, 20}, {30, 40}}},  // the fifth frame starts a block that never ends
+        {3, 2048, {{10, 20, 30}}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blockFrames);
+        const fs::path out = dir.Path() / ("out" + std::to_string(run++));
+        fs::create_directories(out);
+        step.m_pattern = CPatternSettings{};
+        step.m_pattern.createPattern = 1;
+        step.m_pattern.blockTime = 1;
+        step.m_pattern.blockFrames = c.blockFrames;
+        step.m_nFrames = c.frames;
+        CBatchRunner runner;
+        runner.m_pStep = &step;
+        runner.SetUpConversion(in.string() + "/",
+                               std::vector<std::string>(names.begin(), names.begin() + c.frames),
+                               c.frames, 1, 0, out.string() + "/", "cell_", "000", ".bmp", 0, 0, 0);
+        runner.RunToEnd();
+        for (const auto& m : ui.messages)
+            ADD_FAILURE() << m.text;
+        std::set<std::string> written;
+        for (const auto& entry : fs::directory_iterator(out))
+            written.insert(entry.path().filename().string());
+        std::set<std::string> expected;
+        for (std::size_t k = 0; k < c.patterns.size(); ++k)
+            expected.insert(platform::Format("cell_%03d.bmp", static_cast<int>(k)));
+        EXPECT_EQ(written, expected);
+        for (std::size_t k = 0; k < c.patterns.size(); ++k) {
+            CDib pattern;
+            ASSERT_TRUE(pattern.ReadBmpFile(out / platform::Format("cell_%03d.bmp", int(k))));
+            const auto& strips = c.patterns[k];
+            ASSERT_EQ(pattern.GetHeight(), grid.rows * static_cast<int>(strips.size()));
+            for (std::size_t j = 0; j < strips.size(); ++j) {
+                // Top to bottom: the first frame's strip is at the top.
+                const int row = static_cast<int>(j) * grid.rows;
+                EXPECT_EQ(pattern.RowPtr(row)[0], strips[j]) << k << " " << j;
+            }
+        }
+    }
 }
 
 // What the drivers do first with a movie input: a zero-byte movie gives no frames and a message,

@@ -7,7 +7,12 @@
 #include "browser/BatchConvert.h"
 #include "browser/BatchRunner.h"
 #include "browser/ConvSettings.h"
+#include "calc/CalcSettings.h"
 #include "calc/ParamFields.h"
+#include "calc/ResultHeader.h"
+#include "document/ParamRecord.h"
+#include "image/ArrangeRules.h"
+#include "image/Imgcb.h"
 #include "image/FFT.h"
 #include "image/ProcessSettings.h"
 #include "platform/Ui.h"
@@ -269,6 +274,55 @@ TEST(BatchNumbering, ProposedNamesAndChosenTitles)
     EXPECT_EQ(DoubleNames({"a", "b"}), (std::vector<std::string>{"a", "a", "b", "b"}));
 }
 
+// A user format of file size 0 names an extension the movie reader opens: its files are movies
+// to expand into frames, while a raw layout of the same kind stays an image.
+TEST(BatchNumbering, UserMovieFormatsAreMovieInputs)
+{
+    ImageFormatList& formats = UserImageFormats();
+    const std::size_t before = formats.size();
+    formats.push_back(std::make_unique<CImgcb>(0, 0, 0, 0, 0, ".XYZ"));
+    formats.push_back(std::make_unique<CImgcb>(1024, 32, 32, 0, 0, ".RWX"));
+    EXPECT_EQ(ClassifyInput("clip.xyz"), InputKind::Movie);
+    EXPECT_EQ(ClassifyInput("clip.XYZ"), InputKind::Movie);
+    EXPECT_EQ(ClassifyInput("plane.rwx"), InputKind::Images);
+    EXPECT_EQ(ClassifyInput("other.xy"), InputKind::Images);
+    formats.resize(before);
+}
+
+// What a box cut-out run writes: per frame, one pattern, or one pattern per whole block (a
+// partial last block is not written; fewer frames than a block make one block of them all).
+TEST(BatchNumbering, PatternOutputsOfARun)
+{
+    struct Case {
+        int boxCutOut, create, block, blockFrames, frames;
+        bool pattern, blocking;
+        int perPattern, images;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 2, 6, false, false, 0, 6},     // no cut-out: every frame
+        {1, 0, 1, 2, 6, false, false, 0, 6},     // cut-outs without a pattern
+        {1, 1, 0, 2, 6, true, false, 6, 1},      // one pattern of all frames
+        {1, 1, 1, 2, 6, true, true, 2, 3},       // three blocks of two
+        {1, 1, 1, 4, 10, true, true, 4, 2},      // the last two frames make no block
+        {1, 1, 1, 2048, 40, true, true, 40, 1},  // fewer frames than a block
+        {1, 1, 1, 1, 5, true, true, 2, 2},       // blocks have two frames at least
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.boxCutOut << c.create << c.block << " "
+                                        << c.blockFrames << "/" << c.frames);
+        CPatternSettings pattern;
+        pattern.createPattern = c.create;
+        pattern.blockTime = c.block;
+        pattern.blockFrames = c.blockFrames;
+        const CPatternOutputs out = PatternOutputs(pattern, c.boxCutOut, c.frames);
+        EXPECT_EQ(out.pattern, c.pattern);
+        EXPECT_EQ(out.blocking, c.blocking);
+        if (c.pattern)
+            EXPECT_EQ(out.blockFrames, c.perPattern);
+        EXPECT_EQ(out.images, c.images);
+    }
+}
+
 // ----- batch calculation ---------------------------------------------------------------------
 
 TEST(BatchCalcKeys, BendingCurvatureFixesTheReferenceInsteadOfReadingIt)
@@ -407,6 +461,63 @@ TEST(BatchMeasure, FiguresAndItems)
     EXPECT_EQ(setup.stacked * 100 + setup.graph3D * 10 + setup.matrix3D, 100);
     EXPECT_TRUE(setup.OutputFlagEnabled(0));
     EXPECT_FALSE(setup.OutputFlagEnabled(1));
+}
+
+// The result file of a batch measurement or FFT names the run's analysis and figure, for every
+// choice of the set-up dialogs.
+TEST(BatchMeasure, HeaderNamesTheRunsAnalysisAndFigure)
+{
+    const CCalcSettings saved = theCalcSettings;
+    const int window = g_nFftWindow, axis = g_nProfileLimit, exclude = g_bFftExcludeAxis;
+    struct Case {
+        int item, figure;
+        const char* analysis;
+        const char* drawing;
+    };
+    const Case cases[] = {
+        {0, 0, "*Average Density\n", "*Drawings: DOT\n"},
+        {1, 1, "*Profile Density\n", "*Drawings: LINE\n"},
+        {0, 2, "*Average Density\n", "*Drawings: BOX\n"},
+        {0, 3, "*Average Density\n", "*Drawings: ELLIPSE\n"},
+        {0, 4, "*Average Density\n", "*Drawings: BOX & ELLIPSE\n"},
+        {1, 5, "*Profile Density\n", "*Drawings: Profile Box\n"},
+        {-1, 6, "*FFT spectrum\n", "*FFT area: Box\n"},
+        {-1, 7, "*FFT spectrum\n", "*FFT area: Bmp\n"},
+    };
+    CParamRecord record;
+    g_nFftWindow = 2;
+    g_nProfileLimit = 0;
+    g_bFftExcludeAxis = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.item << "/" << c.figure);
+        // Whatever the last run left.
+        theCalcSettings.m_nAnalysisType = c.item == 0 ? 1 : 0;
+        theCalcSettings.m_nMeasuredKind = c.figure == 0 ? 5 : 0;
+        SetBatchHeaderChoices(c.item, c.figure);
+        std::string header;
+        const int parts = WriteResultHeader(-1, record, header, "/data/", "");
+        const std::string lines = std::string(c.analysis) + "*Scale : ";
+        EXPECT_NE(header.find("*Starting File: \n" + lines), std::string::npos) << header;
+        EXPECT_NE(header.find(std::string("fps\n") + c.drawing), std::string::npos) << header;
+        if (c.item == -1) {
+            EXPECT_EQ(parts, 8);
+            EXPECT_NE(header.find("*Window function: Hamming\n"), std::string::npos) << header;
+            EXPECT_NE(header.find("*Filter-out spectrum on axis: Yes\n"), std::string::npos);
+        } else {
+            EXPECT_EQ(parts, 6);
+            EXPECT_EQ(header.find("*Window function"), std::string::npos) << header;
+        }
+    }
+    // The FFT's profile on an axis takes the place of the filter-out line.
+    g_nProfileLimit = 2;
+    SetBatchHeaderChoices(-1, 6);
+    std::string header;
+    WriteResultHeader(-1, record, header, "/data/", "");
+    EXPECT_NE(header.find("*Profile on the Y-axis.\n"), std::string::npos) << header;
+    g_nFftWindow = window;
+    g_nProfileLimit = axis;
+    g_bFftExcludeAxis = exclude;
+    theCalcSettings = saved;
 }
 
 TEST(BatchMeasure, RangeRules)

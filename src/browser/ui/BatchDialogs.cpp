@@ -472,6 +472,7 @@ void CFileDialogConv::UpdateEnabling()
     Control(1578)->setEnabled(e.trailRgb);
     Control(1252)->setEnabled(e.fieldSplit);
     Control(1227)->setEnabled(e.replaceField1);
+    Control(1246)->setEnabled(e.step);
     ShowValues();
 }
 

@@ -168,6 +168,9 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     if (names.empty() || BatchRunning())
         return finish();
     platform::WaitCursor wait;
+    // Blocking and re-scaling of a pattern are chosen anew for each run, never carried over.
+    thePatternSettings.blockTime = 0;
+    thePatternSettings.regridSpace = 0;
     const std::string inputPath = m_doc.m_strInputDir + names.front();
     if (!OpenBatchInput(names, kOneMovieMessage))
         return finish();
@@ -191,7 +194,11 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     s.m_bDarkTrail = m_nTrailKind == -1;
     s.m_bDivision = m_bDivision;
     s.m_bOutputEachDivision = m_bOutputEachDivision;
+    // A Box-Select to cut out presets the cut-out.
+    s.m_bBoxCutOutEnabled = s.m_bBoxCutOut = HasBoxSelect(m_doc) ? 1 : 0;
     s.m_bBackgroundEnabled = m_doc.m_pRefImage ? 1 : 0;
+    // Shown figures can be drawn into the outputs when there are any.
+    dlg.m_bFigureDisplay = m_doc.m_visibleFigures.empty() ? 0 : 1;
     s.m_nTiffOrder = theConversionOptions.TiffByteOrder ? 0 : 1;
     s.m_nWidthRescale = theRGBquad.m_widthResampling;
     const int savedSubtraction = theProcessSettings.SubtractBackground;
@@ -207,6 +214,8 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     m_bDivision = s.m_bDivision;
     m_bOutputEachDivision = s.m_bOutputEachDivision;
     theConversionOptions.NoBrightness = s.m_bBrightness ? 0 : 1;
+    if (s.m_bBrightness)
+        SetConversionToneCurve(m_doc);
     theConversionOptions.Invert = s.m_bInvert;
     theConversionOptions.Monochrome = std::clamp(s.m_bMonochrome, 0, 1);
     theConversionOptions.Trimming = s.m_bTrimming;
@@ -260,6 +269,7 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     }
     // Box cut-out: how the cut-outs are laid out; a pattern without blocking is one output.
     int pattern = 0;
+    bool arranged = false;
     CDividerResult divider;
     // The box follows a cell when exactly one swimming-cell row is checked and every frame is
     // taken.
@@ -268,6 +278,7 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     if (s.m_bBoxCutOut) {
         CDialogBitmapArrange arrange(mayMove ? 1 : 0, this);
         if (arrange.exec() == QDialog::Accepted) {
+            arranged = true;
             moveBox = mayMove && thePatternSettings.moveBox;
             divider = arrange.m_rules.Result();
             if (thePatternSettings.createPattern && !thePatternSettings.blockTime) {
@@ -277,6 +288,7 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
             }
         }
     }
+    m_doc.UpdateAllViews(nullptr, HINT_TONE_PANE_STATE);
     if (s.m_bFieldSplit)
         names = DoubleNames(names);
 
@@ -284,6 +296,8 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     int single = 0;
     int pages = 0;
     const int outputs = s.m_nFrameCount;
+    // The images written: a pattern per block, one pattern, or one per frame.
+    const int images = PatternOutputs(thePatternSettings, arranged ? 1 : 0, outputs).images;
     if (type.type == 4) {
         if (!CDialogAviMethod::Ask(this)) {
             theProcessSettings.SubtractBackground = savedSubtraction;
@@ -292,11 +306,11 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
         single = 1;
     } else if (type.type == 3) {
         CDialogTiffOptions tiff(this);
-        tiff.SetMultiPageAllowed(outputs > 1);
-        if (tiff.exec() == QDialog::Accepted && tiff.m_multiPage && outputs > 1) {
+        tiff.SetMultiPageAllowed(images > 1);
+        if (tiff.exec() == QDialog::Accepted && tiff.m_multiPage && images > 1) {
             single = 1;
-            pages = outputs;
-        } else {
+            pages = images;
+        } else if (!pattern) {
             SplitOutputTitle(title, 1, prefix, number);
         }
     }
@@ -310,7 +324,7 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     FieldCodes(s.m_bFieldSplit, s.m_nFieldOrder, s.m_nFieldMode, m_runner->m_nFieldCodes);
     m_fileStep = std::make_unique<CBatchSequenceLink>(m_doc);
     m_fileStep->m_bStack = pages > 1 ? 1 : 0;
-    m_fileStep->m_nOutputCount = type.type == 4 ? outputs : 0;
+    m_fileStep->m_nOutputCount = type.type == 4 ? images : 0;
     m_fileStep->m_pattern = thePatternSettings;
     m_fileStep->m_divider = divider;
     m_fileStep->m_nFrames = outputs;
@@ -502,6 +516,7 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     m_runner->m_pPane = pane;
     m_runner->m_pStep = step;
     m_runner->m_nMeasuredItem = mode == 2 ? -1 : setup.item;
+    SetBatchHeaderChoices(m_runner->m_nMeasuredItem, setup.figure);
     m_runner->m_bStacked = setup.stacked;
     m_runner->m_b3DGraph = setup.graph3D;
     m_runner->m_b3DMatrix = setup.matrix3D;

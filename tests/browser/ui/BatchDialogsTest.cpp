@@ -7,7 +7,12 @@
 #include "browser/ui/BatchDialogs.h"
 #include "browser/ui/FileListView.h"
 #include "document/ZorvelDoc.h"
+#include "figure/BoxSelect.h"
+#include "figure/Dot.h"
+#include "image/ArrangeRules.h"
 #include "image/AviWriter.h"
+#include "image/Dib.h"
+#include "image/RGBquad.h"
 #include "image/ProcessSettings.h"
 #include "imageview/CiliaViewLogic.h"
 #include "platform/Ui.h"
@@ -136,6 +141,15 @@ TEST(FileDialogConv, ControlsFollowTheRules)
     EXPECT_TRUE(dlg.Control(1208)->isEnabled());
     dlg.Check(1207)->click();
     EXPECT_FALSE(dlg.Check(1206)->isChecked());
+    // Field 1 replaced by the next frame's takes every frame: no interval then.
+    dlg.Edit(1246)->setText("1");
+    emit dlg.Edit(1246)->editingFinished();
+    ASSERT_TRUE(dlg.Control(1227)->isEnabled());
+    EXPECT_TRUE(dlg.Control(1246)->isEnabled());
+    dlg.Check(1227)->click();
+    EXPECT_FALSE(dlg.Control(1246)->isEnabled());
+    dlg.Check(1227)->click();
+    EXPECT_TRUE(dlg.Control(1246)->isEnabled());
     // The existing-file policy does not start on "overwrite all".
     EXPECT_FALSE(dlg.findChild<QWidget*>("c1154")->property("checked").toBool());
     dlg.hide();
@@ -202,5 +216,117 @@ TEST(FinpBatch, ConvertsTheSelectionAndReportsTheOutputFolder)
     ASSERT_FALSE(folders.empty());
     EXPECT_EQ(folders.back(), out.Path().string() + "/");
     EXPECT_FALSE(list.BatchRunning());
+    view.SetHost(nullptr);
+}
+
+// What the conversion takes from the document: a Box-Select presets the cut-out, shown figures
+// allow drawing them, and brightness conversion uses the document's tone curve (the tone pane
+// is told). Blocking and re-scaling of a pattern never carry over from an earlier run.
+TEST(FinpBatch, ConversionTakesItsPresetsAndToneFromTheDocument)
+{
+    UiGuard guard;
+    TempDir in, out;
+    CDib image(16, 12, 8);
+    image.SetColorTable(nullptr, 0);
+    image.m_pixelKind = 1;
+    image.m_colorFlag = 0;
+    image.CreateSection();
+    for (int r = 0; r < 12; ++r)
+        for (int c = 0; c < 16; ++c)
+            image.RowPtr(r)[c] = static_cast<std::uint8_t>(40 + 10 * c);
+    ASSERT_EQ(image.WriteTiff(in / "cell000.tif", 1), 1);
+    CZorvelDoc doc;
+    CZoomViewHost host;
+    CCiliaViewLogic view(doc);
+    view.SetHost(&host);
+    view.OnInitialUpdate();
+    CFinpView list(doc);
+    const TextPair pair{in.Path().string() + "/", "*.tif"};
+    doc.m_strInputDir = pair.first;
+    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == 1; }));
+    list.SelectAll();
+    CParamRecord& p = doc.GetParamRecord();
+    p.tone_base_i = 90;
+    p.tone_base_o = 128;
+    p.tone_gamma = 0.5;
+    p.tone_noise_h = 0;
+    p.tone_noise_l = 0;
+    p.tone_amp = 1.5;
+    theRGBquad.SetToneCurve(128, 128, 1.0, 0, 0, 1.0);
+    const CPatternSettings savedPattern = thePatternSettings;
+    thePatternSettings.blockTime = 1;
+    thePatternSettings.regridSpace = 1;
+    int toneHints = 0;
+    struct Recorder : CDocObserver {
+        int* count;
+        void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+        {
+            if (hint == HINT_TONE_PANE_STATE)
+                ++*count;
+        }
+    } recorder;
+    recorder.count = &toneHints;
+    doc.AddObserver(&recorder);
+    struct Opened {
+        bool cutOutChecked = false, cutOutEnabled = false, drawEnabled = false;
+    };
+    const auto convert = [&](const char* name, Opened& opened) {
+        bool ended = false;
+        ModalScript script;
+        script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+            opened.cutOutChecked = dlg.Check(1113)->isChecked();
+            opened.cutOutEnabled = dlg.Control(1113)->isEnabled();
+            opened.drawEnabled = dlg.Control(1257)->isEnabled();
+            if (dlg.Check(1113)->isChecked())
+                dlg.Check(1113)->click();  // plain images here; the pattern has its own test
+            if (!dlg.Check(1144)->isChecked())
+                dlg.Check(1144)->click();
+            dlg.setDirectory(QString::fromStdString(out.Path().string()));
+            dlg.FileNameEdit()->setText(QString::fromStdString((out / name).string()));
+            dlg.accept();
+        });
+        list.ProgressDialog();
+        list.ConvertFiles(list.GetSelectedFileNames(), [&] { ended = true; });
+        return WaitFor([&] { return ended; });
+    };
+    Opened bare;
+    ASSERT_TRUE(convert("bare_000.bmp", bare));
+    EXPECT_FALSE(bare.cutOutChecked);
+    EXPECT_FALSE(bare.cutOutEnabled);
+    EXPECT_FALSE(bare.drawEnabled);
+    EXPECT_EQ(thePatternSettings.blockTime, 0);
+    EXPECT_EQ(thePatternSettings.regridSpace, 0);
+    EXPECT_EQ(toneHints, 1);
+
+    doc.SetActiveLayer(LAYER_REF);
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CBoxSelect>(2.0, 2.0, 8.0, 10.0, 0, 1), 0, 0));
+    Opened boxed;
+    ASSERT_TRUE(convert("boxed_000.bmp", boxed));
+    EXPECT_TRUE(boxed.cutOutChecked);
+    EXPECT_TRUE(boxed.cutOutEnabled);
+    EXPECT_TRUE(boxed.drawEnabled);
+    doc.RemoveObserver(&recorder);
+    for (const auto& m : guard.ui.messages)
+        ADD_FAILURE() << m.text;
+    // The output went through the document's tone curve, not the one the table held before.
+    CRGBquad tone;
+    tone.SetToneCurve(p.tone_base_i, p.tone_base_o, p.tone_gamma, p.tone_noise_h, p.tone_noise_l,
+                      p.tone_amp);
+    ByteTable forward, inverse;
+    tone.BuildToneCurve(forward, inverse);
+    CDib converted;
+    ASSERT_TRUE(converted.ReadBmpFile(out / "boxed_000.bmp"));
+    ASSERT_EQ(converted.GetWidth(), 16);
+    ASSERT_EQ(converted.GetBitCount(), 8);
+    int differs = 0;
+    for (int c = 0; c < 16; ++c) {
+        const int input = 40 + 10 * c;
+        EXPECT_EQ(converted.RowPtr(5)[c], forward[static_cast<std::size_t>(input)]) << c;
+        differs += forward[static_cast<std::size_t>(input)] != input;
+    }
+    EXPECT_GT(differs, 8);  // the curve does change the image
+    thePatternSettings = savedPattern;
+    theConversionOptions.NoBrightness = 1;
     view.SetHost(nullptr);
 }
