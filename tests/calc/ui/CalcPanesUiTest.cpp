@@ -563,7 +563,8 @@ TEST_F(CalcPanesInFrame, FigureBrightnessRunInTheProgramIsWatchedAndAborted)
     EXPECT_TRUE(pane->Progress()->isVisible());
     EXPECT_EQ(pane->Progress()->FileText()->text(), "File: cells.zvh");
     // Opening, saving or switching the pane would pull the rows from under the run.
-    for (int command : {ID_FILE_OPEN, ID_FILE_SAVE, FindPaneKind(0)->command}) {
+    for (int command : {static_cast<int>(ID_FILE_OPEN), static_cast<int>(ID_FILE_SAVE),
+                        FindPaneKind(0)->command}) {
         Frame().Actions().Update(command);
         EXPECT_FALSE(Frame().Actions().Action(command)->isEnabled()) << command;
     }
@@ -581,8 +582,11 @@ TEST_F(CalcPanesInFrame, FigureBrightnessRunInTheProgramIsWatchedAndAborted)
     Frame().Actions().Update(ID_FILE_OPEN);
     EXPECT_TRUE(Frame().Actions().Action(ID_FILE_OPEN)->isEnabled());
     EXPECT_FALSE(pane->Progress()->isVisible());
-    for (const auto& m : ui->messages)
-        EXPECT_NE(m.text.find("items checked"), std::string::npos) << m.text;
+    // The confirmation and the write's report, nothing else.
+    ASSERT_EQ(ui->messages.size(), 2u);
+    EXPECT_EQ(ui->messages[0].text, "5 items checked.\nHead item: 7\n");
+    EXPECT_EQ(ui->messages[1].text.rfind("計算結果書き込み正常終了", 0), 0u)
+        << ui->messages[1].text;
 }
 
 // A batch calculation of a brightness item measures each point file's rows under the list
