@@ -305,6 +305,7 @@ void CZorvelApp::RegisterFrameCommands()
 {
     CCommandMap& map = m_actions->Map();
     RegisterFrameMessageCommands(map, *m_doc, DocExtras(), *this);
+    map.SetGuard([](int id) { return FrameRunBlocks(id); });
     m_programs =
         std::make_unique<CFramePrograms>(static_cast<CProgramHost&>(*this), theProgramSettings,
                                          ProgramSearchPlaces::FromEnvironment());

@@ -384,6 +384,8 @@ bool CBatchRunner::StepConversion()
 
 bool CBatchRunner::StepCalculation()
 {
+    if (m_bFrameRunGoing)
+        return StepFrameRun();
     if (m_nPosition >= m_nCount || !m_bRun)
         return false;
     const int i = m_nPosition++;
@@ -402,14 +404,36 @@ bool CBatchRunner::StepCalculation()
         m_pCalcDoc->CollectRows(m_nRowKind, m_nRowSelector) < 1)
         return m_nPosition < m_nCount;
     m_columns.clear();
-    int made;
     if (m_bWithFrames) {
+        // The file's rows are measured one per step under the list progress dialog.
         m_pPane->m_nRowKinds = m_pPane->QueryRowKinds();
-        made = m_pPane->CalculateWithFrames(m_columns);
-    } else {
-        m_pPane->m_nRowKinds = 0;
-        made = m_pPane->Calculate(m_columns);
+        if (m_pPane->BeginFrameRun()) {
+            m_bFrameRunGoing = true;
+            m_pPane->OpenRunProgress();
+            return true;
+        }
+        return WriteCalculation(i, 0);
     }
+    m_pPane->m_nRowKinds = 0;
+    return WriteCalculation(i, m_pPane->Calculate(m_columns));
+}
+
+bool CBatchRunner::StepFrameRun()
+{
+    // The batch's abort ends the file's run too; its rows measured so far are written.
+    if (!m_bRun)
+        m_pPane->AbortFrameRun();
+    if (m_pPane->StepRun())
+        return true;
+    m_bFrameRunGoing = false;
+    const int made = m_pPane->FinishFrameRun(m_columns);
+    m_pPane->CloseRunProgress();
+    return WriteCalculation(m_nPosition - 1, made);
+}
+
+bool CBatchRunner::WriteCalculation(int i, int made)
+{
+    const bool common = m_bOneFile || m_nCount == 1;
     if (made) {
         // The common file is made anew by the run's first write, whichever file gives it.
         const int append = common && m_bCommonStarted ? 1 : 0;
@@ -487,6 +511,14 @@ void CBatchRunner::End()
             theConversionOptions.BatchRunning = 0;
             break;
         case Mode::Calculation:
+            if (m_bFrameRunGoing && m_pPane) {
+                // Ended from outside during a file's run: nothing more of it is written.
+                m_bFrameRunGoing = false;
+                m_pPane->AbortFrameRun();
+                CalcColumnList dropped;
+                m_pPane->FinishFrameRun(dropped);
+                m_pPane->CloseRunProgress();
+            }
             if (m_bParked && m_pCalcDoc)
                 m_pCalcDoc->RestoreRows();
             m_bParked = false;

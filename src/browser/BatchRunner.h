@@ -116,6 +116,9 @@ public:
     // The abort button: the file in hand is finished, the next Step ends the run.
     void OnAbort() { m_bRun = 0; }
     bool Running() const { return m_bActive; }
+    // A calculation measures a file's rows in its frames, one row per Step: no pacing between
+    // them.
+    bool InFrameRun() const { return m_bFrameRunGoing; }
     // Runs to the end without pacing (tests and benchmarks).
     void RunToEnd();
 
@@ -187,6 +190,9 @@ private:
     bool PrepareInput(int position, CBatchFile& file);
     bool StepConversion();
     bool StepCalculation();
+    bool StepFrameRun();
+    // The result of file `i` written when `made`; whether the run goes on.
+    bool WriteCalculation(int i, int made);
     bool StepAnalysis();
     void FinishAnalysis();
     void ShowPercent(double percent);
@@ -199,6 +205,7 @@ private:
     int m_bWriteNow = 1;
     bool m_bCommonStarted = false;
     bool m_bParked = false;
+    bool m_bFrameRunGoing = false;
     CourseList m_records;
     CalcColumnList m_columns;
 };

@@ -501,6 +501,7 @@ bool CBendingPane::MeasureRow(std::size_t k)
         FrameLoader().LoadFrame(*m_pDoc, path, fromSource, row.field);
     if (!frame)
         return false;
+    Ui().ShowFrame(path, fromSource);
     const CDib& image = *frame;
 
     const int pen = m_pDoc->m_nPenWidth;

@@ -88,10 +88,11 @@ public:
     // ----- the brightness run, one row per step
     // Prepares the run over the work rows; false when there is nothing to measure.
     bool StartFrameRun();
+    bool BeginFrameRun() override { return StartFrameRun(); }
     bool StepRun() override;
     // The columns of what was measured; 0 when the run ended without output or a check
     // stopped it.
-    int FinishFrameRun(CalcColumnList& columns);
+    int FinishFrameRun(CalcColumnList& columns) override;
     void EndRun() override;
     bool FrameRunActive() const { return m_run.has_value(); }
 

@@ -75,6 +75,11 @@ public:
     virtual void SetProgress(double percent, int item) {}
     // The list progress dialog's file line: the file whose rows are measured.
     virtual void SetFileLine(const std::string& name) {}
+    // The list progress dialog shown (modeless) for a run or closed after it.
+    virtual void ShowRunProgress(bool shown) {}
+    // The image view draws the frame a run has just measured: the still file `path`, or the
+    // current frame of the document's open source.
+    virtual void ShowFrame(const std::string& path, bool fromSource) {}
 };
 
 // The paths of the document's open image sources, closed for a run and opened again after it.
@@ -163,6 +168,20 @@ public:
     virtual bool StepRun() { return false; }
     // Ends the run: its columns written (or not) and everything the run changed put back.
     virtual void EndRun() {}
+    // The window's end of a stepped run: the run marked as over, then EndRun.
+    void EndSteppedRun();
+    // A frame run for a caller that steps it itself (a batch): BeginFrameRun, StepRun until it
+    // returns false, FinishFrameRun for the columns of what was measured. Nothing is written
+    // and the image sources are the caller's.
+    virtual bool BeginFrameRun() { return false; }
+    virtual int FinishFrameRun(CalcColumnList& columns) { return 0; }
+    // The list progress dialog of a run opened, its file line naming the point file being
+    // measured (the batch's file in a batch), or closed.
+    void OpenRunProgress();
+    void CloseRunProgress();
+    // "中止" of a run stepped by a batch: the frame-run flag cleared, the run ends at its next
+    // step.
+    void AbortFrameRun();
     // Closes the document's movie, AVI and stack sources (the movie's rate kept) and opens the
     // remembered ones again after the run.
     CImageSourcePaths CloseImageSources();

@@ -287,13 +287,36 @@ int CCalcV::RunCalculation(int kind, bool withFrames)
 void CCalcV::DriveRun()
 {
     if (Ui().BeginSteppedRun()) {
-        Ui().SetFileLine(m_pDoc ? std::filesystem::path(m_pDoc->m_strPointPath).filename().string()
-                                : "");
+        OpenRunProgress();
         return;
     }
     while (StepRun()) {
     }
     EndRun();
+}
+
+void CCalcV::EndSteppedRun()
+{
+    CloseRunProgress();
+    EndRun();
+}
+
+void CCalcV::OpenRunProgress()
+{
+    Ui().ShowRunProgress(true);
+    // A batch names the file it reads (CPointDocument::ReadPointFileRows).
+    Ui().SetFileLine(m_pDoc ? m_pDoc->GetPointFileName() : std::string());
+}
+
+void CCalcV::CloseRunProgress()
+{
+    Ui().ShowRunProgress(false);
+}
+
+void CCalcV::AbortFrameRun()
+{
+    if (m_pDoc)
+        m_pDoc->m_bFrameRunFlag = 0;
 }
 
 const char* CCalcV::DocumentFileKind(const std::string& path) const

@@ -76,6 +76,16 @@ CFigurePane::CFigurePane() : m_nToolId(ID_FIG_DOT)
     m_nWorkKind = 6;
 }
 
+CFigurePane::~CFigurePane()
+{
+    // A pane that goes away during its run puts back what the run changed.
+    if (m_measure && m_pDoc) {
+        m_pDoc->m_bFrameRunFlag = 0;
+        if (m_bRunFromButton)
+            ReopenImageSources(m_runSources);
+    }
+}
+
 void CFigurePane::OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload)
 {
     if (hint == HINT_CALCD_PANE_LOAD)
@@ -153,7 +163,7 @@ void CFigurePane::OnSelectRows()
 
 void CFigurePane::OnCalculate()
 {
-    if (!Ui().ReadControls())
+    if (m_measure || !Ui().ReadControls())
         return;
     CommitParams();
     m_nWorkOption = WorkOption(true);
@@ -166,7 +176,15 @@ void CFigurePane::OnCalculate()
     const int item = KindAndItem(m_params).second;
     if (item >= FIG_BRIGHTNESS_MEAN && item <= FIG_BRIGHTNESS_TOTAL) {
         theCalcSettings.m_nBrightnessForm = item - FIG_BRIGHTNESS_MEAN;
-        RunCalculation(kCalcFigure, true);
+        BeginCalculation();
+        const CImageSourcePaths sources = CloseImageSources();
+        if (!BeginFrameRun()) {
+            ReopenImageSources(sources);
+            return;
+        }
+        m_bRunFromButton = true;
+        m_runSources = sources;
+        DriveRun();
     } else {
         RunCalculation(kCalcFigure, false);
     }
@@ -313,19 +331,67 @@ int CFigurePane::Calculate(CalcColumnList& out)
 
 int CFigurePane::CalculateWithFrames(CalcColumnList& columns)
 {
+    const platform::WaitCursor wait;
+    if (!BeginFrameRun())
+        return 0;
+    while (StepRun()) {
+    }
+    return FinishFrameRun(columns);
+}
+
+bool CFigurePane::BeginFrameRun()
+{
+    m_measure.reset();
     if (theCalcSettings.m_bRatiometry) {
         Vec2 direction;
         if (GetHeadDirection(direction, m_params.reference_option))
-            return 0;
+            return false;
         // The ratio's copy of each figure lies one reference vector away.
         g_ratioOffset = direction;
     }
     if (!m_pDoc || !m_pSource)
-        return 0;
-    const platform::WaitCursor wait;
+        return false;
     m_pDoc->m_bFrameRunFlag = 1;
-    std::string folder = m_pDoc->GetFileListFolder();
+    m_runFolder = m_pDoc->GetFileListFolder();
+    const int kind = FigureKind(m_params);
+    std::vector<CMeasureRow> rows;
+    rows.reserve(m_pSource->WorkRows().size());
+    for (const CRowRecord* row : m_pSource->WorkRows())
+        if (row)
+            rows.push_back(MeasureRowOf(*row, kind));
     // The output layouts map onto the measurement's: per drawing, one table, per frame.
-    return MeasureImageFrames(columns, m_pSource->WorkRows(), folder, FigureKind(m_params),
-                              m_params.output_stack, 0);
+    m_measure = std::make_unique<CFrameMeasureRun>(*this, std::move(rows), m_runFolder, kind,
+                                                   m_params.output_stack, 0);
+    return true;
+}
+
+bool CFigurePane::StepRun()
+{
+    return m_measure && m_measure->Step();
+}
+
+int CFigurePane::FinishFrameRun(CalcColumnList& columns)
+{
+    if (!m_measure)
+        return 0;
+    const int result = m_measure->Finish(columns);
+    m_measure.reset();
+    if (m_pDoc)
+        m_pDoc->m_bFrameRunFlag = 0;
+    return result;
+}
+
+void CFigurePane::EndRun()
+{
+    if (!m_measure)
+        return;
+    const bool fromButton = m_bRunFromButton;
+    m_bRunFromButton = false;
+    CalcColumnList columns;
+    // An abort keeps the rows measured until then.
+    if (FinishFrameRun(columns))
+        OutputResults(columns, kCalcFigure);
+    DeleteCalcColumns(columns);
+    if (fromButton)
+        ReopenImageSources(m_runSources);
 }

@@ -7,7 +7,11 @@
 // the checked rows. "描画" asks the row list to draw the stored figures of the kind.
 
 #include "calc/CalcV.h"
+#include "calc/FrameMeasure.h"
 #include "figure/Vec2.h"
+
+#include <memory>
+#include <string>
 
 class CRefAxis;
 
@@ -62,6 +66,7 @@ int FigureItemControl(int item);
 class CFigurePane : public CCalcV {
 public:
     CFigurePane();
+    ~CFigurePane() override;
 
     // HINT_CALCD_PANE_LOAD loads the pane; every hint then goes to the base.
     void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) override;
@@ -81,9 +86,17 @@ public:
     // ----- calculation operations
     // The measurement of the kind and item; 1 when it succeeded (also without columns).
     int Calculate(CalcColumnList& columns) override;
-    // The brightness items measured in the rows' frames; with Ratiometry the head row's
-    // reference direction must be set first.
+    // The brightness items measured in the rows' frames, through at once; with Ratiometry the
+    // head row's reference direction must be set first.
     int CalculateWithFrames(CalcColumnList& columns) override;
+
+    // ----- the brightness run, one row per step ("計算" steps it on the window's event loop
+    // under the list progress dialog and writes what was measured when it ends)
+    bool BeginFrameRun() override;
+    bool StepRun() override;
+    int FinishFrameRun(CalcColumnList& columns) override;
+    void EndRun() override;
+    bool FrameRunActive() const { return m_measure != nullptr; }
     // The axis and origin of the head rows (direction 1, 2, 4 .. 6; origin 3 .. 8); 1 after
     // the stop message.
     int CheckHeadReferences(CRefAxis& axis, int direction, int origin);
@@ -95,6 +108,12 @@ public:
     int m_nToolId;
 
 private:
+    std::unique_ptr<CFrameMeasureRun> m_measure;
+    // The run's image folder (replaced when the user picks another one).
+    std::string m_runFolder;
+    bool m_bRunFromButton = false;
+    CImageSourcePaths m_runSources;
+
     // The selector of the row collection: every kind for item 15 when `percent`, else the
     // kind's figure-set code.
     int WorkOption(bool percent) const;

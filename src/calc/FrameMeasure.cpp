@@ -307,6 +307,7 @@ bool CFrameMeasureRun::MeasureRow(const CMeasureRow& row)
     if (!image)
         return false;
     SampleFrameFigures(*image, figures, m_nKind, row.number, m_pane.m_params.scale, m_records);
+    m_pane.Ui().ShowFrame(path, fromSource);
     return true;
 }
 

@@ -5,9 +5,10 @@
 // and loaded, and every figure is sampled; the records of all rows become result columns.
 //
 // The run copies what it needs of the rows when it is made, so the document's rows are never
-// touched, and measures one row per Step: a pane steps it on its window's event loop (the
-// progress dialog's abort clears the document's frame-run flag between rows), a batch run or a
-// test runs it through with CCalcV::MeasureImageFrames.
+// touched, and measures one row per Step: a pane, or a batch calculation file by file, steps it
+// on the window's event loop (the progress dialog's abort clears the document's frame-run flag
+// between rows, and the image view draws each frame measured); tests and benchmarks run it
+// through with CCalcV::MeasureImageFrames.
 
 #include "calc/CalcColumn.h"
 #include "calc/CurveRecord.h"

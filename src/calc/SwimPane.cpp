@@ -550,6 +550,13 @@ int CSwimPane::CalculateWithFrames(CalcColumnList& columns)
         return 0;
     while (StepRun()) {
     }
+    return FinishFrameRun(columns);
+}
+
+int CSwimPane::FinishFrameRun(CalcColumnList& columns)
+{
+    if (!m_run)
+        return 0;
     const int result = m_run->result;
     if (result)
         for (CCalcColumn& c : m_run->columns)

@@ -88,6 +88,9 @@ public:
     bool StartBrightnessRun(bool fromButton);
     bool StepRun() override;
     void EndRun() override;
+    // The run stepped by a batch: nothing written, the image sources the batch's.
+    bool BeginFrameRun() override { return StartBrightnessRun(false); }
+    int FinishFrameRun(CalcColumnList& columns) override;
     bool BrightnessRunActive() const { return m_run != nullptr; }
 
     // The frame step of the frame-step choice.

@@ -449,6 +449,9 @@ int CPointDocument::ReadPointFileRows(const std::string& path, CParamRecord& rec
                                       const ParamKey* table)
 {
     DeleteContents();
+    // The file being read names the rows measured (the list progress dialog's file line); the
+    // batch puts the document's own name back after the run.
+    m_strPointName = NameOf(path);
     m_nLoadMode = 3;
     SetLoadReport(false);
     std::optional<PointFileContent> content = ReadPointFileFor(path, record, table);

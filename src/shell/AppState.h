@@ -29,6 +29,9 @@ public:
     // and then performs its one-time control set-up.
     std::array<int, kPaneKindCount> m_bPaneJustCreated{};
     CRecentFileList m_recentFiles;
+    // A calculation pane's frame run steps on the event loop: the commands that would disturb
+    // it are disabled until it ends (FrameRunBlocks).
+    int m_bFrameRunGoing = 0;
 
     // The start's reads in their order: recent files, "Settings" (into theProgramSettings and
     // theAviSettings), the seven histories, "Brush_Index", the user-defined raw formats (into

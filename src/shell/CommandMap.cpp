@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <utility>
 
 void ReportCaughtException()
 {
@@ -58,7 +59,14 @@ CmdUI CCommandMap::Query(int id) const
     }
     if (it->second.updater)
         it->second.updater(ui);
+    if (m_guard && m_guard(id))
+        ui.enabled = false;
     return ui;
+}
+
+void CCommandMap::SetGuard(std::function<bool(int id)> blocked)
+{
+    m_guard = std::move(blocked);
 }
 
 bool CCommandMap::Execute(int id)

@@ -31,6 +31,9 @@ public:
     CmdUI Query(int id) const;
     // Runs the handler (through RunReported) when the command is enabled; true when it ran.
     bool Execute(int id);
+    // While the guard returns true for an id, that command is disabled whatever its updater
+    // says (a run that the command would disturb is going). Null removes it.
+    void SetGuard(std::function<bool(int id)> blocked);
 
 private:
     struct Entry {
@@ -38,4 +41,5 @@ private:
         Updater updater;
     };
     std::map<int, Entry> m_entries;
+    std::function<bool(int)> m_guard;
 };

@@ -30,6 +30,35 @@ bool WorkerIdle(const CZorvelDoc& doc)
 
 }  // namespace
 
+bool FrameRunBlocks(int command)
+{
+    if (!AppState().m_bFrameRunGoing)
+        return false;
+    switch (command) {
+        case ID_APP_ABOUT:
+        case ID_VIEW_STATUS_BAR:
+        case ID_VIEW_MAIN_BAR:
+        case ID_VIEW_DIR_BAR:
+        case ID_VIEW_DRAW_BAR:
+        case ID_VIEW_OSCON_BAR:
+        case ID_VIEW_MOVING_BAR:
+        case ID_VIEW_TRACKING_BAR:
+        case ID_VIEW_DIAGNOSIS_BAR:
+        case ID_VIEW_SELECT_BAR:
+        case ID_VIEW_STEREO_BAR:
+        case ID_VIEW_ZOOM_BAR:
+        case ID_VIEW_PAGE_BAR:
+        case ID_VIEW_IMAGE_TOOL_UPPER:
+        case ID_VIEW_IMAGE_TOOL_LOWER:
+        case ID_VIEW_COLOR_PLATE:
+        case ID_VIEW_GRAPH:
+        case ID_VIEW_MESSAGE:
+            return false;
+        default:
+            return true;
+    }
+}
+
 const SpreadCommand* FindSpreadCommand(int command)
 {
     for (const SpreadCommand& s : kSpreads)
@@ -121,8 +150,7 @@ void RegisterFrameMessageCommands(CCommandMap& map, CZorvelDoc& doc, CShellDocEx
         ID_BACKGROUND_SAVE, [&doc] { doc.UpdateAllViews(nullptr, HINT_SAVE_BACKGROUND); },
         hasBackground);
     map.Set(
-        ID_BACKGROUND_CLEAR, [&doc] { ClearSubtractionBackground(doc); },
-        hasBackground);
+        ID_BACKGROUND_CLEAR, [&doc] { ClearSubtractionBackground(doc); }, hasBackground);
     map.Set(ID_REFERENCE_BACKGROUND,
             [&doc] { doc.UpdateAllViews(nullptr, HINT_REFERENCE_BACKGROUND); });
 

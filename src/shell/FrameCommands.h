@@ -36,5 +36,10 @@ CElement* SelectionBox(CZorvelDoc& doc, bool& rotated);
 // Clears the subtraction background (33073).
 void ClearSubtractionBackground(CZorvelDoc& doc);
 
+// While a pane's frame run goes (AppState().m_bFrameRunGoing), every command but those that
+// only show or hide windows and bars is disabled: opening, closing, editing, tracking,
+// switching the tool pane or starting another run would pull the document from under it.
+bool FrameRunBlocks(int command);
+
 void RegisterFrameMessageCommands(CCommandMap& map, CZorvelDoc& doc, CShellDocExtras& extras,
                                   CFrameCommandHost& host);

@@ -529,6 +529,122 @@ TEST(BatchRunnerLoops, CalculationWritesEachFileOrOneCommonFileMadeAnew)
         EXPECT_EQ(after[name], bytes) << name;
 }
 
+namespace {
+
+// A pane measuring three rows of each file in its frames, one per step; each row's value is
+// the file's scale plus the row. Its window records the list progress dialog.
+class FramePane : public CCalcV, public CCalcPaneUi {
+public:
+    explicit FramePane(CZorvelDoc& doc)
+    {
+        AttachDocument(doc);
+        SetUi(this);
+    }
+    bool BeginFrameRun() override
+    {
+        m_pDoc->m_bFrameRunFlag = 1;
+        values.clear();
+        return true;
+    }
+    bool StepRun() override
+    {
+        if (!m_pDoc->m_bFrameRunFlag || values.size() >= 3)
+            return false;
+        values.push_back(m_params.scale + static_cast<double>(values.size()));
+        return values.size() < 3;
+    }
+    int FinishFrameRun(CalcColumnList& columns) override
+    {
+        m_pDoc->m_bFrameRunFlag = 0;
+        if (values.empty())
+            return 0;
+        columns.emplace_back("I", values);
+        return 1;
+    }
+    void ShowRunProgress(bool shown) override { events.push_back(shown ? "show" : "hide"); }
+    void SetFileLine(const std::string& name) override { events.push_back("File: " + name); }
+
+    std::vector<double> values;
+    std::vector<std::string> events;
+};
+
+// The point-file name the document takes when a batch reads a file.
+class NamingCalcDoc : public FakeCalcDoc {
+public:
+    explicit NamingCalcDoc(CZorvelDoc& doc) : m_doc(doc) {}
+    bool ReadPointFileRows(const std::string& path, CParamRecord& record,
+                           const ParamKey* keys) override
+    {
+        m_doc.m_strPointName = fs::path(path).filename().string();
+        return FakeCalcDoc::ReadPointFileRows(path, record, keys);
+    }
+
+private:
+    CZorvelDoc& m_doc;
+};
+
+}  // namespace
+
+// With frames, a file's rows are measured one per step under the list progress dialog, which
+// names the file; the batch's abort ends the file's run and writes the rows measured so far.
+TEST(BatchRunnerLoops, CalculationWithFramesStepsRowsAndAbortWritesWhatWasMeasured)
+{
+    UiGuard guard;
+    TempDir dir;
+    const std::string folder = dir.Path().string() + "/";
+    testsupport::WriteFile(dir / "p0.zvh", "10 5");
+    testsupport::WriteFile(dir / "p1.zvh", "20 5");
+    testsupport::WriteFile(dir / "p2.zvh", "30 5");
+    CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchFigure);
+    table.Set("scale");
+    const std::vector<ParamKey> keys = table.KeyList();
+    CZorvelDoc doc;
+    FramePane pane(doc);
+    pane.m_bComment = 0;
+    pane.m_bColumnHeader = 0;
+    NamingCalcDoc calcDoc(doc);
+    CBatchRunner runner;
+    runner.m_pPane = &pane;
+    runner.m_pCalcDoc = &calcDoc;
+    runner.m_pKeys = keys.data();
+    runner.m_nResultKind = kBatchFigure;
+    runner.m_bWithFrames = 1;
+    runner.SetUp(folder, {"p0.zvh", "p1.zvh", "p2.zvh"}, 3, folder, "_br", "txt");
+    ASSERT_TRUE(runner.Begin());
+    // p0: its three rows, one per step, then its file.
+    EXPECT_TRUE(runner.Step());
+    EXPECT_TRUE(runner.InFrameRun());
+    EXPECT_EQ(pane.events, (std::vector<std::string>{"show", "File: p0.zvh"}));
+    EXPECT_TRUE(pane.values.empty());
+    EXPECT_TRUE(runner.Step());
+    EXPECT_TRUE(runner.Step());
+    EXPECT_EQ(pane.values.size(), 2u);
+    EXPECT_TRUE(runner.Step());  // the third row ends the file's run: written
+    EXPECT_FALSE(runner.InFrameRun());
+    EXPECT_EQ(pane.events.back(), "hide");
+    EXPECT_EQ(runner.m_nWrites, 1);
+    // p1: two rows, then the batch's abort.
+    EXPECT_TRUE(runner.Step());
+    EXPECT_EQ(pane.events.at(pane.events.size() - 1), "File: p1.zvh");
+    EXPECT_TRUE(runner.Step());
+    EXPECT_TRUE(runner.Step());
+    EXPECT_EQ(pane.values, (std::vector<double>{20.0, 21.0}));
+    runner.OnAbort();
+    EXPECT_FALSE(runner.Step());
+    EXPECT_FALSE(runner.Running());
+    EXPECT_EQ(pane.events.back(), "hide");
+    EXPECT_EQ(runner.m_nWrites, 2);
+    EXPECT_EQ(doc.m_bFrameRunFlag, 0);
+    const std::string p0 = ReadFile(dir / "p0_br.txt");
+    const std::string p1 = ReadFile(dir / "p1_br.txt");
+    for (const char* v : {"10", "11", "12"})
+        EXPECT_NE(p0.find(v), std::string::npos) << v << "\n" << p0;
+    EXPECT_NE(p1.find("20"), std::string::npos) << p1;
+    EXPECT_NE(p1.find("21"), std::string::npos) << p1;
+    EXPECT_EQ(p1.find("22"), std::string::npos) << p1;
+    EXPECT_FALSE(fs::exists(dir / "p2_br.txt"));
+}
+
 TEST(BatchRunnerLoops, CalculationOfNothingNeverOpensTheWindow)
 {
     CBatchRunner runner;

@@ -550,6 +550,7 @@ TEST_F(BendingFramesTest, AStoppedRunWritesWhatWasMeasuredAndSteppedRunsReportPr
     theProcessParams.average_along_flagellum = 1;
     // The window steps the run; the abort comes after the second row.
     doc->m_strPointPath = (dir / "cells.zvh").string();
+    doc->m_strPointName = "cells.zvh";
     window.stepped = true;
     ChooseFile("r.csv");
     pane.OnCalculate();

@@ -97,7 +97,9 @@ void CDialogBatchProgress::Tick()
     }
     // The next file once the pacing time has passed since this one began; the event loop
     // serves the window (and the abort button) in between.
-    const int wait = std::max<qint64>(0, m_nPacingMs - m_last.elapsed());
+    // The rows of a file measured in its frames follow each other at once.
+    const int pacing = m_pRunner->InFrameRun() ? 0 : m_nPacingMs;
+    const int wait = std::max<qint64>(0, pacing - m_last.elapsed());
     m_timer->start(wait);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/PaneIdle.h"
 #include "widgets/ui/AviDialogSupport.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,9 @@ CCalcFormView::CCalcFormView(CZorvelDoc& doc, int kind, QWidget* parent)
 
 CCalcFormView::~CCalcFormView()
 {
+    // A pane that goes away during its run lets the commands work again.
+    if (m_runTimer->isActive())
+        AppState().m_bFrameRunGoing = 0;
     m_runTimer->stop();
     if (m_progress)
         delete m_progress.data();
@@ -291,14 +295,34 @@ void CCalcFormView::OnIdleUpdate(const PaneIdleInputs& inputs)
 
 bool CCalcFormView::BeginSteppedRun()
 {
+    // The pane's own controls wait for the run; the timer steps it one row per tick.
+    m_form->setEnabled(false);
+    AppState().m_bFrameRunGoing = 1;
+    m_runTimer->start();
+    return true;
+}
+
+void CCalcFormView::ShowRunProgress(bool shown)
+{
+    if (!shown) {
+        if (m_progress)
+            m_progress->hide();
+        return;
+    }
+    // Under a batch's modal progress window the dialog belongs to that window, so that its
+    // abort button can be used.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner || owner == m_progress)
+        owner = window();
     if (!m_progress) {
-        m_progress = new CDialogListProgress(m_doc, window());
+        m_progress = new CDialogListProgress(m_doc, owner);
         m_progress->setAttribute(Qt::WA_DeleteOnClose, false);
+    } else if (m_progress->parentWidget() != owner) {
+        m_progress->setParent(owner, m_progress->windowFlags());
     }
     m_progress->SetProgress(0.0, 0);
     m_progress->show();
-    m_runTimer->start();
-    return true;
+    m_progress->raise();
 }
 
 void CCalcFormView::SetProgress(double percent, int item)
@@ -313,6 +337,18 @@ void CCalcFormView::SetFileLine(const std::string& name)
         m_progress->SetFileLine(name);
 }
 
+void CCalcFormView::ShowFrame(const std::string& path, bool fromSource)
+{
+    // The frame is shown as it is; the figures drawn on the image stay.
+    const int keep = m_doc.m_bKeepFigures;
+    m_doc.m_bKeepFigures = 1;
+    if (fromSource)
+        m_doc.UpdateAllViews(nullptr, HINT_IMAGE_REPLACED);
+    else
+        m_doc.UpdateAllViews(nullptr, HINT_IMAGE_REPLACED, &path);
+    m_doc.m_bKeepFigures = keep;
+}
+
 void CCalcFormView::StepRun()
 {
     if (!m_core || !m_core->StepRun())
@@ -322,8 +358,13 @@ void CCalcFormView::StepRun()
 void CCalcFormView::EndSteppedRun()
 {
     m_runTimer->stop();
-    if (m_progress)
-        m_progress->hide();
+    m_form->setEnabled(true);
+    AppState().m_bFrameRunGoing = 0;
     if (m_core)
-        m_core->EndRun();
+        m_core->EndSteppedRun();
+}
+
+bool CCalcFormView::RunGoing() const
+{
+    return m_runTimer->isActive();
 }

@@ -56,6 +56,9 @@ public:
     bool BeginSteppedRun() override;
     void SetProgress(double percent, int item) override;
     void SetFileLine(const std::string& name) override;
+    void ShowRunProgress(bool shown) override;
+    void ShowFrame(const std::string& path, bool fromSource) override;
+    bool RunGoing() const;
 
     // The select checks the idle pass sets ("選択" 1050, "選択(Movie)" 1197).
     void SetSelectCheck(int state);

@@ -3,6 +3,9 @@
 // dialogs, a brightness run stepped on the event loop, and the panes in the main window.
 
 #include "app/AppFixture.h"
+#include "app/InputListMenu.h"
+#include "browser/ui/BatchSetUpDialogs.h"
+#include "browser/ui/FileListView.h"
 #include "calc/CalcSettings.h"
 #include "calc/ParamFields.h"
 #include "calc/ui/CalcView.h"
@@ -16,8 +19,12 @@
 #include "figure/ToolTable.h"
 #include "platform/Ui.h"
 #include "shell/AppState.h"
+#include "shell/CommandIds.h"
+#include "shell/PaneSwitcher.h"
+#include "platform/Numbers.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 #include "widgets/ui/ResultFileDialog.h"
 
 #include <QApplication>
@@ -33,7 +40,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -340,6 +349,7 @@ TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)
     }
     doc.m_strInputDir = dir.Path().string() + "/";
     doc.m_strPointPath = (dir / "cells.zvh").string();
+    doc.m_strPointName = "cells.zvh";
     HintRecorder rows(doc);
     theProcessParams.average_along_flagellum = 1;
     BendingItem(doc.m_params) = 4;
@@ -366,6 +376,129 @@ TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)
     EXPECT_EQ(doc.m_bFrameRunFlag, 0);
 }
 
+namespace {
+
+// A grey 32 x 32 BMP of one level.
+void GreyBmp(const fs::path& path, int level)
+{
+    const std::string colour = "rgb(" + std::to_string(level) + "," + std::to_string(level) + "," +
+                               std::to_string(level) + ")";
+    ASSERT_EQ(testsupport::RunTool({"convert", "-size", "32x32", "xc:" + colour, "-type",
+                                    "Grayscale", "-depth", "8", "BMP3:" + path.string()})
+                  .exitCode,
+              0);
+}
+
+// What a user sees of a frame run: each frame handed to the image view, with the progress
+// dialog's lines at that moment; "中止" is pressed on the dialog after frame `abortAfter`.
+class FrameWatcher : public CDocObserver {
+public:
+    FrameWatcher(CZorvelDoc& doc, std::function<CDialogListProgress*()> dialog, int abortAfter)
+        : m_doc(doc), m_dialog(std::move(dialog)), m_abortAfter(abortAfter)
+    {
+        doc.AddObserver(this);
+    }
+    ~FrameWatcher() override { m_doc.RemoveObserver(this); }
+    void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
+    {
+        if (hint != HINT_IMAGE_REPLACED)
+            return;
+        const std::string* path = HintAs<const std::string*>(payload);
+        frames.push_back(path ? fs::path(*path).filename().string() : std::string("<source>"));
+        CDialogListProgress* d = m_dialog();
+        if (!d) {
+            lines.push_back("<no dialog>");
+            return;
+        }
+        lines.push_back((d->isVisible() ? "" : "<hidden> ") + d->ItemText()->text().toStdString() +
+                        "|" + d->PercentText()->text().toStdString() + "|" +
+                        d->FileText()->text().toStdString());
+        if (static_cast<int>(frames.size()) == m_abortAfter)
+            QTest::mouseClick(d->AbortButton(), Qt::LeftButton);
+    }
+    std::vector<std::string> frames;
+    std::vector<std::string> lines;
+
+private:
+    CZorvelDoc& m_doc;
+    std::function<CDialogListProgress*()> m_dialog;
+    int m_abortAfter;
+};
+
+// The numeric lines of a result file.
+std::vector<std::string> DataLines(const fs::path& path)
+{
+    std::vector<std::string> out;
+    std::string text = testsupport::ReadFile(path), line;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty() &&
+                (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-'))
+                out.push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// "計算" of a brightness item runs on the event loop under the list progress dialog: each row's
+// frame is drawn, the dialog shows k x step per cent, the row's number and the point file, the
+// pane waits, and "中止" on the dialog ends the run with the rows measured so far written.
+TEST_F(PaneWindowTest, FigureBrightnessRunIsWatchedAndAbortedThroughItsDialog)
+{
+    REQUIRE_TOOL("convert");
+    testsupport::TempDir dir;
+    const int levels[] = {10, 20, 30, 40};
+    for (int i = 0; i < 4; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".bmp";
+        GreyBmp(dir / name, levels[i]);
+        auto row = std::make_unique<CRowRecord>(kRowKindImage, name, 101 + i, "");
+        row->m_dots = {Vec2(10000, 12000)};
+        doc.m_rowList.push_back(std::move(row));
+    }
+    doc.m_strInputDir = dir.Path().string() + "/";
+    doc.m_strPointName = "cells.zvh";
+    HintRecorder rows(doc);
+    CCalcViewD pane(doc, &parent);
+    Control<QRadioButton>(&pane, 1267)->click();  // 点
+    Control<QRadioButton>(&pane, 1288)->click();  // 輝度平均
+    FrameWatcher watcher(
+        doc, [&] { return pane.Progress(); }, 2);
+    ModalScript script;
+    script.Then<CFileOutput>([&](CFileOutput& d) {
+        EXPECT_FALSE(pane.Progress()->isVisible());
+        d.FileNameEdit()->setText(QString::fromStdString((dir / "r.csv").string()));
+        d.accept();
+    });
+    Control<QPushButton>(&pane, 1033)->click();
+    // Running: the dialog is up, the pane and the program's commands wait for the run.
+    ASSERT_TRUE(pane.Progress());
+    EXPECT_TRUE(pane.Progress()->isVisible());
+    EXPECT_FALSE(pane.Progress()->isModal());
+    EXPECT_EQ(pane.Progress()->FileText()->text(), "File: cells.zvh");
+    EXPECT_FALSE(Control<QPushButton>(&pane, 1033)->isEnabled());
+    EXPECT_EQ(AppState().m_bFrameRunGoing, 1);
+    for (int i = 0; i < 300 && !fs::exists(dir / "r.csv"); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(fs::exists(dir / "r.csv"));
+    EXPECT_EQ(watcher.frames, (std::vector<std::string>{"f0.bmp", "f1.bmp"}));
+    EXPECT_EQ(watcher.lines, (std::vector<std::string>{"    101| 0.0 %|File: cells.zvh",
+                                                       "    102|25.0 %|File: cells.zvh"}));
+    const std::vector<std::string> data = DataLines(dir / "r.csv");
+    ASSERT_EQ(data.size(), 2u) << testsupport::ReadFile(dir / "r.csv");
+    EXPECT_NE(data[0].find("10"), std::string::npos) << data[0];
+    EXPECT_NE(data[1].find("20"), std::string::npos) << data[1];
+    EXPECT_EQ(doc.m_bFrameRunFlag, 0);
+    EXPECT_EQ(AppState().m_bFrameRunGoing, 0);
+    EXPECT_TRUE(Control<QPushButton>(&pane, 1033)->isEnabled());
+}
+
 // ---------------------------------------------------------------------------------------------
 // In the main window
 
@@ -380,6 +513,142 @@ public:
 };
 
 }  // namespace
+
+namespace {
+
+// A point file of image rows, each with one dot at (10, 12) px.
+void WriteDotRows(const fs::path& path, const std::vector<std::pair<int, std::string>>& rows)
+{
+    std::string text = "[scale = 1]\r\ndata number    number of points\r\n";
+    for (const auto& [number, name] : rows) {
+        text += platform::Format("%10d     %10d [%s ]\r\n", number, 1, name.c_str());
+        text += "0: 10000 12000 d\r\n";
+    }
+    testsupport::WriteFile(path, text);
+}
+
+}  // namespace
+
+// The drawn-figure brightness run as a user does it: the point file opened, the pane chosen in
+// the window menu, the rows ticked with "Selected", "計算"; the program's commands are disabled
+// while the run goes, and "中止" on its dialog writes the rows measured until then.
+TEST_F(CalcPanesInFrame, FigureBrightnessRunInTheProgramIsWatchedAndAborted)
+{
+    REQUIRE_TOOL("convert");
+    std::vector<std::pair<int, std::string>> rows;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".bmp";
+        GreyBmp(dir / name, 50 + 10 * i);
+        rows.emplace_back(7 + i, name);
+    }
+    WriteDotRows(dir / "cells.zvh", rows);
+    ASSERT_TRUE(Start({QString::fromStdString((dir / "cells.zvh").string())}));
+    ASSERT_EQ(Doc().m_rowList.size(), 7u);  // the five rows and the two special ones
+    Trigger(FindPaneKind(6)->command);
+    auto* pane = qobject_cast<CCalcViewD*>(Frame().ToolPaneWidget());
+    ASSERT_NE(pane, nullptr);
+    pane->findChild<QRadioButton*>("1267")->click();  // 点
+    pane->findChild<QRadioButton*>("1288")->click();  // 輝度平均
+    pane->findChild<QCheckBox*>("1050")->click();     // Selected
+    Doc().m_strInputDir = dir.Path().string() + "/";
+    FrameWatcher watcher(
+        Doc(), [pane] { return pane->Progress(); }, 3);
+    ModalScript script;
+    script.Then<CFileOutput>([&](CFileOutput& d) {
+        d.FileNameEdit()->setText(QString::fromStdString((dir / "r.csv").string()));
+        d.accept();
+    });
+    pane->findChild<QPushButton*>("1033")->click();
+    ASSERT_TRUE(pane->Progress());
+    EXPECT_TRUE(pane->Progress()->isVisible());
+    EXPECT_EQ(pane->Progress()->FileText()->text(), "File: cells.zvh");
+    // Opening, saving or switching the pane would pull the rows from under the run.
+    for (int command : {static_cast<int>(ID_FILE_OPEN), static_cast<int>(ID_FILE_SAVE),
+                        FindPaneKind(0)->command}) {
+        Frame().Actions().Update(command);
+        EXPECT_FALSE(Frame().Actions().Action(command)->isEnabled()) << command;
+    }
+    Frame().Actions().Update(ID_VIEW_GRAPH);
+    EXPECT_TRUE(Frame().Actions().Action(ID_VIEW_GRAPH)->isEnabled());
+    for (int i = 0; i < 300 && !fs::exists(dir / "r.csv"); ++i)
+        Spin(10);
+    ASSERT_TRUE(fs::exists(dir / "r.csv"));
+    EXPECT_EQ(watcher.frames, (std::vector<std::string>{"f0.bmp", "f1.bmp", "f2.bmp"}));
+    ASSERT_EQ(watcher.lines.size(), 3u);
+    EXPECT_EQ(watcher.lines[2], "      9|40.0 %|File: cells.zvh");
+    const std::vector<std::string> data = DataLines(dir / "r.csv");
+    ASSERT_EQ(data.size(), 3u) << testsupport::ReadFile(dir / "r.csv");
+    EXPECT_NE(data[2].find("70"), std::string::npos) << data[2];
+    Frame().Actions().Update(ID_FILE_OPEN);
+    EXPECT_TRUE(Frame().Actions().Action(ID_FILE_OPEN)->isEnabled());
+    EXPECT_FALSE(pane->Progress()->isVisible());
+    // The confirmation and the write's report, nothing else.
+    ASSERT_EQ(ui->messages.size(), 2u);
+    EXPECT_EQ(ui->messages[0].text, "5 items checked.\nHead item: 7\n");
+    EXPECT_EQ(ui->messages[1].text.rfind("計算結果書き込み正常終了", 0), 0u)
+        << ui->messages[1].text;
+}
+
+// A batch calculation of a brightness item measures each point file's rows under the list
+// progress dialog, whose file line names the point file being measured, and draws each frame.
+TEST_F(CalcPanesInFrame, BatchBrightnessRunNamesEachPointFileInItsDialog)
+{
+    REQUIRE_TOOL("convert");
+    for (int i = 0; i < 3; ++i)
+        GreyBmp(dir / ("f" + std::to_string(i) + ".bmp"), 50 + 10 * i);
+    WriteDotRows(dir / "a.zvh", {{1, "f0.bmp"}, {2, "f1.bmp"}});
+    WriteDotRows(dir / "b.zvh", {{3, "f2.bmp"}});
+    const fs::path out = dir / "out";
+    fs::create_directories(out);
+    ASSERT_TRUE(Start());
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    const TextPair pair{dir.Path().string() + "/", "*.zvh"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return !list->Model().Listing() && list->Model().rowCount() == 2; }));
+    auto dialog = []() -> CDialogListProgress* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* d = qobject_cast<CDialogListProgress*>(w))
+                return d;
+        return nullptr;
+    };
+    FrameWatcher watcher(Doc(), dialog, 0);
+    {
+        ModalScript script;
+        script
+            .Then<CDialogBatchItems>([](CDialogBatchItems& d) {
+                d.Group(0)->button(0)->click();   // 点
+                d.Group(1)->button(12)->click();  // 輝度平均
+                d.accept();
+            })
+            .Then<CDialogBatchParams>([](CDialogBatchParams& d) { d.accept(); })
+            .Then<CFileOutput>([&](CFileOutput& d) {
+                d.OneFileCheck()->setChecked(false);
+                d.FileNameEdit()->setText(QString::fromStdString((out / "a_br.csv").string()));
+                d.accept();
+            });
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                                         QString::fromUtf8("一般図形")));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !list->BatchRunning(); }));
+    }
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(watcher.frames, (std::vector<std::string>{"f0.bmp", "f1.bmp", "f2.bmp"}));
+    EXPECT_EQ(watcher.lines,
+              (std::vector<std::string>{"      1| 0.0 %|File: a.zvh", "      2|50.0 %|File: a.zvh",
+                                        "      3| 0.0 %|File: b.zvh"}));
+    ASSERT_TRUE(fs::exists(out / "a_br.csv"));
+    ASSERT_TRUE(fs::exists(out / "b_br.csv"));
+    EXPECT_EQ(DataLines(out / "a_br.csv").size(), 2u) << testsupport::ReadFile(out / "a_br.csv");
+    EXPECT_EQ(DataLines(out / "b_br.csv").size(), 1u) << testsupport::ReadFile(out / "b_br.csv");
+    // The document's own name is back.
+    EXPECT_EQ(Doc().GetPointFileName(), kNewPointFileName);
+    ASSERT_TRUE(dialog());
+    EXPECT_FALSE(dialog()->isVisible());
+}
 
 TEST_F(CalcPanesInFrame, PanesZeroAndSixAreTheCalculationPanes)
 {
