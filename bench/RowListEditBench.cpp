@@ -5,6 +5,7 @@
 // - sorting and renumbering 100,000 rows against std::stable_sort of the same numbers (and the
 //   renumbering loop over them).
 
+#include "BenchTempDir.h"
 #include "image/BenchTools.h"
 
 #include "document/ZorvelDoc.h"
@@ -37,21 +38,19 @@ namespace fs = std::filesystem;
 constexpr int kFrames = 1000;
 constexpr int kRows = 100000;
 
-// The movie, made once in a folder of its own.
+// The movie, made once in a folder of its own, removed when the benchmark ends.
 const fs::path& MovieFolder()
 {
-    static const fs::path folder = [] {
-        char pattern[] = "/tmp/zorvel-rowbench-XXXXXX";
-        if (!mkdtemp(pattern))
-            throw std::runtime_error("mkdtemp");
-        const fs::path dir = pattern;
+    static const benchtools::TempDir folder("zorvel-rowbench");
+    static const bool made = [] {
         if (benchtools::Run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
                              "testsrc2=s=640x480:r=25,trim=end_frame=1000,format=yuv420p", "-c:v",
-                             "mjpeg", "-q:v", "3", (dir / "steps.avi").string()}) != 0)
+                             "mjpeg", "-q:v", "3", (folder / "steps.avi").string()}) != 0)
             throw std::runtime_error("ffmpeg");
-        return dir;
+        return true;
     }();
-    return folder;
+    (void)made;
+    return folder.Path();
 }
 
 void BM_RowStepsThroughMovie(benchmark::State& state)

@@ -1,6 +1,9 @@
-// Rewriting the playback rate of an AVI touches only its headers: a 4 GiB file (sparse, so the
-// benchmark needs no disk space for it) against a 4 MiB one, with a video and an audio stream.
+// Rewriting the playback rate of an AVI touches only its headers. A 4 GiB file made as such files
+// are made (OpenDML: a first RIFF "AVI " part, then RIFF "AVIX" parts, each at most 1 GiB) against
+// a 4 MiB AVI 1.0 file, both with a video and an audio stream. The files are sparse, so the
+// benchmark needs no disk space for them.
 
+#include "BenchTempDir.h"
 #include "shell/AviRate.h"
 
 #include <benchmark/benchmark.h>
@@ -26,21 +29,23 @@ void PutTag(std::vector<unsigned char>& b, std::size_t at, const char* tag)
     std::memcpy(&b[at], tag, 4);
 }
 
-// The headers of an AVI 1.0 file of `size` bytes: the main header, a video stream list and an
-// audio stream list; the rest of the file is a hole.
-std::filesystem::path MakeAvi(const std::string& name, std::uint64_t size)
+constexpr std::uint64_t kGiB = 1ull << 30;
+
+// The first RIFF part of `partSize` bytes: the main header, a video and an audio stream list and
+// the OpenDML header list, then the "movi" list (a hole).
+std::vector<unsigned char> FirstPart(std::uint64_t partSize, std::uint32_t frames)
 {
-    std::vector<unsigned char> h(512, 0);
+    std::vector<unsigned char> h(520, 0);
     PutTag(h, 0, "RIFF");
-    Put32(h, 4, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 8, 0xFFFFFFFFu)));
+    Put32(h, 4, static_cast<std::uint32_t>(partSize - 8));
     PutTag(h, 8, "AVI ");
     PutTag(h, 12, "LIST");
-    Put32(h, 16, 4 + 64 + 12 + 64 + 12 + 64);
+    Put32(h, 16, 488);
     PutTag(h, 20, "hdrl");
     PutTag(h, 24, "avih");
     Put32(h, 28, 56);
     Put32(h, 32, 33366);  // 29.97 fps
-    Put32(h, 48, 100000);
+    Put32(h, 48, frames);
     Put32(h, 56, 2);
     Put32(h, 64, 640);
     Put32(h, 68, 480);
@@ -52,7 +57,7 @@ std::filesystem::path MakeAvi(const std::string& name, std::uint64_t size)
     PutTag(h, 108, "vids");
     Put32(h, 128, 1001);
     Put32(h, 132, 30000);
-    const std::size_t audio = 88 + 8 + 4 + 64;
+    const std::size_t audio = 164;
     PutTag(h, audio, "LIST");
     Put32(h, audio + 4, 4 + 64);
     PutTag(h, audio + 8, "strl");
@@ -61,12 +66,52 @@ std::filesystem::path MakeAvi(const std::string& name, std::uint64_t size)
     PutTag(h, audio + 20, "auds");
     Put32(h, audio + 12 + 28, 1);
     Put32(h, audio + 12 + 32, 44100);
+    const std::size_t odml = 240;
+    PutTag(h, odml, "LIST");
+    Put32(h, odml + 4, 4 + 8 + 248);
+    PutTag(h, odml + 8, "odml");
+    PutTag(h, odml + 12, "dmlh");
+    Put32(h, odml + 16, 248);
+    Put32(h, odml + 20, frames);
+    const std::size_t movi = 508;
+    PutTag(h, movi, "LIST");
+    Put32(h, movi + 4, static_cast<std::uint32_t>(partSize - movi - 8));
+    PutTag(h, movi + 8, "movi");
+    return h;
+}
 
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("zorvel-bench-" + std::to_string(::getpid()) + "-" + name);
+// A further OpenDML part: RIFF "AVIX" holding one "movi" list.
+std::vector<unsigned char> ExtensionPart(std::uint64_t partSize)
+{
+    std::vector<unsigned char> h(24, 0);
+    PutTag(h, 0, "RIFF");
+    Put32(h, 4, static_cast<std::uint32_t>(partSize - 8));
+    PutTag(h, 8, "AVIX");
+    PutTag(h, 12, "LIST");
+    Put32(h, 16, static_cast<std::uint32_t>(partSize - 20));
+    PutTag(h, 20, "movi");
+    return h;
+}
+
+// A sparse file of `size` bytes: the first part holds everything up to 1 GiB, AVIX parts of at
+// most 1 GiB the rest.
+std::filesystem::path MakeAvi(const std::string& name, std::uint64_t size)
+{
+    const auto path = benchtools::ProgramTempDir() / name;
     const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
-    if (fd < 0 || ::write(fd, h.data(), h.size()) != static_cast<ssize_t>(h.size()) ||
-        ::ftruncate(fd, static_cast<off_t>(size)) != 0)
+    if (fd < 0)
+        std::abort();
+    std::uint64_t at = 0;
+    while (at < size) {
+        const std::uint64_t part = std::min(size - at, kGiB);
+        const auto h = at == 0 ? FirstPart(part, static_cast<std::uint32_t>(size / 100000))
+                               : ExtensionPart(part);
+        if (::pwrite(fd, h.data(), h.size(), static_cast<off_t>(at)) !=
+            static_cast<ssize_t>(h.size()))
+            std::abort();
+        at += part;
+    }
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
         std::abort();
     ::close(fd);
     return path;
@@ -78,8 +123,10 @@ void Rewrite(benchmark::State& state, std::uint64_t size)
     double rate = 29.97;
     for (auto _ : state) {
         rate = rate == 29.97 ? 30.0 : 29.97;
-        if (RewriteAviFrameRate(path.string(), rate) != 1)
+        if (RewriteAviFrameRate(path.string(), rate) != 1) {
             state.SkipWithError("rewrite refused");
+            break;
+        }
     }
     state.counters["MiB"] = static_cast<double>(size) / (1 << 20);
     std::filesystem::remove(path);
@@ -91,12 +138,12 @@ void BM_RewriteAviRate4MiB(benchmark::State& state)
     Rewrite(state, 4ull << 20);
 }
 
-void BM_RewriteAviRate4GiB(benchmark::State& state)
+void BM_RewriteAviRateOpenDml4GiB(benchmark::State& state)
 {
-    Rewrite(state, 4ull << 30);
+    Rewrite(state, 4 * kGiB);
 }
 
 }  // namespace
 
 BENCHMARK(BM_RewriteAviRate4MiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RewriteAviRate4GiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RewriteAviRateOpenDml4GiB)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,8 @@
 // half-second least time as shipped (what the user waits), and without it (the work alone).
 // A run that has not ended after a minute is killed and reported as failed.
 
+#include "BenchTempDir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,14 +25,11 @@ extern char** environ;
 
 namespace {
 
+// Removed, with what the programs wrote there, when the benchmark ends.
 std::string TempHome()
 {
-    static const std::string home = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zorvel-startup-XXXXXX").string();
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return home;
+    static const benchtools::TempDir home("zorvel-startup");
+    return home.Path().string();
 }
 
 void RunOnce(benchmark::State& state, const char* program, const char* argument = nullptr)

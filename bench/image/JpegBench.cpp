@@ -1,6 +1,7 @@
 // Reading and writing a 2048 x 2048 JPEG through CDib, against libjpeg-turbo called directly
 // on the same file with the same settings (one scanline per call, quality 100 when writing).
 
+#include "BenchTempDir.h"
 #include "image/Dib.h"
 #include "image/JpegImage.h"
 
@@ -19,7 +20,7 @@ constexpr int kSide = 2048;
 
 std::filesystem::path TempFile(const char* name)
 {
-    return std::filesystem::temp_directory_path() / name;
+    return benchtools::ProgramTempDir() / name;
 }
 
 // A picture with structure and some noise, as a 24-bit image.

@@ -8,6 +8,7 @@
 // argument 0 neither syncs nor renames (ours then writes through the page writer on a plain
 // stream, which is what a save does between opening and committing the file).
 
+#include "BenchTempDir.h"
 #include "image/Dib.h"
 #include "image/Tiff.h"
 
@@ -32,7 +33,7 @@ struct Files {
     CDib dib;
     Files() : dib(kSide, kSide, 8)
     {
-        const auto dir = std::filesystem::temp_directory_path();
+        const auto& dir = benchtools::ProgramTempDir().Path();
         ours = dir / "zorvel-bench-ours16.tif";
         libtiff = dir / "zorvel-bench-libtiff16.tif";
         written = dir / "zorvel-bench-written16.tif";

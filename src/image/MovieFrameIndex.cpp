@@ -57,8 +57,15 @@ void ReadMpegPicture(const std::uint8_t* data, std::size_t size, CMovieFrameInde
 {
     packet.picture = 0;
     packet.gop = -1;
-    for (std::size_t i = 0; i + 3 < size; ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+    packet.order = -1;
+    packet.structure = 3;
+    packet.lastSlice = 0;
+    auto startCode = [data](std::size_t i) {
+        return data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1;
+    };
+    std::size_t i = 0;
+    for (; i + 3 < size; ++i) {
+        if (!startCode(i))
             continue;
         const std::uint8_t code = data[i + 3];
         if (code == 0xB8 && i + 7 < size) {
@@ -68,9 +75,31 @@ void ReadMpegPicture(const std::uint8_t* data, std::size_t size, CMovieFrameInde
             // temporal_reference (10 bits), picture_coding_type (3 bits)
             static constexpr char kTypes[8] = {0, 'I', 'P', 'B', 'D', 0, 0, 0};
             packet.picture = kTypes[(data[i + 5] >> 3) & 7];
-            return;
+            packet.order = static_cast<std::int16_t>(data[i + 4] << 2 | data[i + 5] >> 6);
+            break;
         }
         i += 3;
+    }
+    if (!packet.picture)
+        return;
+    // The picture coding extension (MPEG-2) before the first slice: identifier 8, four f_codes,
+    // intra_dc_precision, picture_structure.
+    for (i += 4; i + 6 < size; ++i) {
+        if (!startCode(i))
+            continue;
+        if (data[i + 3] >= 0x01 && data[i + 3] <= 0xAF)
+            break;
+        if (data[i + 3] == 0xB5 && (data[i + 4] >> 4) == 8) {
+            packet.structure = data[i + 6] & 3;
+            break;
+        }
+    }
+    // The last slice, searched back from the end, where it is near.
+    for (std::size_t k = size; k-- > 3 && k > i;) {
+        if (data[k] >= 0x01 && data[k] <= 0xAF && startCode(k - 3)) {
+            packet.lastSlice = data[k];
+            break;
+        }
     }
 }
 
@@ -110,6 +139,11 @@ std::vector<std::uint32_t> CMovieFrameIndex::OrderByPictureTypes(std::vector<Pac
     std::optional<std::uint32_t> held;  // the reference picture shown when the next one comes
     int references = 0;
     bool closed = false;
+    // Temporal references: of the reference before the held one in its GOP (-1 when the held
+    // one opens a GOP), and the B pictures shown that came after the held one.
+    int before = -1;
+    int heldOrder = -1;
+    int bAfterHeld = 0;
     for (std::size_t i = 0; i < packets.size(); ++i) {
         Packet& p = packets[i];
         if (p.gop >= 0)
@@ -120,16 +154,29 @@ std::vector<std::uint32_t> CMovieFrameIndex::OrderByPictureTypes(std::vector<Pac
         }
         if (p.picture == 'B') {
             // Without two references a B picture of an open GOP is skipped by the decoder.
-            if (references < 2 && !closed)
+            if (references < 2 && !closed) {
                 p.shown = false;
-            else if (p.shown)
+            } else if (p.shown) {
                 order.push_back(static_cast<std::uint32_t>(i));
+                ++bAfterHeld;
+            }
             continue;
         }
         if (held && packets[*held].shown)
             order.push_back(*held);
+        before = p.gop >= 0 ? -1 : heldOrder;
         held = static_cast<std::uint32_t>(i);
+        heldOrder = p.order;
+        bAfterHeld = 0;
         ++references;
+    }
+    // The stream ends: its last reference comes after the B pictures shown before it, unless the
+    // stream stops short of one of them (or it is cut off); the first picture of a stream has no
+    // such B pictures to wait for (those of an open GOP are skipped).
+    if (held && references > 1 && heldOrder >= 0) {
+        const int missing = ((heldOrder - before - 1) & 1023) - bAfterHeld;
+        if (missing > 0)
+            packets[*held].shown = false;
     }
     if (held && packets[*held].shown)
         order.push_back(*held);

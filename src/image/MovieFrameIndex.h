@@ -25,10 +25,13 @@ public:
         std::int64_t pos = -1;       // byte position the demuxer gives, -1 when none
         std::int64_t pts = kNoTime;  // stream time base
         std::int64_t dts = kNoTime;
-        bool key = false;      // decoding may start here
-        bool shown = true;     // the decoder makes a frame of it
-        char picture = 0;      // MPEG-1/2 picture type ('I', 'P', 'B', 'D'), 0 none
-        std::int8_t gop = -1;  // MPEG-1/2 GOP header in the packet: 1 closed, 0 open
+        bool key = false;            // decoding may start here
+        bool shown = true;           // the decoder makes a frame of it
+        char picture = 0;            // MPEG-1/2 picture type ('I', 'P', 'B', 'D'), 0 none
+        std::int8_t gop = -1;        // MPEG-1/2 GOP header in the packet: 1 closed, 0 open
+        std::int16_t order = -1;     // MPEG-1/2 temporal reference: display place in its GOP
+        std::uint8_t structure = 3;  // MPEG-2 picture structure: 1, 2 a field, 3 a frame
+        std::uint8_t lastSlice = 0;  // MPEG-1/2 macroblock row (from 1) of the last slice
     };
 
     // Where decoding starts: reposition the file to `target` (a byte position or a time stamp,
@@ -49,7 +52,9 @@ public:
     // Display order of MPEG-1/2 video by its picture types, as its decoder shows them: B pictures
     // at once, each I or P picture when the next one arrives (or at the end). B pictures that
     // follow the first picture of an open GOP at the start cannot be decoded and show nothing
-    // (their packets' `shown` is cleared).
+    // (their packets' `shown` is cleared). Nor does the last reference picture of a stream cut
+    // short before all the B pictures shown ahead of it: its temporal reference tells, and in
+    // their place it would pass for a frame it is not.
     static std::vector<std::uint32_t> OrderByPictureTypes(std::vector<Packet>& packets);
     // Decoding order is display order.
     static std::vector<std::uint32_t> OrderAsDecoded(const std::vector<Packet>& packets);
@@ -108,8 +113,9 @@ private:
     std::int64_t m_longestRun = 0;
 };
 
-// The MPEG-1/2 picture type of the first picture in a packet and the kind of GOP header before
-// it, into `picture` and `gop`.
+// The MPEG-1/2 picture type, temporal reference and structure of the first picture in a packet,
+// the kind of GOP header before it and the row of the packet's last slice, into `picture`,
+// `order`, `structure`, `gop` and `lastSlice`.
 void ReadMpegPicture(const std::uint8_t* data, std::size_t size, CMovieFrameIndex::Packet& packet);
 // A 32-bit check of a packet's bytes.
 std::uint32_t PacketBytesCheck(const std::uint8_t* data, std::size_t size);

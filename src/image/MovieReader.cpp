@@ -268,6 +268,7 @@ struct CMovieReader::Impl {
     bool DecodeOnPays(std::int64_t frame) const;
     bool TakeAhead(std::int64_t frame);
     bool ReadFrameAt(std::int64_t frame);
+    std::int64_t LastDecodableFrame();
     bool ChangeOverIsCheap(std::int64_t frame) const;
     void ChangeDecoder(int threads);
     bool PositionAt(const CMovieFrameIndex::SeekPoint& point);
@@ -703,6 +704,23 @@ bool CMovieReader::Impl::ReadFrameAt(std::int64_t frame)
     return true;
 }
 
+// The last frame that decodes, trying the frames from the last seek point to the end. A file cut
+// short in a picture that a parser found ends in frames that do not decode: they are not counted.
+// A frame that fails before a later one that decodes keeps its place (and fails when asked for).
+std::int64_t CMovieReader::Impl::LastDecodableFrame()
+{
+    const std::int64_t last = index.FrameCount() - 1;
+    std::int64_t from = last;
+    for (std::int64_t p = index.SeekPointFor(last).key; p < index.PacketCount(); ++p)
+        if (const std::int64_t f = index.FrameOfPacket(p); f >= 0)
+            from = std::min(from, f);
+    std::int64_t decodable = from - 1;
+    for (std::int64_t n = from; n <= last; ++n)
+        if (ReadFrameAt(n))
+            decodable = n;
+    return decodable;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 CMovieReader::CMovieReader() = default;
@@ -832,6 +850,13 @@ int CMovieReader::OpenCommon(std::string fileName)
             MovieLastFrameIndex(m_timeFormat, duration, still, fileName);
     }
     m_lastFrame = d.index.FrameCount() - 1;
+    if (scan->endUnframed && m_lastFrame > 0) {
+        m_lastFrame = d.LastDecodableFrame();
+        if (m_lastFrame < 0 || !d.ReadFrameAt(0)) {
+            ShowMovieError("Abnormal number of frames!");
+            return 0;
+        }
+    }
 
     d.opened = true;
     if (DecoderThreads() != 1)

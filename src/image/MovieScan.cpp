@@ -185,6 +185,7 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
     bool byBytes = canSeekBytes && (formatFlags & (AVFMT_TS_DISCONT | AVFMT_GENERIC_INDEX));
 
     MovieScan scan;
+    scan.endUnframed = (formatFlags & (AVFMT_TS_DISCONT | AVFMT_GENERIC_INDEX)) != 0;
     if (!reorders && !byBytes) {
         if (std::optional<std::vector<Packet>> packets = ContainerPackets(stream, fileSize)) {
             scan.check = CheckKind::DecodeTime;
@@ -200,6 +201,8 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
         return std::nullopt;
     std::vector<Packet> packets;
     CodecContextPtr trial;
+    bool lastCut = false;
+    bool beforeCut = false;
     while (av_read_frame(pass.input.context, packet.get()) >= 0) {
         if (CountedPacket(*packet, streamIndex)) {
             Packet p;
@@ -211,14 +214,29 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
             p.shown = (packet->flags & AV_PKT_FLAG_DISCARD) == 0;
             if (IsMpegVideo(codecId))
                 ReadMpegPicture(packet->data, static_cast<std::size_t>(packet->size), p);
-            // A file cut off in a frame: the frame counts when its part decodes.
+            // A damaged frame counts when it decodes on its own (it still has its place).
             if ((packet->flags & AV_PKT_FLAG_CORRUPT) && intraOnly && p.shown &&
                 !DecodesAlone(*pass.stream, packet.get(), trial))
                 p.shown = false;
+            // A parser flushes the picture a file stops in without the flag that the pictures
+            // before it from the same cut-off container packet carry.
+            lastCut = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0 || (scan.endUnframed && beforeCut);
+            beforeCut = (packet->flags & AV_PKT_FLAG_CORRUPT) != 0;
             packets.push_back(p);
         }
         av_packet_unref(packet.get());
     }
+    // A file cut off in its last frame: whatever part of it decodes is not that frame. A parser
+    // does not say so, but an MPEG picture whose slices stop short of the rows every other
+    // picture of its kind fills is cut off too (its decoder would pass over the missing slices).
+    if (!packets.empty() && IsMpegVideo(codecId)) {
+        Packet& last = packets.back();
+        for (std::size_t i = 0; i + 1 < packets.size() && !lastCut; ++i)
+            lastCut = packets[i].picture && packets[i].structure == last.structure &&
+                      packets[i].lastSlice > last.lastSlice;
+    }
+    if (lastCut && !packets.empty())
+        packets.back().shown = false;
 
     std::vector<std::uint32_t> order;
     if (IsMpegVideo(codecId)) {

@@ -35,6 +35,9 @@ struct MovieScan {
     CMovieFrameIndex index;
     CheckKind check = CheckKind::Bytes;
     bool byBytes = false;  // the file is repositioned by byte positions, else by time stamps
+    // The container does not frame the packets (a parser cuts the stream into pictures): a file
+    // cut short ends in a picture whose data stops without the demuxer saying so.
+    bool endUnframed = false;
 };
 
 // Indexes the video stream `streamIndex` of the demuxer `opened` (just opened, not yet read).

@@ -566,19 +566,31 @@ TEST(InputFilters, PatternsInParenthesesThenUserFormatsThenPointFiles)
     EXPECT_EQ(BuildInputFilterList("a (x) b (", {}), (std::vector<std::string>{"x", "*.zvh"}));
 }
 
-// A movie cut off before its end gives rows for the frames it holds, as ffprobe counts them, not
-// for the count its header claims; the last row's frame reads.
+// A movie cut off before its end gives rows for the frames it holds whole, not for the count its
+// header claims (nor for the frame it is cut off in, which ffprobe counts when its part decodes);
+// the last row's frame reads.
 TEST_F(ImageRowsTest, CutOffMovieGivesRowsForTheFramesItHolds)
 {
     REQUIRE_TOOL("ffprobe");
     const std::string whole = media.Movie("thirty.avi", 30);
     const std::string bytes = testsupport::ReadFile(media.Dir() / whole);
-    testsupport::WriteFile(media.Dir() / "cut.avi", bytes.substr(0, bytes.size() / 2));
+    const std::string cut = bytes.substr(0, bytes.size() / 2);
+    testsupport::WriteFile(media.Dir() / "cut.avi", cut);
+    int held = 0;  // video chunks wholly in the cut file
+    for (std::size_t at = cut.find("movi"); (at = cut.find("00dc", at)) != std::string::npos;) {
+        std::uint32_t size = 0;
+        if (at + 8 <= cut.size())
+            std::memcpy(&size, cut.data() + at + 4, 4);
+        if (at + 8 > cut.size() || at + 8 + size > cut.size())
+            break;
+        ++held;
+        at += 8 + size;
+    }
     auto probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
                           "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
                           (media.Dir() / "cut.avi").string()});
     ASSERT_EQ(probe.exitCode, 0);
-    const int held = std::stoi(probe.out);
+    EXPECT_GE(std::stoi(probe.out), held);
     ASSERT_GT(held, 5);
     ASSERT_LT(held, 30);
 

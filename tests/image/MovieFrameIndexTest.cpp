@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -68,6 +69,46 @@ TEST(MovieFrameIndex, MpegDisplayOrderFollowsPictureTypes)
     std::vector<Packet> discarded = Pictures("cIPBB");
     discarded[0].shown = false;
     EXPECT_EQ(CMovieFrameIndex::OrderByPictureTypes(discarded), (Order{2, 3, 1}));
+}
+
+// A stream cut short: its last reference picture is shown only after every B picture its temporal
+// reference says comes before it in its GOP; without them it would pass for an earlier frame.
+TEST(MovieFrameIndex, MpegCutShortKeepsTheLastReferenceOnlyWithItsBPictures)
+{
+    struct Case {
+        const char* types;
+        std::vector<int> orders;  // temporal references
+        Order order;
+        bool lastCutOff = false;  // the last packet shows nothing
+    };
+    const Case cases[] = {
+        // Whole: I0 P3 B1 B2 P6 B4 B5.
+        {"cIPBBPBB", {0, 3, 1, 2, 6, 4, 5}, {0, 2, 3, 1, 5, 6, 4}},
+        // Cut after B4: P6 would be shown as frame 5.
+        {"cIPBBPB", {0, 3, 1, 2, 6, 4}, {0, 2, 3, 1, 5}},
+        // Cut right after P6.
+        {"cIPBBP", {0, 3, 1, 2, 6}, {0, 2, 3, 1}},
+        // A B picture left out (cut off) does not count.
+        {"cIPBBPBB", {0, 3, 1, 2, 6, 4, 5}, {0, 2, 3, 1, 5}, true},
+        // The first picture of an open GOP waits for nothing at the start of the stream ...
+        {"oIBB", {2, 0, 1}, {0}},
+        // ... and later waits for its leading B pictures (temporal references start again).
+        {"cIPBBoIBB", {0, 3, 1, 2, 2, 0, 1}, {0, 2, 3, 1, 5, 6, 4}},
+        {"cIPBBoIB", {0, 3, 1, 2, 2, 0}, {0, 2, 3, 1, 5}},
+        // Without a GOP header the references count on, wrapping at 1024.
+        {"cIPBBPBB", {1020, 1023, 1021, 1022, 2, 0, 1}, {0, 2, 3, 1, 5, 6, 4}},
+        {"cIPBBPB", {1020, 1023, 1021, 1022, 2, 0}, {0, 2, 3, 1, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.types + std::string(" ") + std::to_string(c.orders.size()));
+        std::vector<Packet> packets = Pictures(c.types);
+        ASSERT_EQ(packets.size(), c.orders.size());
+        for (std::size_t i = 0; i < packets.size(); ++i)
+            packets[i].order = static_cast<std::int16_t>(c.orders[i]);
+        if (c.lastCutOff)
+            packets.back().shown = false;
+        EXPECT_EQ(CMovieFrameIndex::OrderByPictureTypes(packets), c.order);
+    }
 }
 
 TEST(MovieFrameIndex, TimesGiveTheOrderOnlyWhenTheyCan)
@@ -197,6 +238,22 @@ TEST(MovieFrameIndex, MpegPictureHeaders)
     EXPECT_EQ(read(sequence), (std::pair<char, std::int8_t>{0, -1}));
     // Cut short inside the header: no type.
     EXPECT_EQ(read(picture(1).substr(0, 5)), (std::pair<char, std::int8_t>{0, -1}));
+
+    // The temporal reference, the picture structure of MPEG-2 and the row of the last slice.
+    auto layout = [](const std::string& bytes) {
+        Packet p;
+        ReadMpegPicture(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), p);
+        return std::tuple{int(p.order), int(p.structure), int(p.lastSlice)};
+    };
+    // temporal_reference 517 = 0b1000000101: bits 9..2 in the first byte, 1..0 on top of the next.
+    const std::string header = std::string("\0\0\1\0\x81", 5) + char(0x40 | 2 << 3) + "xx";
+    const std::string field("\0\0\1\xB5\x81\x11\x12xx", 9);  // structure 2: bottom field
+    auto slice = [](int row) { return std::string("\0\0\1", 3) + char(row) + "slice"; };
+    EXPECT_EQ(layout(header + slice(1) + slice(2) + slice(3)), (std::tuple{517, 3, 3}));
+    EXPECT_EQ(layout(header + field + slice(1) + slice(2)), (std::tuple{517, 2, 2}));
+    EXPECT_EQ(layout(header), (std::tuple{517, 3, 0}));
+    // A sequence end code after the slices is no slice.
+    EXPECT_EQ(layout(header + slice(1) + std::string("\0\0\1\xB7", 4)), (std::tuple{517, 3, 1}));
 }
 
 TEST(MovieFrameIndex, PacketChecksSeeEveryByte)

@@ -371,9 +371,10 @@ std::pair<std::size_t, std::size_t> AviChunk(const std::string& bytes, int n)
     return {std::string::npos, 0};
 }
 
-// A movie cut off in a frame holds fewer frames than its header claims. It counts the frames it
-// holds as ffprobe does (a frame cut short counts when its part decodes), reads each of them, and
-// refuses frames past the cut without copying a stale one.
+// A movie cut off in a frame holds fewer frames than its header claims. It counts the frames wholly
+// in the file (ffprobe also counts a frame cut short when its part decodes, but that part is not
+// the frame), reads each of them exactly, and refuses frames past the cut without copying a stale
+// one.
 TEST_F(MovieReading, CutOffMovieCountsTheFramesItHolds)
 {
     REQUIRE_TOOL("ffmpeg");
@@ -388,27 +389,23 @@ TEST_F(MovieReading, CutOffMovieCountsTheFramesItHolds)
                           Case{"mjpeg.avi", 12, 0.05}, Case{"mjpeg.avi", 19, 1.0}}) {
         SCOPED_TRACE(std::string(c.movie) + " " + std::to_string(c.share));
         std::string bytes = testsupport::ReadFile(PathOf(c.movie));
+        const auto whole = DecodeAllFrames(PathOf(c.movie), 64, 48);
         auto [data, size] = AviChunk(bytes, c.chunk);
         ASSERT_NE(data, std::string::npos);
         auto cut = dir / (std::to_string(c.chunk) + "-" + std::to_string(c.share) + c.movie);
         testsupport::WriteFile(cut, bytes.substr(0, data + std::size_t(size * c.share)));
-        const int probed = ProbeFrameCount(cut);
-        ASSERT_GE(probed, c.chunk);
-        auto expected = DecodeAllFrames(cut, 64, 48);
-        ASSERT_EQ(static_cast<int>(expected.size()), probed);
+        const int held = c.share < 1.0 ? c.chunk : c.chunk + 1;
+        ASSERT_GE(ProbeFrameCount(cut), held);
 
         CMovieReader reader;
         ASSERT_EQ(reader.Open(cut.string()), 1);
-        EXPECT_EQ(reader.m_lastFrame + 1, probed);
-        for (int n : {probed - 1, 0, 5, probed - 2, 3}) {
+        EXPECT_EQ(reader.m_lastFrame + 1, held);
+        for (int n : {held - 1, 0, 5, held - 2, 3}) {
             CDib image;
             ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
-            // Where a frame cut short decodes, what it lacks is not defined.
-            if (n != c.chunk) {
-                EXPECT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
-            }
+            EXPECT_EQ(MaxDifference(Packed(image), whole[n]), 0) << n;
         }
-        EXPECT_EQ(reader.SeekFrame(probed), kMovieSeekFailed);
+        EXPECT_EQ(reader.SeekFrame(held), kMovieSeekFailed);
         EXPECT_TRUE(reader.HasPendingError());
         EXPECT_FALSE(WaitGraphMessage(&reader, 10000));
         std::vector<std::uint8_t> bits(reader.m_bufferSize);
@@ -416,7 +413,7 @@ TEST_F(MovieReading, CutOffMovieCountsTheFramesItHolds)
         EXPECT_EQ(reader.GetCurrentFrame(), -1);
         CDib image;
         ASSERT_TRUE(reader.ReadFrame(2, image));
-        EXPECT_EQ(MaxDifference(Packed(image), expected[2]), 0);
+        EXPECT_EQ(MaxDifference(Packed(image), whole[2]), 0);
     }
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -459,10 +456,10 @@ TEST_F(MovieReading, DamagedFrameFailsWithTheMovieMessage)
 }
 
 // An MPEG-2 movie cut in half: the decoder patches its last, damaged frame from the frame before
-// and flags it (ffmpeg reports "corrupt decoded frame"). That frame fails with the movie message
-// instead of passing for itself; every other frame reads as the whole movie's frame, in order and
-// after seeks.
-TEST_F(MovieReading, CorruptDecodedFrameFailsInsteadOfItsNeighbour)
+// and flags it (ffmpeg reports "corrupt decoded frame"). That frame is not counted, instead of
+// passing for itself; every other frame reads as the whole movie's frame, in order and after
+// seeks, without a message.
+TEST_F(MovieReading, CorruptDecodedFrameIsNotCounted)
 {
     REQUIRE_TOOL("ffmpeg");
     const Movie& movie = MovieNamed("mpeg2.mpg");
@@ -475,12 +472,12 @@ TEST_F(MovieReading, CorruptDecodedFrameFailsInsteadOfItsNeighbour)
     const auto decoded =
         RunTool({"ffmpeg", "-v", "warning", "-i", half.string(), "-f", "null", "-"});
     ASSERT_NE(decoded.err.find("corrupt decoded frame"), std::string::npos) << decoded.err;
+    const int frames = static_cast<int>(DecodeAllFrames(half, movie.width, movie.height).size());
 
     CMovieReader reader;
     ASSERT_EQ(reader.Open(half.string()), 1);
     const int last = static_cast<int>(reader.m_lastFrame);
-    ASSERT_GT(last, 5);
-    std::vector<int> failed;
+    EXPECT_EQ(last + 1, frames - 1);
     std::vector<int> order;
     for (int n = 0; n <= last; ++n)
         order.push_back(n);
@@ -488,17 +485,80 @@ TEST_F(MovieReading, CorruptDecodedFrameFailsInsteadOfItsNeighbour)
         order.push_back(n);
     for (int n : order) {
         CDib image;
-        if (!reader.ReadFrame(n, image)) {
-            failed.push_back(n);
-            continue;
-        }
+        ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
         EXPECT_EQ(NumberInPixels(Packed(image), movie.width, movie.height), n) << n;
         EXPECT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
     }
-    EXPECT_EQ(failed, (std::vector<int>{last, last, last}));
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text,
-              "Movie Error: frame " + std::to_string(last) + " cannot be decoded!");
+    EXPECT_EQ(reader.SeekFrame(last + 1), kMovieSeekFailed);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// Movies cut short (a copy stopped half way): in the MPEG cases the cut drops B pictures shown
+// before the last reference picture, or stops in a picture whose missing slices the decoder
+// passes over; in the AVI case the last frame's chunk is cut off and its part decodes to garbage.
+// Every frame the reader counts is the whole movie's frame n, exactly, and the frames it counts
+// are the ones ffmpeg decodes right from the cut copy: a frame that cannot be given is not
+// counted, so no row is made for it.
+TEST_F(MovieReading, CutMovieGivesTheWholeMoviesFramesOnly)
+{
+    REQUIRE_TOOL("ffmpeg");
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        int frames;
+        std::vector<std::string> encode;
+        std::vector<double> shares;  // of the file's bytes kept
+    };
+    const std::vector<std::string> b2 = {"-c:v", "mpeg2video", "-bf", "2", "-g", "12"};
+    const std::vector<Case> cases = {
+        {"ps.mpg", 52, b2, {0.37, 0.50, 0.71}},
+        {"ts.ts", 30, b2, {0.71, 0.90}},
+        {"mpeg1.mpg", 40, {"-c:v", "mpeg1video"}, {0.90}},
+        {"ffv1.avi", 80, {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}, {1.0 / 3}},
+    };
+    for (const Case& c : cases) {
+        const auto whole = dir / c.name;
+        std::vector<std::string> args = {
+            "ffmpeg",   "-v",    "error", "-y",
+            "-f",       "lavfi", "-i",    NumberedSource(64, 48, "25", c.frames),
+            "-threads", "1"};
+        args.insert(args.end(), c.encode.begin(), c.encode.end());
+        args.push_back(whole.string());
+        const auto made = RunTool(args);
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const auto expected = DecodeAllFrames(whole, 64, 48);
+        ASSERT_EQ(static_cast<int>(expected.size()), c.frames);
+        const std::string bytes = testsupport::ReadFile(whole);
+        for (double share : c.shares) {
+            SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(share));
+            const auto cut = dir / ("cut-" + std::string(c.name));
+            testsupport::WriteFile(cut, bytes.substr(0, std::size_t(bytes.size() * share)));
+            // The frames of the cut copy that ffmpeg decodes right, up to the first wrong one.
+            const auto decoded = DecodeAllFrames(cut, 64, 48);
+            int right = 0;
+            while (right < static_cast<int>(decoded.size()) &&
+                   MaxDifference(decoded[right], expected[right]) == 0)
+                ++right;
+            ASSERT_LT(right, static_cast<int>(decoded.size())) << "the cut leaves a wrong frame";
+            ASSERT_GT(right, 0);
+
+            ui.messages.clear();
+            CMovieReader reader;
+            ASSERT_EQ(reader.Open(cut.string()), 1);
+            EXPECT_EQ(reader.m_lastFrame + 1, right);
+            std::vector<int> order;
+            for (int n = 0; n <= reader.m_lastFrame; ++n)
+                order.push_back(n);
+            order.insert(order.end(), {static_cast<int>(reader.m_lastFrame), 0});
+            for (int n : order) {
+                CDib image;
+                ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
+                ASSERT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
+            }
+            EXPECT_EQ(reader.SeekFrame(reader.m_lastFrame + 1), kMovieSeekFailed);
+            EXPECT_TRUE(ui.messages.empty());
+        }
+    }
 }
 
 // Widths that are not a multiple of 8 or 16: the scaler's vector code writes past the rows it
