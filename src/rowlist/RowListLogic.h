@@ -297,8 +297,9 @@ protected:
     // Join and split.
     bool JoinTrackPoints(std::vector<int>& joinedFrames, const std::vector<int>& nextFrames,
                          std::vector<Vec2>& joined, const std::vector<Vec2>& next) const;
+    // `framed`: the pieces' texts get their rows' frame numbers.
     bool SplitTrack(const std::vector<int>& frames, RowList& rows, const CRowRecord& track,
-                    int points, int pieceFrames, int method, int oneMovie);
+                    int points, int pieceFrames, int method, int framed);
     // The special rows after a join or split: one extra step.
     void FinishTrackRows(RowList& rows);
 

@@ -370,6 +370,44 @@ TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
     theRGBquad.m_rgbToMonoOnLoad = 0;
 }
 
+// A track over two movies, a.avi frames 2..4 and b.avi frames 0..1: its frame rows are found
+// from the start movie's start frame to the end movie's end frame, and tracing goes on from
+// b.avi frame 2. A track whose end frame has no row is refused.
+TEST_F(RowActivation, TrackOverTwoMoviesStartsAtItsStartFrame)
+{
+    std::string text = "data number    number of points\r\n";
+    for (const char* movie : {"a.avi", "b.avi"})
+        for (int f = 0; f <= 4; ++f)
+            text += platform::Format("        %2d              0 [%s |%d|]\r\n",
+                                     10 * (movie[0] - 'a') + f, movie, f);
+    text += "        90              0 [*Cell_00001*a.avi<2>*b.avi<1>]<x>\r\n";
+    text += "        91              0 [*Cell_00002*a.avi<2>*b.avi<6>]<x>\r\n";
+    OpenImages(text.c_str());
+    doc.m_docParams.chain_truncate = 0;
+    for (const char* name : {"*Cell_00001", "*Cell_00002"}) {
+        CRowRecord& row = Row(Item(name));
+        row.m_nKind = kRowKindChain;
+        row.m_chainPoints.assign(5, Vec2(1000, 1000));
+        row.m_nChainTip = 5;
+    }
+    list.ActivateRow(Item("*Cell_00001"));
+    EXPECT_FALSE(Said("一致しません"));
+    EXPECT_EQ(doc.m_nRangeFirst, ItemOf("a.avi", 2));
+    EXPECT_EQ(doc.m_nRangeLast, ItemOf("b.avi", 1));
+    EXPECT_EQ(list.m_nTailCut, 0);
+    const CFigureList* traced = doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF);
+    ASSERT_NE(traced, nullptr);
+    EXPECT_EQ(traced->size(), 5u);
+    doc.m_nRangeFirst = doc.m_nRangeLast = -1;
+
+    ui.Clear();
+    list.ActivateRow(Item("*Cell_00002"));
+    EXPECT_TRUE(Said("有効なビデオフレーム数と、\nチェインの点の数が一致しません！\n"));
+    EXPECT_EQ(doc.m_nRangeFirst, -1);
+    EXPECT_EQ(doc.m_nRangeLast, -1);
+    theRGBquad.m_rgbToMonoOnLoad = 0;
+}
+
 // Movie rows renumbered: their frames no longer equal their numbers, and the frame after the
 // track's end is still found by its frame, so nothing is cut from the track's tail.
 TEST_F(RowActivation, RenumberedMovieRowsKeepTheTracksLastPoint)
@@ -406,12 +444,11 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
         "        30              0 [a.bmp ]\r\n"
         "        31              0 [x.bmp ]\r\n"
         "        32              0 [c.bmp ]\r\n"
-        "        33              0 [d.bmp ]\r\n"
-        "        40              0 [a.avi |0|]\r\n"
-        "        41              0 [a.avi |1|]\r\n"
-        "        42              0 [a.avi |2|]\r\n"
-        "        43              0 [b.avi |0|]\r\n"
-        "        44              0 [b.avi |1|]\r\n";
+        "        33              0 [d.bmp ]\r\n";
+    for (const char* movie : {"a.avi", "b.avi"})
+        for (int f = 0; f <= 4; ++f)
+            text += platform::Format("        %2d              0 [%s |%d|]\r\n",
+                                     40 + 10 * (movie[0] - 'a') + f, movie, f);
     OpenImages(text.c_str());
     const TextPair movie{"clip.avi<10>", "clip.avi<14>"};
     TheTrackFrames().Allocate(5);
@@ -432,17 +469,47 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
     list.CollectTrackFrames(&files);
     EXPECT_EQ(TheTrackFrames().names, (std::vector<std::string>{"a.bmp", "x.bmp", "c.bmp"}));
 
-    // A track over two movies: the texts are cut at their frame numbers, and the rows run from
-    // the first one of the start movie through the first one of the end movie.
-    ui.Clear();
+    // A track over two movies runs from the start movie's row of the start frame through the
+    // end movie's row of the end frame; a track whose rows are not all there, or more rows than
+    // points, is refused and never measured on other frames.
+    struct Case {
+        const char* start;
+        const char* end;
+        int n;
+        std::vector<std::string> names;  // empty: refused
+        std::vector<int> frames;
+    } cases[] = {
+        {"a.avi<2>", "b.avi<1>", 5, {"a.avi", "a.avi", "a.avi", "b.avi", "b.avi"}, {2, 3, 4, 0, 1}},
+        {"a.avi<0>",
+         "b.avi<0>",
+         6,
+         {"a.avi", "a.avi", "a.avi", "a.avi", "a.avi", "b.avi"},
+         {0, 1, 2, 3, 4, 0}},
+        {"a.avi<4>", "b.avi<0>", 2, {"a.avi", "b.avi"}, {4, 0}},
+        {"a.avi<2>", "b.avi<3>", 5, {}, {}},  // seven rows for five points
+        {"a.avi<2>", "b.avi<7>", 5, {}, {}},  // the end frame has no row
+        {"a.avi<6>", "b.avi<1>", 3, {}, {}},  // nor the start frame
+        {"clip.avi<10>", "clip.avi<14>", 4, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.end + " " + std::to_string(c.n));
+        ui.Clear();
+        TheTrackFrames().Allocate(c.n);
+        const TextPair texts{c.start, c.end};
+        list.CollectTrackFrames(&texts);
+        if (c.names.empty()) {
+            EXPECT_TRUE(Said("Movie chain *Cell_xxx is broken!\n"));
+            EXPECT_FALSE(TheTrackFrames().allocated);
+            continue;
+        }
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_TRUE(TheTrackFrames().allocated);
+        EXPECT_EQ(TheTrackFrames().names, c.names);
+        EXPECT_EQ(TheTrackFrames().frames, c.frames);
+    }
     TheTrackFrames().Allocate(4);
-    const TextPair movies{"a.avi<0>", "b.avi<0>"};
+    const TextPair movies{"a.avi<0>", "a.avi<3>"};
     list.CollectTrackFrames(&movies);
-    EXPECT_TRUE(ui.messages.empty());
-    ASSERT_TRUE(TheTrackFrames().allocated);
-    EXPECT_EQ(TheTrackFrames().names,
-              (std::vector<std::string>{"a.avi", "a.avi", "a.avi", "b.avi"}));
-    EXPECT_EQ(TheTrackFrames().frames, (std::vector<int>{0, 1, 2, 0}));
 
     // One frame number only: refused, the table as it was.
     ui.Clear();
