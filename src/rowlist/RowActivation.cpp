@@ -445,6 +445,7 @@ void CRowListLogic::ActivateTrackRow(int item)
                     break;
                 }
                 m_doc.m_nRangeFirst = i;
+                m_pUpwardRange = nullptr;
                 frames.push_back(i);
                 if (!isEnd)
                     continue;

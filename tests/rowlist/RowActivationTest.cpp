@@ -317,7 +317,9 @@ TEST_F(RowActivation, TrackRowsOverMovieFramesAskForTheTail)
 }
 
 // Sorting while a track is under edit: the loaded row, the track row and the first and last
-// frame rows stay on their rows, so the registration writes the track's own texts.
+// frame rows stay on their rows. The sort puts the frames in the other order; the next point
+// still ends the track on the loaded frame, and the registration writes the chain from its
+// start row to its end row, as without the sort.
 TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
 {
     OpenImages(
@@ -349,14 +351,22 @@ TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
     EXPECT_EQ(doc.m_nRowAbove, Item("d.bmp"));
     EXPECT_EQ(doc.m_nRowBelow, -1) << "no row is known to be the next frame";
 
+    // The next point on c.bmp: with no row below, the image view steps with -1 and the row
+    // list has the drawn kinds registered.
+    int next = -1;
+    doc.UpdateAllViews(nullptr, HINT_STEP_DOWN_RANGE, &next);
+    EXPECT_EQ(host.registrations, (std::vector<int>{0}));
+    EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
+    EXPECT_EQ(doc.m_nRangeLast, Item("c.bmp"));
     const CFigureList* traced = doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF);
     ASSERT_NE(traced, nullptr);
     const FigureList figures = traced->Pointers();
     doc.UpdateAllViews(nullptr, HINT_REGISTER_TRACE_CHAINS, &figures);
     EXPECT_EQ(&Row(0), cell) << "the track row itself took the chain";
     EXPECT_EQ(cell->m_strItemText2, "a.bmp");
-    EXPECT_EQ(cell->m_strItemText1, "b.bmp");
-    EXPECT_EQ(cell->m_strComment, "a.bmp - b.bmp");
+    EXPECT_EQ(cell->m_strItemText1, "c.bmp");
+    EXPECT_EQ(cell->m_strComment, "a.bmp - c.bmp");
+    EXPECT_EQ(doc.m_nRangeFirst, -1);
 
     // The undo of the sort keeps a range on its rows too.
     list.ReleaseLoadedRow();
@@ -406,6 +416,40 @@ TEST_F(RowActivation, TrackOverTwoMoviesStartsAtItsStartFrame)
     EXPECT_EQ(doc.m_nRangeFirst, -1);
     EXPECT_EQ(doc.m_nRangeLast, -1);
     theRGBquad.m_rgbToMonoOnLoad = 0;
+}
+
+// A tracking pane's queue run over a and b, sorted while a is traced: the queue stays on its
+// rows, so b is traced next and c, which nobody chose, is neither loaded nor checked.
+TEST_F(RowActivation, SortDuringAQueueRunKeepsTheQueueOnItsRows)
+{
+    OpenImages(
+        "data number    number of points\r\n"
+        "         3              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n"
+        "         1              0 [c.bmp ]\r\n"
+        "         0              0 [d.bmp ]\r\n");
+    const CRowRecord* b = &Row(Item("b.bmp"));
+    const CRowRecord* c = &Row(Item("c.bmp"));
+    doc.m_itemQueue = {Item("a.bmp"), Item("b.bmp")};
+    // The run's step: the front of the queue is taken off and loaded.
+    auto traceNext = [&] {
+        int row = doc.m_itemQueue.front();
+        doc.m_itemQueue.pop_front();
+        doc.UpdateAllViews(nullptr, HINT_LOAD_NEXT_QUEUED_ROW, &row);
+    };
+    traceNext();
+    ASSERT_EQ(list.m_nLoadedRow, Item("a.bmp"));
+    const int unchosen = list.GetItemState(Item("c.bmp"));
+
+    list.OnColumnClick(kColNumber);
+    ASSERT_EQ(Item("d.bmp"), 0);
+    EXPECT_EQ(list.m_nLoadedRow, Item("a.bmp"));
+    ASSERT_EQ(doc.m_itemQueue.size(), 1u);
+    traceNext();
+    EXPECT_EQ(list.ItemRow(list.m_nLoadedRow), b);
+    EXPECT_NE(list.ItemRow(list.m_nLoadedRow), c);
+    EXPECT_EQ(list.GetItemState(Item("c.bmp")), unchosen);
+    EXPECT_TRUE(doc.m_itemQueue.empty());
 }
 
 // Movie rows renumbered: their frames no longer equal their numbers, and the frame after the
