@@ -1,6 +1,7 @@
 #include "widgets/ui/ZoomView.h"
 
 #include "widgets/ui/DibImage.h"
+#include "widgets/ui/FrameServices.h"
 #include "widgets/ui/PainterSurface.h"
 
 #include <QClipboard>
@@ -113,6 +114,12 @@ bool CZoomView::CopyToClipboard(const CDib& image)
     // The wrapper only reads; the clipboard gets its own copy.
     clipboard->setImage(WrapDib(const_cast<CDib&>(image)).copy());
     return true;
+}
+
+void CZoomView::ShowGraphWindow()
+{
+    if (CFrameServices* frame = CFrameServices::Of(this))
+        frame->ShowGraphWindow();
 }
 
 void CZoomView::resizeEvent(QResizeEvent* event)
