@@ -429,8 +429,10 @@ QString DialogBarKey(int id)
 
 void CMainFrame::SaveDialogBars()
 {
+    // The bar's own area, without the window manager's frame: a bar placed again before its
+    // frame is known would otherwise come back higher by the frame's title at every start.
     for (CDialogBar* bar : m_dialogBars) {
-        const QPoint p = bar->pos();
+        const QPoint p = bar->geometry().topLeft();
         const std::string value = QStringLiteral("%1 %2 %3")
                                       .arg(p.x())
                                       .arg(p.y())
@@ -458,7 +460,7 @@ void CMainFrame::RestoreDialogBars()
             continue;
         // A position off every screen (a smaller display now) keeps the default place.
         if (QGuiApplication::screenAt(QPoint(x + 20, y + 10)))
-            bar->move(x, y);
+            bar->setGeometry(QRect(QPoint(x, y), bar->size()));
         bar->setVisible(shown != 0);
     }
 }

@@ -126,14 +126,25 @@ std::vector<const CRowRecord*> TrackFrameRows(std::string start, std::string end
             }
         if (!found)
             return {};
-    } else {
-        // Two files named: the frame parts go (on these copies only).
-        if (ps != std::string::npos) {
-            start.erase(ps);
-            end.erase(pe);
-        }
-        if (!FindNamed(rows, start, 0, first) || !FindNamed(rows, end, first, last))
+    } else if (ps != std::string::npos) {
+        // Two movies: from the start movie's row of the start frame to the end movie's row of
+        // the end frame, so that no other frame is ever measured.
+        int a = 0, b = 0;
+        if (!ReadBracket(start, a) || !ReadBracket(end, b))
             return {};
+        auto find = [&](const std::string& name, int frame, std::size_t from, std::size_t& at) {
+            for (std::size_t i = from; i < rows.size(); ++i)
+                if (rows[i] && SameName(rows[i]->m_strName, name) &&
+                    rows[i]->FrameOrNumber() == frame) {
+                    at = i;
+                    return true;
+                }
+            return false;
+        };
+        if (!find(start.substr(0, ps), a, 0, first) || !find(end.substr(0, pe), b, first, last))
+            return {};
+    } else if (!FindNamed(rows, start, 0, first) || !FindNamed(rows, end, first, last)) {
+        return {};
     }
     return {rows.begin() + static_cast<std::ptrdiff_t>(first),
             rows.begin() + static_cast<std::ptrdiff_t>(last) + 1};

@@ -56,9 +56,9 @@ int SwimItemControl(int item);
 // names looked up in the row list); false when they cannot be read.
 bool TrackFrameRange(const CRowRecord& track, const std::vector<const CRowRecord*>& rows, int& a,
                      int& b);
-// The rows of `rows` a track runs over, from its start frame to its end frame; empty when the
-// end is not found or exactly one text names a frame. `start` and `end` are the track's start
-// and end texts (copies: two names lose their frame parts here only).
+// The rows of `rows` a track runs over, from its start frame to its end frame (over two movies
+// from the start movie's row of its frame to the end movie's row of its frame); empty when
+// either is not found or exactly one text names a frame.
 std::vector<const CRowRecord*> TrackFrameRows(std::string start, std::string end,
                                               const std::vector<const CRowRecord*>& rows);
 

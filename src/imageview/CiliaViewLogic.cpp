@@ -214,8 +214,11 @@ std::unique_ptr<CDib> CCiliaViewLogic::CopySelection(CElement* selection)
         m_doc.RebuildVisibleFigureLists();
     }
     ViewOrigin = savedOrigin;
-    if (m_bCopyToAuxPane)
+    if (m_bCopyToAuxPane) {
         m_doc.UpdateAllViews(this, HINT_DIBVIEW_NEW_IMAGE, copy.get());
+        // The auxiliary pane sits in the graph window: the copy is seen where it went.
+        Host().ShowGraphWindow();
+    }
     // A clipboard that cannot be had is passed over silently.
     Host().CopyToClipboard(*copy);
     m_bCopyToAuxPane = 1;

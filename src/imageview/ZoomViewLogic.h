@@ -66,6 +66,8 @@ public:
     virtual bool HasMouseCapture() const { return false; }
     // Puts an image on the clipboard; false when the clipboard cannot be had.
     virtual bool CopyToClipboard(const CDib& image) { return false; }
+    // Shows the graph window when it is hidden, without activating it.
+    virtual void ShowGraphWindow() {}
 };
 
 class CZoomViewLogic {

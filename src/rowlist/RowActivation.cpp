@@ -37,18 +37,6 @@ bool IsSpecialName(const std::string& text)
     return text == kSelectImageName || text == kIntervalName;
 }
 
-// The frame number of "<%d>" in a text, and the text cut before '<'.
-bool SplitFrameText(std::string& text, int& frame)
-{
-    const std::size_t pos = text.find('<');
-    if (pos == std::string::npos)
-        return false;
-    frame = 0;
-    std::sscanf(text.c_str() + pos, "<%d>", &frame);
-    text.erase(pos);
-    return true;
-}
-
 // The movie and stack extensions the track commands accept.
 bool IsTrackMovie(const std::string& name)
 {
@@ -405,24 +393,20 @@ void CRowListLogic::ActivateTrackRow(int item)
         return;
     const std::string text = track->m_strName;
     auto clearRange = [&] { m_doc.m_nRangeFirst = m_doc.m_nRangeLast = -1; };
-    std::string start = track->m_strItemText2, end = track->m_strItemText1;
-    int fs = 0, fe = 0;
-    const bool startFrame = SplitFrameText(start, fs);
-    const bool endFrame = SplitFrameText(end, fe);
-    if (startFrame != endFrame) {
+    TrackEnds ends;
+    if (!ends.Parse(track->m_strItemText2, track->m_strItemText1)) {
         platform::MessageBox(kInvalidTrackFormat);
         clearRange();
         return;
     }
-    bool byNumber = false;
-    if (startFrame && start == end) {
-        if (!IsTrackMovie(start)) {
-            platform::MessageBox(
-                "Movie files other than AVI or stacked TIFF files are not supported!\n");
-            clearRange();
-            return;
-        }
-        byNumber = true;
+    const std::string& start = ends.start;
+    const int fs = ends.startFrame, fe = ends.endFrame;
+    const bool byNumber = ends.oneMovie;
+    if (byNumber && !IsTrackMovie(start)) {
+        platform::MessageBox(
+            "Movie files other than AVI or stacked TIFF files are not supported!\n");
+        clearRange();
+        return;
     }
     const bool stereo = StartsWith(text, "*Stereo");
     const bool boxTrack = (RefreshedKind(*track) & 3) == 1;
@@ -441,13 +425,14 @@ void CRowListLogic::ActivateTrackRow(int item)
         LoadRow(i);
         loaded = true;
     };
+    bool ended = false;
     if (!(byNumber && stereo)) {
         for (int i = 0; i < ItemCount() && !loaded; ++i) {
             const CRowRecord* r = ItemRow(i);
-            if (byNumber && r->m_strName != start)
+            if (!ends.Considers(*r))
                 continue;
-            const bool isStart = byNumber ? r->FrameOrNumber() == fs : r->m_strName == start;
-            const bool isEnd = byNumber ? r->FrameOrNumber() == fe : r->m_strName == end;
+            const bool isStart = ends.IsStart(*r);
+            const bool isEnd = ends.IsEnd(*r);
             if (isStart && frames.empty()) {
                 if (!byNumber && stereo) {
                     clearRange();
@@ -460,6 +445,7 @@ void CRowListLogic::ActivateTrackRow(int item)
                     break;
                 }
                 m_doc.m_nRangeFirst = i;
+                m_pUpwardRange = nullptr;
                 frames.push_back(i);
                 if (!isEnd)
                     continue;
@@ -468,6 +454,7 @@ void CRowListLogic::ActivateTrackRow(int item)
                 continue;
             }
             if (isEnd && !frames.empty()) {
+                ended = true;
                 if (frames.back() != i)
                     frames.push_back(i);
                 frames.push_back(byNumber ? FindNextFrameRow(i, start, fe)
@@ -478,6 +465,8 @@ void CRowListLogic::ActivateTrackRow(int item)
     }
 
     if (!frames.empty()) {
+        // A walk that ran out before the end row took rows that are not the track's frames.
+        const bool whole = ended || frames.size() == 1;
         if (frames.size() == 1) {
             const int next = byNumber ? FindNextFrameRow(frames[0], start, fs)
                                       : (isImageRow(frames[0] + 1) ? frames[0] + 1 : -1);
@@ -489,7 +478,7 @@ void CRowListLogic::ActivateTrackRow(int item)
             }
             frames.push_back(next);
         }
-        if (static_cast<int>(frames.size()) != track->m_nChainTip + 1) {
+        if (!whole || static_cast<int>(frames.size()) != track->m_nChainTip + 1) {
             platform::MessageBox("有効なビデオフレーム数と、\nチェインの点の数が一致しません！\n");
             clearRange();
             return;
@@ -571,16 +560,13 @@ void CRowListLogic::CollectTrackFrames(const TextPair* texts)
         table.names[static_cast<std::size_t>(k)] = row.m_strName;
         ++k;
     };
-    std::string start = texts->first, end = texts->second;
-    int fs = 0, fe = 0;
-    const bool startFrame = SplitFrameText(start, fs);
-    const bool endFrame = SplitFrameText(end, fe);
-    if (startFrame != endFrame) {
+    TrackEnds ends;
+    if (!ends.Parse(texts->first, texts->second)) {
         platform::MessageBox(kInvalidTrackFormat);
         return;
     }
-    if (startFrame && start == end) {
-        const std::string ext = UpperExtension(start);
+    if (ends.oneMovie) {
+        const std::string ext = UpperExtension(ends.start);
         if (ext.empty() || !(ext == ".TIF" || IsMovieFile(ext, 0))) {
             platform::MessageBox(
                 "Movie files other than AVI or stacked TIFF or DirectShow files "
@@ -588,35 +574,27 @@ void CRowListLogic::CollectTrackFrames(const TextPair* texts)
             table.Release();
             return;
         }
-        for (int i = 0; i < ItemCount(); ++i) {
-            const CRowRecord& row = *ItemRow(i);
-            if (row.m_strName != start)
-                continue;
-            const int frame = row.FrameOrNumber();
-            if (frame == fs) {
-                store(row);
-            } else if (k > 0 && k < n) {
-                store(row);
-                if (frame == fe)
-                    break;
-            }
-        }
-    } else {
-        // Frames by file, with the names cut before their frame numbers: a track over two
-        // movies runs from the first row of its start movie through the first row of its end
-        // movie, as its activation takes it.
-        for (int i = 0; i < ItemCount(); ++i) {
-            const CRowRecord& row = *ItemRow(i);
-            if (row.m_strName == start) {
-                store(row);
-            } else if (k > 0 && k < n) {
-                store(row);
-                if (row.m_strName == end)
-                    break;
-            }
+    }
+    // Every row that names the start is stored (the two field rows of one image); the rows
+    // after it up to the end row follow. The table is whole only when its last entry is the end
+    // row: a track with rows missing is never measured on other frames.
+    bool ended = false;
+    for (int i = 0; i < ItemCount(); ++i) {
+        const CRowRecord& row = *ItemRow(i);
+        if (!ends.Considers(row))
+            continue;
+        if (ends.IsStart(row)) {
+            if (k < n)
+                ended = ends.IsEnd(row);
+            store(row);
+        } else if (k > 0 && k < n) {
+            ended = ends.IsEnd(row);
+            store(row);
+            if (ended)
+                break;
         }
     }
-    if (k != n) {
+    if (k != n || !ended) {
         platform::MessageBox("Movie chain *Cell_xxx is broken!\n");
         table.Release();
     }

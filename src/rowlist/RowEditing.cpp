@@ -510,18 +510,63 @@ void CRowListLogic::OnUndoSort()
 
 CRowListLogic::RowPlaces CRowListLogic::NoteRowPlaces() const
 {
-    return {ItemRow(m_nLoadedRow), ItemRow(m_nTrackRow), ItemRow(m_doc.m_nRangeFirst),
-            ItemRow(m_doc.m_nRangeLast)};
+    RowPlaces places;
+    places.rows = {ItemRow(m_nLoadedRow),        ItemRow(m_nTrackRow),
+                   ItemRow(m_doc.m_nRangeFirst), ItemRow(m_doc.m_nRangeLast),
+                   ItemRow(m_doc.m_nCurRow),     ItemRow(m_doc.m_nTrackFirstRow)};
+    for (int item : m_doc.m_itemQueue)
+        places.queued.push_back(ItemRow(item));
+    places.direction = RangeDirection();
+    return places;
 }
 
 void CRowListLogic::RestoreRowPlaces(const RowPlaces& places)
 {
-    const std::array<int*, 4> indices = {&m_nLoadedRow, &m_nTrackRow, &m_doc.m_nRangeFirst,
-                                         &m_doc.m_nRangeLast};
-    if (std::none_of(places.begin(), places.end(), [](const CRowRecord* r) { return r; }))
-        return;
+    // The track's next frames lie on the side of its first row where the loaded row (or else
+    // its last frame row) is; a sort that moved that row to the other side turns the track.
+    auto side = [this] {
+        const int first = m_doc.m_nRangeFirst;
+        auto of = [first](int item) {
+            return item == first || item < 0 ? 0 : item > first ? 1 : -1;
+        };
+        return first < 0 ? 0 : of(m_nLoadedRow) ? of(m_nLoadedRow) : of(m_doc.m_nRangeLast);
+    };
+    const int before = side();
+
+    std::unordered_map<const CRowRecord*, int> items;
     for (int i = 0; i < ItemCount(); ++i)
-        for (std::size_t k = 0; k < places.size(); ++k)
-            if (places[k] && ItemRow(i) == places[k])
-                *indices[k] = i;
+        items.emplace(ItemRow(i), i);
+    auto find = [&](const CRowRecord* row) {
+        const auto it = row ? items.find(row) : items.end();
+        return it == items.end() ? -1 : it->second;
+    };
+    const std::array<int*, 6> indices = {&m_nLoadedRow,        &m_nTrackRow,
+                                         &m_doc.m_nRangeFirst, &m_doc.m_nRangeLast,
+                                         &m_doc.m_nCurRow,     &m_doc.m_nTrackFirstRow};
+    for (std::size_t k = 0; k < indices.size(); ++k)
+        if (places.rows[k])
+            *indices[k] = find(places.rows[k]);
+    // A queued row keeps its place in the queue: the run traces the rows that were chosen.
+    std::deque<int> queue;
+    for (const CRowRecord* row : places.queued)
+        if (const int item = find(row); item >= 0)
+            queue.push_back(item);
+    m_doc.m_itemQueue = std::move(queue);
+
+    const int after = side();
+    const int direction =
+        before != 0 && after != 0 && before != after ? -places.direction : places.direction;
+    m_pUpwardRange = direction < 0 ? ItemRow(m_doc.m_nRangeFirst) : nullptr;
+}
+
+int CRowListLogic::RangeDirection() const
+{
+    const CRowRecord* first = ItemRow(m_doc.m_nRangeFirst);
+    return !first ? 0 : first == m_pUpwardRange ? -1 : 1;
+}
+
+bool CRowListLogic::BeforeRangeStart(int item) const
+{
+    const int first = m_doc.m_nRangeFirst;
+    return item < 0 || (RangeDirection() < 0 ? item > first : item < first);
 }

@@ -705,10 +705,13 @@ void CRowListLogic::OnStepDownRange(int first)
 {
     if (first == 1) {
         m_doc.m_nRangeFirst = m_doc.m_nRangeLast = m_nLoadedRow;
+        m_pUpwardRange = nullptr;
+    } else if (m_doc.m_nRangeFirst != -1) {
+        m_doc.m_nRangeLast = m_nLoadedRow;
+        if (BeforeRangeStart(m_doc.m_nRangeLast))
+            m_doc.m_nRangeFirst = m_doc.m_nRangeLast = -1;
     } else {
         m_doc.m_nRangeLast = m_nLoadedRow;
-        if (m_doc.m_nRangeLast < m_doc.m_nRangeFirst)
-            m_doc.m_nRangeFirst = m_doc.m_nRangeLast = -1;
     }
     if (m_doc.m_nRowBelow != -1) {
         StepToRow(m_doc.m_nRowBelow);
@@ -726,7 +729,7 @@ void CRowListLogic::OnStepUpRange(int extend)
         platform::Beep(2);
     if (extend) {
         m_doc.m_nRangeLast = m_doc.m_nRowAbove;
-        if (m_doc.m_nRangeLast < m_doc.m_nRangeFirst)
+        if (m_doc.m_nRangeFirst != -1 && BeforeRangeStart(m_doc.m_nRangeLast))
             m_doc.m_nRangeFirst = m_doc.m_nRangeLast = -1;
     }
 }

@@ -241,6 +241,9 @@ public:
     int m_nLayoutKind = -1;
     const Vec2* m_pCurvePoints = nullptr;
     int m_nCurvePoints = 0;
+    // The first frame row of a track under edit whose frames run up the list since a sort put
+    // them in the other order (compared only, never read).
+    const CRowRecord* m_pUpwardRange = nullptr;
     // The rows in their order before the last sort (not owned; checked before use).
     std::vector<CRowRecord*> m_sortBackup;
 
@@ -297,8 +300,9 @@ protected:
     // Join and split.
     bool JoinTrackPoints(std::vector<int>& joinedFrames, const std::vector<int>& nextFrames,
                          std::vector<Vec2>& joined, const std::vector<Vec2>& next) const;
+    // `framed`: the pieces' texts get their rows' frame numbers.
     bool SplitTrack(const std::vector<int>& frames, RowList& rows, const CRowRecord& track,
-                    int points, int pieceFrames, int method, int oneMovie);
+                    int points, int pieceFrames, int method, int framed);
     // The special rows after a join or split: one extra step.
     void FinishTrackRows(RowList& rows);
 
@@ -325,11 +329,21 @@ protected:
     void InsertItems(int at, std::vector<std::pair<std::unique_ptr<CRowRecord>, int>> rows);
     void RenumberRows(const std::vector<int>& items, bool distinct);
     // The rows the list and the document name by index (the loaded row, the edit-target row,
-    // the first and last frame rows of the track under edit), noted before the rows are
-    // reordered and found again after.
-    using RowPlaces = std::array<const CRowRecord*, 4>;
+    // the first and last frame rows of the track under edit, the current row, a box track's
+    // first row and the rows queued for a run), noted before the rows are reordered and found
+    // again after. A track under edit whose frame rows come out in the other order runs upward
+    // in the list from then on.
+    struct RowPlaces {
+        std::array<const CRowRecord*, 6> rows{};
+        std::vector<const CRowRecord*> queued;
+        int direction = 0;  // the track's frames below (1) or above (-1) its first row
+    };
     RowPlaces NoteRowPlaces() const;
     void RestoreRowPlaces(const RowPlaces& places);
+    // Where the track under edit goes on from its first frame row: 1 down the list, -1 up.
+    int RangeDirection() const;
+    // Whether `item` lies before the first frame row of the track under edit (-1 always does).
+    bool BeforeRangeStart(int item) const;
     void ReclassifyRow(int item, CRowRecord& row);
 
 private:

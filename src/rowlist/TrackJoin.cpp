@@ -7,6 +7,7 @@
 #include "document/ZorvelDoc.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "rowlist/TrackFrames.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ constexpr const char* kCountMismatchMessage =
     "有効なビデオフレーム数と、\nチェインの点の数が一致しません！\n";
 constexpr const char* kNoOverlapMessage = "チェインが共通部分をもちません！\n";
 
-// The frame a row shows of its movie or stack: m_nFrame, or the row number without one.
-// "<%d>" from the text's "<" on; the text is cut before the "<".
+// The number of "<%d>" and the text cut before its "<"; -1 when no number follows.
 bool CutFrameNumber(std::string& text, int& frame)
 {
     const std::size_t lt = text.find('<');
@@ -31,6 +31,35 @@ bool CutFrameNumber(std::string& text, int& frame)
 
 }  // namespace
 
+bool TrackEnds::Parse(const std::string& startText, const std::string& endText)
+{
+    start = startText;
+    end = endText;
+    startFrame = endFrame = -1;
+    const bool startFramed = CutFrameNumber(start, startFrame);
+    const bool endFramed = CutFrameNumber(end, endFrame);
+    if (startFramed != endFramed)
+        return false;
+    framed = startFramed;
+    oneMovie = framed && start == end;
+    return true;
+}
+
+bool TrackEnds::Considers(const CRowRecord& row) const
+{
+    return !oneMovie || row.m_strName == start;
+}
+
+bool TrackEnds::IsStart(const CRowRecord& row) const
+{
+    return row.m_strName == start && (!framed || row.FrameOrNumber() == startFrame);
+}
+
+bool TrackEnds::IsEnd(const CRowRecord& row) const
+{
+    return row.m_strName == end && (!framed || row.FrameOrNumber() == endFrame);
+}
+
 bool CRowListLogic::MapTrackFrames(const std::string& startText, const std::string& endText,
                                    int points, std::vector<int>& frames, int& oneMovie) const
 {
@@ -40,48 +69,30 @@ bool CRowListLogic::MapTrackFrames(const std::string& startText, const std::stri
         platform::MessageBox(kTooShortMessage);
         return false;
     }
-    std::string start = startText, end = endText;
-    const bool startFramed = start.find('<') != std::string::npos;
-    const bool endFramed = end.find('<') != std::string::npos;
-    if (startFramed != endFramed) {
+    TrackEnds ends;
+    if (!ends.Parse(startText, endText)) {
         platform::MessageBox(kBadTextsMessage);
         return false;
     }
-    int startFrame = -1, endFrame = -1;
-    if (startFramed) {
-        CutFrameNumber(start, startFrame);
-        CutFrameNumber(end, endFrame);
-        oneMovie = start == end ? 1 : 0;
-    }
+    oneMovie = ends.oneMovie ? 1 : 0;
 
-    // The frame rows run from the start row to the end row; a track longer than its rows can
-    // never match, so the walk stops once it has more rows than points.
-    bool taking = false;
+    // The frame rows run from the start row to the end row; a track longer than its rows, or
+    // whose end row is not there, can never match, so the walk stops once it has more rows
+    // than points.
+    bool ended = false;
     for (int item = 0; item < ItemCount() && static_cast<int>(frames.size()) <= points; ++item) {
         const CRowRecord* row = ItemRow(item);
         if (!row)
             break;
-        if (oneMovie) {
-            if (row->m_strName != start)
-                continue;
-            if (!taking && row->FrameOrNumber() == startFrame)
-                taking = true;
-            if (!taking)
-                continue;
-            frames.push_back(item);
-            if (row->FrameOrNumber() == endFrame)
-                break;
-        } else {
-            if (!taking && row->m_strName == start)
-                taking = true;
-            if (!taking)
-                continue;
-            frames.push_back(item);
-            if (row->m_strName == end)
-                break;
+        if (!ends.Considers(*row) || (frames.empty() && !ends.IsStart(*row)))
+            continue;
+        frames.push_back(item);
+        if (ends.IsEnd(*row)) {
+            ended = true;
+            break;
         }
     }
-    if (static_cast<int>(frames.size()) == points)
+    if (ended && static_cast<int>(frames.size()) == points)
         return true;
     platform::MessageBox(kCountMismatchMessage);
     return false;
@@ -168,7 +179,7 @@ void CRowListLogic::OnJoinTracks()
 
 bool CRowListLogic::SplitTrack(const std::vector<int>& frames, RowList& rows,
                                const CRowRecord& track, int points, int pieceFrames, int method,
-                               int oneMovie)
+                               int framed)
 {
     const int n = points, f = pieceFrames;
     if (f < 1 || f >= n || static_cast<int>(frames.size()) < n || track.ChainPointCount() < n)
@@ -207,8 +218,9 @@ bool CRowListLogic::SplitTrack(const std::vector<int>& frames, RowList& rows,
             row->m_sPoints = {head, track.m_sPoints[1] - head, track.m_sPoints[2],
                               track.m_sPoints[3]};
         }
+        // Pieces of a track over movies name their frames, also when the track spans two.
         std::string start = firstRow->m_strName, end = lastRow->m_strName;
-        if (oneMovie) {
+        if (framed) {
             start += platform::Format("<%d>", firstRow->FrameOrNumber());
             end += platform::Format("<%d>", lastRow->FrameOrNumber());
         }
@@ -248,7 +260,8 @@ void CRowListLogic::OnSplitTracks()
         if (!MapTrackFrames(track->m_strItemText2, track->m_strItemText1, n, frames, oneMovie))
             return;
         RowList added;
-        if (!SplitTrack(frames, added, *track, n, settings.pieceFrames, settings.method, oneMovie))
+        const int framed = track->m_strItemText2.find('<') != std::string::npos ? 1 : 0;
+        if (!SplitTrack(frames, added, *track, n, settings.pieceFrames, settings.method, framed))
             return;
         FinishTrackRows(added);
         MarkPointModified();

@@ -111,22 +111,37 @@ TEST_F(DialogBars, BarsAreToolWindowsAboveTheFrameThatHideOnClose)
     EXPECT_EQ(Frame().DialogBar(IDD_ZOOM_SPEED_BAR), zoom);
 }
 
+// A bar comes back exactly where it was left, start after start: what is kept is the place of
+// the bar's own area, which does not depend on whether the window manager has put its frame
+// round the bar yet when the bar is placed again.
 TEST_F(DialogBars, PositionsAndVisibilityComeBackAtTheNextStart)
 {
+    Frame().show();
     CDialogBar* upper = Frame().DialogBar(IDD_IMAGE_TOOL_UPPER);
     upper->show();
     upper->move(120, 90);
     Frame().DialogBar(IDD_ZOOM_SPEED_BAR)->hide();
-    const QPoint where = upper->pos();
-    EXPECT_TRUE(Frame().close());
-    Doc().RemoveObserver(&log);
-    ui.reset();
-    app.reset();
-    ASSERT_TRUE(Start());
-    Doc().AddObserver(&log);
-    EXPECT_FALSE(Frame().DialogBar(IDD_IMAGE_TOOL_UPPER)->isHidden());
-    EXPECT_EQ(Frame().DialogBar(IDD_IMAGE_TOOL_UPPER)->pos(), where);
-    EXPECT_TRUE(Frame().DialogBar(IDD_ZOOM_SPEED_BAR)->isHidden());
+    Spin(20);
+    const QPoint where = upper->geometry().topLeft();
+    const QPoint zoomWhere = Frame().DialogBar(IDD_ZOOM_SPEED_BAR)->geometry().topLeft();
+    for (int start = 1; start <= 3; ++start) {
+        SCOPED_TRACE(start);
+        EXPECT_TRUE(Frame().close());
+        const std::string key = "BarSettings/DialogBar" + std::to_string(IDD_IMAGE_TOOL_UPPER);
+        EXPECT_EQ(Stored(key.c_str()).toStdString(),
+                  std::to_string(where.x()) + " " + std::to_string(where.y()) + " 1");
+        Doc().RemoveObserver(&log);
+        ui.reset();
+        app.reset();
+        ASSERT_TRUE(Start());
+        Doc().AddObserver(&log);
+        Frame().show();
+        Spin(20);
+        EXPECT_FALSE(Frame().DialogBar(IDD_IMAGE_TOOL_UPPER)->isHidden());
+        EXPECT_EQ(Frame().DialogBar(IDD_IMAGE_TOOL_UPPER)->geometry().topLeft(), where);
+        EXPECT_TRUE(Frame().DialogBar(IDD_ZOOM_SPEED_BAR)->isHidden());
+        EXPECT_EQ(Frame().DialogBar(IDD_ZOOM_SPEED_BAR)->geometry().topLeft(), zoomWhere);
+    }
 }
 
 TEST_F(DialogBars, ZoomAndSpeedSlidersDriveTheViewAndTheSpeed)

@@ -26,6 +26,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -373,4 +374,19 @@ sys.stdout.write(' '.join(repr(float(v)) for v in amp.ravel()))
     for (int i = 0; i < n * n; ++i)
         ASSERT_NEAR(fft->m_amplitude[i], expected[static_cast<std::size_t>(i)], 1e-9 * top)
             << "at " << i;
+}
+
+// The image menu's copy of the selection goes to the auxiliary pane of the graph window; a
+// hidden graph window comes up to show it.
+TEST_F(ImageViewCommands, CopyingTheSelectionShowsTheGraphWindow)
+{
+    StartShown();
+    ASSERT_NE(app->GraphFrame(), nullptr);
+    ASSERT_FALSE(app->GraphFrame()->isVisible());
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    Trigger(ID_COPY_SELECTION);
+    Spin(20);
+    EXPECT_TRUE(app->GraphFrame()->isVisible());
+    EXPECT_FALSE(clipboard->image().isNull());
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -487,4 +488,37 @@ TEST_F(SwimBrightnessTest, WrongFrameListsAndVanishedMoviesStopCleanly)
     prompts.texts.clear();
     EXPECT_EQ(pane.CalculateWithFrames(out), 0);
     EXPECT_TRUE(out.empty());
+}
+
+// A track over two movies, a.avi<2> to b.avi<1> over rows a.avi 0..4 and b.avi 0..4: the rows
+// from the start movie's start frame to the end movie's end frame, never other frames; a track
+// whose start or end frame has no row has none.
+TEST(SwimTrackFrames, TrackOverTwoMoviesRunsFromItsStartFrame)
+{
+    std::vector<std::unique_ptr<CRowRecord>> owned;
+    std::vector<const CRowRecord*> rows;
+    for (const char* movie : {"a.avi", "b.avi"})
+        for (int f = 0; f <= 4; ++f) {
+            owned.push_back(std::make_unique<CRowRecord>(0, movie, f, ""));
+            owned.back()->m_nFrame = f;
+            rows.push_back(owned.back().get());
+        }
+    struct Case {
+        const char* start;
+        const char* end;
+        std::vector<int> rows;  // indexes into `rows`
+    } cases[] = {
+        {"a.avi<2>", "b.avi<1>", {2, 3, 4, 5, 6}},
+        {"a.avi<0>", "b.avi<0>", {0, 1, 2, 3, 4, 5}},
+        {"a.avi<1>", "a.avi<3>", {1, 2, 3}},
+        {"a.avi<2>", "b.avi<7>", {}},
+        {"a.avi<9>", "b.avi<1>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.end);
+        std::vector<const CRowRecord*> expected;
+        for (int i : c.rows)
+            expected.push_back(rows[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(TrackFrameRows(c.start, c.end, rows), expected);
+    }
 }

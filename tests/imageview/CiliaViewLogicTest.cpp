@@ -242,6 +242,7 @@ TEST_F(CiliaFixture, SelectionCopiesFollowTheZoom)
     const std::uint8_t expected = static_cast<std::uint8_t>((21 * 7 + 31 * 3) & 255);
     EXPECT_EQ(copy->RowPtr(2)[3 * 2], expected);  // image pixel (21, 31) enlarged twice
     EXPECT_EQ(aux.images, 1);
+    EXPECT_EQ(host.graphShown, 1) << "the graph window shows the auxiliary pane's copy";
 
     view.OnZoomPreset(ID_ZOOM_PRESET_FIRST + 2);  // x0.5: from the reduced copy
     view.m_bCopyToAuxPane = 0;
@@ -250,6 +251,7 @@ TEST_F(CiliaFixture, SelectionCopiesFollowTheZoom)
     EXPECT_EQ(copy->GetWidth(), 50);
     EXPECT_EQ(copy->GetHeight(), 25);
     EXPECT_EQ(aux.images, 1);  // the Copy command leaves the auxiliary pane alone
+    EXPECT_EQ(host.graphShown, 1);
     EXPECT_EQ(view.m_bCopyToAuxPane, 1);
 
     copy = view.CopySelection(nullptr);  // the whole reduced image

@@ -27,6 +27,7 @@ public:
     void MoveCursorTo(ViewPoint p) override { cursor = p; }
     bool HasMouseCapture() const override { return captured; }
     void CaptureMouse() override { captured = true; }
+    void ShowGraphWindow() override { ++graphShown; }
 
     ZoomSize client{400, 300};
     ViewPoint scroll;
@@ -40,6 +41,7 @@ public:
     std::vector<int> zoomShown;
     ViewPoint cursor;
     bool captured = false;
+    int graphShown = 0;
 };
 
 // An 8-bit grey image (grey ramp) whose pixel (r, c) is (r * 7 + c * 3) & 255, or `fill`.

@@ -317,7 +317,9 @@ TEST_F(RowActivation, TrackRowsOverMovieFramesAskForTheTail)
 }
 
 // Sorting while a track is under edit: the loaded row, the track row and the first and last
-// frame rows stay on their rows, so the registration writes the track's own texts.
+// frame rows stay on their rows. The sort puts the frames in the other order; the next point
+// still ends the track on the loaded frame, and the registration writes the chain from its
+// start row to its end row, as without the sort.
 TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
 {
     OpenImages(
@@ -349,14 +351,22 @@ TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
     EXPECT_EQ(doc.m_nRowAbove, Item("d.bmp"));
     EXPECT_EQ(doc.m_nRowBelow, -1) << "no row is known to be the next frame";
 
+    // The next point on c.bmp: with no row below, the image view steps with -1 and the row
+    // list has the drawn kinds registered.
+    int next = -1;
+    doc.UpdateAllViews(nullptr, HINT_STEP_DOWN_RANGE, &next);
+    EXPECT_EQ(host.registrations, (std::vector<int>{0}));
+    EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
+    EXPECT_EQ(doc.m_nRangeLast, Item("c.bmp"));
     const CFigureList* traced = doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF);
     ASSERT_NE(traced, nullptr);
     const FigureList figures = traced->Pointers();
     doc.UpdateAllViews(nullptr, HINT_REGISTER_TRACE_CHAINS, &figures);
     EXPECT_EQ(&Row(0), cell) << "the track row itself took the chain";
     EXPECT_EQ(cell->m_strItemText2, "a.bmp");
-    EXPECT_EQ(cell->m_strItemText1, "b.bmp");
-    EXPECT_EQ(cell->m_strComment, "a.bmp - b.bmp");
+    EXPECT_EQ(cell->m_strItemText1, "c.bmp");
+    EXPECT_EQ(cell->m_strComment, "a.bmp - c.bmp");
+    EXPECT_EQ(doc.m_nRangeFirst, -1);
 
     // The undo of the sort keeps a range on its rows too.
     list.ReleaseLoadedRow();
@@ -368,6 +378,78 @@ TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
     EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
     EXPECT_EQ(doc.m_nRangeLast, Item("b.bmp"));
     theRGBquad.m_rgbToMonoOnLoad = 0;
+}
+
+// A track over two movies, a.avi frames 2..4 and b.avi frames 0..1: its frame rows are found
+// from the start movie's start frame to the end movie's end frame, and tracing goes on from
+// b.avi frame 2. A track whose end frame has no row is refused.
+TEST_F(RowActivation, TrackOverTwoMoviesStartsAtItsStartFrame)
+{
+    std::string text = "data number    number of points\r\n";
+    for (const char* movie : {"a.avi", "b.avi"})
+        for (int f = 0; f <= 4; ++f)
+            text += platform::Format("        %2d              0 [%s |%d|]\r\n",
+                                     10 * (movie[0] - 'a') + f, movie, f);
+    text += "        90              0 [*Cell_00001*a.avi<2>*b.avi<1>]<x>\r\n";
+    text += "        91              0 [*Cell_00002*a.avi<2>*b.avi<6>]<x>\r\n";
+    OpenImages(text.c_str());
+    doc.m_docParams.chain_truncate = 0;
+    for (const char* name : {"*Cell_00001", "*Cell_00002"}) {
+        CRowRecord& row = Row(Item(name));
+        row.m_nKind = kRowKindChain;
+        row.m_chainPoints.assign(5, Vec2(1000, 1000));
+        row.m_nChainTip = 5;
+    }
+    list.ActivateRow(Item("*Cell_00001"));
+    EXPECT_FALSE(Said("一致しません"));
+    EXPECT_EQ(doc.m_nRangeFirst, ItemOf("a.avi", 2));
+    EXPECT_EQ(doc.m_nRangeLast, ItemOf("b.avi", 1));
+    EXPECT_EQ(list.m_nTailCut, 0);
+    const CFigureList* traced = doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF);
+    ASSERT_NE(traced, nullptr);
+    EXPECT_EQ(traced->size(), 5u);
+    doc.m_nRangeFirst = doc.m_nRangeLast = -1;
+
+    ui.Clear();
+    list.ActivateRow(Item("*Cell_00002"));
+    EXPECT_TRUE(Said("有効なビデオフレーム数と、\nチェインの点の数が一致しません！\n"));
+    EXPECT_EQ(doc.m_nRangeFirst, -1);
+    EXPECT_EQ(doc.m_nRangeLast, -1);
+    theRGBquad.m_rgbToMonoOnLoad = 0;
+}
+
+// A tracking pane's queue run over a and b, sorted while a is traced: the queue stays on its
+// rows, so b is traced next and c, which nobody chose, is neither loaded nor checked.
+TEST_F(RowActivation, SortDuringAQueueRunKeepsTheQueueOnItsRows)
+{
+    OpenImages(
+        "data number    number of points\r\n"
+        "         3              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n"
+        "         1              0 [c.bmp ]\r\n"
+        "         0              0 [d.bmp ]\r\n");
+    const CRowRecord* b = &Row(Item("b.bmp"));
+    const CRowRecord* c = &Row(Item("c.bmp"));
+    doc.m_itemQueue = {Item("a.bmp"), Item("b.bmp")};
+    // The run's step: the front of the queue is taken off and loaded.
+    auto traceNext = [&] {
+        int row = doc.m_itemQueue.front();
+        doc.m_itemQueue.pop_front();
+        doc.UpdateAllViews(nullptr, HINT_LOAD_NEXT_QUEUED_ROW, &row);
+    };
+    traceNext();
+    ASSERT_EQ(list.m_nLoadedRow, Item("a.bmp"));
+    const int unchosen = list.GetItemState(Item("c.bmp"));
+
+    list.OnColumnClick(kColNumber);
+    ASSERT_EQ(Item("d.bmp"), 0);
+    EXPECT_EQ(list.m_nLoadedRow, Item("a.bmp"));
+    ASSERT_EQ(doc.m_itemQueue.size(), 1u);
+    traceNext();
+    EXPECT_EQ(list.ItemRow(list.m_nLoadedRow), b);
+    EXPECT_NE(list.ItemRow(list.m_nLoadedRow), c);
+    EXPECT_EQ(list.GetItemState(Item("c.bmp")), unchosen);
+    EXPECT_TRUE(doc.m_itemQueue.empty());
 }
 
 // Movie rows renumbered: their frames no longer equal their numbers, and the frame after the
@@ -406,12 +488,11 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
         "        30              0 [a.bmp ]\r\n"
         "        31              0 [x.bmp ]\r\n"
         "        32              0 [c.bmp ]\r\n"
-        "        33              0 [d.bmp ]\r\n"
-        "        40              0 [a.avi |0|]\r\n"
-        "        41              0 [a.avi |1|]\r\n"
-        "        42              0 [a.avi |2|]\r\n"
-        "        43              0 [b.avi |0|]\r\n"
-        "        44              0 [b.avi |1|]\r\n";
+        "        33              0 [d.bmp ]\r\n";
+    for (const char* movie : {"a.avi", "b.avi"})
+        for (int f = 0; f <= 4; ++f)
+            text += platform::Format("        %2d              0 [%s |%d|]\r\n",
+                                     40 + 10 * (movie[0] - 'a') + f, movie, f);
     OpenImages(text.c_str());
     const TextPair movie{"clip.avi<10>", "clip.avi<14>"};
     TheTrackFrames().Allocate(5);
@@ -432,17 +513,47 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
     list.CollectTrackFrames(&files);
     EXPECT_EQ(TheTrackFrames().names, (std::vector<std::string>{"a.bmp", "x.bmp", "c.bmp"}));
 
-    // A track over two movies: the texts are cut at their frame numbers, and the rows run from
-    // the first one of the start movie through the first one of the end movie.
-    ui.Clear();
+    // A track over two movies runs from the start movie's row of the start frame through the
+    // end movie's row of the end frame; a track whose rows are not all there, or more rows than
+    // points, is refused and never measured on other frames.
+    struct Case {
+        const char* start;
+        const char* end;
+        int n;
+        std::vector<std::string> names;  // empty: refused
+        std::vector<int> frames;
+    } cases[] = {
+        {"a.avi<2>", "b.avi<1>", 5, {"a.avi", "a.avi", "a.avi", "b.avi", "b.avi"}, {2, 3, 4, 0, 1}},
+        {"a.avi<0>",
+         "b.avi<0>",
+         6,
+         {"a.avi", "a.avi", "a.avi", "a.avi", "a.avi", "b.avi"},
+         {0, 1, 2, 3, 4, 0}},
+        {"a.avi<4>", "b.avi<0>", 2, {"a.avi", "b.avi"}, {4, 0}},
+        {"a.avi<2>", "b.avi<3>", 5, {}, {}},  // seven rows for five points
+        {"a.avi<2>", "b.avi<7>", 5, {}, {}},  // the end frame has no row
+        {"a.avi<6>", "b.avi<1>", 3, {}, {}},  // nor the start frame
+        {"clip.avi<10>", "clip.avi<14>", 4, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.end + " " + std::to_string(c.n));
+        ui.Clear();
+        TheTrackFrames().Allocate(c.n);
+        const TextPair texts{c.start, c.end};
+        list.CollectTrackFrames(&texts);
+        if (c.names.empty()) {
+            EXPECT_TRUE(Said("Movie chain *Cell_xxx is broken!\n"));
+            EXPECT_FALSE(TheTrackFrames().allocated);
+            continue;
+        }
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_TRUE(TheTrackFrames().allocated);
+        EXPECT_EQ(TheTrackFrames().names, c.names);
+        EXPECT_EQ(TheTrackFrames().frames, c.frames);
+    }
     TheTrackFrames().Allocate(4);
-    const TextPair movies{"a.avi<0>", "b.avi<0>"};
+    const TextPair movies{"a.avi<0>", "a.avi<3>"};
     list.CollectTrackFrames(&movies);
-    EXPECT_TRUE(ui.messages.empty());
-    ASSERT_TRUE(TheTrackFrames().allocated);
-    EXPECT_EQ(TheTrackFrames().names,
-              (std::vector<std::string>{"a.avi", "a.avi", "a.avi", "b.avi"}));
-    EXPECT_EQ(TheTrackFrames().frames, (std::vector<int>{0, 1, 2, 0}));
 
     // One frame number only: refused, the table as it was.
     ui.Clear();

@@ -167,6 +167,106 @@ TEST_F(Tracks, FramesByFileNames)
     EXPECT_EQ(frames, (std::vector<int>{3, 4}));
 }
 
+// Tracks over two movies, a.avi frames 0..4 then b.avi frames 0..4: the frame rows run from the
+// start movie's row of the start frame to the end movie's row of the end frame, in mapping,
+// joining and splitting alike.
+TEST_F(Tracks, TracksOverTwoMoviesStartAtTheirStartFrames)
+{
+    std::string text = "data number    number of points\r\n";
+    for (const char* movie : {"a.avi", "b.avi"})
+        for (int f = 0; f <= 4; ++f)
+            text += platform::Format("        %2d              0 [%s |%d|]\r\n",
+                                     10 * (movie[0] - 'a') + f, movie, f);
+    // Chains of five points: the first at 1..5, the second at 30..70.
+    text += "        90              5 [*Cell_00001*a.avi<1>*b.avi<0>]<x>\r\n";
+    for (int p = 0; p < 5; ++p)
+        text += platform::Format("%d: %d %d%s\r\n", p, 1000 * (p + 1), 1000 * (p + 1),
+                                 p == 0   ? " B"
+                                 : p == 4 ? " T"
+                                          : "");
+    text += "        91              5 [*Cell_00002*a.avi<3>*b.avi<2>]<x>\r\n";
+    for (int p = 0; p < 5; ++p)
+        text += platform::Format("%d: %d %d%s\r\n", p, 10000 * (p + 3), 10000 * (p + 3),
+                                 p == 0   ? " B"
+                                 : p == 4 ? " T"
+                                          : "");
+    doc.OnNewDocument();
+    ASSERT_TRUE(OpenText(text));
+    auto frameRows = [&](std::vector<std::pair<const char*, int>> frames) {
+        std::vector<int> items;
+        for (auto [name, frame] : frames)
+            items.push_back(ItemOf(name, frame));
+        return items;
+    };
+
+    struct Case {
+        const char* start;
+        const char* end;
+        int points;
+        std::vector<std::pair<const char*, int>> rows;  // empty: refused
+    } cases[] = {
+        {"a.avi<2>",
+         "b.avi<1>",
+         5,
+         {{"a.avi", 2}, {"a.avi", 3}, {"a.avi", 4}, {"b.avi", 0}, {"b.avi", 1}}},
+        {"a.avi<4>", "b.avi<0>", 2, {{"a.avi", 4}, {"b.avi", 0}}},
+        {"a.avi<2>", "b.avi<1>", 4, {}},
+        {"a.avi<2>", "b.avi<9>", 5, {}},
+        {"a.avi<7>", "b.avi<1>", 5, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " " + c.end);
+        ui.Clear();
+        std::vector<int> frames;
+        int oneMovie = -1;
+        const bool found = list.MapTrackFrames(c.start, c.end, c.points, frames, oneMovie);
+        EXPECT_EQ(found, !c.rows.empty());
+        EXPECT_EQ(oneMovie, 0);
+        if (found) {
+            EXPECT_EQ(frames, frameRows(c.rows));
+            EXPECT_TRUE(ui.messages.empty());
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text,
+                      "有効なビデオフレーム数と、\nチェインの点の数が一致しません！\n");
+        }
+    }
+
+    // Joining a1..b0 (5 points) and a3..b2 (5 points): a1, a2 from the first, a3..b2 from the
+    // second.
+    Check({"*Cell_00001", "*Cell_00002"});
+    ui.Clear();
+    list.OnJoinTracks();
+
+    EXPECT_TRUE(ui.messages.empty());
+    const int joined = Item("*Cell_00003");
+    ASSERT_GE(joined, 0);
+    EXPECT_EQ(Row(joined).m_chainPoints, (std::vector<Vec2>{{1000, 1000},
+                                                            {2000, 2000},
+                                                            {30000, 30000},
+                                                            {40000, 40000},
+                                                            {50000, 50000},
+                                                            {60000, 60000},
+                                                            {70000, 70000}}));
+    EXPECT_EQ(Row(joined).m_strItemText2, "a.avi<1>");
+    EXPECT_EQ(Row(joined).m_strItemText1, "b.avi<2>");
+
+    // Splitting the second track in two: a3..a4 and b0..b2, each named by its frames.
+    Check({"*Cell_00001"});  // unchecked again
+    host.severAnswers.push_back(ChainSeverSettings{0, 2, 2, 0});
+    list.OnSplitTracks();
+    const int head = Item("*Cell_00004"), tail = Item("*Cell_00005");
+
+    ASSERT_GE(head, 0);
+    ASSERT_GE(tail, 0);
+    EXPECT_EQ(Row(head).m_strItemText2, "a.avi<3>");
+    EXPECT_EQ(Row(head).m_strItemText1, "a.avi<4>");
+    EXPECT_EQ(Row(tail).m_strItemText2, "b.avi<0>");
+    EXPECT_EQ(Row(tail).m_strItemText1, "b.avi<2>");
+    EXPECT_EQ(Row(tail).m_chainPoints,
+              (std::vector<Vec2>{{50000, 50000}, {60000, 60000}, {70000, 70000}}));
+}
+
 TEST_F(Tracks, SplitMethods)
 {
     // A track of 10 points over frames 1..10.

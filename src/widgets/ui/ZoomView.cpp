@@ -1,6 +1,7 @@
 #include "widgets/ui/ZoomView.h"
 
 #include "widgets/ui/DibImage.h"
+#include "widgets/ui/FrameServices.h"
 #include "widgets/ui/PainterSurface.h"
 
 #include <QClipboard>
@@ -114,6 +115,12 @@ bool CZoomView::CopyToClipboard(const CDib& image)
     auto& dib = const_cast<CDib&>(image);
     clipboard->setImage(OwnedDibPart(dib, QRect(0, 0, dib.GetWidth(), dib.GetHeight())));
     return true;
+}
+
+void CZoomView::ShowGraphWindow()
+{
+    if (CFrameServices* frame = CFrameServices::Of(this))
+        frame->ShowGraphWindow();
 }
 
 void CZoomView::resizeEvent(QResizeEvent* event)

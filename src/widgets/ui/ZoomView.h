@@ -36,6 +36,7 @@ public:
     bool HasMouseCapture() const override;
     void TakeFocus() override;
     bool CopyToClipboard(const CDib& image) override;
+    void ShowGraphWindow() override;
 
     // Paints a device rectangle of the viewport (what a paint event does).
     void PaintArea(QPainter& painter, const QRect& device);
