@@ -440,7 +440,7 @@ void CTrackLogic::ApplyEnabling()
     c.Enable(IDC_TR_STOP, queue && selected);
     c.Enable(IDC_TR_FILTER_WEIGHT, theFilter.m_enabled != 0);
     c.Enable(IDC_TR_SUBTRACT, m_doc.m_pRefImage != nullptr);
-    c.Enable(IDC_TR_BOX, m_trackingEnabled != 0);
+    c.Enable(IDC_TR_BOX, TrackingValues().trackingEnabled != 0);
     const bool guide = p.window_guide_enable != 0;
     c.Enable(IDC_TR_SIGMA1, guide && !p.window_guide_coupling);
     c.Enable(IDC_TR_SIGMA2, guide && !p.window_guide_coupling);
@@ -462,7 +462,7 @@ void CTrackLogic::Load()
     WriteControls();
 }
 
-bool CTrackLogic::Commit()
+bool CTrackLogic::StoreValues()
 {
     if (!ReadControls())
         return false;
@@ -470,6 +470,15 @@ bool CTrackLogic::Commit()
         m_doc.SetHeaderModified(1);
         m_doc.SetCfgModified(1);
     }
+    return true;
+}
+
+bool CTrackLogic::Commit()
+{
+    if (!StoreValues())
+        return false;
+    m_rememberedWidth = m_doc.m_params.scan_width;
+    m_rememberedLength = m_doc.m_params.scan_length;
     return true;
 }
 
@@ -501,7 +510,6 @@ void CTrackLogic::OnUpdate(int hint, const HintPayload& payload)
             break;
         case HINT_TRACK_PANE_ENABLE:
             if (const int* on = HintAs<int*>(payload)) {
-                m_trackingEnabled = *on;
                 TrackingValues().trackingEnabled = *on;
                 m_controls.Enable(IDC_TR_BOX, *on != 0);
             }
@@ -515,7 +523,7 @@ void CTrackLogic::OnUpdate(int hint, const HintPayload& payload)
                 m_nChecked = *count;
             break;
         case HINT_CALC_IMPORT_XY:
-            Commit();
+            StoreValues();
             break;
         case HINT_PANES_RUNNING:
             WriteControls();
@@ -542,7 +550,7 @@ void CTrackLogic::SetFinishedSelectCheck(int state)
 
 void CTrackLogic::OnBox()
 {
-    if (!Commit())
+    if (!StoreValues())
         return;
     m_doc.UpdateAllViews(nullptr, HINT_APPLY_PAINT_FIGURES);
     const double rows = m_doc.m_params.scan_width;
@@ -657,7 +665,7 @@ void CTrackLogic::OnCoupling()
 
 void CTrackLogic::OnSigmaLeft()
 {
-    if (!Commit())
+    if (!StoreValues())
         return;
     ApplyCoupling();
     WriteControls();

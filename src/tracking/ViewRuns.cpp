@@ -97,12 +97,21 @@ int ExpandStereoHorizontally(CZorvelDoc& doc)
 CTrackingViewRuns::CTrackingViewRuns(CCiliaViewLogic& view)
     : m_view(view), m_doc(view.Doc()), m_box(view.Doc())
 {
+    m_doc.AddObserver(this);
 }
 
 CTrackingViewRuns::~CTrackingViewRuns()
 {
+    m_doc.RemoveObserver(this);
     // A pending pacing timer finds nothing to step.
     m_alive.reset();
+}
+
+void CTrackingViewRuns::OnUpdate(CDocObserver*, int hint, const HintPayload& payload)
+{
+    if (hint == HINT_TRACK_PANE_ENABLE)
+        if (const int* on = HintAs<int*>(payload))
+            TrackingValues().trackingEnabled = *on;
 }
 
 bool CTrackingViewRuns::TraceStep()

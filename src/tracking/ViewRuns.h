@@ -22,7 +22,9 @@ void SetTrackingUiServices(TrackingUiServices services);
 // Tracking values the document holds outside its parameter record.
 struct CTrackingValues {
     double directionStep = 1.0;
-    int trackingEnabled = 1;
+    // Set while a row is loaded (HINT_TRACK_PANE_ENABLE); the flagellum pane's BOX and "Do
+    // Track, Running" follow it.
+    int trackingEnabled = 0;
 };
 CTrackingValues& TrackingValues();
 
@@ -35,7 +37,7 @@ int TracerSettingsFromDocument(const CZorvelDoc& doc, TracerSettings& settings);
 int ExpandStereoHorizontally(CZorvelDoc& doc);
 bool CanExpandStereoHorizontally(CZorvelDoc& doc);
 
-class CTrackingViewRuns : public CViewRuns, public CBoxTraceView {
+class CTrackingViewRuns : public CViewRuns, public CBoxTraceView, public CDocObserver {
 public:
     explicit CTrackingViewRuns(CCiliaViewLogic& view);
     ~CTrackingViewRuns() override;
@@ -46,6 +48,9 @@ public:
     void PrepareChainTracing() override;
     void StartChainTracing() override;
     void OnNewDocument() override;
+
+    // CDocObserver: keeps the tracking-enabled flag whichever tool pane is shown.
+    void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) override;
 
     // CBoxTraceView
     const CDib* ShownImage() override;

@@ -14,6 +14,7 @@
 #include "shell/ShellDoc.h"
 #include "tracking/BoxTraceRun.h"
 #include "tracking/ChainRun.h"
+#include "tracking/TrackPanes.h"
 #include "tracking/ViewRuns.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ struct Hints : CDocObserver {
 struct ViewRuns : ::testing::Test {
     ViewRuns()
     {
+        TrackingValues().trackingEnabled = 0;
         ResetToolEntries(LAYER_BMP);
         ResetToolEntries(LAYER_REF);
         ui.queuePosts = true;
@@ -62,6 +64,7 @@ struct ViewRuns : ::testing::Test {
         doc.m_nRangeFirst = doc.m_nRangeLast = -1;
         view->SetHost(nullptr);
         SetViewRunFactory({});
+        TrackingValues().trackingEnabled = 0;
     }
     void Show(std::unique_ptr<CDib> image)
     {
@@ -92,7 +95,17 @@ TEST_F(ViewRuns, ChainTracingThatStartsPutsTheDrawingToolDown)
                   nullptr);
     ASSERT_NE(doc.RegisterFigure(std::make_unique<CDotEnd>(40.0, 140.0, 0, 1), 1, 0), nullptr);
     view->m_nTool = ID_FIG_DEND;
-    ASSERT_TRUE(commands.Query(32941).enabled);  // "Do Track, Running"
+    // "Do Track, Running" waits for a loaded row. The row list says a row is loaded while no
+    // flagellum pane is shown: the flag is kept, and the pane made later enables BOX with it.
+    EXPECT_FALSE(commands.Query(32941).enabled);
+    int loaded = 1;
+    doc.UpdateAllViews(nullptr, HINT_TRACK_PANE_ENABLE, &loaded);
+    {
+        CTrackLogic pane(doc);
+        pane.Load();
+        EXPECT_TRUE(pane.Controls().Enabled(IDC_TR_BOX));
+    }
+    ASSERT_TRUE(commands.Query(32941).enabled);
     ASSERT_TRUE(commands.Execute(32941));
     EXPECT_NE(DocExtras().chainWorker, nullptr);
     EXPECT_EQ(view->m_nTool, ID_FIG_NONE);
