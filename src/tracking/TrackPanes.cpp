@@ -440,7 +440,8 @@ void CTrackLogic::ApplyEnabling()
     c.Enable(IDC_TR_STOP, queue && selected);
     c.Enable(IDC_TR_FILTER_WEIGHT, theFilter.m_enabled != 0);
     c.Enable(IDC_TR_SUBTRACT, m_doc.m_pRefImage != nullptr);
-    c.Enable(IDC_TR_BOX, TrackingValues().trackingEnabled != 0);
+    // The document's tracking-enabled flag is its image-loaded flag.
+    c.Enable(IDC_TR_BOX, m_doc.m_bImageLoaded != 0);
     const bool guide = p.window_guide_enable != 0;
     c.Enable(IDC_TR_SIGMA1, guide && !p.window_guide_coupling);
     c.Enable(IDC_TR_SIGMA2, guide && !p.window_guide_coupling);
@@ -510,7 +511,7 @@ void CTrackLogic::OnUpdate(int hint, const HintPayload& payload)
             break;
         case HINT_TRACK_PANE_ENABLE:
             if (const int* on = HintAs<int*>(payload)) {
-                TrackingValues().trackingEnabled = *on;
+                m_doc.m_bImageLoaded = *on;
                 m_controls.Enable(IDC_TR_BOX, *on != 0);
             }
             break;

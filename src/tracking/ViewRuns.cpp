@@ -97,21 +97,12 @@ int ExpandStereoHorizontally(CZorvelDoc& doc)
 CTrackingViewRuns::CTrackingViewRuns(CCiliaViewLogic& view)
     : m_view(view), m_doc(view.Doc()), m_box(view.Doc())
 {
-    m_doc.AddObserver(this);
 }
 
 CTrackingViewRuns::~CTrackingViewRuns()
 {
-    m_doc.RemoveObserver(this);
     // A pending pacing timer finds nothing to step.
     m_alive.reset();
-}
-
-void CTrackingViewRuns::OnUpdate(CDocObserver*, int hint, const HintPayload& payload)
-{
-    if (hint == HINT_TRACK_PANE_ENABLE)
-        if (const int* on = HintAs<int*>(payload))
-            TrackingValues().trackingEnabled = *on;
 }
 
 bool CTrackingViewRuns::TraceStep()
@@ -206,9 +197,9 @@ void CTrackingViewRuns::Invalidate()
 bool CTrackingViewRuns::CanDoTrackRunning() const
 {
     CZorvelDoc& doc = m_doc;
+    // The image-loaded flag is the document's tracking-enabled flag.
     return (ListSize(doc, ID_FIG_CBASE) > 1 || ListSize(doc, ID_FIG_CRESTART) > 1) &&
-           ListSize(doc, ID_FIG_DEND) >= 1 && TrackingValues().trackingEnabled &&
-           !doc.m_bWorkerRunning;
+           ListSize(doc, ID_FIG_DEND) >= 1 && doc.m_bImageLoaded && !doc.m_bWorkerRunning;
 }
 
 void CTrackingViewRuns::OnDoTrackRunning()

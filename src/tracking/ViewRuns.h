@@ -22,9 +22,6 @@ void SetTrackingUiServices(TrackingUiServices services);
 // Tracking values the document holds outside its parameter record.
 struct CTrackingValues {
     double directionStep = 1.0;
-    // Set while a row is loaded (HINT_TRACK_PANE_ENABLE); the flagellum pane's BOX and "Do
-    // Track, Running" follow it.
-    int trackingEnabled = 0;
 };
 CTrackingValues& TrackingValues();
 
@@ -37,7 +34,7 @@ int TracerSettingsFromDocument(const CZorvelDoc& doc, TracerSettings& settings);
 int ExpandStereoHorizontally(CZorvelDoc& doc);
 bool CanExpandStereoHorizontally(CZorvelDoc& doc);
 
-class CTrackingViewRuns : public CViewRuns, public CBoxTraceView, public CDocObserver {
+class CTrackingViewRuns : public CViewRuns, public CBoxTraceView {
 public:
     explicit CTrackingViewRuns(CCiliaViewLogic& view);
     ~CTrackingViewRuns() override;
@@ -48,9 +45,6 @@ public:
     void PrepareChainTracing() override;
     void StartChainTracing() override;
     void OnNewDocument() override;
-
-    // CDocObserver: keeps the tracking-enabled flag whichever tool pane is shown.
-    void OnUpdate(CDocObserver* sender, int hint, const HintPayload& payload) override;
 
     // CBoxTraceView
     const CDib* ShownImage() override;

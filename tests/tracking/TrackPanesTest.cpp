@@ -31,11 +31,9 @@ struct Fixture : ::testing::Test {
         BoxTraceState() = CBoxTraceState();
         DocExtras().queueRunFlag = 0;
         DocExtras().weightedLsq = 0;
-        TrackingValues().trackingEnabled = 0;
     }
     void TearDown() override
     {
-        TrackingValues().trackingEnabled = 0;
         theProcessParams = savedProcess;
         theProcessSettings.SubtractBackground = 0;
         DocExtras().queueRunFlag = 0;
@@ -167,26 +165,32 @@ TEST_F(TrackPanes, FlagellumPaneScanBoxCouplingsCancelAndStop)
 
 TEST_F(TrackPanes, FlagellumPaneBoxFollowsTheDocumentsTrackingFlag)
 {
-    // No row loaded: BOX stays disabled, also in a pane made again (panes switched and back).
+    // No image loaded: BOX stays disabled, also in a pane made again (panes switched and back).
+    ASSERT_EQ(doc.m_bImageLoaded, 0);
     for (int made = 0; made < 2; ++made) {
         CTrackLogic pane(doc);
         pane.Load();
         EXPECT_FALSE(pane.Controls().Enabled(IDC_TR_BOX)) << made;
     }
-    // The row list loads a row, and releases it.
+    // The row list loads a row: the flag is stored in the document and BOX follows it, also in
+    // a pane made later; the row released, both go off.
     CTrackLogic pane(doc);
     pane.Load();
     int loaded = 1;
     pane.OnUpdate(HINT_TRACK_PANE_ENABLE, &loaded);
     EXPECT_TRUE(pane.Controls().Enabled(IDC_TR_BOX));
-    EXPECT_EQ(TrackingValues().trackingEnabled, 1);
+    EXPECT_EQ(doc.m_bImageLoaded, 1);
     CTrackLogic again(doc);
     again.Load();
     EXPECT_TRUE(again.Controls().Enabled(IDC_TR_BOX));
     loaded = 0;
     again.OnUpdate(HINT_TRACK_PANE_ENABLE, &loaded);
     EXPECT_FALSE(again.Controls().Enabled(IDC_TR_BOX));
-    EXPECT_EQ(TrackingValues().trackingEnabled, 0);
+    EXPECT_EQ(doc.m_bImageLoaded, 0);
+    // An image loaded without a row (the image read command) enables it at the next load.
+    doc.m_bImageLoaded = 1;
+    again.Load();
+    EXPECT_TRUE(again.Controls().Enabled(IDC_TR_BOX));
 }
 
 TEST_F(TrackPanes, FlagellumPaneCancelPutsBackTheWidthAndLengthOfTheLastSettings)

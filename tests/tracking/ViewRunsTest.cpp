@@ -14,7 +14,6 @@
 #include "shell/ShellDoc.h"
 #include "tracking/BoxTraceRun.h"
 #include "tracking/ChainRun.h"
-#include "tracking/TrackPanes.h"
 #include "tracking/ViewRuns.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +36,6 @@ struct Hints : CDocObserver {
 struct ViewRuns : ::testing::Test {
     ViewRuns()
     {
-        TrackingValues().trackingEnabled = 0;
         ResetToolEntries(LAYER_BMP);
         ResetToolEntries(LAYER_REF);
         ui.queuePosts = true;
@@ -64,7 +62,6 @@ struct ViewRuns : ::testing::Test {
         doc.m_nRangeFirst = doc.m_nRangeLast = -1;
         view->SetHost(nullptr);
         SetViewRunFactory({});
-        TrackingValues().trackingEnabled = 0;
     }
     void Show(std::unique_ptr<CDib> image)
     {
@@ -95,16 +92,10 @@ TEST_F(ViewRuns, ChainTracingThatStartsPutsTheDrawingToolDown)
                   nullptr);
     ASSERT_NE(doc.RegisterFigure(std::make_unique<CDotEnd>(40.0, 140.0, 0, 1), 1, 0), nullptr);
     view->m_nTool = ID_FIG_DEND;
-    // "Do Track, Running" waits for a loaded row. The row list says a row is loaded while no
-    // flagellum pane is shown: the flag is kept, and the pane made later enables BOX with it.
+    // "Do Track, Running" waits for the document's tracking-enabled (image-loaded) flag.
+    doc.m_bImageLoaded = 0;
     EXPECT_FALSE(commands.Query(32941).enabled);
-    int loaded = 1;
-    doc.UpdateAllViews(nullptr, HINT_TRACK_PANE_ENABLE, &loaded);
-    {
-        CTrackLogic pane(doc);
-        pane.Load();
-        EXPECT_TRUE(pane.Controls().Enabled(IDC_TR_BOX));
-    }
+    doc.m_bImageLoaded = 1;
     ASSERT_TRUE(commands.Query(32941).enabled);
     ASSERT_TRUE(commands.Execute(32941));
     EXPECT_NE(DocExtras().chainWorker, nullptr);
