@@ -510,10 +510,11 @@ void CTrackLogic::OnUpdate(int hint, const HintPayload& payload)
             Load();
             break;
         case HINT_TRACK_PANE_ENABLE:
-            if (const int* on = HintAs<int*>(payload)) {
-                m_doc.m_bImageLoaded = *on;
+            // The row list's word on its loaded row. It is not written into the image-loaded
+            // flag: the loader keeps that, and a release's 0 would outlast the next row's load
+            // of a queue run.
+            if (const int* on = HintAs<int*>(payload))
                 m_controls.Enable(IDC_TR_BOX, *on != 0);
-            }
             break;
         case HINT_TRACK_PANE_SCAN_BOX:
             if (const CElement* box = HintAs<CElement*>(payload))

@@ -172,23 +172,21 @@ TEST_F(TrackPanes, FlagellumPaneBoxFollowsTheDocumentsTrackingFlag)
         pane.Load();
         EXPECT_FALSE(pane.Controls().Enabled(IDC_TR_BOX)) << made;
     }
-    // The row list loads a row: the flag is stored in the document and BOX follows it, also in
-    // a pane made later; the row released, both go off.
+    // The row list loads a row (the loader sets the flag, the list's hint follows): BOX is
+    // enabled, also in a pane made later; the row released, it goes off.
     CTrackLogic pane(doc);
     pane.Load();
+    doc.m_bImageLoaded = 1;
     int loaded = 1;
     pane.OnUpdate(HINT_TRACK_PANE_ENABLE, &loaded);
     EXPECT_TRUE(pane.Controls().Enabled(IDC_TR_BOX));
-    EXPECT_EQ(doc.m_bImageLoaded, 1);
     CTrackLogic again(doc);
     again.Load();
     EXPECT_TRUE(again.Controls().Enabled(IDC_TR_BOX));
     loaded = 0;
     again.OnUpdate(HINT_TRACK_PANE_ENABLE, &loaded);
     EXPECT_FALSE(again.Controls().Enabled(IDC_TR_BOX));
-    EXPECT_EQ(doc.m_bImageLoaded, 0);
-    // An image loaded without a row (the image read command) enables it at the next load.
-    doc.m_bImageLoaded = 1;
+    // An image read without a row (the image read command) enables it at the next load.
     again.Load();
     EXPECT_TRUE(again.Controls().Enabled(IDC_TR_BOX));
 }
