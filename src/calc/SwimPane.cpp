@@ -206,11 +206,11 @@ void CSwimPane::EnableControls()
     SetEnabled(IDC_SWIM_NET_AVERAGE, item == SWIM_VELOCITY_POLAR);
 }
 
-void CSwimPane::OnItemChanged()
+void CSwimPane::OnItemChanged(int item)
 {
+    SetEnabled(IDC_SWIM_PERIODIC, item == SWIM_VELOCITY_LOCAL);
     if (!Ui().ReadControls())
         return;
-    SetEnabled(IDC_SWIM_PERIODIC, m_params.movie_calc_item == SWIM_VELOCITY_LOCAL);
     EnableControls();
     Ui().ShowControls();
 }
@@ -292,9 +292,8 @@ void CSwimPane::OnCalculate()
         RunCalculation(kCalcPath, false);
         return;
     }
-    // Cancel in the brightness-figure dialog ends the command.
-    if (m_askBrightFigure && !m_askBrightFigure())
-        return;
+    if (m_askBrightFigure)
+        m_askBrightFigure();
     BeginCalculation();
     if (StartBrightnessRun(true))
         DriveRun();

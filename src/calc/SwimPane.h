@@ -72,7 +72,9 @@ public:
     void EnableControls();
 
     // ----- handlers (each reads the controls first and does nothing when that fails)
-    void OnItemChanged();
+    // An item's radio clicked, `item` the one now ticked: "周期データのみ" is enabled with
+    // "速度ﾍﾞｸﾄﾙ（局所）" before the controls are read, so also when that read fails.
+    void OnItemChanged(int item);
     void OnFrameStepChanged();
     void OnSelectTraced();
     void OnSelectBoxes();
@@ -101,9 +103,9 @@ public:
     int m_bSelectTraced = 0;
     int m_bSelectBoxes = 0;
     int m_bBoxInUse = 0;
-    // The brightness-figure dialog before a brightness run; false (Cancel) ends the command.
-    // Unset: the current settings serve.
-    std::function<bool()> m_askBrightFigure;
+    // The brightness-figure dialog before a brightness run; whichever button closes it, the
+    // run follows (Cancel keeps the figure chosen before). Unset: the current settings serve.
+    std::function<void()> m_askBrightFigure;
 
 private:
     struct TrackCopy {

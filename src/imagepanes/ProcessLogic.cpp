@@ -139,9 +139,8 @@ void CProcessLogic::OnNothing()
 {
     if (!ReadControls())
         return;
-    // A run that goes keeps its processing.
-    if (m_doc.m_bRunning != 2)
-        theProcessSettings.ProcessMode = PROCESS_NONE;
+    // Also a run that goes: its remaining frames are left as they are.
+    theProcessSettings.ProcessMode = PROCESS_NONE;
     SetStartEnabled(false);
     UpdateProcessControls();
 }
@@ -228,8 +227,8 @@ void CProcessLogic::OnUpdate(int hint, const HintPayload& payload)
         case HINT_PROCESS_PANE_LOAD:
             WriteControls();
             if (theProcessSettings.ProcessChoice == PROCESS_NONE) {
-                if (m_doc.m_bRunning != 2)
-                    theProcessSettings.ProcessMode = PROCESS_NONE;
+                // A run that goes (the tone pane's MAX among them) accumulates no more.
+                theProcessSettings.ProcessMode = PROCESS_NONE;
                 SetStartEnabled(false);
             } else {
                 m_doc.UpdateAllViews(nullptr, HINT_SELECTION_CHANGED);

@@ -35,8 +35,8 @@ void RestartRun(CZorvelDoc& doc)
 {
     if (RunGoing(doc) || RefuseEmptyRun(doc))
         return;
-    if (theProcessSettings.ProcessMode == PROCESS_NONE)
-        return;
+    // The mode and the images stay as they are: after a run has ended (mode none) the rows
+    // are stepped through and nothing more is accumulated.
     StepQueuedRows(doc);
 }
 

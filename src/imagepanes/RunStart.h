@@ -14,8 +14,8 @@ void StepQueuedRows(CZorvelDoc& doc);
 // The common tail of Start: the marks of the last run dropped, the run state reset, the rows
 // stepped.
 void BeginRun(CZorvelDoc& doc);
-// Restart: a paused run goes on with the images it has; refused quietly while a run goes,
-// and without an earlier run (nothing to go on with).
+// Restart: the queued rows are stepped through with the processing mode and the images as they
+// are, so a paused run goes on accumulating; refused quietly while a run goes.
 void RestartRun(CZorvelDoc& doc);
 // Start and Restart are refused quietly while a run, a box tracing or the tracing worker goes.
 bool RunGoing(const CZorvelDoc& doc);

@@ -440,7 +440,8 @@ void CTrackLogic::ApplyEnabling()
     c.Enable(IDC_TR_STOP, queue && selected);
     c.Enable(IDC_TR_FILTER_WEIGHT, theFilter.m_enabled != 0);
     c.Enable(IDC_TR_SUBTRACT, m_doc.m_pRefImage != nullptr);
-    c.Enable(IDC_TR_BOX, m_trackingEnabled != 0);
+    // The document's tracking-enabled flag is its image-loaded flag.
+    c.Enable(IDC_TR_BOX, m_doc.m_bImageLoaded != 0);
     const bool guide = p.window_guide_enable != 0;
     c.Enable(IDC_TR_SIGMA1, guide && !p.window_guide_coupling);
     c.Enable(IDC_TR_SIGMA2, guide && !p.window_guide_coupling);
@@ -462,7 +463,7 @@ void CTrackLogic::Load()
     WriteControls();
 }
 
-bool CTrackLogic::Commit()
+bool CTrackLogic::StoreValues()
 {
     if (!ReadControls())
         return false;
@@ -470,6 +471,15 @@ bool CTrackLogic::Commit()
         m_doc.SetHeaderModified(1);
         m_doc.SetCfgModified(1);
     }
+    return true;
+}
+
+bool CTrackLogic::Commit()
+{
+    if (!StoreValues())
+        return false;
+    m_rememberedWidth = m_doc.m_params.scan_width;
+    m_rememberedLength = m_doc.m_params.scan_length;
     return true;
 }
 
@@ -500,11 +510,11 @@ void CTrackLogic::OnUpdate(int hint, const HintPayload& payload)
             Load();
             break;
         case HINT_TRACK_PANE_ENABLE:
-            if (const int* on = HintAs<int*>(payload)) {
-                m_trackingEnabled = *on;
-                TrackingValues().trackingEnabled = *on;
+            // The row list's word on its loaded row. It is not written into the image-loaded
+            // flag: the loader keeps that, and a release's 0 would outlast the next row's load
+            // of a queue run.
+            if (const int* on = HintAs<int*>(payload))
                 m_controls.Enable(IDC_TR_BOX, *on != 0);
-            }
             break;
         case HINT_TRACK_PANE_SCAN_BOX:
             if (const CElement* box = HintAs<CElement*>(payload))
@@ -515,7 +525,7 @@ void CTrackLogic::OnUpdate(int hint, const HintPayload& payload)
                 m_nChecked = *count;
             break;
         case HINT_CALC_IMPORT_XY:
-            Commit();
+            StoreValues();
             break;
         case HINT_PANES_RUNNING:
             WriteControls();
@@ -542,7 +552,7 @@ void CTrackLogic::SetFinishedSelectCheck(int state)
 
 void CTrackLogic::OnBox()
 {
-    if (!Commit())
+    if (!StoreValues())
         return;
     m_doc.UpdateAllViews(nullptr, HINT_APPLY_PAINT_FIGURES);
     const double rows = m_doc.m_params.scan_width;
@@ -657,7 +667,7 @@ void CTrackLogic::OnCoupling()
 
 void CTrackLogic::OnSigmaLeft()
 {
-    if (!Commit())
+    if (!StoreValues())
         return;
     ApplyCoupling();
     WriteControls();

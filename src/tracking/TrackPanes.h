@@ -141,8 +141,14 @@ public:
     void SetFinishedSelectCheck(int state);
 
     void Load();
-    // 設定: false when a value was refused (nothing committed).
+    // 設定: the values committed (StoreValues) and the document's scan width and length
+    // remembered for Cancel; false when a value was refused (nothing committed).
     bool Commit();
+    // The controls read back and the changed tracking values copied into the document's record
+    // (leaving an edit, HINT_CALC_IMPORT_XY, BOX); false when a value was refused.
+    bool StoreValues();
+    // ｷｬﾝｾﾙ: the scan width and length of the last load or 設定 back into the document, and
+    // the document's values into the pane.
     void Cancel();
     void OnBox();
     void OnStart();
@@ -169,7 +175,6 @@ private:
     int m_rememberedWidth = 0;
     int m_rememberedLength = 0;
     int m_nChecked = 0;
-    int m_trackingEnabled = 1;
 };
 
 // The flagellum pane's queue run: set by Start, cleared by Stop (DocExtras().queueRunFlag).

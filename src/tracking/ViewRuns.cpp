@@ -197,9 +197,9 @@ void CTrackingViewRuns::Invalidate()
 bool CTrackingViewRuns::CanDoTrackRunning() const
 {
     CZorvelDoc& doc = m_doc;
+    // The image-loaded flag is the document's tracking-enabled flag.
     return (ListSize(doc, ID_FIG_CBASE) > 1 || ListSize(doc, ID_FIG_CRESTART) > 1) &&
-           ListSize(doc, ID_FIG_DEND) >= 1 && TrackingValues().trackingEnabled &&
-           !doc.m_bWorkerRunning;
+           ListSize(doc, ID_FIG_DEND) >= 1 && doc.m_bImageLoaded && !doc.m_bWorkerRunning;
 }
 
 void CTrackingViewRuns::OnDoTrackRunning()

@@ -22,7 +22,6 @@ void SetTrackingUiServices(TrackingUiServices services);
 // Tracking values the document holds outside its parameter record.
 struct CTrackingValues {
     double directionStep = 1.0;
-    int trackingEnabled = 1;
 };
 CTrackingValues& TrackingValues();
 

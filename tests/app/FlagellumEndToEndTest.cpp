@@ -355,9 +355,11 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
     EXPECT_GE(registrations, kFrames);
 
     // The flagellum pane: 選択 checks the prepared rows, its box shows it and Start can start.
+    // The row was loaded while another pane was shown: BOX is enabled all the same.
     Trigger(ID_PANE_TRACK);
     auto* track = qobject_cast<CTrackView*>(Frame().ToolPaneWidget());
     ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(track->findChild<QPushButton*>(ControlName("button", IDC_TR_BOX))->isEnabled());
     auto* select = track->findChild<QCheckBox*>(ControlName("check", IDC_TR_SELECT));
     auto* start = track->findChild<QPushButton*>(ControlName("button", IDC_TR_START));
     ASSERT_NE(select, nullptr);
@@ -427,4 +429,44 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
     const auto checked = testsupport::RunPython(kWave, {"check", out.string()});
     EXPECT_EQ(checked.exitCode, 0) << checked.err << checked.out;
     EXPECT_EQ(checked.out.rfind("ok", 0), 0u) << checked.out;
+}
+
+TEST_F(FlagellumEndToEnd, BoxWaitsForARowAndCancelComesBackToTheLastSettings)
+{
+    ASSERT_TRUE(Start());
+    Spin(20);
+    auto shown = [&] {
+        auto* pane = qobject_cast<CTrackView*>(Frame().ToolPaneWidget());
+        EXPECT_NE(pane, nullptr);
+        return pane;
+    };
+    // No row loaded: BOX is disabled, also after the panes are switched and back.
+    Trigger(ID_PANE_TRACK);
+    CTrackView* track = shown();
+    ASSERT_NE(track, nullptr);
+    auto box = [&] { return track->findChild<QPushButton*>(ControlName("button", IDC_TR_BOX)); };
+    EXPECT_FALSE(box()->isEnabled());
+    Trigger(ID_PANE_TONE);
+    Trigger(ID_PANE_TRACK);
+    track = shown();
+    ASSERT_NE(track, nullptr);
+    EXPECT_FALSE(box()->isEnabled());
+
+    // 設定 remembers w and el: ｷｬﾝｾﾙ after later edits comes back to them.
+    auto edit = [&](int id) { return track->findChild<QLineEdit*>(ControlName("edit", id)); };
+    auto button = [&](int id) { return track->findChild<QPushButton*>(ControlName("button", id)); };
+    ASSERT_NE(edit(IDC_TR_WIDTH), nullptr);
+    ASSERT_NE(button(IDC_TR_OK), nullptr);
+    edit(IDC_TR_WIDTH)->setText("30");
+    edit(IDC_TR_LENGTH)->setText("40");
+    button(IDC_TR_OK)->click();
+    EXPECT_EQ(Doc().m_params.scan_width, 30);
+    edit(IDC_TR_WIDTH)->setText("7");
+    edit(IDC_TR_LENGTH)->setText("9");
+    button(IDC_TR_CANCEL)->click();
+    EXPECT_EQ(Doc().m_params.scan_width, 30);
+    EXPECT_EQ(Doc().m_params.scan_length, 40);
+    EXPECT_EQ(edit(IDC_TR_WIDTH)->text(), "30");
+    EXPECT_EQ(edit(IDC_TR_LENGTH)->text(), "40");
+    EXPECT_TRUE(ui->messages.empty());
 }

@@ -298,19 +298,33 @@ TEST_F(SwimPaneTest, EmptyWorkListAndFailedReadsDoNothing)
 
 TEST_F(SwimPaneTest, EnablingFollowsTheItemAndTheSelections)
 {
-    pane.m_params.movie_calc_item = SWIM_VELOCITY_LOCAL;
-    pane.OnItemChanged();
+    // The window's read sets the item of the radio clicked.
+    auto click = [&](int item) {
+        window.onRead = [&, item] { pane.m_params.movie_calc_item = item; };
+        pane.OnItemChanged(item);
+    };
+    click(SWIM_VELOCITY_LOCAL);
     EXPECT_TRUE(pane.IsEnabled(IDC_SWIM_PERIODIC));
     EXPECT_TRUE(pane.IsEnabled(IDC_SWIM_NSPAN_M));
     EXPECT_FALSE(pane.IsEnabled(IDC_SWIM_X_AXIS));
     EXPECT_FALSE(pane.IsEnabled(IDC_SWIM_NET_AVERAGE));
-    pane.m_params.movie_calc_item = SWIM_VELOCITY_POLAR;
-    pane.OnItemChanged();
+    click(SWIM_VELOCITY_POLAR);
     EXPECT_FALSE(pane.IsEnabled(IDC_SWIM_PERIODIC));
     EXPECT_TRUE(pane.IsEnabled(IDC_SWIM_NET_AVERAGE));
     EXPECT_TRUE(pane.IsEnabled(IDC_SWIM_X_AXIS));
-    pane.m_params.movie_calc_item = SWIM_CURVATURE;
-    pane.OnItemChanged();
+    // With an edit refused by the read, "周期データのみ" still follows the radio ticked, and
+    // nothing else changes.
+    window.readsSucceed = false;
+    for (int item : {SWIM_VELOCITY_LOCAL, SWIM_PATH, SWIM_VELOCITY_LOCAL}) {
+        const int shows = window.shows;
+        pane.OnItemChanged(item);
+        EXPECT_EQ(pane.IsEnabled(IDC_SWIM_PERIODIC), item == SWIM_VELOCITY_LOCAL) << item;
+        EXPECT_EQ(pane.m_params.movie_calc_item, SWIM_VELOCITY_POLAR);
+        EXPECT_TRUE(pane.IsEnabled(IDC_SWIM_NET_AVERAGE));
+        EXPECT_EQ(window.shows, shows);
+    }
+    window.readsSucceed = true;
+    click(SWIM_CURVATURE);
     EXPECT_TRUE(pane.IsEnabled(IDC_SMOOTHING));
     EXPECT_TRUE(pane.IsEnabled(IDC_SWIM_CURV_AVERAGE));
     EXPECT_FALSE(pane.IsEnabled(IDC_SWIM_FRAME_N));
@@ -416,26 +430,27 @@ TEST_F(SwimBrightnessTest, BrightnessOverAMovieEqualsTheTruth)
     EXPECT_EQ(out[1].Count(), 64);
 }
 
-TEST_F(SwimBrightnessTest, TheButtonStepsTheRunAndCancelOrAbortAreHonoured)
+TEST_F(SwimBrightnessTest, TheButtonMeasuresWhateverClosesTheDialogAndAbortIsHonoured)
 {
     REQUIRE_TOOL("ffmpeg");
     REQUIRE_PYTHON_MODULE("numpy");
     ASSERT_TRUE(MakeMovie());
     Cell(7, 0, 9);
     Cell(8, 20, 29);
-    // Cancel in the brightness-figure dialog ends the command: nothing measured or written.
+    // Cancel in the brightness-figure dialog keeps the figure chosen before (dots), and the
+    // measurement runs all the same.
     int asked = 0;
-    pane.m_askBrightFigure = [&] {
-        ++asked;
-        return false;
-    };
-    EXPECT_FALSE(Press(&CSwimPane::OnCalculate, "b.dat"));
+    pane.m_askBrightFigure = [&] { ++asked; };
+    ASSERT_TRUE(Press(&CSwimPane::OnCalculate, "c.dat"));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(pane.BrightnessRunActive());
-    EXPECT_TRUE(prompts.resultRequests.empty());
+    {
+        const std::string text = testsupport::ReadFile(dir / "c.dat");
+        EXPECT_NE(text.find("I_7"), std::string::npos);
+        EXPECT_NE(text.find("I_8"), std::string::npos);
+    }
 
     // Stepped by the window; "中止" during the second cell keeps what was measured.
-    pane.m_askBrightFigure = [] { return true; };
     window.stepped = true;
     ChooseFile("b.dat");
     pane.OnCalculate();

@@ -29,6 +29,9 @@ public:
     std::vector<int> runFlagAt;  // the run flag at each hint
     // Steps after which the loop pauses (as [ESC] does); -1 runs to the end.
     int pauseAfter = -1;
+    // Called after each step with the number of steps taken, as the user's clicks between the
+    // queued steps of a run come.
+    std::function<void(int steps)> afterStep;
 
     void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
     {
@@ -86,6 +89,8 @@ private:
             }
             Load(row);
             ++steps;
+            if (afterStep)
+                afterStep(steps);
         }
     }
 

@@ -1,4 +1,5 @@
 #include "imagepanes/ProcessLogic.h"
+#include "imagepanes/ToneLogic.h"
 
 #include "FakeImageView.h"
 #include "document/DocFakes.h"
@@ -250,11 +251,78 @@ TEST_F(ProcessLogic, RestartGoesOnWithAPausedRun)
     pane.OnRestart();
     EXPECT_EQ(Row(*doc.m_pWorkImage), (std::vector<int>{50, 60, 70}));
     EXPECT_EQ(theProcessSettings.ProcessMode, PROCESS_NONE);  // the run ended
-    // Restart after the end: nothing to go on with.
+
+    // Restart after the end, rows chosen again: they are stepped through with the mode (none)
+    // and the images as the end left them.
+    view.rows.push_back(Grey({90, 90, 90}));
+    doc.m_selectedRows = {3};
+    hints.received.clear();
+    pane.OnRestart();
+    EXPECT_EQ(hints.Count(HINT_START_PROCESSING), 1);
+    EXPECT_EQ(view.currentRow, 3);
+    EXPECT_EQ(Row(*view.shown), (std::vector<int>{90, 90, 90}));
+    EXPECT_EQ(Row(*doc.m_pWorkImage), (std::vector<int>{50, 60, 70}));
+    EXPECT_EQ(theProcessSettings.ProcessMode, PROCESS_NONE);
+    EXPECT_TRUE(doc.m_selectedRows.empty());
+    EXPECT_EQ(doc.m_bRunning, 0);
+    EXPECT_EQ(hints.Count(HINT_PROCESS_PANE_ENABLE_A), 1);  // and ended again
+
+    // While a run goes, Restart is refused.
     doc.m_selectedRows = {0};
+    doc.m_bRunning = 2;
     hints.received.clear();
     pane.OnRestart();
     EXPECT_TRUE(hints.received.empty());
+    doc.m_bRunning = 0;
+}
+
+TEST_F(ProcessLogic, NothingDuringARunLeavesItsRemainingFramesAlone)
+{
+    // A MAX run of this pane turned to "なにもしない", and a MAX run of the tone pane during
+    // which the processing pane (choice "なにもしない") is switched in.
+    struct Case {
+        const char* name;
+        bool fromTonePane;
+    } cases[] = {{"なにもしない clicked", false}, {"processing pane loaded", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeImageView view(doc);
+        view.rows.push_back(Grey({50, 0, 0}));
+        view.rows.push_back(Grey({0, 60, 0}));
+        view.rows.push_back(Grey({0, 0, 70}));
+        view.rows.push_back(Grey({80, 80, 80}));
+        doc.m_pWorkImage.reset();
+        doc.m_selectedRows = {0, 1, 2, 3};
+        CToneLogic tone(doc, nullptr);
+        std::unique_ptr<CProcessLogic> switchedIn;
+        view.afterStep = [&](int steps) {
+            if (steps != 2)
+                return;
+            EXPECT_EQ(doc.m_bRunning, 2);
+            if (c.fromTonePane) {
+                switchedIn = std::make_unique<CProcessLogic>(doc);
+                switchedIn->OnUpdate(HINT_PROCESS_PANE_LOAD, {});
+            } else {
+                C().values[IDC_PROCESS_CHOICE] = PROCESS_NONE;
+                pane.OnNothing();
+            }
+            EXPECT_EQ(theProcessSettings.ProcessMode, PROCESS_NONE);
+        };
+        if (c.fromTonePane) {
+            tone.OnStart();
+        } else {
+            C().values[IDC_PROCESS_CHOICE] = PROCESS_MAX;
+            pane.OnProcessChoice();
+            pane.OnStart();
+        }
+        // The run went on to its end, the trajectory holding the first two frames only; the
+        // later frames were shown as they are.
+        EXPECT_EQ(doc.m_bRunning, 0);
+        EXPECT_TRUE(doc.m_selectedRows.empty());
+        ASSERT_TRUE(doc.m_pWorkImage);
+        EXPECT_EQ(Row(*doc.m_pWorkImage), (std::vector<int>{50, 60, 0}));
+        EXPECT_EQ(Row(*view.shown), (std::vector<int>{80, 80, 80}));
+    }
 }
 
 TEST_F(ProcessLogic, AStartWithoutRowsThrowsNothingAway)

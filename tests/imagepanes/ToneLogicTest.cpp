@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -281,13 +282,14 @@ TEST_F(ToneLogic, StartAndRestartRefusals)
     EXPECT_TRUE(doc.m_pWorkImage);
     EXPECT_EQ(theProcessSettings.ProcessMode, PROCESS_NONE);
     EXPECT_EQ(hints.Codes(), std::vector<int>{HINT_ENSURE_ROW_VISIBLE});
-    // Restart with no earlier run: quietly nothing.
+    // Restart while a run goes: quietly nothing.
     hints.received.clear();
     doc.m_selectedRows = {0, 1};
+    doc.m_bRunning = 2;
     tone.OnRestart();
-    EXPECT_EQ(doc.m_bRunning, 0);
     EXPECT_TRUE(hints.received.empty());
     EXPECT_EQ(doc.m_selectedRows.size(), 2u);
+    doc.m_bRunning = 0;
 }
 
 TEST_F(ToneLogic, StartRunsAMaxTrajectoryAndTheEndResetsThePane)
@@ -313,6 +315,27 @@ TEST_F(ToneLogic, StartRunsAMaxTrajectoryAndTheEndResetsThePane)
     EXPECT_EQ(doc.m_bTraceMax, 0);
     EXPECT_EQ(C().Value(IDC_TONE_TRACE_MAX), 0);
     EXPECT_FALSE(C().Enabled(IDC_TONE_START));
+
+    // Ticked again with rows chosen, Restart steps through them keeping the mode (none) and
+    // the trajectory.
+    C().values[IDC_TONE_TRACE_MAX] = 1;
+    tone.OnTraceMax();
+    int chosen = 1;
+    tone.OnUpdate(HINT_TONE_PANE_ENABLE, &chosen);
+    ASSERT_TRUE(C().Enabled(IDC_TONE_RESTART));
+    auto bright = Gradient(4, 1);
+    bright->RowPtr(0)[3] = 255;
+    view.rows.push_back(std::move(bright));
+    doc.m_selectedRows = {3};
+    view.hints.clear();
+    tone.OnRestart();
+    EXPECT_EQ(std::count(view.hints.begin(), view.hints.end(), HINT_START_PROCESSING), 1);
+    EXPECT_EQ(view.currentRow, 3);
+    EXPECT_EQ(view.shown->RowPtr(0)[3], 255);
+    EXPECT_NE(doc.m_pWorkImage->RowPtr(0)[3], 255);
+    EXPECT_EQ(theProcessSettings.ProcessMode, PROCESS_NONE);
+    EXPECT_EQ(doc.m_bRunning, 0);
+    EXPECT_TRUE(doc.m_selectedRows.empty());
 }
 
 TEST_F(ToneLogic, TheConvertedDisplayIsTheImageThroughTheToneCurve)

@@ -163,6 +163,71 @@ TEST_F(TrackPanes, FlagellumPaneScanBoxCouplingsCancelAndStop)
     EXPECT_EQ(DocExtras().queueRunFlag, 0);
 }
 
+TEST_F(TrackPanes, FlagellumPaneBoxFollowsTheDocumentsTrackingFlag)
+{
+    // No image loaded: BOX stays disabled, also in a pane made again (panes switched and back).
+    ASSERT_EQ(doc.m_bImageLoaded, 0);
+    for (int made = 0; made < 2; ++made) {
+        CTrackLogic pane(doc);
+        pane.Load();
+        EXPECT_FALSE(pane.Controls().Enabled(IDC_TR_BOX)) << made;
+    }
+    // The row list loads a row (the loader sets the flag, the list's hint follows): BOX is
+    // enabled, also in a pane made later; the row released, it goes off.
+    CTrackLogic pane(doc);
+    pane.Load();
+    doc.m_bImageLoaded = 1;
+    int loaded = 1;
+    pane.OnUpdate(HINT_TRACK_PANE_ENABLE, &loaded);
+    EXPECT_TRUE(pane.Controls().Enabled(IDC_TR_BOX));
+    CTrackLogic again(doc);
+    again.Load();
+    EXPECT_TRUE(again.Controls().Enabled(IDC_TR_BOX));
+    loaded = 0;
+    again.OnUpdate(HINT_TRACK_PANE_ENABLE, &loaded);
+    EXPECT_FALSE(again.Controls().Enabled(IDC_TR_BOX));
+    // An image read without a row (the image read command) enables it at the next load.
+    again.Load();
+    EXPECT_TRUE(again.Controls().Enabled(IDC_TR_BOX));
+}
+
+TEST_F(TrackPanes, FlagellumPaneCancelPutsBackTheWidthAndLengthOfTheLastSettings)
+{
+    CTrackLogic pane(doc);
+    pane.Load();
+    const int width = doc.m_params.scan_width, length = doc.m_params.scan_length;
+    ASSERT_NE(width, 30);
+    ASSERT_NE(length, 40);
+    auto type = [&](const char* w, const char* el) {
+        pane.Controls().texts[IDC_TR_WIDTH] = w;
+        pane.Controls().texts[IDC_TR_LENGTH] = el;
+    };
+    // Leaving an edit stores the values; Cancel puts back those of the load.
+    type("30", "40");
+    ASSERT_TRUE(pane.StoreValues());
+    EXPECT_EQ(doc.m_params.scan_width, 30);
+    pane.Cancel();
+    EXPECT_EQ(doc.m_params.scan_width, width);
+    EXPECT_EQ(doc.m_params.scan_length, length);
+    EXPECT_EQ(pane.Controls().Text(IDC_TR_WIDTH), std::to_string(width));
+    // 設定 remembers them: Cancel after later edits comes back to 30 and 40.
+    type("30", "40");
+    ASSERT_TRUE(pane.Commit());
+    type("7", "9");
+    ASSERT_TRUE(pane.StoreValues());
+    pane.Cancel();
+    EXPECT_EQ(doc.m_params.scan_width, 30);
+    EXPECT_EQ(doc.m_params.scan_length, 40);
+    EXPECT_EQ(pane.Controls().Text(IDC_TR_WIDTH), "30");
+    EXPECT_EQ(pane.Controls().Text(IDC_TR_LENGTH), "40");
+    // A refused 設定 remembers nothing.
+    type("12", "600");
+    EXPECT_FALSE(pane.Commit());
+    pane.Cancel();
+    EXPECT_EQ(doc.m_params.scan_width, 30);
+    EXPECT_EQ(doc.m_params.scan_length, 40);
+}
+
 TEST_F(TrackPanes, StereoPairsExpandToTheFirstOnesLength)
 {
     EXPECT_FALSE(CanExpandStereoHorizontally(doc));

@@ -92,7 +92,11 @@ TEST_F(ViewRuns, ChainTracingThatStartsPutsTheDrawingToolDown)
                   nullptr);
     ASSERT_NE(doc.RegisterFigure(std::make_unique<CDotEnd>(40.0, 140.0, 0, 1), 1, 0), nullptr);
     view->m_nTool = ID_FIG_DEND;
-    ASSERT_TRUE(commands.Query(32941).enabled);  // "Do Track, Running"
+    // "Do Track, Running" waits for the document's tracking-enabled (image-loaded) flag.
+    doc.m_bImageLoaded = 0;
+    EXPECT_FALSE(commands.Query(32941).enabled);
+    doc.m_bImageLoaded = 1;
+    ASSERT_TRUE(commands.Query(32941).enabled);
     ASSERT_TRUE(commands.Execute(32941));
     EXPECT_NE(DocExtras().chainWorker, nullptr);
     EXPECT_EQ(view->m_nTool, ID_FIG_NONE);

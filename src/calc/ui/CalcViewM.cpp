@@ -36,7 +36,7 @@ CCalcViewM::CCalcViewM(CZorvelDoc& doc, QWidget* parent) : CCalcFormView(doc, 4,
     AttachCore(m_core);
     m_core.m_askBrightFigure = [this] {
         CDialogBrightFigure dialog(window());
-        return dialog.exec() == QDialog::Accepted;
+        dialog.exec();
     };
     m_core.LoadPane();
 }
@@ -158,8 +158,11 @@ void CCalcViewM::BuildForm()
     auto call = [this](auto handler) { return [this, handler] { (m_core.*handler)(); }; };
     connect(m_items, &QButtonGroup::idClicked, this, [this](int id) {
         // "終点" changes nothing until the next exchange.
-        if (id != SWIM_FROM_END)
-            m_core.OnItemChanged();
+        if (id == SWIM_FROM_END)
+            return;
+        m_core.OnItemChanged(id);
+        // Shown also when the read failed (the refused text stays in its edit).
+        ApplyEnabling();
     });
     connect(m_steps, &QButtonGroup::idClicked, this, call(&CSwimPane::OnFrameStepChanged));
     connect(ControlAs<QCheckBox>(IDC_SELECT), &QCheckBox::clicked, this,

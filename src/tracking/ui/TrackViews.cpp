@@ -306,7 +306,7 @@ CTrackView::CTrackView(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 1, par
     OnClicked(ok, [this] { m_logic.Commit(); });
     OnClicked(cancel, [this] { m_logic.Cancel(); });
     for (QLineEdit* e : {step, directionStep, width, length, drift, failures})
-        OnEditDone(e, [this] { m_logic.Commit(); });
+        OnEditDone(e, [this] { m_logic.StoreValues(); });
     OnEditDone(sigma, [this] { m_logic.OnSigmaLeft(); });
     for (QLineEdit* e : {sigma1, sigma2})
         OnEditDone(e, [this] { m_logic.OnCoupling(); });

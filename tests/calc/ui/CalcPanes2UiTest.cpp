@@ -11,6 +11,7 @@
 #include "image/RGBquad.h"
 #include "platform/Ui.h"
 #include "support/ModalScript.h"
+#include "support/UiWait.h"
 #include "widgets/ui/BrightFigureDialog.h"
 
 #include <QButtonGroup>
@@ -21,6 +22,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -156,8 +159,9 @@ TEST_F(Panes2Test, BrightFigureDialogEnablesChecksAndStores)
     EXPECT_EQ(theCalcSettings.m_nBrightFigure, 1);
 }
 
-TEST_F(Panes2Test, CancelInTheBrightFigureDialogEndsTheBrightnessCommand)
+TEST_F(Panes2Test, CancelInTheBrightFigureDialogStillMeasures)
 {
+    theCalcSettings.m_nBrightFigure = 1;
     doc.m_params.movie_calc_item = SWIM_BRIGHTNESS;
     auto row = std::make_unique<CRowRecord>(kRowKindImage, "*Cell_1", 1, "");
     row->m_chainPoints = {Vec2(1000, 1000)};
@@ -179,11 +183,44 @@ TEST_F(Panes2Test, CancelInTheBrightFigureDialogEndsTheBrightnessCommand)
     CCalcViewM pane(doc, &parent);
     {
         ModalScript script;
-        script.Then<CDialogBrightFigure>([](CDialogBrightFigure& d) { d.reject(); });
+        script.Then<CDialogBrightFigure>([](CDialogBrightFigure& d) {
+            d.findChild<QRadioButton*>()->click();  // changed, then cancelled
+            d.reject();
+        });
         Control<QPushButton>(&pane, 1033)->click();
     }
+    // The measurement ran, stepped by the window (and stopped at the cell without frames),
+    // with the circle chosen before.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !pane.Core().BrightnessRunActive(); }));
+    EXPECT_EQ(theCalcSettings.m_nBrightFigure, 1);
+    const bool measured = std::any_of(ui.messages.begin(), ui.messages.end(), [](const auto& m) {
+        return m.text.find("Number: 1 のイメージファイルリストが異常です！") != std::string::npos;
+    });
+    EXPECT_TRUE(measured);
     EXPECT_FALSE(pane.Core().BrightnessRunActive());
     EXPECT_EQ(doc.m_bFrameRunFlag, 0);
+}
+
+TEST_F(Panes2Test, PeriodicOnlyFollowsTheLocalVelocityRadioAlsoWhenAnEditIsRefused)
+{
+    doc.m_params.movie_calc_item = SWIM_CURVATURE;
+    CCalcViewM pane(doc, &parent);
+    auto* periodic = Control<QCheckBox>(&pane, 1167);
+    Control<QRadioButton>(&pane, 1160)->click();
+    EXPECT_TRUE(periodic->isEnabled());
+    Control<QRadioButton>(&pane, 1169)->click();
+    EXPECT_FALSE(periodic->isEnabled());
+    // A scale out of range: the read is refused with its message, the text stays, and
+    // "周期データのみ" follows the radio all the same.
+    Control<QLineEdit>(&pane, 1025)->setText("scale");
+    ui.messages.clear();
+    Control<QRadioButton>(&pane, 1160)->click();
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(Control<QLineEdit>(&pane, 1025)->text(), "scale");
+    EXPECT_TRUE(periodic->isEnabled());
+    Control<QRadioButton>(&pane, 1157)->click();
+    EXPECT_FALSE(periodic->isEnabled());
+    EXPECT_EQ(pane.Core().m_params.movie_calc_item, SWIM_CURVATURE);
 }
 
 // ---------------------------------------------------------------------------------------------
