@@ -469,6 +469,16 @@ int CPointDocument::ReadPointFileRows(const std::string& path, CParamRecord& rec
 int CPointDocument::WritePointFile(const std::string& path, const std::vector<CRowRecord*>* rows,
                                    int report)
 {
+    // A folder read from a file (a relative one resolved against a folder with ']' in it) could
+    // still be one the file cannot hold; written, it would be read back as another folder.
+    if (!PointFileHoldsImageFolder(m_params.Image_file_path)) {
+        platform::MessageBox(
+            platform::Format("画像フォルダ\n  %s\nの名前はデータファイルに正しく保存できません"
+                             "（ ] \\ や改行などを含みます）。\n%s\nは保存しませんでした。\n",
+                             platform::RepairUtf8(m_params.Image_file_path).c_str(), path.c_str()),
+            platform::kAppCaption, Icon::Warning);
+        return 0;
+    }
     const std::vector<CRowRecord*> list = rows ? *rows : RowPointers();
     // Without a reference folder (a new document) there is nothing to move.
     const bool refFolderChanged = !m_strRefDir.empty() && m_strPointDir != m_strRefDir &&

@@ -667,6 +667,14 @@ bool PointFileHoldsFileName(std::string_view fileName, bool reference)
     return back->m_strName == name && RowNameField(*back) == RowNameField(row);
 }
 
+bool PointFileHoldsImageFolder(std::string_view folder)
+{
+    if (!platform::IsValidUtf8(folder) || folder.find_first_of("]\r\n") != std::string_view::npos ||
+        platform::DecodeText(platform::EncodeText(folder)) != folder)
+        return false;
+    return folder.empty() || folder.front() != '/' || folder.find('\\') == std::string_view::npos;
+}
+
 int DumpPointList(const CRowRecord& row, std::string& out, const std::string* nameOverride)
 {
     if (row.IsSpecialRow())

@@ -72,6 +72,12 @@ std::string RowNameField(const CRowRecord& row);
 // Names with ']', '|', '<', a line break, a trailing blank, a field label after a blank, a
 // leading '*' and the like are read back as other files; such files are not made into rows.
 bool PointFileHoldsFileName(std::string_view fileName, bool reference = false);
+// Whether the image folder `folder` reads back from the parameter line as itself. The value ends
+// at the first ']' and at a line break, and every '\\' is read as '/': an absolute folder
+// holding any of them would be read as another folder. Relative values (".\\", "..\\img\\",
+// "d:\\x\\" as the Windows version writes them) are taken relative to the point file's folder
+// by design and pass when they hold no ']' or line break.
+bool PointFileHoldsImageFolder(std::string_view folder);
 // Appends the row line and point lines of one row (CR LF each); returns the number of lines,
 // 0 for the two special rows. The row line's count is the number of point lines written.
 // `nameOverride`, when given, replaces the row's name (reference files moved to a new name).

@@ -34,6 +34,11 @@ constexpr const char* kUnfitFileNameMessage =
     "次のファイルは、名前をデータファイルに正しく保存できないため（ ] | < * や改行、末尾の空白"
     "などを含む名前です）、追加しませんでした。\nファイル名を変えてから追加してください。\n\n%s";
 
+constexpr const char* kUnfitFolderMessage =
+    "次のフォルダは、名前をデータファイルに正しく保存できないため（ ] \\ や改行などを含む名前"
+    "です）、そのファイルを追加しませんでした。\nフォルダ名を変えてから追加してください。\n\n  "
+    "%s\n";
+
 // Row numbers are ints: a source with more frames than this cannot be numbered (and its rows
 // would not fit in memory anyway).
 constexpr std::int64_t kMaxSourceRows = std::int64_t(1) << 24;
@@ -89,6 +94,14 @@ void CZorvelDoc::AddImageFilesAsRows(const std::vector<std::string>& names, int 
 {
     if (names.empty())
         return;
+    // The rows' names are relative to the input folder, which the saved file names: from a
+    // folder it cannot hold, reopening would look for them elsewhere.
+    if (!PointFileHoldsImageFolder(m_strInputDir)) {
+        platform::MessageBox(
+            platform::Format(kUnfitFolderMessage, platform::RepairUtf8(m_strInputDir).c_str()),
+            platform::kAppCaption, platform::Icon::Warning);
+        return;
+    }
     // A row whose name the point file cannot hold would name another file once saved and
     // opened again (or already in memory): such files are left out, and said so.
     std::string refused;
@@ -307,8 +320,10 @@ void CZorvelDoc::SetImageFolder(const std::string& folder)
     std::string dir = folder;
     if (dir.empty() || (dir.back() != '/' && dir.back() != '\\'))
         dir.push_back('/');
-    // Folder names differ by case on this system.
-    if (dir != m_params.Image_file_path) {
+    // Folder names differ by case on this system. A folder the point file cannot hold is not
+    // taken: no rows come from it (AddImageFilesAsRows refuses them), and the file keeps
+    // naming the folder its rows are in.
+    if (dir != m_params.Image_file_path && PointFileHoldsImageFolder(dir)) {
         m_params.Image_file_path = dir;
         SetHeaderModified(1);
         SetCfgModified(1);

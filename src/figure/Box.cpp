@@ -415,18 +415,86 @@ double CBox::MeanBrightness(const CDib* image, double& sum)
     m_lastImage = image;
     if (!image)
         return 0.0;
-    BuildAreaSamples();
-    // Whole pixels are whole numbers: their total as an integer is the sum of the samples
-    // exactly, in any order, without a second pass over the buffer.
-    long long total = 0;
-    if (m_sampleCount > 0 && ReadWholePixels(*image, total)) {
-        if (m_outsideCount > 0)
-            ReportOutsideSampling();
-        sum = static_cast<double>(total);
-        return sum / m_sampleCount;
+    if (!SamplesFullGrid())
+        return MeanOfBuiltSamples(*image, sum);
+    // The full grid is not built: a box far larger than the image costs what of it lies on the
+    // image, and the points and buffer that sampling and tracing built stay as they were.
+    if (m_columns == 0)
+        m_columns = 1;
+    if (m_rows == 0)
+        m_rows = 1;
+    const int count = GridProduct(m_columns, m_rows);
+    if (count <= 0) {
+        sum = 0.0;  // nothing to sample: no division by zero, no message
+        return 0.0;
     }
+    const Vec2 origin = GridOrigin();
+    long long outside = 0;
+    if (SumWholePixels(*image, origin, sum, outside)) {
+        m_outsideCount = static_cast<int>(outside);
+    } else {
+        // Four running sums over the grid's order, as SumOf adds the whole buffer; the samples
+        // not read are zeros, which change no sum.
+        double s[4] = {0, 0, 0, 0};
+        const long long whole = count - count % 4;
+        const GridReadCount read = ReadGreyGrid(
+            *image, {GridLayout::BoxRows, m_rows, m_columns, origin}, m_position, m_direction,
+            KernelApplies(m_useFilter), [&](long long index, const double* values, int n) {
+                for (int k = 0; k < n; ++k, ++index)
+                    s[index < whole ? index % 4 : 0] += values[k];
+            });
+        m_outsideCount = static_cast<int>(read.outside);
+        sum = (s[0] + s[1]) + (s[2] + s[3]);
+    }
+    if (m_outsideCount > 0)
+        ReportOutsideSampling();
+    return sum / count;
+}
+
+bool CBox::SumWholePixels(const CDib& image, Vec2 origin, double& sum, long long& outside) const
+{
+    if (m_direction != Vec2(1.0, 0.0) || KernelApplies(m_useFilter))
+        return false;
+    const Vec2 first = m_position + origin;
+    const double row0 = first.real(), column0 = first.imag();
+    if (row0 != std::floor(row0) || column0 != std::floor(column0) || !(std::fabs(row0) < 1e9) ||
+        !(std::fabs(column0) < 1e9))
+        return false;
+    // Only the part of the grid on the image is read; the rest reads 0 outside.
+    const long long top = std::max<long long>(static_cast<long long>(row0), 0);
+    const long long bottom =
+        std::min<long long>(static_cast<long long>(row0) + m_rows, image.GetHeight());
+    const long long left = std::max<long long>(static_cast<long long>(column0), 0);
+    const long long right =
+        std::min<long long>(static_cast<long long>(column0) + m_columns, image.GetWidth());
+    const long long count = static_cast<long long>(m_rows) * m_columns;
+    long long total = 0;
+    if (bottom > top && right > left) {
+        std::vector<double> values(static_cast<std::size_t>((bottom - top) * (right - left)));
+        int none = 0;  // the block lies on the image
+        if (!SampleGreyBlock(image, static_cast<int>(top), static_cast<int>(left),
+                             static_cast<int>(bottom - top), static_cast<int>(right - left),
+                             values.data(), none, &total))
+            return false;
+        outside = count - static_cast<long long>(values.size());
+    } else {
+        // A plain 8-bit image only, as the block read takes: any other reads point by point.
+        std::vector<double> none;
+        int ignored = 0;
+        if (!SampleGreyBlock(image, 0, 0, 0, 0, none.data(), ignored))
+            return false;
+        outside = count;
+    }
+    // Whole numbers: their total is the sum of the samples exactly, in any order.
+    sum = static_cast<double>(total);
+    return true;
+}
+
+double CBox::MeanOfBuiltSamples(const CDib& image, double& sum)
+{
+    BuildAreaSamples();
     int outside = 0, limit = 0;
-    if (!SampleAreaLimited(image, outside, limit)) {
+    if (!SampleAreaLimited(&image, outside, limit)) {
         sum = 0.0;  // nothing to sample: no division by zero, no message
         return 0.0;
     }

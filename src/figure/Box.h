@@ -46,7 +46,8 @@ public:
     int BuildRowSamples(int n) override;
     // An unturned full grid on whole pixels is read row by row; anything else point by point.
     int SampleGrey(const CDib* image) override;
-    // The mean over the grid; 0 (and a sum of 0) when there is nothing to sample.
+    // The mean over the grid; 0 (and a sum of 0) when there is nothing to sample. Only the
+    // samples that can lie on the image are read; the others read 0 and count as outside.
     double MeanBrightness(const CDib* image, double& sum) override;
     void FormatFields(CFigureFields& fields, int scaled, double scale) const override;
     int ParseFields(CFigureFields& fields, int scaled, double scale) override;
@@ -87,6 +88,13 @@ protected:
     // `fullGrid`: the points are every point of the grid, row after row.
     void RememberGrid(bool fullGrid);
     void ForgetGrid() { m_gridBuilt = false; }
+    // Whether BuildAreaSamples builds every point of the grid (an ellipse keeps those inside).
+    virtual bool SamplesFullGrid() const { return true; }
+    // The mean by building and reading every sample, for grids of only some points.
+    double MeanOfBuiltSamples(const CDib& image, double& sum);
+    // An unturned grid at `origin` on whole pixels of a directly read image without the kernel:
+    // the total of its pixels on the image and the count of the others. False for any other.
+    bool SumWholePixels(const CDib& image, Vec2 origin, double& sum, long long& outside) const;
 
 private:
     void DrawPolygonAround(CDrawSurface& dc, Vec2 origin, double zoom) const;

@@ -24,6 +24,9 @@ public:
     int BuildAreaSamples() override;
     void FormatFields(CFigureFields& fields, int scaled, double scale) const override;
 
+protected:
+    bool SamplesFullGrid() const override { return false; }
+
 private:
     void DrawOutlineAround(CDrawSurface& dc, Vec2 origin, double zoom) const;
 };

@@ -1,11 +1,14 @@
 #include "figure/Line.h"
 
 #include "figure/KeyState.h"
+#include "figure/Sampling.h"
+#include "platform/Ui.h"
 #include "image/Dib.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 CLine::CLine(double x1, double y1, double x2, double y2, COLORREF penColor, int penWidth)
     : CSegment(x1, y1, x2, y2, std::atan2(y2 - y1, x2 - x1), penColor, penWidth)
@@ -88,10 +91,9 @@ Vec2 CLine::GetPoint(int selector, int) const
     return selector == 0 ? m_position : GetEndPoint();
 }
 
-int CLine::BuildLineSamples(int rows)
+int CLine::SizeLineGrid(int rows)
 {
     rows = std::max(rows, 1);
-    m_samplePoints.clear();
     m_rows = rows;
     const double columns = std::trunc(m_length) + 1.0;
     // A negative length (typed or set) has no samples; a grid too large to hold has none either.
@@ -102,9 +104,22 @@ int CLine::BuildLineSamples(int rows)
     }
     m_columns = static_cast<int>(columns);
     m_sampleCount = rows * m_columns;
+    return m_sampleCount;
+}
+
+double CLine::FirstStrip() const
+{
+    return m_rows >= 2 ? -(m_rows - 1) / 2.0 : 0.0;
+}
+
+int CLine::BuildLineSamples(int rows)
+{
+    m_samplePoints.clear();
+    if (!SizeLineGrid(rows))
+        return 0;
     m_samplePoints.reserve(static_cast<std::size_t>(m_sampleCount));
-    const double first = rows >= 2 ? -(rows - 1) / 2.0 : 0.0;
-    for (int i = 0; i < rows; ++i)
+    const double first = FirstStrip();
+    for (int i = 0; i < m_rows; ++i)
         for (int j = 0; j < m_columns; ++j)
             m_samplePoints.emplace_back(j, first + i);
     return m_sampleCount;
@@ -115,12 +130,31 @@ double CLine::MeanBrightness(const CDib* image, double& sum)
     m_lastImage = image;
     if (!image)
         return 0.0;
-    BuildLineSamples(std::max(m_penWidth, 1));
-    if (!AllocSampleBuffer())
+    // Only the grid's size: its points are made as they are read, and only those that can lie
+    // on the image are read (a line far longer than the image costs what of it crosses it).
+    // The points and samples of an earlier grid go, so that nothing reads them as this one's.
+    m_samplePoints.clear();
+    m_greyBuffer.clear();
+    m_outsideCount = 0;
+    if (!SizeLineGrid(std::max(m_penWidth, 1)))
         return 0.0;
-    if (SampleGrey(image) > 0)
+    const bool kernel = KernelApplies(m_useFilter);
+    std::optional<platform::WaitCursor> wait;
+    if (kernel)
+        wait.emplace();
+    // Added in grid order, as the whole buffer was: the samples left out are zeros, which
+    // change no sum.
+    double total = 0.0;
+    const GridReadCount count =
+        ReadGreyGrid(*image, {GridLayout::LineColumns, m_rows, m_columns, Vec2(0.0, FirstStrip())},
+                     m_position, m_direction, kernel, [&](long long, const double* values, int n) {
+                         for (int k = 0; k < n; ++k)
+                             total += values[k];
+                     });
+    m_outsideCount = static_cast<int>(count.outside);
+    if (m_outsideCount > 0)
         ReportOutsideSampling();
-    sum = std::accumulate(m_greyBuffer.begin(), m_greyBuffer.end(), 0.0);
+    sum = total;
     return sum / m_sampleCount;
 }
 

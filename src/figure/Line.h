@@ -34,6 +34,12 @@ public:
     // image fill and is not read here.
     virtual CDib* MakeProfileImage(const CDib* image, int passThrough);
     virtual int DeleteAttachment();
+
+private:
+    // m_rows, m_columns and m_sampleCount of the grid with `rows` strips; returns the count.
+    int SizeLineGrid(int rows);
+    // The offset of the first strip across the line.
+    double FirstStrip() const;
 };
 
 class CLineRef : public CLine {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
+#include <vector>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -323,4 +324,96 @@ bool SampleGreyBlock(const CDib& image, int row0, int column0, int rows, int col
     if (total)
         *total = sum;
     return true;
+}
+
+namespace {
+
+// The whole j in [0, columns) for which a + j * b may lie in (low, high), as [from, to); the
+// bounds are widened by a sample so that rounding never drops one that lies inside.
+void ClipRun(double a, double b, double low, double high, long long& from, long long& to)
+{
+    if (b == 0.0) {
+        if (!(a > low && a < high))
+            to = from;
+        return;
+    }
+    double j0 = (low - a) / b, j1 = (high - a) / b;
+    if (j0 > j1)
+        std::swap(j0, j1);
+    // Beyond the grid either way: the limits below would not fit an integer.
+    if (!(j1 >= static_cast<double>(from) - 1.0) || !(j0 <= static_cast<double>(to) + 1.0)) {
+        to = from;
+        return;
+    }
+    const double first = static_cast<double>(from) - 1.0, end = static_cast<double>(to) + 1.0;
+    from = std::max(from, static_cast<long long>(std::floor(std::max(j0, first))) - 1);
+    to = std::min(to, static_cast<long long>(std::ceil(std::min(j1, end))) + 2);
+}
+
+}  // namespace
+
+GridReadCount ReadGreyGrid(const CDib& image, const SampleGrid& grid, Vec2 origin, Vec2 direction,
+                           bool useKernel,
+                           const std::function<void(long long, const double*, int)>& take)
+{
+    GridReadCount count;
+    if (grid.rows <= 0 || grid.columns <= 0)
+        return count;
+    // A sample reads a pixel only within one pixel of the image, its kernel taps one further:
+    // beyond this margin it reads 0 and outside. Coordinates of any size keep well inside.
+    const double margin = 4.0;
+    const double lowX = -margin, highX = image.GetHeight() + margin;
+    const double lowY = -margin, highY = image.GetWidth() + margin;
+    const double dc = direction.real(), ds = direction.imag();
+    const bool finite = std::isfinite(origin.real()) && std::isfinite(origin.imag()) &&
+                        std::isfinite(dc) && std::isfinite(ds) &&
+                        std::isfinite(grid.first.real()) && std::isfinite(grid.first.imag());
+    constexpr int kChunk = 4096;
+    std::vector<Vec2> points;
+    std::vector<double> values;
+    for (int i = 0; i < grid.rows; ++i) {
+        long long from = 0, to = grid.columns;
+        // Along the row, image point = origin + turned(p0 + j * step): a + j * b in each axis.
+        Vec2 p0, step;
+        if (grid.layout == GridLayout::LineColumns) {
+            p0 = Vec2(0.0, grid.first.imag() + i);
+            step = Vec2(1.0, 0.0);
+        } else {
+            p0 = Vec2(grid.first.real() + i, grid.first.imag());
+            step = Vec2(0.0, 1.0);
+        }
+        if (!finite) {
+            // Every coordinate is then NaN or infinite: nothing is read.
+            to = from;
+        } else {
+            const Vec2 a = origin + VecRotate(p0, direction);
+            const Vec2 b = VecRotate(step, direction);
+            ClipRun(a.real(), b.real(), lowX, highX, from, to);
+            if (from < to)
+                ClipRun(a.imag(), b.imag(), lowY, highY, from, to);
+        }
+        if (from >= to) {
+            count.outside += grid.columns;
+            continue;
+        }
+        count.outside += grid.columns - (to - from);
+        for (long long j0 = from; j0 < to; j0 += kChunk) {
+            const int n = static_cast<int>(std::min<long long>(kChunk, to - j0));
+            points.resize(static_cast<std::size_t>(n));
+            values.resize(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k) {
+                const int j = static_cast<int>(j0) + k;
+                // The very expressions the figures' grids are built with.
+                points[static_cast<std::size_t>(k)] =
+                    grid.layout == GridLayout::LineColumns
+                        ? Vec2(j, grid.first.imag() + i)
+                        : Vec2(grid.first.real() + i, grid.first.imag() + j);
+            }
+            count.outside += SampleGreyPoints(image, points.data(), n, origin, direction, useKernel,
+                                              values.data());
+            count.read += n;
+            take(static_cast<long long>(i) * grid.columns + j0, values.data(), n);
+        }
+    }
+    return count;
 }

@@ -6,6 +6,8 @@
 
 #include "figure/Vec2.h"
 
+#include <functional>
+
 class CDib;
 
 // The bilinear grey value at q; a point on whole coordinates reads its one pixel. `outside` is
@@ -35,3 +37,26 @@ void SampleColorPoints(const CDib& image, const Vec2* points, int count, Vec2 or
 // values written.
 bool SampleGreyBlock(const CDib& image, int row0, int column0, int rows, int columns, double* out,
                      int& outside, long long* total = nullptr);
+
+// A figure's whole sampling grid, `rows` x `columns` points in its own frame, in the order its
+// sample buffer holds them: a line's point (j, first + i), a box's point (first.x + i,
+// first.y + j) for row i and column j.
+enum class GridLayout { LineColumns, BoxRows };
+struct SampleGrid {
+    GridLayout layout = GridLayout::LineColumns;
+    int rows = 0;
+    int columns = 0;
+    Vec2 first;  // a line uses first.imag(), its first row's offset across the line
+};
+// What reading a grid cost and found.
+struct GridReadCount {
+    long long outside = 0;  // samples that read outside the image
+    long long read = 0;     // samples actually read; the others are known to read 0 outside
+};
+// Reads a grid as SampleGreyPoints reads the same points, row after row, and hands each row's
+// run of samples that can reach the image (or the kernel's taps can) to `take` with the index
+// of its first sample in the grid. Every other sample reads 0 outside the image: it is counted,
+// never read, so a figure far larger than the image costs what of it can lie on the image.
+GridReadCount ReadGreyGrid(
+    const CDib& image, const SampleGrid& grid, Vec2 origin, Vec2 direction, bool useKernel,
+    const std::function<void(long long index, const double* values, int count)>& take);

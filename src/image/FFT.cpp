@@ -295,12 +295,13 @@ bool HasAvx2()
 
 // The generic vectors are passed only within inlined code: their calling convention is moot.
 // (GCC reports it at the end of the file, so the note is silenced for the whole file.)
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 typedef double V8 __attribute__((vector_size(64)));
-typedef long long I8 __attribute__((vector_size(64)));
 
 // One row of eight columns. Aligned as the widest registers want it whichever code allocates it
 // (the alignment of a generic vector follows the registers of the code that sees it).
@@ -326,8 +327,8 @@ ZORVEL_INLINE V8 Splat(double x)
 // The eight values of a row as (re, im) pairs: columns 0..3 in lo, 4..7 in hi.
 ZORVEL_INLINE void Interleave(const Lane8& v, V8& lo, V8& hi)
 {
-    lo = __builtin_shuffle(v.re, v.im, I8{0, 8, 1, 9, 2, 10, 3, 11});
-    hi = __builtin_shuffle(v.re, v.im, I8{4, 12, 5, 13, 6, 14, 7, 15});
+    lo = __builtin_shufflevector(v.re, v.im, 0, 8, 1, 9, 2, 10, 3, 11);
+    hi = __builtin_shufflevector(v.re, v.im, 4, 12, 5, 13, 6, 14, 7, 15);
 }
 
 // Rows back to where they were gathered from.
@@ -347,18 +348,18 @@ ZORVEL_INLINE void Transpose8x8(const V8 (&v)[8], V8 (&t)[8])
 {
     V8 a[8], b[8];
     for (int j = 0; j < 8; j += 2) {
-        a[j] = __builtin_shuffle(v[j], v[j + 1], I8{0, 8, 2, 10, 4, 12, 6, 14});
-        a[j + 1] = __builtin_shuffle(v[j], v[j + 1], I8{1, 9, 3, 11, 5, 13, 7, 15});
+        a[j] = __builtin_shufflevector(v[j], v[j + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+        a[j + 1] = __builtin_shufflevector(v[j], v[j + 1], 1, 9, 3, 11, 5, 13, 7, 15);
     }
     for (int j = 0; j < 8; j += 4)
         for (int i = 0; i < 2; ++i) {
-            b[j + i] = __builtin_shuffle(a[j + i], a[j + i + 2], I8{0, 1, 8, 9, 4, 5, 12, 13});
+            b[j + i] = __builtin_shufflevector(a[j + i], a[j + i + 2], 0, 1, 8, 9, 4, 5, 12, 13);
             b[j + i + 2] =
-                __builtin_shuffle(a[j + i], a[j + i + 2], I8{2, 3, 10, 11, 6, 7, 14, 15});
+                __builtin_shufflevector(a[j + i], a[j + i + 2], 2, 3, 10, 11, 6, 7, 14, 15);
         }
     for (int i = 0; i < 4; ++i) {
-        t[i] = __builtin_shuffle(b[i], b[i + 4], I8{0, 1, 2, 3, 8, 9, 10, 11});
-        t[i + 4] = __builtin_shuffle(b[i], b[i + 4], I8{4, 5, 6, 7, 12, 13, 14, 15});
+        t[i] = __builtin_shufflevector(b[i], b[i + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        t[i + 4] = __builtin_shufflevector(b[i], b[i + 4], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 }
 
@@ -465,8 +466,8 @@ ZORVEL_INLINE void GatherColumnsFirstStage(const Complex* src, std::size_t strid
         V8 lo, hi;
         std::memcpy(&lo, p, sizeof lo);
         std::memcpy(&hi, p + 8, sizeof hi);
-        return Lane8{__builtin_shuffle(lo, hi, I8{0, 2, 4, 6, 8, 10, 12, 14}),
-                     __builtin_shuffle(lo, hi, I8{1, 3, 5, 7, 9, 11, 13, 15})};
+        return Lane8{__builtin_shufflevector(lo, hi, 0, 2, 4, 6, 8, 10, 12, 14),
+                     __builtin_shufflevector(lo, hi, 1, 3, 5, 7, 9, 11, 13, 15)};
     };
     const int m = count / 4;
     {

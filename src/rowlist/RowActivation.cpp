@@ -527,7 +527,11 @@ void CRowListLogic::AddImageFiles()
     const std::string folder =
         slash == std::string::npos ? std::string() : firstPath.substr(0, slash + 1);
     m_doc.SetImageFolder(folder);
-    m_doc.m_strInputDir = m_doc.m_params.Image_file_path;
+    // The chosen folder, also when the document does not take it: adding from it is then
+    // refused with a message naming it.
+    m_doc.m_strInputDir = folder;
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
+        m_doc.m_strInputDir.push_back('/');
     std::vector<std::string> names;
     for (const std::string& path : paths) {
         const std::size_t s = path.find_last_of("/\\");

@@ -373,3 +373,48 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
     ChooseInFileDialog(ID_FILE_SAVE_AS, second);
     EXPECT_EQ(testsupport::ReadFile(second), firstBytes);
 }
+
+// Images of a folder whose name the point file cannot hold (it would read back as another
+// folder): choosing them from the input list adds no rows and says which folder; the images of
+// a folder with an unclosed '[' are taken, and the folder reads back exactly after a save.
+TEST_F(ImagesEndToEnd, FolderThePointFileCannotHoldIsRefusedByName)
+{
+    REQUIRE_TOOL("convert");
+    const fs::path unfit = dir / "run]1";
+    const fs::path fit = dir / "exp[2024-05";
+    for (const fs::path& folder : {unfit, fit}) {
+        fs::create_directories(folder);
+        ASSERT_EQ(testsupport::RunTool({"convert", "-size", "20x10", "xc:gray50", "-type",
+                                        "Grayscale", "BMP3:" + (folder / "a.bmp").string()})
+                      .exitCode,
+                  0);
+    }
+    StartShown();
+    ASSERT_NE(Inputs(), nullptr);
+    const std::vector<std::string> before = RowNames();
+
+    TypeFolder(unfit);
+    ASSERT_TRUE(
+        WaitFor([&] { return !Inputs()->Model().Listing() && Inputs()->Model().rowCount() == 1; }));
+    ui->messages.clear();
+    ASSERT_TRUE(
+        ChooseFromInputMenu(QStringLiteral("全選択 + 格納"), QStringLiteral("　　　フレーム")));
+    EXPECT_EQ(RowNames(), before);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_NE(ui->messages[0].text.find((unfit / "").string()), std::string::npos)
+        << ui->messages[0].text;
+    EXPECT_NE(Doc().m_params.Image_file_path, (unfit / "").string());
+
+    TypeFolder(fit);
+    ASSERT_TRUE(
+        WaitFor([&] { return !Inputs()->Model().Listing() && Inputs()->Model().rowCount() == 1; }));
+    ui->messages.clear();
+    ASSERT_TRUE(
+        ChooseFromInputMenu(QStringLiteral("全選択 + 格納"), QStringLiteral("　　　フレーム")));
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(Doc().m_params.Image_file_path, (fit / "").string());
+    const fs::path saved = dir / "fit.zvh";
+    ASSERT_EQ(Doc().WritePointFile(saved.string(), nullptr, 0), 1);
+    EXPECT_EQ(ParameterLine(saved, "Image_file_path"),
+              "[Image_file_path = " + (fit / "").string() + "]");
+}

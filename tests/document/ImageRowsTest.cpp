@@ -3,6 +3,7 @@
 #include "figure/FigureGlobals.h"
 #include "image/Imgcb.h"
 #include "image/MovieReader.h"
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
@@ -496,6 +497,99 @@ TEST(ImageRowsPlain, FileNamesThePointFileCannotHoldAreRefused)
     for (const auto& row : opened.m_rowList)
         read.push_back(row->m_strName);
     EXPECT_EQ(read, rows);
+}
+
+// The image folder goes into the point file with the rows, whose names are relative to it. A
+// folder that the file would read back as another one (possibly an existing folder whose images
+// would then load without a word) is refused with a message naming it, and no rows come from it;
+// any other reads back as itself after a save and an open.
+TEST(ImageRowsPlain, ImageFoldersThePointFileCannotHoldAreRefused)
+{
+    struct Case {
+        const char* folder;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"/data/run]1/", false},         // the value ends at ']': "/data/run"
+        {"/data/exp[2024-05]/", false},  // "/data/exp[2024-05"
+        {"/data/a\\b/", false},          // '\\' is read as '/': "/data/a/b/"
+        {"/data/two\nlines/", false},    // the file could not be opened again
+        {"/data/cr\rx/", false},        {"/data/bad\xFF/", false},  // not UTF-8: written as another
+                                                                    // name
+        {"/data/exp[2024-05/", true},   {"/data/ﾃｽﾄ 1/", true},    {"/data/|x< y>*#=/", true},
+        {"/data/波〜ダッシュ/", true},  // not in CP932: the file is written in UTF-8
+    };
+    ScopedProfile profile;
+    FakeHost host;
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        platform::ScopedRecordingUi ui;
+        CZorvelDoc doc(&host);
+        doc.SetImageFolder("/data/before/");
+        doc.m_strInputDir = c.folder;
+        doc.SetImageFolder(c.folder);
+        doc.AddImageFilesAsRows({"a.bmp"}, 0);
+        EXPECT_EQ(doc.m_rowList.size(), c.holds ? 3u : 2u);
+        EXPECT_EQ(doc.m_params.Image_file_path, c.holds ? c.folder : "/data/before/");
+        EXPECT_EQ(ui.messages.size(), c.holds ? 0u : 1u);
+        if (!c.holds && !ui.messages.empty()) {
+            EXPECT_NE(ui.messages[0].text.find("フォルダ"), std::string::npos);
+            EXPECT_NE(ui.messages[0].text.find("  " + platform::RepairUtf8(c.folder) + "\n"),
+                      std::string::npos)
+                << ui.messages[0].text;
+        }
+
+        const std::string path = (dir / "folder.zvh").string();
+        ASSERT_EQ(doc.WritePointFile(path, nullptr, 0), 1);
+        CZorvelDoc opened(&host);
+        if (!opened.OpenDocumentFile(path, 0)) {
+            ADD_FAILURE() << "the saved file does not open again";
+            continue;
+        }
+        EXPECT_EQ(opened.m_params.Image_file_path, doc.m_params.Image_file_path);
+        EXPECT_EQ(opened.m_strInputDir, doc.m_params.Image_file_path);
+        EXPECT_EQ(opened.m_rowList.size(), doc.m_rowList.size());
+    }
+}
+
+// A folder that came in another way (a relative one in a file, resolved against a folder whose
+// name holds ']') is not written: the save is refused with a message naming it, the file untouched.
+// The Windows version's relative folders are still written as they are.
+TEST(ImageRowsPlain, SaveRefusesAnImageFolderTheFileCannotHold)
+{
+    ScopedProfile profile;
+    FakeHost host;
+    testsupport::TempDir dir;
+    const std::string path = (dir / "kept.zvh").string();
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    for (const char* folder : {"/x]y/img/", "/x/a\\b/"}) {
+        platform::ScopedRecordingUi ui;
+        CZorvelDoc doc(&host);
+        doc.m_params.Image_file_path = folder;
+        EXPECT_EQ(doc.WritePointFile(path, nullptr, 0), 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find(folder), std::string::npos) << ui.messages[0].text;
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+        EXPECT_EQ(bytes, "old");
+    }
+    for (const char* folder : {".\\", "..\\img\\", "d:\\data\\"}) {
+        platform::ScopedRecordingUi ui;
+        CZorvelDoc doc(&host);
+        doc.m_params.Image_file_path = folder;
+        EXPECT_EQ(doc.WritePointFile(path, nullptr, 0), 1) << folder;
+        EXPECT_TRUE(ui.messages.empty());
+        std::string bytes;
+        ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+        EXPECT_NE(bytes.find(std::string("[Image_file_path = ") + folder + "]\r\n"),
+                  std::string::npos);
+    }
 }
 
 TEST(ImageRowsPlain, ReferenceImageMean)
