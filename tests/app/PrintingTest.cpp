@@ -79,8 +79,13 @@ struct Printing : AppFixture {
         std::string text = kHeader + Row(0, "blocks.bmp");
         for (int i = 1; i < count; ++i)
             text += Row(i, platform::Format("img_%03d.bmp", i));
-        testsupport::WriteFile(dir / "rows.zvh", text);
-        ASSERT_TRUE(Start({QString::fromStdString((dir / "rows.zvh").string())}));
+        StartOn("rows.zvh", text);
+    }
+    // The point file `name` of `text` written and opened, the window shown.
+    void StartOn(const char* name, const std::string& text)
+    {
+        testsupport::WriteFile(dir / name, text);
+        ASSERT_TRUE(Start({QString::fromStdString((dir / name).string())}));
         image = qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
         rows = qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList));
         ASSERT_NE(image, nullptr);
@@ -421,16 +426,9 @@ TEST_F(Printing, PreviewShowsTheImageViewsImage)
         testsupport::WriteFile(dir / name, BlockBmp(bits));
         text += Row(number++, name);
     }
-    testsupport::WriteFile(dir / "depths.zvh", text);
-    ASSERT_TRUE(Start({QString::fromStdString((dir / "depths.zvh").string())}));
-    image = qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
-    rows = qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList));
-    ASSERT_NE(image, nullptr);
-    ASSERT_NE(rows, nullptr);
-    Frame().resize(1200, 900);
-    Frame().show();
-    QApplication::setActiveWindow(&Frame());
-    QApplication::processEvents();
+    StartOn("depths.zvh", text);
+    if (HasFatalFailure())
+        return;
 
     // The painted box: image pixels 70..130 across and 40..110 down.
     constexpr int kBoxLeft = 70, kBoxTop = 40, kBoxRight = 130, kBoxBottom = 110;
