@@ -363,8 +363,3 @@ void CCalcFormView::EndSteppedRun()
     if (m_core)
         m_core->EndSteppedRun();
 }
-
-bool CCalcFormView::RunGoing() const
-{
-    return m_runTimer->isActive();
-}
