@@ -175,6 +175,7 @@ ConvEnabling CConvSettings::UpdateEnabling() const
     ConvEnabling e;
     const bool trail = m_bBrightTrail == 1 || m_bDarkTrail == 1;
     e.division = trail && !m_bReplaceField1;
+    e.divisionOptions = e.division && m_bDivision == 1;
     e.boxCutOut = m_bBoxCutOutEnabled != 0;
     e.background = m_bBackgroundEnabled != 0;
     e.loadArrangement = m_bTrimming != 0;

@@ -39,7 +39,8 @@ const char* WidthRescaleText(int index);
 
 // What the enabling rule lets the user touch.
 struct ConvEnabling {
-    bool division = false;         // 1208, 1209, 1442: a trail is chosen
+    bool division = false;         // 1208: a trail is chosen
+    bool divisionOptions = false;  // 1209, 1442: a trail, and 齣区切 is on
     bool boxCutOut = false;        // 1113
     bool background = false;       // 1297
     bool loadArrangement = false;  // 1510: trimming is on

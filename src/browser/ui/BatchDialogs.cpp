@@ -3,6 +3,7 @@
 #include "browser/BatchConvert.h"
 
 #include "image/ProcessSettings.h"
+#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 // ---------------------------------------------------------------------------------------------
 // CDialogBatchProgress
@@ -413,7 +415,7 @@ void CFileDialogConv::ShowValues()
         b->setChecked(true);
 }
 
-void CFileDialogConv::TakeValues()
+int CFileDialogConv::TakeValues()
 {
     const auto check = [this](int id) { return Check(id)->isChecked() ? 1 : 0; };
     m_s.m_bBrightTrail = check(1206);
@@ -433,10 +435,13 @@ void CFileDialogConv::TakeValues()
     theProcessSettings.MarkEnd = check(1567);
     theConversionOptions.DrawShownFigures = check(1257);
     theConversionOptions.TrailRGB = check(1578);
-    // A non-number keeps the value the member had.
-    const auto take = [this](int id, int& value) {
+    // A non-number keeps the value the member had; the first such edit is returned.
+    int refused = 0;
+    const auto take = [this, &refused](int id, int& value) {
         if (std::optional<int> v = platform::ParseInt(Edit(id)->text().toStdString()))
             value = *v;
+        else if (!refused)
+            refused = id;
     };
     take(1246, m_s.m_nStep);
     take(1291, m_s.m_nFirstFrame);
@@ -453,14 +458,29 @@ void CFileDialogConv::TakeValues()
     m_s.m_nFieldMode = std::max(0, m_fieldMode->checkedId());
     theProcessSettings.MarkStartColor = std::max(0, m_startColour->checkedId());
     theProcessSettings.MarkEndColor = std::max(0, m_endColour->checkedId());
+    return refused;
+}
+
+bool CFileDialogConv::TakeValuesChecked()
+{
+    const int refused = TakeValues();
+    if (!refused)
+        return true;
+    // The data exchange's message, and the entry is left for the user to mend.
+    QLineEdit* edit = Edit(refused);
+    platform::CheckIntField(edit->text().toStdString(), INT_MIN, INT_MAX);
+    edit->setFocus();
+    edit->selectAll();
+    return false;
 }
 
 void CFileDialogConv::UpdateEnabling()
 {
     const ConvEnabling e = m_s.UpdateEnabling();
     m_s.ApplyEnablingToGlobals(e);
-    for (int id : {1208, 1209, 1442})
-        Control(id)->setEnabled(e.division);
+    Control(1208)->setEnabled(e.division);
+    Control(1209)->setEnabled(e.divisionOptions);
+    Control(1442)->setEnabled(e.divisionOptions);
     Control(1113)->setEnabled(e.boxCutOut);
     Control(1297)->setEnabled(e.background);
     Control(1510)->setEnabled(e.loadArrangement);
@@ -481,6 +501,12 @@ void CFileDialogConv::UpdateEnabling()
 void CFileDialogConv::OnCheck(int id)
 {
     const bool on = Check(id)->isChecked();
+    // Every control first (the enabling shows them all again); an entry that is no number
+    // stops the click.
+    if (!TakeValuesChecked()) {
+        Check(id)->setChecked(!on);
+        return;
+    }
     switch (id) {
         case 1145:
             m_s.OnMonochrome(on);
@@ -492,20 +518,16 @@ void CFileDialogConv::OnCheck(int id)
             m_s.OnDarkTrail(on);
             break;
         case 1208:
-            TakeValues();
             m_s.OnDivisionCheck(on);
             break;
         case 1227:
-            TakeValues();
             m_s.OnReplaceField1(on);
             break;
         case 1252:
-            TakeValues();
             m_s.m_bFieldSplit = !on;  // the rule converts the range from the old state
             m_s.OnFieldSplit(on);
             break;
         default:
-            TakeValues();
             break;
     }
     UpdateEnabling();
@@ -520,7 +542,8 @@ void CFileDialogConv::OnEdit(int id)
                 QString::fromStdString(platform::Format("%g", theProcessSettings.MarkThreshold)));
         return;
     }
-    TakeValues();
+    if (!TakeValuesChecked())
+        return;
     switch (id) {
         case 1248:
             m_s.OnCountChanged();
@@ -548,7 +571,8 @@ bool CFileDialogConv::OnFileNameOK(const QString& path)
     m_bBackupChoice = 0;
     if (!CFileDialogEx::OnFileNameOK(path))
         return false;
-    TakeValues();
+    if (!TakeValuesChecked())
+        return false;
     // An interval typed but not yet left is checked as if it had been.
     if (m_s.m_nStep < 1 && !m_s.OnStepChanged()) {
         ShowValues();

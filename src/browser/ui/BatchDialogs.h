@@ -88,9 +88,12 @@ public:
     QCheckBox* Check(int id) const;
     QLineEdit* Edit(int id) const;
 
-    // The controls take the members, and the members the controls.
+    // The controls take the members, and the members the controls. TakeValues returns the id
+    // of the first edit that holds no number (its member is left alone), else 0.
     void ShowValues();
-    void TakeValues();
+    int TakeValues();
+    // TakeValues; an edit that holds no number gets the data exchange's message and the focus.
+    bool TakeValuesChecked();
     void UpdateEnabling();
 
 protected:

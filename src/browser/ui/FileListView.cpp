@@ -24,6 +24,8 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include <numeric>
+
 namespace {
 
 constexpr std::size_t kEntriesPerRead = 512;
@@ -90,18 +92,6 @@ void CFileListModel::Step()
     while (!done && clock.elapsed() < m_stepBudgetMs)
         done = m_lister->Step(kEntriesPerRead);
     std::vector<CFileItem> fresh = m_lister->TakeItems();
-    if (done) {
-        m_error = m_lister->Error();
-        m_lister.reset();
-        // The whole list in name order.
-        beginResetModel();
-        m_items.insert(m_items.end(), std::make_move_iterator(fresh.begin()),
-                       std::make_move_iterator(fresh.end()));
-        SortFileItems(m_items, 0);
-        endResetModel();
-        emit listed();
-        return;
-    }
     if (!fresh.empty()) {
         // The rows read so far are shown at once, the first of them in name order.
         if (m_items.empty())
@@ -111,6 +101,14 @@ void CFileListModel::Step()
         m_items.insert(m_items.end(), std::make_move_iterator(fresh.begin()),
                        std::make_move_iterator(fresh.end()));
         endInsertRows();
+    }
+    if (done) {
+        m_error = m_lister->Error();
+        m_lister.reset();
+        // The whole list in name order; files chosen meanwhile stay chosen.
+        SortRows(0);
+        emit listed();
+        return;
     }
     const unsigned generation = m_generation;
     QTimer::singleShot(0, this, [this, generation] {
@@ -124,9 +122,37 @@ void CFileListModel::Sort(int column)
     if (column < 0 || column >= kFileColumnCount)
         return;
     m_sortColumn = column;
-    emit layoutAboutToBeChanged();
-    SortFileItems(m_items, column);
-    emit layoutChanged();
+    SortRows(column);
+}
+
+// The items move; the views' selection and current row move with them.
+void CFileListModel::SortRows(int column)
+{
+    const std::size_t n = m_items.size();
+    std::vector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [this, column](int a, int b) {
+        return FileItemLess(m_items[static_cast<std::size_t>(a)],
+                            m_items[static_cast<std::size_t>(b)], column);
+    });
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRow(n);
+    std::vector<CFileItem> sorted;
+    sorted.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        newRow[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+        sorted.push_back(std::move(m_items[static_cast<std::size_t>(order[i])]));
+    }
+    m_items = std::move(sorted);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from)
+        to.append(index.isValid() && index.row() < static_cast<int>(n)
+                      ? this->index(newRow[static_cast<std::size_t>(index.row())], index.column())
+                      : QModelIndex());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 int CFileListModel::rowCount(const QModelIndex& parent) const

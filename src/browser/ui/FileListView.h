@@ -66,6 +66,7 @@ signals:
 
 private:
     void Step();
+    void SortRows(int column);
 
     std::vector<CFileItem> m_items;
     std::unique_ptr<CFolderLister> m_lister;

@@ -25,10 +25,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -154,6 +157,118 @@ TEST(FileDialogConv, ControlsFollowTheRules)
     EXPECT_FALSE(dlg.findChild<QWidget*>("c1154")->property("checked").toBool());
     dlg.hide();
     theProcessSettings = saved;
+}
+
+// A click with a rule of its own (モノクロ化, 明るい物体, 暗い物体) leaves every other choice as
+// the user made it; the division's own options follow 齣区切; a range entry that is no number is
+// refused with the data exchange's message and left for the user to mend.
+TEST(FileDialogConv, ClicksKeepTheOtherChoices)
+{
+    UiGuard guard;
+    const CProcessSettings saved = theProcessSettings;
+    const CConversionOptions savedOptions = theConversionOptions;
+    theProcessSettings.SubtractBackground = 0;
+    theProcessSettings.MarkStart = theProcessSettings.MarkEnd = 0;
+    theConversionOptions.DrawShownFigures = 0;
+    theConversionOptions.TrailRGB = 0;
+    TempDir out;
+    CFileDialogConv dlg(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
+    dlg.m_s.m_bMonochrome = 1;
+    dlg.m_s.m_bBoxCutOutEnabled = 1;
+    dlg.m_s.m_bBackgroundEnabled = 1;
+    dlg.m_bFigureDisplay = 1;
+    dlg.m_s.PresetRange(100, 0);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    const auto radio = [&](int id) {
+        return dlg.findChild<QRadioButton*>(QStringLiteral("c%1").arg(id));
+    };
+    // Choices that have no handler of their own.
+    for (int id : {1144, 1177, 1113, 1257, 1297})
+        dlg.Check(id)->click();
+    dlg.Check(1256)->click();
+    dlg.Check(1510)->click();
+    dlg.findChild<QComboBox*>("c1404")->setCurrentIndex(2);
+    radio(1156)->click();
+    radio(1202)->click();
+    // The trail and its marks.
+    dlg.Check(1206)->click();
+    ASSERT_TRUE(dlg.Control(1564)->isEnabled());
+    dlg.Check(1564)->click();
+    radio(1568)->click();
+    dlg.Check(1567)->click();
+    radio(1571)->click();
+    dlg.Check(1578)->click();
+    // The division's options only while 齣区切 is on.
+    ASSERT_TRUE(dlg.Control(1208)->isEnabled());
+    EXPECT_FALSE(dlg.Control(1209)->isEnabled());
+    EXPECT_FALSE(dlg.Control(1442)->isEnabled());
+    dlg.Check(1208)->click();
+    EXPECT_TRUE(dlg.Control(1209)->isEnabled());
+    EXPECT_TRUE(dlg.Control(1442)->isEnabled());
+    dlg.Check(1209)->click();
+    dlg.Check(1208)->click();
+    EXPECT_FALSE(dlg.Control(1209)->isEnabled());
+    EXPECT_FALSE(dlg.Control(1442)->isEnabled());
+    dlg.Check(1208)->click();
+    // Clicks with rules of their own: bright off and on again, monochrome off and on.
+    dlg.Check(1206)->click();
+    dlg.Check(1206)->click();
+    dlg.Check(1145)->click();
+    dlg.Check(1145)->click();
+    for (int id : {1144, 1177, 1256, 1510, 1257, 1297, 1206, 1208, 1209})
+        EXPECT_TRUE(dlg.Check(id)->isChecked()) << id;
+    EXPECT_FALSE(dlg.Check(1113)->isChecked());  // monochrome off cleared the cut-out
+    EXPECT_EQ(dlg.findChild<QComboBox*>("c1404")->currentIndex(), 2);
+    EXPECT_TRUE(radio(1156)->isChecked());
+    EXPECT_TRUE(radio(1202)->isChecked());
+    EXPECT_TRUE(radio(1568)->isChecked());
+    EXPECT_TRUE(radio(1571)->isChecked());
+    dlg.Check(1113)->click();
+    dlg.Check(1564)->click();
+    dlg.Check(1567)->click();
+    dlg.Check(1578)->click();
+    dlg.Check(1207)->click();  // dark: the bright object's RGB goes
+    for (int id : {1144, 1177, 1113, 1256, 1510, 1257, 1297, 1207, 1208, 1209, 1564, 1567})
+        EXPECT_TRUE(dlg.Check(id)->isChecked()) << id;
+    EXPECT_FALSE(dlg.Check(1578)->isChecked());
+
+    // A range entry that is no number.
+    EXPECT_TRUE(guard.ui.messages.empty());
+    QLineEdit* count = dlg.Edit(1248);
+    count->setFocus(Qt::MouseFocusReason);
+    count->selectAll();
+    QTest::keyClicks(count, "abc");
+    QTest::keyClick(count, Qt::Key_Tab);
+    ASSERT_EQ(guard.ui.messages.size(), 1u);
+    EXPECT_EQ(guard.ui.messages[0].text, "Please enter an integer.");
+    EXPECT_EQ(count->text(), "abc");
+    // OK refuses it too; mended, the run takes every choice.
+    dlg.setDirectory(QString::fromStdString(out.Path().string()));
+    dlg.FileNameEdit()->setText(QString::fromStdString((out / "cell_000.bmp").string()));
+    dlg.accept();
+    EXPECT_EQ(guard.ui.messages.size(), 2u);
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    count->setText("40");
+    dlg.accept();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    const CConvSettings& s = dlg.m_s;
+    EXPECT_EQ(s.m_nFrameCount, 40);
+    EXPECT_EQ(s.m_bBrightness, 1);
+    EXPECT_EQ(s.m_bInvert, 1);
+    EXPECT_EQ(s.m_bBoxCutOut, 1);
+    EXPECT_EQ(s.m_bLoadArrangement, 1);
+    EXPECT_EQ(s.m_bDarkTrail, 1);
+    EXPECT_EQ(s.m_bOutputEachDivision, 1);
+    EXPECT_EQ(s.m_nWidthRescale, 2);
+    EXPECT_EQ(s.m_nExistPolicy, 2);
+    EXPECT_EQ(s.m_nTiffOrder, 1);
+    EXPECT_EQ(theProcessSettings.MarkStartColor, 2);
+    EXPECT_EQ(theProcessSettings.MarkEndColor, 1);
+    EXPECT_EQ(theConversionOptions.DrawShownFigures, 1);
+    theProcessSettings = saved;
+    theConversionOptions = savedOptions;
 }
 
 TEST(FinpBatch, ConvertsTheSelectionAndReportsTheOutputFolder)

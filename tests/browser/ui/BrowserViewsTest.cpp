@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -219,6 +220,44 @@ TEST(FileLists, ALargeFolderShowsItsFirstRowsBeforeItIsListed)
     doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &missing);
     EXPECT_EQ(list.Model().rowCount(), 0);
     EXPECT_FALSE(list.Model().Listing());
+}
+
+// Files chosen while the folder is still being listed stay chosen when the listing ends, and a
+// column click keeps the same files chosen wherever they move.
+TEST(FileLists, TheSelectionSurvivesTheListingAndTheSort)
+{
+    TempDir dir;
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
+        testsupport::WriteFile(dir / ("f" + std::to_string(i) + ".bmp"),
+                               std::string(static_cast<std::size_t>(kFiles - i), 'x'));
+    CZorvelDoc doc;
+    CFinpView list(doc);
+    list.Model().SetStepBudget(1);
+    const TextPair pair{Folder(dir), "*.bmp"};
+    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(list.Model().Listing());
+    ASSERT_GE(list.Model().rowCount(), 2);
+    list.SelectRows({0, 1});
+    std::vector<std::string> chosen;
+    for (const CFileItem* item : list.SelectedItems())
+        chosen.push_back(item->name);
+    ASSERT_EQ(chosen.size(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing(); }));
+    ASSERT_EQ(list.Model().rowCount(), kFiles);
+    const auto selectedNames = [&] {
+        std::vector<std::string> names;
+        for (const CFileItem* item : list.SelectedItems())
+            names.push_back(item->name);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(selectedNames(), chosen);
+    // By size the order is reversed; the same two files stay chosen.
+    list.Report()->horizontalHeader()->sectionClicked(2);
+    EXPECT_EQ(list.Model().Item(0).name, "f2999.bmp");
+    EXPECT_EQ(selectedNames(), chosen);
 }
 
 TEST(FileLists, InputSelectionBecomesRows)
