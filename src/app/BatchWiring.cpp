@@ -27,7 +27,7 @@ void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
     theBatchLinks.setUpCalculation = [f, d](int kind, CCalcV& pane, const std::string& firstPath,
                                             CBatchItems& items, CBatchKeyTable& table) {
         items = ItemsFromPane(pane);
-        CQtBatchSetUpDialogs dialogs(f, d->m_docParams);
+        CQtBatchSetUpDialogs dialogs(f, d->m_docParams, &pane);
         if (!RunBatchSetUp(
                 kind, pane.m_params, firstPath, items, table, dialogs,
                 [d](const std::string& path, CParamRecord& record, const ParamKey* keys) {
@@ -35,6 +35,7 @@ void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
                 }))
             return false;
         StorePaneSwitches(kind, items, pane);
+        pane.Ui().ShowControls();
         return true;
     };
     theBatchLinks.setUpAnalysis = [f, d](int mode, int count, CImageMeasureSetup& setup) {
@@ -55,10 +56,7 @@ void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
         const MeasureAvailability available = MeasureAvailabilityOf(*d);
         setup.Preset(count, available);
         CDialogImageMeasure dlg(setup, available, f);
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        g_nBrightnessLineWidth = setup.lineWidth;
-        return true;
+        return dlg.exec() == QDialog::Accepted;
     };
     // The sequence step transforms the FFT region of every frame (the spectrum hook).
     theBatchLinks.fftAvailable = true;

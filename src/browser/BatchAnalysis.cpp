@@ -2,6 +2,8 @@
 
 #include "browser/ConvSettings.h"
 #include "calc/CalcSettings.h"
+#include "calc/Smoothing.h"
+#include "document/ParamRecord.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/ToolTable.h"
@@ -83,7 +85,22 @@ void CImageMeasureSetup::Preset(int selectionCount, const MeasureAvailability& a
     figure = std::max(0, available.FirstFigure());
     item = ItemForFigure(figure);
     monoType = std::clamp(theRGBquad.m_monoMode, 0, kMonoTypeCount - 1);
+    lineWidth = std::clamp(theCalcSettings.m_nProfileLineWidth, 1, 1024);
+    smoothing = std::clamp(theProcessParams.smothing_p, 0, kSmoothingChoiceCount - 1);
+    stacked = g_bOutputStacked ? 1 : 0;
+    graph3D = g_bOutput3DGraph ? 1 : 0;
+    matrix3D = g_bOutput3DMatrix ? 1 : 0;
     ExcludeOutputFlags();
+}
+
+void CImageMeasureSetup::StoreShared() const
+{
+    theCalcSettings.m_nProfileLineWidth = lineWidth;
+    g_nBrightnessLineWidth = lineWidth;
+    theProcessParams.smothing_p = smoothing;
+    g_bOutputStacked = stacked;
+    g_bOutput3DGraph = graph3D;
+    g_bOutput3DMatrix = matrix3D;
 }
 
 void CImageMeasureSetup::ExcludeOutputFlags()

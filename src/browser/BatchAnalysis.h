@@ -62,8 +62,12 @@ struct CImageMeasureSetup {
     // theRGBquad.m_monoMode); the measurement dialog offers it, the FFT set-up keeps the current.
     int monoType = 3;
 
-    // Also takes the current mono type.
+    // Also takes the current mono type and the settings shared with the other dialogs: the
+    // line width (the drawn-figure pane's "輝度線巾"), the graph smoothing (smothing_p) and the
+    // output layout (the FFT dialog's).
     void Preset(int selectionCount, const MeasureAvailability& available);
+    // After OK: the shared settings keep the choices; the image view's profiles take the width.
+    void StoreShared() const;
     // The three output flags exclude each other: when more than one is set only the first of
     // stacked, 3-D graph, 3-D matrix stays.
     void ExcludeOutputFlags();

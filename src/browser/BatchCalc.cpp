@@ -6,6 +6,8 @@
 #include "calc/SwimPane.h"
 
 #include "document/ZorvelDoc.h"
+#include "figure/Filter.h"
+#include "imageview/FrameHooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -392,6 +394,13 @@ CBatchItems ItemsFromPane(const CParamRecord& record)
     items.addFrameNumber = theProcessParams.add_frame_number ? 1 : 0;
     items.figure = std::clamp(FigureKind(record), 0, 8);
     items.figureItem = std::clamp(FigureItem(record), 0, 15);
+    items.xRealSize = theCalcSettings.m_bXRealSize ? 1 : 0;
+    items.ratiometry = theCalcSettings.m_bRatiometry ? 1 : 0;
+    items.profileSmoothing = theProcessParams.smothing_t;
+    items.lineWidth = std::clamp(theCalcSettings.m_nProfileLineWidth, 1, 1024);
+    items.filterOn = theFilter.m_enabled ? 1 : 0;
+    items.filterWeight = theFilter.Weight();
+    items.outputStack = record.output_stack;
     return items;
 }
 
@@ -411,6 +420,15 @@ void ItemsToPane(int kind, const CBatchItems& items, CParamRecord& record)
         case kBatchFigure:
             FigureKind(record) = items.figure;
             FigureItem(record) = FixFigureItem(items.figure, items.figureItem);
+            record.output_stack = items.outputStack;
+            theCalcSettings.m_bXRealSize = items.xRealSize;
+            theCalcSettings.m_bRatiometry = items.ratiometry;
+            theProcessParams.smothing_t = items.profileSmoothing;
+            // The width is the image measurement's too (its profiles take it from the view).
+            theCalcSettings.m_nProfileLineWidth = items.lineWidth;
+            g_nBrightnessLineWidth = items.lineWidth;
+            theFilter.m_enabled = items.filterOn;
+            theFilter.SetWeight(items.filterWeight);
             break;
         default:
             break;
@@ -428,6 +446,8 @@ CBatchItems ItemsFromPane(const CCalcV& pane)
 
 void StorePaneSwitches(int kind, const CBatchItems& items, CCalcV& pane)
 {
+    if (kind == kBatchFigure)
+        pane.m_dFilterWeight = items.filterWeight;
     if (kind != kBatchPath)
         return;
     pane.m_bDragForce = items.dragForce;
@@ -468,6 +488,7 @@ bool RunBatchSetUp(
         const std::vector<ParamKey> keys = table.KeyList();
         if (readFirst && !readFirst(firstPath, record, keys.data()))
             return false;
+        dialogs.ShowPane();
         const int answer = dialogs.Params(kind, chosen, table, record);
         if (answer == kBatchBack && kind != kBatchStereo) {
             items = before;

@@ -62,6 +62,17 @@ struct CBatchItems {
     // Drawn figures: figure 0..8 (点 ... 三角形), item 0..15.
     int figure = 0;
     int figureItem = 0;
+    // Drawn figures' settings, kept where the pane keeps them: "X軸-実寸で表示", "Ratiometry",
+    // the profile smoothing (smothing_t), the brightness line width (shared with the image
+    // measurement), the image smoothing filter and its weight W, the output layout
+    // (output_stack).
+    int xRealSize = 0;
+    int ratiometry = 0;
+    int profileSmoothing = 0;
+    int lineWidth = 1;
+    int filterOn = 0;
+    double filterWeight = 1.0;
+    int outputStack = 0;
 };
 
 // The flags after the item dialog's OK (the table is reset first); changes of the pane's record
@@ -113,7 +124,8 @@ private:
 CBatchItems ItemsFromPane(const CParamRecord& record);
 void ItemsToPane(int kind, const CBatchItems& items, CParamRecord& record);
 // The same with the switches the pane holds outside its record ("周期データのみ",
-// "流体力学的抵抗も計算"); StorePaneSwitches puts those back after the set-up's OK.
+// "流体力学的抵抗も計算", the filter weight it shows); StorePaneSwitches puts those back after
+// the set-up's OK.
 CBatchItems ItemsFromPane(const CCalcV& pane);
 void StorePaneSwitches(int kind, const CBatchItems& items, CCalcV& pane);
 // Whether the swimming-path item dialog offers its three switches for an item.
@@ -134,6 +146,8 @@ public:
                        CParamRecord& record) = 0;
     // Swimming path, brightness item: the brightness-figure dialog (its answer is not checked).
     virtual void BrightFigure() {}
+    // The pane's controls show its record (the first file's parameters were read into it).
+    virtual void ShowPane() {}
 };
 
 // The dialog sequence of a batch calculation over `firstPath`: items, their key rules, the

@@ -11,6 +11,7 @@
 #include "browser/ui/FileListView.h"
 #include "calc/CalcSettings.h"
 #include "calc/CalcV.h"
+#include "calc/ui/CalcFormView.h"
 #include "document/UpdateHints.h"
 #include "browser/ui/BatchDialogs.h"
 #include "figure/Box.h"
@@ -418,6 +419,55 @@ TEST_F(BatchEndToEnd, CalculationWritesWhatTheResultFileDialogChose)
     EXPECT_EQ(pane->m_bColumnHeader, 1);
     EXPECT_EQ(g_bSiblingFormat, 1);
     g_bSiblingFormat = savedSibling;
+}
+
+// The drawn-figure pane shows the parameters the batch set-up put in its record (the first
+// file's and the user's), and its own again once the record is restored.
+TEST_F(BatchEndToEnd, CalculationSetUpShowsThePanesRecordAndRestoresIt)
+{
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "points";
+    fs::create_directories(in);
+    WritePointFile(in / "a.zvh", 40.0);
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    const TextPair pair{in.string() + "/", "*.zvh"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 1; }));
+    CCalcV* pane = theBatchLinks.switchToCalcPane(kBatchFigure, nullptr);
+    ASSERT_NE(pane, nullptr);
+    auto* form = dynamic_cast<CCalcFormView*>(Frame().CurrentPane());
+    ASSERT_NE(form, nullptr);
+    pane->m_params.scale = 3.0;
+    pane->Ui().ShowControls();
+    auto* scale = form->ControlAs<QLineEdit>(IDC_SCALE);
+    ASSERT_NE(scale, nullptr);
+    ASSERT_EQ(scale->text(), "3");
+    QString shownWithParams, shownAfterSetUp;
+    {
+        ModalScript script;
+        script.Then<CDialogBatchItems>([](CDialogBatchItems& dlg) { dlg.accept(); })
+            .Then<CDialogBatchParams>([&](CDialogBatchParams& dlg) {
+                shownWithParams = scale->text();  // the first file's scale
+                dlg.ReadCheck("scale")->setChecked(false);
+                dlg.ValueEdit("scale")->setText("2");
+                dlg.accept();
+            })
+            .Then<CFileOutput>([&](CFileOutput& dlg) {
+                shownAfterSetUp = scale->text();
+                dlg.reject();
+            });
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                                         QString::fromUtf8("一般図形")));
+        ASSERT_TRUE(
+            WaitFor([&] { return script.Pending() == 0 && !QApplication::activeModalWidget(); }));
+    }
+    EXPECT_EQ(shownWithParams, "1");
+    EXPECT_EQ(shownAfterSetUp, "2");
+    EXPECT_DOUBLE_EQ(pane->m_params.scale, 3.0);
+    EXPECT_EQ(scale->text(), "3");
 }
 
 // A measurement with the profile box names its analysis and figure in the result file's header.

@@ -1,8 +1,11 @@
 #include "browser/ui/BatchSetUpDialogs.h"
 
 #include "calc/CalcSettings.h"
+#include "calc/CalcV.h"
+#include "calc/ParamFields.h"
 #include "calc/Smoothing.h"
 #include "document/ParamRecord.h"
+#include "figure/Filter.h"
 #include "imagepanes/ToneLogic.h"
 #include "platform/FieldCheck.h"
 #include "platform/Ui.h"
@@ -20,10 +23,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -77,6 +83,18 @@ const char* const kFigureItemNames[] = {
     "面積 (A)",    "高さ (HEIGHT)",    "巾 (WIDTH)", "高さと巾 (H && W)",
     "軸比 (H/W)",  "個数 (N)",         "周期",       "非対称性（細胞）",
     "輝度平均",    "輝度プロファイル", "総輝度",     "％個数（全図形相対）"};
+
+// The choice texts of a key of the record.
+std::vector<std::string> ChoiceList(const std::string& key)
+{
+    std::vector<std::string> choices;
+    const int position = FindParamPosition(key);
+    if (position >= 0)
+        if (const char* const* texts = ChoiceTexts(ParamKeyTable[position].id))
+            for (; *texts; ++texts)
+                choices.emplace_back(*texts);
+    return choices;
+}
 
 // The value text of a key's line "[key = value]".
 std::string ValueText(CParamRecord& record, CDocParams& doc, const std::string& key)
@@ -164,8 +182,64 @@ CDialogBatchItems::CDialogBatchItems(int kind, CBatchItems& items, QWidget* pare
                 this, right, "計算項目",
                 std::vector<const char*>(std::begin(kFigureItemNames), std::end(kFigureItemNames)),
                 1276);
-            addCheck(1458, "「輝度」計算に Original を使う",
-                     ZoomSpeedBar().UseOriginalIntensity() ? 1 : 0);
+            // The drawn-figure pane's brightness settings and output layout.
+            auto* settings = new QGridLayout;
+            layout->addLayout(settings);
+            auto* checks = new QHBoxLayout;
+            for (auto [id, text, value] : {std::tuple{1522, "X軸-実寸で表示", items.xRealSize},
+                                           std::tuple{1532, "Ratiometry", items.ratiometry}}) {
+                auto* check = new QCheckBox(U(text), this);
+                check->setObjectName(QStringLiteral("c%1").arg(id));
+                check->setChecked(value != 0);
+                m_checks[id] = check;
+                checks->addWidget(check);
+            }
+            checks->addStretch(1);
+            settings->addLayout(checks, 0, 0, 1, 2);
+            settings->addWidget(new QLabel(U("ﾌﾟﾛﾌｧｲﾙ平滑化"), this), 1, 0);
+            m_profileSmoothing = new QComboBox(this);
+            m_profileSmoothing->setObjectName(QStringLiteral("c1410"));
+            for (int i = 0; i < kSmoothingChoiceCount; ++i)
+                m_profileSmoothing->addItem(U(SmoothingText(i)));
+            m_profileSmoothing->setCurrentIndex(
+                std::clamp(items.profileSmoothing, 0, kSmoothingChoiceCount - 1));
+            settings->addWidget(m_profileSmoothing, 1, 1);
+            settings->addWidget(new QLabel(U("輝度線巾"), this), 2, 0);
+            auto* widthRow = new QHBoxLayout;
+            m_width = new QLineEdit(QString::number(items.lineWidth), this);
+            m_width->setObjectName(QStringLiteral("c1450"));
+            m_width->setFixedWidth(48);
+            widthRow->addWidget(m_width);
+            widthRow->addWidget(new QLabel(QStringLiteral("pxls"), this));
+            widthRow->addStretch(1);
+            settings->addLayout(widthRow, 2, 1);
+            auto* filterRow = new QHBoxLayout;
+            auto* filter = new QCheckBox(U("画像平滑化ﾌｨﾙﾀｰ W ="), this);
+            filter->setObjectName(QStringLiteral("c1199"));
+            filter->setChecked(items.filterOn != 0);
+            m_checks[1199] = filter;
+            connect(filter, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
+            filterRow->addWidget(filter);
+            m_weight = new QLineEdit(
+                QString::fromStdString(platform::FormatField(items.filterWeight)), this);
+            m_weight->setObjectName(QStringLiteral("c1200"));
+            m_weight->setFixedWidth(56);
+            connect(m_weight, &QLineEdit::editingFinished, this, [this] { TakeFilterWeight(); });
+            filterRow->addWidget(m_weight);
+            filterRow->addStretch(1);
+            settings->addLayout(filterRow, 3, 0, 1, 2);
+            auto* original = new QCheckBox(U("「輝度」計算に Original を使う"), this);
+            original->setChecked(ZoomSpeedBar().UseOriginalIntensity());
+            m_checks[1458] = original;
+            settings->addWidget(original, 4, 0, 1, 2);
+            settings->addWidget(new QLabel(U("出力形式"), this), 5, 0);
+            m_outputStack = new QComboBox(this);
+            m_outputStack->setObjectName(QStringLiteral("c1540"));
+            for (const std::string& text : ChoiceList("output_stack"))
+                m_outputStack->addItem(QString::fromStdString(text));
+            m_outputStack->setCurrentIndex(
+                std::clamp(items.outputStack, 0, std::max(0, m_outputStack->count() - 1)));
+            settings->addWidget(m_outputStack, 5, 1);
             Choose(m_groups[0], items.figure);
             Choose(m_groups[1], FixFigureItem(items.figure, items.figureItem));
             connect(m_groups[0], &QButtonGroup::idClicked, this, [this](int figure) {
@@ -218,9 +292,31 @@ void CDialogBatchItems::UpdateEnabling()
             const int item = m_groups[1]->id(b);
             b->setEnabled(FigureItemOffered(figure, item));
         }
+        // The brightness items: the filter (W only while it is on) and the width; the profile
+        // also its smoothing.
         const int item = m_groups[1]->checkedId();
-        Check(1458)->setEnabled(item >= 12 && item <= 14);
+        const bool brightness = item >= 12 && item <= 14;
+        Check(1458)->setEnabled(brightness);
+        Check(1199)->setEnabled(brightness);
+        m_weight->setEnabled(brightness && Check(1199)->isChecked());
+        m_width->setEnabled(brightness);
+        m_profileSmoothing->setEnabled(item == 13);
     }
+}
+
+// Leaving W: every off-centre weight of the smoothing kernel becomes W.
+bool CDialogBatchItems::TakeFilterWeight()
+{
+    const std::optional<double> weight = platform::CheckDoubleField(
+        m_weight->text().trimmed().toStdString(), theFilter.m_weightMin, theFilter.m_weightMax);
+    if (!weight) {
+        m_weight->setFocus();
+        m_weight->selectAll();
+        return false;
+    }
+    m_items.filterWeight = *weight;
+    theFilter.SetWeight(*weight);
+    return true;
 }
 
 void CDialogBatchItems::accept()
@@ -242,11 +338,29 @@ void CDialogBatchItems::accept()
             theCalcSettings.m_bCurvatureAverage = Check(1550)->isChecked() ? 1 : 0;
             theCalcSettings.m_bNetVelocity = Check(1551)->isChecked() ? 1 : 0;
             break;
-        case kBatchFigure:
+        case kBatchFigure: {
+            // The width and W are taken while they are offered.
+            std::optional<int> width = m_items.lineWidth;
+            if (m_width->isEnabled()) {
+                width = platform::CheckIntField(m_width->text().trimmed().toStdString(), 1, 1024);
+                if (!width) {
+                    m_width->setFocus();
+                    return;
+                }
+            }
+            if (m_weight->isEnabled() && !TakeFilterWeight())
+                return;
             m_items.figure = std::max(0, m_groups[0]->checkedId());
             m_items.figureItem = FixFigureItem(m_items.figure, m_groups[1]->checkedId());
+            m_items.xRealSize = Check(1522)->isChecked() ? 1 : 0;
+            m_items.ratiometry = Check(1532)->isChecked() ? 1 : 0;
+            m_items.profileSmoothing = std::max(0, m_profileSmoothing->currentIndex());
+            m_items.lineWidth = *width;
+            m_items.filterOn = Check(1199)->isChecked() ? 1 : 0;
+            m_items.outputStack = std::max(0, m_outputStack->currentIndex());
             ZoomSpeedBar().SetUseOriginalIntensity(Check(1458)->isChecked());
             break;
+        }
         default:
             break;
     }
@@ -257,59 +371,135 @@ void CDialogBatchItems::accept()
 
 namespace {
 
-// How a parameter's value is shown: choices by their texts (combo boxes and radio buttons of
-// the calculation panes), switches as check boxes, everything else as its value text.
-struct ValueControl {
-    enum Kind { Edit, Combo, Radios, Switch } kind = Edit;
-    std::vector<std::string> texts;  // choices, or the switch's text
+// One value control of a parameter dialog: the key it shows, its id, the text before it and its
+// kind (choices from the record's lists, switches as check boxes).
+struct FieldSpec {
+    enum Kind { Edit, Spin, Combo, Radios, Switch };
+    const char* key;
+    int id;
+    const char* label;
+    Kind kind = Edit;
+    std::vector<const char*> texts = {};  // the radios' or the switch's texts
+    const char* after = nullptr;          // a text after the control
 };
 
-ValueControl ControlOfKey(const std::string& key)
+// One line: the read-from-every-file check and the values it stands for.
+struct RowSpec {
+    int check;
+    const char* title;  // a heading over the values, or null
+    std::vector<FieldSpec> fields;
+};
+
+using F = FieldSpec;
+
+const std::vector<RowSpec>& RowsOfKind(int kind)
 {
-    ValueControl c;
-    auto list = [&c](ValueControl::Kind kind, std::vector<std::string> texts) {
-        c.kind = kind;
-        c.texts = std::move(texts);
-        return c;
+    static const std::vector<RowSpec> kBend = {
+        {1424, nullptr, {{"scale", 1025, "Scale (&S)"}}},
+        {1425, nullptr, {{"nspan", 1039, "Nspan (2-100)", F::Spin}}},
+        {1426, nullptr, {{"terminate", 1010, "先端判定ラベル", F::Combo}}},
+        {1427,
+         nullptr,
+         {{"#reference_in_rad", 1038, "角度補正"}, {"0_radian_or_1_degree", 1009, "", F::Combo}}},
+        {1428,
+         nullptr,
+         {{"angel_minusdelta", 1058, "", F::Switch, {"角度補正戻す（Shear angle）"}}}},
+        {1429, nullptr, {{"reference_origin", 1232, "原点基準", F::Combo}}},
+        {1430, nullptr, {{"reference_option", 1042, "方向基準", F::Combo}}},
+        {1431,
+         nullptr,
+         {{"reference_direction", 1233, "基準線方向", F::Radios, {"1 → 2", "1 ← 2"}}}},
+        {1432, nullptr, {{"ref_mirror", 1173, "", F::Switch, {"基準軸に関して反転"}}}},
+        {1433, nullptr, {{"trace_cilium", 1175, "", F::Switch, {"Cilium　（トレース）"}}}},
+        {1434, nullptr, {{"s_from_base", 1037, "f(t) at s_0 = "}}},
+        {1435, "Trace", {{"s_from_base_end_trace", 1040, "s_end"}, {"dstrace", 1036, "ds"}}},
+        {1436,
+         "f(t, s)",
+         {{"s_from_base_base", 1046, "s_base"},
+          {"s_from_base_end", 1047, "s_end"},
+          {"dstime", 1007, "ds"}}},
+        {1437,
+         "f(s, t)",
+         {{"s_from_base_base_ts", 1048, "s_base"},
+          {"s_from_base_end_ts", 1049, "s_end"},
+          {"ds", 1008, "ds"}}},
+        {1438, nullptr, {{"trimming", 1041, "s_end", F::Combo}}},
+        {1439, nullptr, {{"smothing_c_and_a", 1410, "平滑化", F::Combo}}},
+        {1440,
+         nullptr,
+         {{"movie_filter_onoff", 1199, "", F::Switch, {"画像平滑化ﾌｨﾙﾀｰ W ="}},
+          {"movie_filter_weight", 1200, ""}}},
     };
+    static const std::vector<RowSpec> kPath = {
+        {1424, nullptr, {{"scale", 1025, "Scale (&S)"}}},
+        {1425, nullptr, {{"framing_rate", 1166, "撮影速度"}}},
+        {1426, nullptr, {{"movie_x_axis", 1406, "X-軸", F::Combo}}},
+        {1427, nullptr, {{"nspanM", 1164, "Nspan 方向歩幅", F::Spin}}},
+        {1428,
+         "速度ベクトル計算時齣間隔",
+         {{"frame_div_index", 1161, "", F::Radios, {"1", "2", "n ="}},
+          {"frame_div_for_velocity", 1405, ""}}},
+        {1429, nullptr, {{"smothing_m", 1410, "平滑化", F::Combo}}},
+        {1430, nullptr, {{"nspan", 1039, "遊泳軌跡曲率 Nspan, 2-100", F::Spin}}},
+    };
+    static const std::vector<RowSpec> kFigure = {
+        {1424, nullptr, {{"scale", 1025, "Scale (&S)"}}},
+        {1425, nullptr, {{"framing_rate", 1166, "撮影速度"}}},
+        {1426,
+         nullptr,
+         {{"#reference_in_rad", 1038, "角度補正"}, {"0_radian_or_1_degree", 1009, "", F::Combo}}},
+        {1427,
+         nullptr,
+         {{"angel_minusdelta", 1058, "", F::Switch, {"角度補正戻す（Shear angle）"}}}},
+        {1428, nullptr, {{"reference_origin", 1232, "原点基準", F::Combo}}},
+        {1429, nullptr, {{"reference_option", 1042, "方向基準", F::Combo}}},
+        {1430,
+         nullptr,
+         {{"reference_direction", 1233, "基準線方向", F::Radios, {"1 → 2", "1 ← 2"}}}},
+        {1431, nullptr, {{"ref_mirror", 1173, "", F::Switch, {"基準軸に関して反転"}}}},
+    };
+    static const std::vector<RowSpec> kStereo = {
+        {1424, nullptr, {{"scale", 1025, "Scale (&S)"}}},
+        {1425, nullptr, {{"angle_pair", 1186, "Angle （ °）", F::Edit, {}, "(0 - 180)"}}},
+    };
+    switch (kind) {
+        case kBatchBend:
+            return kBend;
+        case kBatchPath:
+            return kPath;
+        case kBatchFigure:
+            return kFigure;
+        default:
+            return kStereo;
+    }
+}
+
+std::vector<std::string> ChoicesOfKey(const std::string& key)
+{
     if (key == "smothing_c_and_a" || key == "smothing_m") {
         std::vector<std::string> texts;
         for (int i = 0; i < kSmoothingChoiceCount; ++i)
             texts.emplace_back(SmoothingText(i));
-        return list(ValueControl::Combo, texts);
+        return texts;
     }
     if (key == "movie_x_axis") {
         std::vector<std::string> texts;
         for (int i = 0; i < kXAxisChoiceCount; ++i)
             texts.emplace_back(XAxisText(i));
-        return list(ValueControl::Combo, texts);
+        return texts;
     }
-    if (key == "reference_direction")
-        return list(ValueControl::Radios, {"1 → 2", "1 ← 2"});
-    if (key == "frame_div_index")
-        return list(ValueControl::Radios, {"1", "2", "n ="});
-    if (key == "angel_minusdelta")
-        return list(ValueControl::Switch, {"角度補正戻す（Shear angle）"});
-    if (key == "ref_mirror")
-        return list(ValueControl::Switch, {"基準軸に関して反転"});
-    if (key == "trace_cilium")
-        return list(ValueControl::Switch, {"Cilium　（トレース）"});
-    if (key == "movie_filter_onoff")
-        return list(ValueControl::Switch, {"画像平滑化ﾌｨﾙﾀｰ"});
-    const int position = FindParamPosition(key);
-    if (position >= 0)
-        if (const char* const* texts = ChoiceTexts(ParamKeyTable[position].id)) {
-            std::vector<std::string> choices;
-            for (; *texts; ++texts)
-                choices.emplace_back(*texts);
-            return list(ValueControl::Combo, choices);
-        }
-    return c;
+    return ChoiceList(key);
 }
 
 int IntOf(const std::string& text)
 {
     return std::atoi(text.c_str());
+}
+
+const ParamInfo* InfoOfKey(const std::string& key)
+{
+    const int position = FindParamPosition(key);
+    return position < 0 ? nullptr : FindParamInfo(ParamKeyTable[position].id);
 }
 
 }  // namespace
@@ -319,141 +509,195 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
     : QDialog(parent), m_nKind(kind), m_table(table), m_record(record), m_doc(doc)
 {
     setWindowTitle(U("パラメーター設定"));
+    // Bending smooths only the curvature and the shear angle.
+    const int quantity = BendingItem(record);
+    m_bSmoothingOffered = kind != kBatchBend || quantity == 1 || quantity == 2;
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
     layout->addLayout(grid);
     int line = 0;
-    for (std::size_t i = 0; i < table.names.size(); ++i) {
-        const std::string& key = table.names[i];
-        // Drawn figures fix the two reference choices for every file.
-        const bool fixed =
-            kind == kBatchFigure && (key == "reference_origin" || key == "reference_option");
-        if (fixed)
-            table.selected[i] = 0;
-        Row row;
-        row.read = new QCheckBox(this);
-        row.read->setToolTip(U("各ファイルから読み込む"));
-        row.read->setChecked(table.selected[i] != 0);
-        row.read->setEnabled(table.selected[i] != 0 && !fixed);
-        row.initial = ValueText(record, doc, key);
-        const ValueControl control = ControlOfKey(key);
-        switch (control.kind) {
-            case ValueControl::Combo:
-                row.combo = new QComboBox(this);
-                for (const std::string& text : control.texts)
-                    row.combo->addItem(QString::fromStdString(text));
-                // A value without a text shows none and stays as it is unless one is chosen.
-                row.combo->setCurrentIndex(
-                    IntOf(row.initial) < row.combo->count() ? IntOf(row.initial) : -1);
-                row.value = row.combo;
-                break;
-            case ValueControl::Radios: {
-                auto* box = new QWidget(this);
-                auto* radios = new QHBoxLayout(box);
-                radios->setContentsMargins(0, 0, 0, 0);
-                row.radios = new QButtonGroup(box);
-                for (std::size_t r = 0; r < control.texts.size(); ++r) {
-                    auto* radio = new QRadioButton(QString::fromStdString(control.texts[r]), box);
-                    row.radios->addButton(radio, static_cast<int>(r));
-                    radios->addWidget(radio);
-                }
-                radios->addStretch(1);
-                Choose(row.radios, IntOf(row.initial));
-                row.value = box;
-                break;
-            }
-            case ValueControl::Switch:
-                row.flag = new QCheckBox(QString::fromStdString(control.texts.front()), this);
-                row.flag->setChecked(IntOf(row.initial) != 0);
-                row.value = row.flag;
-                break;
-            case ValueControl::Edit:
-                row.edit = new QLineEdit(QString::fromStdString(row.initial), this);
-                row.value = row.edit;
-                break;
+    for (const RowSpec& spec : RowsOfKind(kind)) {
+        // The check stands for the keys of its line; drawn figures fix the two reference
+        // choices for every file.
+        bool flagged = false;
+        bool fixed = false;
+        for (const FieldSpec& f : spec.fields) {
+            const bool fixedKey =
+                kind == kBatchFigure && (std::string(f.key) == "reference_origin" ||
+                                         std::string(f.key) == "reference_option");
+            if (fixedKey)
+                table.Set(f.key, 0);
+            fixed = fixed || fixedKey;
+            flagged = flagged || table.IsSet(f.key);
         }
-        row.value->setObjectName(QString::fromStdString(key));
-        const bool readOnly = kind == kBatchStereo || fixed;
-        row.value->setEnabled(!row.read->isChecked() && !readOnly);
-        QWidget* value = row.value;
-        connect(row.read, &QCheckBox::toggled, value, [this, value, readOnly](bool on) {
-            value->setEnabled(!on && !readOnly);
-            UpdateStepEdit();
-        });
-        grid->addWidget(row.read, line, 0);
-        grid->addWidget(new QLabel(QString::fromStdString(key), this), line, 1);
-        grid->addWidget(row.value, line, 2);
-        if (row.radios)
-            connect(row.radios, &QButtonGroup::idClicked, this, [this] { UpdateStepEdit(); });
-        m_rows[key] = row;
+        auto* read = new QCheckBox(this);
+        read->setObjectName(QStringLiteral("c%1").arg(spec.check));
+        read->setToolTip(U("各ファイルから読み込む"));
+        read->setChecked(flagged);
+        read->setEnabled(flagged && !fixed);
+        grid->addWidget(read, line, 0);
+        if (spec.title) {
+            grid->addWidget(new QLabel(U(spec.title), this), line, 1, 1, 2);
+            ++line;
+        }
+        auto* values = new QHBoxLayout;
+        values->setSpacing(4);
+        for (const FieldSpec& f : spec.fields) {
+            Field field;
+            field.read = read;
+            field.fixed = fixed;
+            field.initial = ValueText(record, doc, f.key);
+            QWidget* labelFor = nullptr;
+            switch (f.kind) {
+                case FieldSpec::Combo: {
+                    field.combo = new QComboBox(this);
+                    for (const std::string& text : ChoicesOfKey(f.key))
+                        field.combo->addItem(QString::fromStdString(text));
+                    // A value without a text shows none and stays as it is unless one is chosen.
+                    const int index = IntOf(field.initial);
+                    field.combo->setCurrentIndex(index < field.combo->count() ? index : -1);
+                    field.value = labelFor = field.combo;
+                    break;
+                }
+                case FieldSpec::Spin: {
+                    field.spin = new QSpinBox(this);
+                    const ParamInfo* info = InfoOfKey(f.key);
+                    const int lower = info ? std::max(2, static_cast<int>(info->lower)) : 2;
+                    const int upper = info ? static_cast<int>(info->upper) : 100;
+                    field.spin->setRange(lower, std::max(lower, upper));
+                    field.spin->setValue(IntOf(field.initial));
+                    field.spin->setFixedWidth(72);
+                    field.value = labelFor = field.spin;
+                    break;
+                }
+                case FieldSpec::Radios: {
+                    auto* box = new QWidget(this);
+                    auto* radios = new QHBoxLayout(box);
+                    radios->setContentsMargins(0, 0, 0, 0);
+                    field.radios = new QButtonGroup(box);
+                    for (std::size_t r = 0; r < f.texts.size(); ++r) {
+                        auto* radio = new QRadioButton(U(f.texts[r]), box);
+                        radio->setObjectName(
+                            QStringLiteral("radio%1").arg(f.id + static_cast<int>(r)));
+                        field.radios->addButton(radio, static_cast<int>(r));
+                        radios->addWidget(radio);
+                    }
+                    Choose(field.radios, IntOf(field.initial));
+                    connect(field.radios, &QButtonGroup::idClicked, this,
+                            [this] { UpdateEnabling(); });
+                    field.value = box;
+                    break;
+                }
+                case FieldSpec::Switch:
+                    field.flag = new QCheckBox(U(f.texts.front()), this);
+                    field.flag->setChecked(IntOf(field.initial) != 0);
+                    field.value = field.flag;
+                    break;
+                case FieldSpec::Edit:
+                    field.edit = new QLineEdit(QString::fromStdString(field.initial), this);
+                    field.edit->setFixedWidth(80);
+                    field.value = labelFor = field.edit;
+                    break;
+            }
+            field.value->setObjectName(QString::fromUtf8(f.key));
+            if (*f.label) {
+                auto* label = new QLabel(U(f.label), this);
+                if (labelFor)
+                    label->setBuddy(labelFor);
+                values->addWidget(label);
+            }
+            values->addWidget(field.value);
+            if (f.after)
+                values->addWidget(new QLabel(U(f.after), this));
+            m_fields[f.key] = field;
+            m_order.emplace_back(f.key);
+        }
+        values->addStretch(1);
+        grid->addLayout(values, line, 1, 1, 2);
+        connect(read, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
         ++line;
     }
-    UpdateStepEdit();
+    UpdateEnabling();
     layout->addWidget(new QLabel(U(kPerFileKeysNote), this));
     layout->addWidget(NextButtons(this, kind != kBatchStereo));
 }
 
-const CDialogBatchParams::Row* CDialogBatchParams::FindRow(const std::string& key) const
+const CDialogBatchParams::Field* CDialogBatchParams::FindField(const std::string& key) const
 {
-    const auto it = m_rows.find(key);
-    return it == m_rows.end() ? nullptr : &it->second;
+    const auto it = m_fields.find(key);
+    return it == m_fields.end() ? nullptr : &it->second;
 }
 
-// The frame step n (frame_div_for_velocity) is taken only with "n =".
-void CDialogBatchParams::UpdateStepEdit()
+// A value is the user's while its check is clear; stereo pairs and the fixed reference choices
+// stay as they are; the smoothing of bending only for Curvature and Shear Angle; the frame step
+// n only with "n =".
+void CDialogBatchParams::UpdateEnabling()
 {
-    const Row* choice = FindRow("frame_div_index");
-    const Row* step = FindRow("frame_div_for_velocity");
-    if (!choice || !step || step->read->isChecked())
-        return;
-    step->value->setEnabled(choice->read->isChecked() || choice->radios->checkedId() == 2);
+    const Field* choice = FindField("frame_div_index");
+    for (auto& [key, field] : m_fields) {
+        bool on = !field.read->isChecked() && !field.fixed && m_nKind != kBatchStereo;
+        if (key == "smothing_c_and_a")
+            on = on && m_bSmoothingOffered;
+        if (key == "frame_div_for_velocity" && choice)
+            on = on && choice->radios->checkedId() == 2;
+        field.value->setEnabled(on);
+    }
 }
 
 QCheckBox* CDialogBatchParams::ReadCheck(const std::string& key) const
 {
-    const Row* row = FindRow(key);
-    return row ? row->read : nullptr;
+    const Field* field = FindField(key);
+    return field ? field->read : nullptr;
 }
 
 QLineEdit* CDialogBatchParams::ValueEdit(const std::string& key) const
 {
-    const Row* row = FindRow(key);
-    return row ? row->edit : nullptr;
+    const Field* field = FindField(key);
+    return field ? field->edit : nullptr;
 }
 
 QComboBox* CDialogBatchParams::ValueCombo(const std::string& key) const
 {
-    const Row* row = FindRow(key);
-    return row ? row->combo : nullptr;
+    const Field* field = FindField(key);
+    return field ? field->combo : nullptr;
 }
 
 QButtonGroup* CDialogBatchParams::ValueRadios(const std::string& key) const
 {
-    const Row* row = FindRow(key);
-    return row ? row->radios : nullptr;
+    const Field* field = FindField(key);
+    return field ? field->radios : nullptr;
 }
 
 QCheckBox* CDialogBatchParams::ValueSwitch(const std::string& key) const
 {
-    const Row* row = FindRow(key);
-    return row ? row->flag : nullptr;
+    const Field* field = FindField(key);
+    return field ? field->flag : nullptr;
 }
 
-std::string CDialogBatchParams::ValueOf(const Row& row) const
+QSpinBox* CDialogBatchParams::ValueSpin(const std::string& key) const
 {
+    const Field* field = FindField(key);
+    return field ? field->spin : nullptr;
+}
+
+std::string CDialogBatchParams::ValueOf(const Field& field) const
+{
+    if (field.edit)
+        return field.edit->text().trimmed().toStdString();
+    if (field.spin)
+        return std::to_string(field.spin->value());
     int chosen = 0;
-    if (row.edit)
-        return row.edit->text().trimmed().toStdString();
-    if (row.combo)
-        chosen = row.combo->currentIndex();
-    else if (row.radios)
-        chosen = row.radios->checkedId();
-    else if (row.flag)
-        chosen = row.flag->isChecked() ? 1 : 0;
-    const int initial = IntOf(row.initial);
-    const bool same = row.flag ? (initial != 0) == (chosen != 0) : chosen == initial;
+    if (field.combo)
+        chosen = field.combo->currentIndex();
+    else if (field.radios)
+        chosen = field.radios->checkedId();
+    else if (field.flag)
+        chosen = field.flag->isChecked() ? 1 : 0;
+    const int initial = IntOf(field.initial);
+    const bool same = field.flag ? (initial != 0) == (chosen != 0) : chosen == initial;
     if (same || chosen < 0)
-        return row.initial;
+        return field.initial;
     return std::to_string(chosen);
 }
 
@@ -462,16 +706,17 @@ void CDialogBatchParams::accept()
     // Values first: a value outside its bounds keeps the dialog open with nothing stored.
     CParamRecord record = m_record;
     CDocParams doc = m_doc;
-    for (const auto& [key, row] : m_rows) {
-        if (!row.value->isEnabled())
+    for (const std::string& key : m_order) {
+        const Field& field = m_fields.at(key);
+        if (!field.value->isEnabled())
             continue;
         const int position = FindParamPosition(key);
         if (position < 0)
             continue;
         const int id = ParamKeyTable[position].id;
-        const std::string text = ValueOf(row);
+        const std::string text = ValueOf(field);
         const ParamInfo* info = FindParamInfo(id);
-        if (row.edit && info && info->kind == ParamKind::Double) {
+        if (field.edit && info && info->kind == ParamKind::Double) {
             char* end = nullptr;
             const double v = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0' ||
@@ -479,7 +724,7 @@ void CDialogBatchParams::accept()
                 platform::Beep(0);
                 platform::MessageBox(kBadValueMessage, platform::kAppCaption,
                                      platform::Icon::Information);
-                row.edit->setFocus();
+                field.edit->setFocus();
                 return;
             }
         }
@@ -487,9 +732,10 @@ void CDialogBatchParams::accept()
     }
     m_record = record;
     m_doc = doc;
-    for (std::size_t i = 0; i < m_table.names.size(); ++i)
-        if (QCheckBox* check = ReadCheck(m_table.names[i]))
-            m_table.selected[i] = check->isChecked() ? 1 : 0;
+    // The keys of each line follow its check; keys without a line (the image folder) keep the
+    // flags the item's rules gave them.
+    for (const auto& [key, field] : m_fields)
+        m_table.Set(key.c_str(), field.read->isChecked() ? 1 : 0);
     QDialog::accept();
 }
 
@@ -513,6 +759,12 @@ void CQtBatchSetUpDialogs::BrightFigure()
 {
     CDialogBrightFigure dlg(m_parent);
     dlg.exec();
+}
+
+void CQtBatchSetUpDialogs::ShowPane()
+{
+    if (m_pane)
+        m_pane->Ui().ShowControls();
 }
 
 // ----- image measurement set-up --------------------------------------------------------------
@@ -539,7 +791,11 @@ CDialogImageMeasure::CDialogImageMeasure(CImageMeasureSetup& setup,
         e->setFixedWidth(width);
         m_edits[id] = e;
         connect(e, &QLineEdit::editingFinished, this, [this, id] {
-            if (!m_showing)
+            if (m_showing)
+                return;
+            if (id == 1450)
+                TakeWidth();
+            else
                 TakeRange(id);
         });
         return e;
@@ -557,6 +813,7 @@ CDialogImageMeasure::CDialogImageMeasure(CImageMeasureSetup& setup,
     auto* smoothRow = new QHBoxLayout;
     smoothRow->addWidget(new QLabel(U("グラフの平滑化"), this));
     m_smoothing = new QComboBox(this);
+    m_smoothing->setObjectName(QStringLiteral("c1410"));
     for (int i = 0; i < kSmoothingChoiceCount; ++i)
         m_smoothing->addItem(U(SmoothingText(i)));
     smoothRow->addWidget(m_smoothing);
@@ -617,13 +874,23 @@ CDialogImageMeasure::CDialogImageMeasure(CImageMeasureSetup& setup,
         if (!m_showing && index >= 0)
             m_s.smoothing = index;
     });
+    connect(m_fieldOrder, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!m_showing)
+            m_s.fieldOrder = id;
+    });
+    connect(m_frameMode, &QButtonGroup::idClicked, this, [this](int id) {
+        if (!m_showing)
+            m_s.frameMode = id;
+    });
     connect(split, &QCheckBox::toggled, this, [this](bool on) {
         if (m_showing)
             return;
+        TakeChoices();
         m_s.OnFieldSplit(on);
         ShowValues();
     });
     connect(m_figures, &QButtonGroup::idClicked, this, [this](int figure) {
+        TakeChoices();
         m_s.OnFigure(figure);
         ShowValues();
     });
@@ -668,8 +935,41 @@ void CDialogImageMeasure::ShowValues()
     UpdateEnabling();
 }
 
+// The choices that have no rule of their own, read before the values are shown again.
+void CDialogImageMeasure::TakeChoices()
+{
+    bool ok = false;
+    const int width = Edit(1450)->text().trimmed().toInt(&ok);
+    if (ok && width >= 1 && width <= 1024)
+        m_s.lineWidth = width;
+    m_s.smoothing = std::max(0, m_smoothing->currentIndex());
+    m_s.stacked = Check(1294)->isChecked() ? 1 : 0;
+    m_s.graph3D = Check(1451)->isChecked() ? 1 : 0;
+    m_s.matrix3D = Check(1452)->isChecked() ? 1 : 0;
+    if (m_fieldOrder->checkedId() >= 0)
+        m_s.fieldOrder = m_fieldOrder->checkedId();
+    if (m_frameMode->checkedId() >= 0)
+        m_s.frameMode = m_frameMode->checkedId();
+    m_s.monoType = std::max(0, m_monoType->currentIndex());
+}
+
+bool CDialogImageMeasure::TakeWidth()
+{
+    QLineEdit* edit = Edit(1450);
+    const std::optional<int> width =
+        platform::CheckIntField(edit->text().trimmed().toStdString(), 1, 1024);
+    if (!width) {
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    m_s.lineWidth = *width;
+    return true;
+}
+
 bool CDialogImageMeasure::TakeRange(int id)
 {
+    TakeChoices();
     bool ok = false;
     const int value = Edit(id)->text().trimmed().toInt(&ok);
     if (!ok) {
@@ -724,22 +1024,14 @@ void CDialogImageMeasure::UpdateEnabling()
 void CDialogImageMeasure::accept()
 {
     // The width first: the range rules show every value again.
-    bool ok = false;
-    const int width = Edit(1450)->text().trimmed().toInt(&ok);
-    if (!ok || width < 1 || width > 1024) {
-        platform::Beep(0);
-        platform::MessageBox(kBadValueMessage, platform::kAppCaption, platform::Icon::Information);
+    if (!TakeWidth())
         return;
-    }
-    m_s.lineWidth = width;
-    m_s.smoothing = std::max(0, m_smoothing->currentIndex());
     for (int id : {1291, 1441, 1246, 1248})
         if (!TakeRange(id))
             return;
     if (!m_available.FigureEnabled(m_s.figure))
         return;
-    m_s.fieldOrder = std::max(0, m_fieldOrder->checkedId());
-    m_s.frameMode = std::max(0, m_frameMode->checkedId());
-    m_s.monoType = std::max(0, m_monoType->currentIndex());
+    TakeChoices();
+    m_s.StoreShared();
     QDialog::accept();
 }

@@ -10,12 +10,16 @@
 
 #include <QDialog>
 #include <map>
+#include <string>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QSpinBox;
 struct CDocParams;
+class CCalcV;
 
 class CDialogBatchItems : public QDialog {
     Q_OBJECT
@@ -28,10 +32,17 @@ public:
     void UpdateEnabling();
 
 private:
+    bool TakeFilterWeight();
+
     int m_nKind;
     CBatchItems& m_items;
     QButtonGroup* m_groups[3] = {};
     std::map<int, QCheckBox*> m_checks;
+    // Drawn figures: 1410, 1450, 1200, 1540.
+    QComboBox* m_profileSmoothing = nullptr;
+    QLineEdit* m_width = nullptr;
+    QLineEdit* m_weight = nullptr;
+    QComboBox* m_outputStack = nullptr;
 };
 
 class CDialogBatchParams : public QDialog {
@@ -39,49 +50,63 @@ class CDialogBatchParams : public QDialog {
 public:
     CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRecord& record, CDocParams& doc,
                        QWidget* parent);
+    // The read-from-every-file check of a key (one check may stand for several keys); null for
+    // a key the dialog does not offer.
     QCheckBox* ReadCheck(const std::string& key) const;
-    // The value control of a key: an edit for numbers and texts, a combo box or radio buttons
-    // for a choice, a check box for a switch (null when the key has another kind of control).
+    // The value control of a key: an edit for numbers and texts, a spin box for a span, a combo
+    // box or radio buttons for a choice, a check box for a switch (null for another kind).
     QLineEdit* ValueEdit(const std::string& key) const;
+    QSpinBox* ValueSpin(const std::string& key) const;
     QComboBox* ValueCombo(const std::string& key) const;
     QButtonGroup* ValueRadios(const std::string& key) const;
     QCheckBox* ValueSwitch(const std::string& key) const;
     void accept() override;
 
 private:
-    struct Row {
-        QCheckBox* read = nullptr;  // read from every file
+    struct Field {
+        QCheckBox* read = nullptr;  // read from every file (shared by the keys of a line)
         QWidget* value = nullptr;   // the control enabled while `read` is off
         QLineEdit* edit = nullptr;
+        QSpinBox* spin = nullptr;
         QComboBox* combo = nullptr;
         QButtonGroup* radios = nullptr;
         QCheckBox* flag = nullptr;
+        bool fixed = false;   // the value is fixed for every file
         std::string initial;  // the value text shown at opening
     };
-    const Row* FindRow(const std::string& key) const;
-    // The value text of a row's control; a choice left as it was keeps its value text.
-    std::string ValueOf(const Row& row) const;
-    void UpdateStepEdit();
+    const Field* FindField(const std::string& key) const;
+    // The value text of a control; a choice left as it was keeps its value text.
+    std::string ValueOf(const Field& field) const;
+    void UpdateEnabling();
 
     int m_nKind;
     CBatchKeyTable& m_table;
     CParamRecord& m_record;
     CDocParams& m_doc;
-    std::map<std::string, Row> m_rows;
+    bool m_bSmoothingOffered = true;
+    std::map<std::string, Field> m_fields;
+    std::vector<std::string> m_order;  // the keys in the dialog's order
 };
 
 // The dialog sequence of a batch calculation on Qt.
 class CQtBatchSetUpDialogs : public IBatchSetUpDialogs {
 public:
-    CQtBatchSetUpDialogs(QWidget* parent, CDocParams& doc) : m_parent(parent), m_doc(doc) {}
+    // `pane`: the calculation pane whose record the sequence fills (its controls are shown
+    // again); null for none.
+    CQtBatchSetUpDialogs(QWidget* parent, CDocParams& doc, CCalcV* pane = nullptr)
+        : m_parent(parent), m_doc(doc), m_pane(pane)
+    {
+    }
     bool Items(int kind, CBatchItems& items) override;
     int Params(int kind, const CBatchItems& items, CBatchKeyTable& table,
                CParamRecord& record) override;
     void BrightFigure() override;
+    void ShowPane() override;
 
 private:
     QWidget* m_parent;
     CDocParams& m_doc;
+    CCalcV* m_pane;
 };
 
 class CDialogImageMeasure : public QDialog {
@@ -98,6 +123,8 @@ public:
 
 private:
     void ShowValues();
+    void TakeChoices();
+    bool TakeWidth();
     bool TakeRange(int id);
     void UpdateEnabling();
 

@@ -368,6 +368,7 @@ void CFinpView::CalculateFiles(int kind)
     CBatchKeyTable table = CBatchKeyTable::ForKind(kind);
     if (!theBatchLinks.setUpCalculation(kind, *pane, inputDir + names.front(), items, table)) {
         pane->m_params = pane->m_paramsSaved;
+        pane->Ui().ShowControls();
         return;
     }
     const std::vector<ParamKey> keys = table.KeyList();
@@ -386,6 +387,7 @@ void CFinpView::CalculateFiles(int kind)
     chosenOptions.m_bOneFileEnabled = matrix ? 0 : 1;
     if (out.exec() != QDialog::Accepted) {
         pane->m_params = pane->m_paramsSaved;
+        pane->Ui().ShowControls();
         return;
     }
     options.TakeBack(chosenOptions, *pane);
@@ -422,6 +424,7 @@ void CFinpView::CalculateFiles(int kind)
         const TextPair folder{outDir, "*." + ext};
         m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
         pane->m_params = pane->m_paramsSaved;
+        pane->Ui().ShowControls();
     });
 }
 

@@ -2,20 +2,100 @@
 // parameter dialog's read-from-file checks and Back, the measurement dialog's figures and items.
 
 #include "browser/ui/BatchSetUpDialogs.h"
+#include "calc/CalcSettings.h"
 #include "calc/SwimPane.h"
 #include "document/ParamRecord.h"
+#include "figure/Filter.h"
+#include "graph/FftDialogRules.h"
 #include "image/RGBquad.h"
 #include "imagepanes/ToneLogic.h"
+#include "imageview/FrameHooks.h"
 #include "platform/Ui.h"
+
+#include "support/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+namespace {
+
+// Types into an edit and leaves it with Tab, as a user does: the edit ends on losing the focus.
+void TypeAndLeave(QLineEdit* edit, const QString& text)
+{
+    ASSERT_NE(edit, nullptr);
+    QWidget* window = edit->window();
+    if (!window->isVisible())
+        window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+// The dialog's OK ("次へ" or "OK"), clicked with the mouse.
+void ClickOk(QDialog& dialog)
+{
+    auto* box = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no OK button";
+}
+
+QRadioButton* RadioByText(QWidget& dialog, const char* text)
+{
+    for (QRadioButton* r : dialog.findChildren<QRadioButton*>())
+        if (r->text() == QString::fromUtf8(text))
+            return r;
+    return nullptr;
+}
+
+bool HasLabel(QWidget& dialog, const char* text)
+{
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text() == QString::fromUtf8(text))
+            return true;
+    return false;
+}
+
+// The settings the set-up dialogs share with the panes and the other batch dialogs.
+struct SharedSettingsGuard {
+    CCalcSettings calc = theCalcSettings;
+    CProcessParams process = theProcessParams;
+    int brightnessWidth = g_nBrightnessLineWidth;
+    int stacked = g_bOutputStacked, graph3D = g_bOutput3DGraph, matrix3D = g_bOutput3DMatrix;
+    int filterOn = theFilter.m_enabled;
+    double filterWeight = theFilter.Weight();
+    ~SharedSettingsGuard()
+    {
+        theCalcSettings = calc;
+        theProcessParams = process;
+        g_nBrightnessLineWidth = brightnessWidth;
+        g_bOutputStacked = stacked;
+        g_bOutput3DGraph = graph3D;
+        g_bOutput3DMatrix = matrix3D;
+        theFilter.m_enabled = filterOn;
+        theFilter.SetWeight(filterWeight);
+    }
+};
+
+}  // namespace
 
 TEST(BatchSetUpDialogs, FigureItemsFollowTheFigure)
 {
@@ -255,4 +335,274 @@ TEST(BatchSetUpDialogs, MeasurementFiguresAndItems)
     EXPECT_EQ(setup.count, 4);
     EXPECT_EQ(setup.lineWidth, 3);
     EXPECT_EQ(setup.monoType, 1);
+}
+
+// "描画図形計算項目設定" offers the drawn-figure pane's brightness settings beside the figure and
+// the item, enabled for the brightness items; leaving W sets the smoothing kernel, and OK stores
+// every choice where the pane keeps it.
+TEST(BatchSetUpDialogs, FigureItemsOfferTheBrightnessSettings)
+{
+    platform::ScopedRecordingUi ui;
+    SharedSettingsGuard guard;
+    theFilter.m_enabled = 0;
+    theFilter.SetWeight(1.0);
+    theCalcSettings.m_nProfileLineWidth = 2;
+    theCalcSettings.m_bXRealSize = 0;
+    theCalcSettings.m_bRatiometry = 0;
+    theProcessParams.smothing_t = 0;
+    CParamRecord record;
+    record.output_stack = 0;
+    CDocParams doc;
+    CBatchItems items = ItemsFromPane(record);
+    items.figure = 1;      // 線
+    items.figureItem = 2;  // 長さ
+    CBatchKeyTable table;
+    CQtBatchSetUpDialogs dialogs(nullptr, doc);
+    ModalScript script;
+    script
+        .Then<CDialogBatchItems>([&](CDialogBatchItems& dlg) {
+            auto* xReal = dlg.findChild<QCheckBox*>("c1522");
+            auto* ratio = dlg.findChild<QCheckBox*>("c1532");
+            auto* smoothing = dlg.findChild<QComboBox*>("c1410");
+            auto* width = dlg.findChild<QLineEdit*>("c1450");
+            auto* filter = dlg.findChild<QCheckBox*>("c1199");
+            auto* weight = dlg.findChild<QLineEdit*>("c1200");
+            auto* output = dlg.findChild<QComboBox*>("c1540");
+            ASSERT_TRUE(xReal && ratio && smoothing && width && filter && weight && output);
+            EXPECT_EQ(xReal->text(), QString::fromUtf8("X軸-実寸で表示"));
+            EXPECT_EQ(ratio->text(), QStringLiteral("Ratiometry"));
+            EXPECT_TRUE(HasLabel(dlg, "ﾌﾟﾛﾌｧｲﾙ平滑化"));
+            EXPECT_TRUE(HasLabel(dlg, "輝度線巾"));
+            EXPECT_TRUE(HasLabel(dlg, "出力形式"));
+            EXPECT_EQ(smoothing->count(), 12);
+            ASSERT_EQ(output->count(), 3);
+            EXPECT_EQ(output->itemText(2), QString::fromUtf8("齣を横に展開"));
+            EXPECT_EQ(width->text(), "2");
+            // 長さ: no brightness settings.
+            for (QWidget* w : std::initializer_list<QWidget*>{filter, weight, width, smoothing})
+                EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+            EXPECT_TRUE(xReal->isEnabled());
+            EXPECT_TRUE(output->isEnabled());
+            // 輝度平均: the filter and the width; W only with the filter; no profile smoothing.
+            dlg.Group(1)->button(12)->click();
+            EXPECT_TRUE(filter->isEnabled());
+            EXPECT_TRUE(width->isEnabled());
+            EXPECT_FALSE(weight->isEnabled());
+            EXPECT_FALSE(smoothing->isEnabled());
+            filter->click();
+            EXPECT_TRUE(weight->isEnabled());
+            TypeAndLeave(weight, "0.25");
+            EXPECT_DOUBLE_EQ(theFilter.TapWeight(0), 0.25);
+            EXPECT_DOUBLE_EQ(theFilter.WeightSum(), theFilter.TapCount() * 0.25 + 1.0);
+            // W lies within 0 .. 1.0.
+            TypeAndLeave(weight, "1.5");
+            EXPECT_EQ(ui.messages.size(), 1u);
+            EXPECT_DOUBLE_EQ(theFilter.TapWeight(0), 0.25);
+            weight->setText("0.25");
+            // 輝度プロファイル: the profile smoothing too.
+            dlg.Group(1)->button(13)->click();
+            EXPECT_TRUE(smoothing->isEnabled());
+            smoothing->setCurrentIndex(4);
+            output->setCurrentIndex(2);
+            xReal->click();
+            ratio->click();
+            TypeAndLeave(width, "6");
+            ClickOk(dlg);
+        })
+        .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { ClickOk(dlg); });
+    ASSERT_TRUE(RunBatchSetUp(kBatchFigure, record, "", items, table, dialogs, nullptr));
+    EXPECT_EQ(items.figureItem, 13);
+    EXPECT_EQ(record.output_stack, 2);
+    EXPECT_EQ(theProcessParams.smothing_t, 4);
+    EXPECT_EQ(theCalcSettings.m_bXRealSize, 1);
+    EXPECT_EQ(theCalcSettings.m_bRatiometry, 1);
+    EXPECT_EQ(theCalcSettings.m_nProfileLineWidth, 6);
+    EXPECT_EQ(theFilter.m_enabled, 1);
+    EXPECT_DOUBLE_EQ(theFilter.Weight(), 0.25);
+}
+
+// The parameter dialogs show each parameter under its own label with its own kind of control;
+// one check may stand for several keys, and the image folder of drawn figures is always read.
+TEST(BatchSetUpDialogs, ParameterDialogsShowTheirLabelsAndControls)
+{
+    CParamRecord record;
+    CDocParams doc;
+    const auto noRawKeys = [](QWidget& dlg, const CBatchKeyTable& table) {
+        for (const std::string& key : table.names)
+            if (key != "ds")  // the key that is its own label
+                EXPECT_FALSE(HasLabel(dlg, key.c_str())) << key;
+    };
+    {
+        // Bending, Curvature: the smoothing combo is the user's once its box is cleared.
+        CBatchItems items;
+        items.bendQuantity = 1;
+        ItemsToPane(kBatchBend, items, record);
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchBend);
+        ApplyItemRules(kBatchBend, items, table, record);
+        CDialogBatchParams dlg(kBatchBend, table, record, doc, nullptr);
+        noRawKeys(dlg, table);
+        for (const char* label : {"Scale (&S)", "Nspan (2-100)", "先端判定ラベル", "角度補正",
+                                  "原点基準", "方向基準", "基準線方向", "f(t) at s_0 = ", "平滑化"})
+            EXPECT_TRUE(HasLabel(dlg, label)) << label;
+        auto* nspan = dlg.findChild<QSpinBox*>("nspan");
+        ASSERT_NE(nspan, nullptr);
+        EXPECT_EQ(nspan->minimum(), 2);
+        EXPECT_EQ(nspan->maximum(), 100);
+        ASSERT_NE(dlg.ValueCombo("terminate"), nullptr);
+        EXPECT_EQ(dlg.ValueCombo("terminate")->itemText(0), "Tip ");
+        // One check for s_end and ds of the trace.
+        ASSERT_NE(dlg.ReadCheck("dstrace"), nullptr);
+        EXPECT_EQ(dlg.ReadCheck("dstrace"), dlg.ReadCheck("s_from_base_end_trace"));
+        EXPECT_EQ(dlg.ReadCheck("0_radian_or_1_degree"), dlg.ReadCheck("#reference_in_rad"));
+        QCheckBox* smoothRead = dlg.ReadCheck("smothing_c_and_a");
+        ASSERT_NE(smoothRead, nullptr);
+        ASSERT_TRUE(smoothRead->isChecked());
+        smoothRead->click();
+        EXPECT_TRUE(dlg.ValueCombo("smothing_c_and_a")->isEnabled());
+    }
+    {
+        // Bending, brightness: the smoothing combo stays fixed.
+        CBatchItems items;
+        items.bendQuantity = 4;
+        ItemsToPane(kBatchBend, items, record);
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchBend);
+        ApplyItemRules(kBatchBend, items, table, record);
+        CDialogBatchParams dlg(kBatchBend, table, record, doc, nullptr);
+        QCheckBox* smoothRead = dlg.ReadCheck("smothing_c_and_a");
+        ASSERT_NE(smoothRead, nullptr);
+        smoothRead->click();
+        EXPECT_FALSE(dlg.ValueCombo("smothing_c_and_a")->isEnabled());
+        ASSERT_NE(dlg.ValueSwitch("movie_filter_onoff"), nullptr);
+        EXPECT_EQ(dlg.ValueSwitch("movie_filter_onoff")->text(),
+                  QString::fromUtf8("画像平滑化ﾌｨﾙﾀｰ W ="));
+        EXPECT_EQ(dlg.ReadCheck("movie_filter_weight"), dlg.ReadCheck("movie_filter_onoff"));
+    }
+    {
+        CBatchItems items;
+        items.pathItem = 3;
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchPath);
+        ApplyItemRules(kBatchPath, items, table, record);
+        CDialogBatchParams dlg(kBatchPath, table, record, doc, nullptr);
+        noRawKeys(dlg, table);
+        for (const char* label : {"撮影速度", "X-軸", "Nspan 方向歩幅", "速度ベクトル計算時齣間隔",
+                                  "平滑化", "遊泳軌跡曲率 Nspan, 2-100"})
+            EXPECT_TRUE(HasLabel(dlg, label)) << label;
+        EXPECT_EQ(dlg.ReadCheck("frame_div_for_velocity"), dlg.ReadCheck("frame_div_index"));
+    }
+    {
+        // Drawn figures: the image folder of every file is read, whatever the user does.
+        CBatchItems items;
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchFigure);
+        ApplyItemRules(kBatchFigure, items, table, record);
+        CDialogBatchParams dlg(kBatchFigure, table, record, doc, nullptr);
+        noRawKeys(dlg, table);
+        EXPECT_EQ(dlg.ReadCheck("Image_file_path"), nullptr);
+        for (QCheckBox* check : dlg.findChildren<QCheckBox*>())
+            if (check->isEnabled() && check->isChecked())
+                check->click();
+        ClickOk(dlg);
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(table.IsSet("Image_file_path"), 1);
+        EXPECT_EQ(table.IsSet("scale"), 0);
+    }
+    {
+        CBatchItems items;
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchStereo);
+        ApplyItemRules(kBatchStereo, items, table, record);
+        CDialogBatchParams dlg(kBatchStereo, table, record, doc, nullptr);
+        noRawKeys(dlg, table);
+        EXPECT_TRUE(HasLabel(dlg, "Angle （ °）"));
+        EXPECT_TRUE(HasLabel(dlg, "(0 - 180)"));
+        ASSERT_NE(dlg.ValueEdit("angle_pair"), nullptr);
+        dlg.ReadCheck("angle_pair")->click();
+        EXPECT_FALSE(dlg.ValueEdit("angle_pair")->isEnabled());
+    }
+}
+
+// Leaving the width or a range edit, and OK itself, keep what the user chose in the other
+// controls.
+TEST(BatchSetUpDialogs, MeasurementKeepsTheWidthAndTheFieldChoices)
+{
+    platform::ScopedRecordingUi ui;
+    SharedSettingsGuard guard;
+    MeasureAvailability line;
+    line.line = true;
+    {
+        CImageMeasureSetup setup;
+        setup.Preset(10, line);
+        CDialogImageMeasure dlg(setup, line, nullptr);
+        ASSERT_EQ(dlg.Figures()->checkedId(), 1);
+        TypeAndLeave(dlg.Edit(1450), "5");
+        EXPECT_EQ(dlg.Edit(1450)->text(), "5");
+        QRadioButton* between = RadioByText(dlg, "フィールド間調節 ");
+        ASSERT_NE(between, nullptr);
+        between->click();
+        TypeAndLeave(dlg.Edit(1248), "4");
+        EXPECT_TRUE(between->isChecked());
+        EXPECT_EQ(dlg.Edit(1450)->text(), "5");
+        ClickOk(dlg);
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(setup.lineWidth, 5);
+        EXPECT_EQ(setup.frameMode, 1);
+        EXPECT_EQ(setup.count, 4);
+    }
+    {
+        CImageMeasureSetup setup;
+        setup.Preset(10, line);
+        CDialogImageMeasure dlg(setup, line, nullptr);
+        dlg.Check(1252)->click();
+        QRadioButton* reverse = RadioByText(dlg, "Fld_2 --> Fld_1");
+        ASSERT_NE(reverse, nullptr);
+        reverse->click();
+        TypeAndLeave(dlg.Edit(1291), "2");
+        EXPECT_TRUE(reverse->isChecked());
+        ClickOk(dlg);
+        ASSERT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(setup.fieldSplit, 1);
+        EXPECT_EQ(setup.fieldOrder, 1);
+        EXPECT_EQ(setup.start, 2);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// The measurement dialog opens with the settings it shares (the line width with the drawn-figure
+// items, the graph smoothing smothing_p, the output layout with the FFT dialog) and OK keeps
+// them there.
+TEST(BatchSetUpDialogs, MeasurementSharesItsSettings)
+{
+    SharedSettingsGuard guard;
+    theCalcSettings.m_nProfileLineWidth = 7;
+    theProcessParams.smothing_p = 3;
+    g_bOutputStacked = 0;
+    g_bOutput3DGraph = 1;
+    g_bOutput3DMatrix = 0;
+    MeasureAvailability line;
+    line.line = true;
+    CImageMeasureSetup setup;
+    setup.Preset(10, line);
+    CDialogImageMeasure dlg(setup, line, nullptr);
+    EXPECT_EQ(dlg.Edit(1450)->text(), "7");
+    auto* smoothing = dlg.findChild<QComboBox*>("c1410");
+    ASSERT_NE(smoothing, nullptr);
+    EXPECT_EQ(smoothing->currentIndex(), 3);
+    EXPECT_TRUE(dlg.Check(1451)->isChecked());
+    EXPECT_FALSE(dlg.Check(1294)->isEnabled());
+    smoothing->setCurrentIndex(5);
+    dlg.Check(1451)->click();
+    dlg.Check(1294)->click();
+    TypeAndLeave(dlg.Edit(1450), "9");
+    ClickOk(dlg);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(theProcessParams.smothing_p, 5);
+    EXPECT_EQ(g_bOutputStacked, 1);
+    EXPECT_EQ(g_bOutput3DGraph, 0);
+    EXPECT_EQ(g_bOutput3DMatrix, 0);
+    EXPECT_EQ(g_nBrightnessLineWidth, 9);
+    // The drawn-figure items open with the same width.
+    CParamRecord record;
+    CBatchItems items = ItemsFromPane(record);
+    CDialogBatchItems figure(kBatchFigure, items, nullptr);
+    auto* width = figure.findChild<QLineEdit*>("c1450");
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->text(), "9");
 }
