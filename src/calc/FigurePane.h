@@ -50,6 +50,12 @@ enum FigureItemCode : int {
 inline constexpr int kFigureItemCount = 16;
 inline constexpr int kFigureKindCount = 9;
 
+// This pane's origin list (reference_origin): its absolute entries stand where the bending
+// pane names the flagellar base.
+inline constexpr const char* kFigureOriginTexts[] = {
+    "絶対座標",  "個別基準１", "個別基準２", "絶対座標",   "ﾘｽﾄ基準１",
+    "ﾘｽﾄ基準２", "絶対座標",   "選択基準１", "選択基準２", "絶対座標"};
+
 // One figure kind of the pane: its figure-set code, the drawing tool of its figures, the items
 // offered (bit i for item i) and the item taken when the current one is not offered.
 struct FigureKindInfo {

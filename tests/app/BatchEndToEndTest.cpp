@@ -297,7 +297,11 @@ TEST_F(BatchEndToEnd, MeasurementWritesWhatTheResultFileDialogChose)
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(ListInputs(*list, in, 2));
     ModalScript script;
-    script.Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) { dlg.accept(); })
+    script
+        .Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) {
+            Shot("measure-dialog");
+            dlg.accept();
+        })
         .Then<CFileOutput>([&](CFileOutput& dlg) {
             // The drawn-figure pane's options: tab, comment lines and header, the first type.
             EXPECT_EQ(dlg.FilterIndex(), 1);
@@ -436,6 +440,24 @@ TEST_F(BatchEndToEnd, CalculationSetUpShowsThePanesRecordAndRestoresIt)
     Doc().m_strInputFilter = pair.second;
     Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
     ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 1; }));
+    // The other kinds' set-ups, cancelled at their parameters: nothing runs.
+    for (const char* kind : {"繊毛・鞭毛の屈曲", "遊泳軌跡", "ステレオペア"}) {
+        ModalScript script;
+        script
+            .Then<CDialogBatchItems>([kind](CDialogBatchItems& dlg) {
+                Shot((std::string("items-") + kind).c_str());
+                dlg.accept();
+            })
+            .Then<CDialogBatchParams>([kind](CDialogBatchParams& dlg) {
+                Shot((std::string("params-") + kind).c_str());
+                dlg.reject();
+            });
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                                         QString::fromUtf8(kind)));
+        ASSERT_TRUE(
+            WaitFor([&] { return script.Pending() == 0 && !QApplication::activeModalWidget(); }));
+        EXPECT_FALSE(list->BatchRunning());
+    }
     CCalcV* pane = theBatchLinks.switchToCalcPane(kBatchFigure, nullptr);
     ASSERT_NE(pane, nullptr);
     auto* form = dynamic_cast<CCalcFormView*>(Frame().CurrentPane());
@@ -448,8 +470,14 @@ TEST_F(BatchEndToEnd, CalculationSetUpShowsThePanesRecordAndRestoresIt)
     QString shownWithParams, shownAfterSetUp;
     {
         ModalScript script;
-        script.Then<CDialogBatchItems>([](CDialogBatchItems& dlg) { dlg.accept(); })
+        script
+            .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
+                dlg.Group(1)->button(12)->click();  // 輝度平均: its settings offered
+                Shot("items-figures");
+                dlg.accept();
+            })
             .Then<CDialogBatchParams>([&](CDialogBatchParams& dlg) {
+                Shot("params-figures");
                 shownWithParams = scale->text();  // the first file's scale
                 dlg.ReadCheck("scale")->setChecked(false);
                 dlg.ValueEdit("scale")->setText("2");

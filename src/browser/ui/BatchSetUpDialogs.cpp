@@ -2,12 +2,14 @@
 
 #include "calc/CalcSettings.h"
 #include "calc/CalcV.h"
+#include "calc/FigurePane.h"
 #include "calc/ParamFields.h"
 #include "calc/Smoothing.h"
 #include "document/ParamRecord.h"
 #include "figure/Filter.h"
 #include "imagepanes/ToneLogic.h"
 #include "platform/FieldCheck.h"
+#include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "shell/ZoomSpeedBar.h"
 #include "widgets/ui/BrightFigureDialog.h"
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <tuple>
@@ -96,9 +99,14 @@ std::vector<std::string> ChoiceList(const std::string& key)
     return choices;
 }
 
+// The angle correction's key names no value of the record's lines; the record keeps it apart.
+constexpr const char* kAngleCorrectionKey = "#reference_in_rad";
+
 // The value text of a key's line "[key = value]".
 std::string ValueText(CParamRecord& record, CDocParams& doc, const std::string& key)
 {
+    if (key == kAngleCorrectionKey)
+        return platform::FormatField(record.angle_correction);
     std::string line;
     if (!record.WriteLine(line, FindParamPosition(key), doc))
         return {};
@@ -474,8 +482,10 @@ const std::vector<RowSpec>& RowsOfKind(int kind)
     }
 }
 
-std::vector<std::string> ChoicesOfKey(const std::string& key)
+std::vector<std::string> ChoicesOfKey(int kind, const std::string& key)
 {
+    if (kind == kBatchFigure && key == "reference_origin")
+        return {std::begin(kFigureOriginTexts), std::end(kFigureOriginTexts)};
     if (key == "smothing_c_and_a" || key == "smothing_m") {
         std::vector<std::string> texts;
         for (int i = 0; i < kSmoothingChoiceCount; ++i)
@@ -515,6 +525,7 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->setVerticalSpacing(2);
+    grid->setColumnStretch(2, 1);
     layout->addLayout(grid);
     int line = 0;
     for (const RowSpec& spec : RowsOfKind(kind)) {
@@ -537,13 +548,17 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
         read->setChecked(flagged);
         read->setEnabled(flagged && !fixed);
         grid->addWidget(read, line, 0);
-        if (spec.title) {
-            grid->addWidget(new QLabel(U(spec.title), this), line, 1, 1, 2);
-            ++line;
+        // The heading, or the first value's label, stands before the values.
+        const char* heading = spec.title ? spec.title : spec.fields.front().label;
+        QLabel* headingLabel = nullptr;
+        if (*heading) {
+            headingLabel = new QLabel(U(heading), this);
+            grid->addWidget(headingLabel, line, 1);
         }
         auto* values = new QHBoxLayout;
         values->setSpacing(4);
         for (const FieldSpec& f : spec.fields) {
+            const bool labelIsHeading = !spec.title && &f == &spec.fields.front();
             Field field;
             field.read = read;
             field.fixed = fixed;
@@ -552,7 +567,7 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
             switch (f.kind) {
                 case FieldSpec::Combo: {
                     field.combo = new QComboBox(this);
-                    for (const std::string& text : ChoicesOfKey(f.key))
+                    for (const std::string& text : ChoicesOfKey(kind, f.key))
                         field.combo->addItem(QString::fromStdString(text));
                     // A value without a text shows none and stays as it is unless one is chosen.
                     const int index = IntOf(field.initial);
@@ -601,7 +616,10 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
                     break;
             }
             field.value->setObjectName(QString::fromUtf8(f.key));
-            if (*f.label) {
+            if (labelIsHeading) {
+                if (headingLabel && labelFor)
+                    headingLabel->setBuddy(labelFor);
+            } else if (*f.label) {
                 auto* label = new QLabel(U(f.label), this);
                 if (labelFor)
                     label->setBuddy(labelFor);
@@ -614,7 +632,10 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
             m_order.emplace_back(f.key);
         }
         values->addStretch(1);
-        grid->addLayout(values, line, 1, 1, 2);
+        if (*heading)
+            grid->addLayout(values, line, 2);
+        else
+            grid->addLayout(values, line, 1, 1, 2);
         connect(read, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
         ++line;
     }
@@ -710,11 +731,23 @@ void CDialogBatchParams::accept()
         const Field& field = m_fields.at(key);
         if (!field.value->isEnabled())
             continue;
+        const std::string text = ValueOf(field);
+        if (key == kAngleCorrectionKey) {
+            const std::optional<double> v = platform::ParseDouble(text);
+            if (!v || !std::isfinite(*v)) {
+                platform::Beep(0);
+                platform::MessageBox(kBadValueMessage, platform::kAppCaption,
+                                     platform::Icon::Information);
+                field.edit->setFocus();
+                return;
+            }
+            record.angle_correction = *v;
+            continue;
+        }
         const int position = FindParamPosition(key);
         if (position < 0)
             continue;
         const int id = ParamKeyTable[position].id;
-        const std::string text = ValueOf(field);
         const ParamInfo* info = FindParamInfo(id);
         if (field.edit && info && info->kind == ParamKind::Double) {
             char* end = nullptr;

@@ -21,16 +21,6 @@
 #include <algorithm>
 #include <cfloat>
 
-namespace {
-
-// This pane's origin list: its absolute entries stand where the bending pane names the
-// flagellar base.
-const char* const kOriginTexts[] = {"絶対座標",   "個別基準１", "個別基準２", "絶対座標",
-                                    "ﾘｽﾄ基準１",  "ﾘｽﾄ基準２",  "絶対座標",   "選択基準１",
-                                    "選択基準２", "絶対座標"};
-
-}  // namespace
-
 CCalcViewD::CCalcViewD(CZorvelDoc& doc, QWidget* parent) : CCalcFormView(doc, 6, parent)
 {
     BuildForm();
@@ -88,7 +78,7 @@ void CCalcViewD::BuildForm()
     frame->addLayout(rate, 0, 3);
     frame->addWidget(Label("原点基準"), 1, 0);
     QComboBox* origin = AddCombo(IDC_REFERENCE_ORIGIN);
-    for (const char* text : kOriginTexts)
+    for (const char* text : kFigureOriginTexts)
         origin->addItem(QString::fromUtf8(text));
     frame->addWidget(origin, 1, 1);
     frame->addWidget(Label("方向基準"), 1, 2);

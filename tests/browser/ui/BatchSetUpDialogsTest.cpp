@@ -428,9 +428,11 @@ TEST(BatchSetUpDialogs, ParameterDialogsShowTheirLabelsAndControls)
     CParamRecord record;
     CDocParams doc;
     const auto noRawKeys = [](QWidget& dlg, const CBatchKeyTable& table) {
-        for (const std::string& key : table.names)
-            if (key != "ds")  // the key that is its own label
-                EXPECT_FALSE(HasLabel(dlg, key.c_str())) << key;
+        for (const std::string& key : table.names) {
+            if (key == "ds")  // the key that is its own label
+                continue;
+            EXPECT_FALSE(HasLabel(dlg, key.c_str())) << key;
+        }
     };
     {
         // Bending, Curvature: the smoothing combo is the user's once its box is cleared.
