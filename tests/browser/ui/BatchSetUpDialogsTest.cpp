@@ -496,16 +496,25 @@ TEST(BatchSetUpDialogs, ParameterDialogsShowTheirLabelsAndControls)
         CBatchItems items;
         CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchFigure);
         ApplyItemRules(kBatchFigure, items, table, record);
+        record.angle_correction = 0.5;
         CDialogBatchParams dlg(kBatchFigure, table, record, doc, nullptr);
         noRawKeys(dlg, table);
         EXPECT_EQ(dlg.ReadCheck("Image_file_path"), nullptr);
+        // The origin by this pane's list; the angle correction as the record keeps it.
+        EXPECT_EQ(dlg.ValueCombo("reference_origin")->currentText(), QString::fromUtf8("絶対座標"));
+        QLineEdit* angle = dlg.ValueEdit("#reference_in_rad");
+        ASSERT_NE(angle, nullptr);
+        EXPECT_EQ(angle->text(), "0.5");
         for (QCheckBox* check : dlg.findChildren<QCheckBox*>())
             if (check->isEnabled() && check->isChecked())
                 check->click();
+        ASSERT_TRUE(angle->isEnabled());
+        TypeAndLeave(angle, "0.25");
         ClickOk(dlg);
         ASSERT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(table.IsSet("Image_file_path"), 1);
         EXPECT_EQ(table.IsSet("scale"), 0);
+        EXPECT_DOUBLE_EQ(record.angle_correction, 0.25);
     }
     {
         CBatchItems items;
