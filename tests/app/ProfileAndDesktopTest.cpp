@@ -51,10 +51,18 @@ TEST(FileTypes, WrittenForTheUserOnlyWhenMissing)
     const QString exe = QStringLiteral("/opt/Zorvel tools/zorvel");
     std::filesystem::create_directories(dir / "icons/hicolor/scalable/apps");
     testsupport::WriteFile(dir / "icons/hicolor/scalable/apps/zorvel.svg", "<svg mine/>");
+    // The registration starts its own database refresh, detached; with two refreshes of one
+    // folder at once, one fails to rename its files. Hide the tool so the test's refresh is the
+    // only one.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.Path().string().c_str());
     const FileRegistrationResult first = RegisterFileTypes(home, exe);
+    const FileRegistrationResult second = RegisterFileTypes(home, exe);
+    qputenv("PATH", path);
+    EXPECT_FALSE(first.mimeRefreshStarted);
     EXPECT_EQ(first.written.size(), 2);
     EXPECT_EQ(testsupport::ReadFile(dir / "icons/hicolor/scalable/apps/zorvel.svg"), "<svg mine/>");
-    EXPECT_TRUE(RegisterFileTypes(home, exe).written.isEmpty());
+    EXPECT_TRUE(second.written.isEmpty());
 
     REQUIRE_TOOL("desktop-file-validate");
     const auto desktop = testsupport::RunTool(
