@@ -649,7 +649,11 @@ void CMainFrame::UpdateLockIndicators()
     if (!locks.known)
         return;
     for (QLabel* pane : m_indicatorPanes) {
-        switch (pane->property("indicatorId").toInt()) {
+        // A pane a view has written its own text into keeps showing it.
+        const int id = pane->property("indicatorId").toInt();
+        if (pane->text() != IndicatorText(id))
+            continue;
+        switch (id) {
             case ID_INDICATOR_CAPS:
                 pane->setEnabled(locks.caps);
                 break;

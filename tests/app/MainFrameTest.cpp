@@ -308,6 +308,17 @@ TEST_F(MainFrameTest, TheIdlePassLightsTheLockKeyIndicators)
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(pane(ids[i])->isEnabled(), c.lit[i]) << ids[i];
     }
+    // A lock pane that a view wrote its text into (the zoom view's scroll area goes into the
+    // kana pane) stays readable.
+    Frame().SetPaneText(1, QStringLiteral("Scroll area: 80 x 60; Zoom: x100 %"));
+    locks = {true, true, true, true, false};
+    app->OnIdle();
+    EXPECT_TRUE(pane(ID_INDICATOR_KANA)->isEnabled());
+    EXPECT_TRUE(pane(ID_INDICATOR_CAPS)->isEnabled());
+    locks = {true, false, false, false, false};
+    app->OnIdle();
+    EXPECT_TRUE(pane(ID_INDICATOR_KANA)->isEnabled());
+    EXPECT_FALSE(pane(ID_INDICATOR_CAPS)->isEnabled());
     SetLockKeyReader(previous);
 }
 

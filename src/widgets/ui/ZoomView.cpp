@@ -88,8 +88,9 @@ bool CZoomView::PutCursorOn(ViewPoint client)
 {
     const QPoint global = viewport()->mapToGlobal(QPoint(client.x, client.y));
     QCursor::setPos(global);
-    // Some platforms ignore the request; the pointer is where the window system says.
-    return QCursor::pos() == global;
+    // Some platforms ignore the request; the pointer is where the window system says (to a
+    // pixel where the screen is scaled).
+    return (QCursor::pos() - global).manhattanLength() <= 1;
 }
 
 bool CZoomView::ShownPixel(ViewPoint client, COLORREF& color)
