@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 #include "widgets/ui/LockKeys.h"
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ public:
         bool ok = false;
         const int display = number.trimmed().toInt(&ok);
         if (ok)
-            m_name = ":" + std::to_string(display);
+            m_name = QStringLiteral(":%1").arg(display).toStdString();
     }
     ~VirtualDisplay()
     {
@@ -102,6 +103,8 @@ TEST(LockKeys, WithoutAnXDisplayNothingIsKnown)
     EXPECT_FALSE(state.known);
     EXPECT_FALSE(state.caps);
     // The application on the offscreen platform has no X display either.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+        return;
     const LockKeyState application = ReadLockKeys();
     EXPECT_FALSE(application.known);
     EXPECT_FALSE(application.caps || application.num || application.scroll || application.kana);
