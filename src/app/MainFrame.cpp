@@ -13,6 +13,7 @@
 #include "shell/ShellDoc.h"
 #include "shell/ZoomSpeedBar.h"
 #include "widgets/ui/CommandActions.h"
+#include "widgets/ui/LockKeys.h"
 #include "widgets/ui/StepEvent.h"
 #include "widgets/ui/ViewPrinting.h"
 
@@ -631,6 +632,44 @@ void CMainFrame::SetStatusIndicators(const int* ids, int count)
     }
     ++m_indicatorRepaints;
     statusBar()->update();
+}
+
+void CMainFrame::UpdateLockIndicators()
+{
+    bool shown = false;
+    for (const QLabel* pane : m_indicatorPanes) {
+        const int id = pane->property("indicatorId").toInt();
+        shown = shown || id == ID_INDICATOR_CAPS || id == ID_INDICATOR_NUM ||
+                id == ID_INDICATOR_SCRL || id == ID_INDICATOR_KANA;
+    }
+    if (!shown)
+        return;
+    // Where the state cannot be read the panes stay as they are (grey).
+    const LockKeyState locks = ReadLockKeys();
+    if (!locks.known)
+        return;
+    for (QLabel* pane : m_indicatorPanes) {
+        // A pane a view has written its own text into keeps showing it.
+        const int id = pane->property("indicatorId").toInt();
+        if (pane->text() != IndicatorText(id))
+            continue;
+        switch (id) {
+            case ID_INDICATOR_CAPS:
+                pane->setEnabled(locks.caps);
+                break;
+            case ID_INDICATOR_NUM:
+                pane->setEnabled(locks.num);
+                break;
+            case ID_INDICATOR_SCRL:
+                pane->setEnabled(locks.scroll);
+                break;
+            case ID_INDICATOR_KANA:
+                pane->setEnabled(locks.kana);
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 void CMainFrame::SetPaneText(int pane, const QString& text)

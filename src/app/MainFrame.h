@@ -104,6 +104,8 @@ public:
     // ----- status bar
     void SetStatusIndicators(const int* ids, int count) override;
     void SetDefaultStatusIndicators();
+    // Lights the CAP, NUM, SCRL and kana panes shown by the lock keys' state (idle pass).
+    void UpdateLockIndicators();
     const int* CurrentIndicators() const override { return m_indicators; }
     // Repaints done by SetStatusIndicators (for tests).
     int IndicatorRepaints() const { return m_indicatorRepaints; }

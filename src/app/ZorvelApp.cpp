@@ -491,6 +491,7 @@ void CZorvelApp::OnIdle()
     if (m_graph)
         m_graph->EnsureDibViewPane();
     ImageToolUpper().RefreshSelection();
+    m_frame->UpdateLockIndicators();
     for (const auto& handler : m_idleHandlers)
         handler();
     m_actions->UpdateAll();

@@ -205,7 +205,16 @@ void CImageEditController::InvalidateFigure(const CElement* figure, bool draggin
                                         false);
 }
 
-COLORREF CImageEditController::PixelAt(Vec2 image) const
+COLORREF CImageEditController::PixelAt(ViewPoint logical) const
+{
+    const ViewPoint scroll = m_view.Host().ScrollPosition();
+    COLORREF shown = 0;
+    if (m_view.Host().ShownPixel({logical.x - scroll.x, logical.y - scroll.y}, shown))
+        return shown;
+    return ImagePixelAt(ImagePoint(logical));
+}
+
+COLORREF CImageEditController::ImagePixelAt(Vec2 image) const
 {
     const CDib* shown = m_view.GetDisplayedImage();
     if (!shown || !shown->IsAddressable())
@@ -416,7 +425,7 @@ void CImageEditController::OnLButtonDown(ViewPoint logical, EditMods mods)
     }
 
     if (m_view.m_nEditMode == kModeEyeDrop) {
-        m_bars->SetPaintColor(PixelAt(m_view.m_ptDown));
+        m_bars->SetPaintColor(PixelAt(logical));
         return;
     }
     if (m_view.m_nTool == ID_FIG_NONE || m_view.m_nTool == ID_TOOL_EYEDROP)
@@ -442,8 +451,14 @@ void CImageEditController::OnLButtonDown(ViewPoint logical, EditMods mods)
 void CImageEditController::OnMouseMove(ViewPoint logical, EditMods mods)
 {
     ValidateFigures();
+    if (m_view.m_nMoveState) {
+        // The move of the pointer put on the handle changes nothing; any other is the user's.
+        m_view.m_nMoveState = 0;
+        if (logical == m_cursorPut && m_bCapture)
+            return;
+    }
     m_view.m_ptCursor = ImagePoint(logical);
-    m_view.m_crCursor = PixelAt(m_view.m_ptCursor);
+    m_view.m_crCursor = PixelAt(logical);
     m_bars->ShowCursorPixel(m_view.m_ptCursor.imag(), m_view.m_ptCursor.real(), m_view.ImageWidth(),
                             m_view.ImageHeight(), m_view.m_crCursor);
     int intensity = -1;
@@ -504,10 +519,19 @@ void CImageEditController::OnMouseMove(ViewPoint logical, EditMods mods)
         ViewPoint handle;
         figure->GetHandleRect(Surface(), z, handle);
         m_view.m_ptHandle = handle;
-        // Where the handle cannot follow the mouse (one axis only, or a square), the next move
-        // pulls it on from where it stopped, as if the cursor had been put back on it.
-        if (mode == kModeHExpand || mode == kModeVExpand || (mode == kModeExpand && mods.shift))
-            m_grab = ViewToImage(handle, z) - m_view.m_ptMouse;
+        // Where the handle cannot follow the mouse (one axis only, or a square), the pointer is
+        // put back on it; where the platform refuses, the next move pulls the handle on from
+        // where it stopped all the same.
+        if (mode == kModeHExpand || mode == kModeVExpand || (mode == kModeExpand && mods.shift)) {
+            const ViewPoint scroll = m_view.Host().ScrollPosition();
+            if (m_view.Host().PutCursorOn({handle.x - scroll.x, handle.y - scroll.y})) {
+                m_grab = Vec2(0.0, 0.0);
+                m_cursorPut = handle;
+                m_view.m_nMoveState = 1;
+            } else {
+                m_grab = ViewToImage(handle, z) - m_view.m_ptMouse;
+            }
+        }
     } else if (m_view.m_nTool == ID_TOOL_CAPTURE) {
         CElement* hit = HitTestHandle(logical);
         if (hit != m_view.m_pPickedFigure) {

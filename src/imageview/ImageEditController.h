@@ -4,8 +4,9 @@
 // and keeps the drag state in the view logic it serves: the press takes hold of the picked
 // figure or starts a figure of the current tool, moves drag it, the release registers a new
 // figure or ends the edit of a registered one. Nothing is drawn in XOR: the view repaints the
-// old and new rectangles of the figure under edit and draws that figure on top; the handle
-// point is kept here instead of moving the cursor.
+// old and new rectangles of the figure under edit and draws that figure on top. The handle
+// point is kept here; where the handle cannot follow the mouse (one axis, a square) the
+// pointer is put back on it when the window allows.
 //
 // What it needs of the shell's bars goes through CImageViewBars (a do-nothing default), so the
 // core runs and is tested without them.
@@ -259,7 +260,10 @@ private:
     // The B key: the box's content in the auxiliary pane and, for a scan box, its row-averaged
     // profile in the graph window.
     void PlotBoxProfile(CElement* box);
-    COLORREF PixelAt(Vec2 image) const;
+    // The colour shown at a logical point: the window's pixel, or without one the displayed
+    // image's.
+    COLORREF PixelAt(ViewPoint logical) const;
+    COLORREF ImagePixelAt(Vec2 image) const;
     CDrawSurface& Surface();
 
     CCiliaViewLogic& m_view;
@@ -272,4 +276,7 @@ private:
     // The handle of the figure under edit minus the mouse (image units): the mouse pulls the
     // handle by its own movement, so a figure never jumps to where the pointer happens to be.
     Vec2 m_grab{0.0, 0.0};
+    // Where the pointer was put on the handle (logical units); the move that brings it there is
+    // the repositioning's own and is ignored.
+    ViewPoint m_cursorPut;
 };

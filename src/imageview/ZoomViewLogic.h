@@ -61,6 +61,12 @@ public:
     virtual void TakeFocus() {}
     // Moves the mouse cursor to a client point where the platform allows it.
     virtual void MoveCursorTo(ViewPoint client) {}
+    // Puts the pointer on a client point while a handle is dragged: true when it is there now,
+    // false where the platform does not let a program move it.
+    virtual bool PutCursorOn(ViewPoint client) { return false; }
+    // The colour the window shows at a client point (image, figures and handles as drawn);
+    // false when it shows nothing there.
+    virtual bool ShownPixel(ViewPoint client, COLORREF& color) { return false; }
     virtual void SetCursorShape(int resource) {}
     virtual void CaptureMouse() {}
     virtual bool HasMouseCapture() const { return false; }

@@ -220,7 +220,7 @@ TEST_F(ImageViewCommands, FigurePopupSetsTheStampAndTheStampDraws)
         EXPECT_EQ(Texts(*menu),
                   QStringList({"Expand", "Move", "Rotate", "H_Expand", "V_Expand", "Erase",
                                "Stop [Space]", "図形編集(&C)", "スタンプに設定(&S)"}));
-        EXPECT_TRUE(Item(*menu, "Expand")->isChecked());
+        EXPECT_FALSE(Item(*menu, "Expand")->isCheckable());  // no tick for the current mode
         EXPECT_TRUE(Item(*menu, "スタンプに設定(&S)")->isEnabled());
         menu->close();
     }

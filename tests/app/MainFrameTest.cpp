@@ -7,11 +7,13 @@
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/CommandActions.h"
+#include "widgets/ui/LockKeys.h"
 #include "widgets/ui/ToolIcons.h"
 #include "widgets/ui/ViewRegistry.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
@@ -105,7 +107,7 @@ TEST_F(MainFrameTest, TheSplittersHoldTheirCells)
     QCoreApplication::processEvents();
     EXPECT_EQ(a->sizes().at(0), 380);  // the pane's form width
     EXPECT_EQ(b->sizes().at(0), 150);  // and height
-    EXPECT_EQ(c->sizes().at(0), 60);  // the file panes' height at creation
+    EXPECT_EQ(c->sizes().at(0), 60);   // the file panes' height at creation
     EXPECT_EQ(d->sizes().mid(0, 3), (QList<int>{200, 150, 150}));
 }
 
@@ -269,6 +271,55 @@ TEST_F(MainFrameTest, TheStatusBarIndicators)
     EXPECT_EQ(Frame().CurrentIndicators(), ids);
     app->UiHandler().SetStatusText(0, "Loading <a.bmp>");
     EXPECT_EQ(Frame().PaneText(0), "Loading <a.bmp>");
+}
+
+// The idle pass lights the CAP, NUM, SCRL and kana panes by the lock keys; where their state
+// cannot be read they stay as they are.
+TEST_F(MainFrameTest, TheIdlePassLightsTheLockKeyIndicators)
+{
+    Frame().SetDefaultStatusIndicators();
+    auto pane = [this](int id) -> QLabel* {
+        for (QLabel* label : Frame().findChildren<QLabel*>())
+            if (label->property("indicatorId").toInt() == id)
+                return label;
+        return nullptr;
+    };
+    const int ids[] = {ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    for (int id : ids)
+        ASSERT_NE(pane(id), nullptr) << id;
+    LockKeyState locks;
+    const LockKeyReader previous = SetLockKeyReader([&locks] { return locks; });
+    struct Case {
+        LockKeyState state;
+        bool lit[4];  // kana, CAP, NUM, SCRL
+    } cases[] = {
+        {{true, true, false, false, false}, {false, true, false, false}},
+        {{true, true, true, true, false}, {false, true, true, true}},
+        {{true, false, false, false, true}, {true, false, false, false}},
+        {{true, false, true, false, false}, {false, false, true, false}},
+        {{}, {false, false, true, false}},  // unknown: as the last pass left them
+        {{true, false, false, false, false}, {false, false, false, false}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n++);
+        locks = c.state;
+        app->OnIdle();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(pane(ids[i])->isEnabled(), c.lit[i]) << ids[i];
+    }
+    // A lock pane that a view wrote its text into (the zoom view's scroll area goes into the
+    // kana pane) stays readable.
+    Frame().SetPaneText(1, QStringLiteral("Scroll area: 80 x 60; Zoom: x100 %"));
+    locks = {true, true, true, true, false};
+    app->OnIdle();
+    EXPECT_TRUE(pane(ID_INDICATOR_KANA)->isEnabled());
+    EXPECT_TRUE(pane(ID_INDICATOR_CAPS)->isEnabled());
+    locks = {true, false, false, false, false};
+    app->OnIdle();
+    EXPECT_TRUE(pane(ID_INDICATOR_KANA)->isEnabled());
+    EXPECT_FALSE(pane(ID_INDICATOR_CAPS)->isEnabled());
+    SetLockKeyReader(previous);
 }
 
 TEST_F(MainFrameTest, RightClickOnADrawToolOpensItsColourMenu)

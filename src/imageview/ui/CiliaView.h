@@ -39,8 +39,10 @@ public:
     // The bars the view steers (installed as the shell's image-view link).
     CShellImageViewBars& Bars() const { return *m_bars; }
     void SetCursorShape(int resource) override;
-    // No pointer warps and no explicit grab: the controller keeps the handle point, and the
-    // press holds the mouse until its release.
+    // The pointer is not moved when a figure is taken hold of or its edit mode changes, and
+    // there is no explicit grab: the controller keeps the handle point, and the press holds the
+    // mouse until its release. During a drag the controller puts it on the handle
+    // (CZoomView::PutCursorOn).
     void MoveCursorTo(ViewPoint client) override {}
     void CaptureMouse() override {}
     bool HasMouseCapture() const override;

@@ -10,6 +10,7 @@
 #include "shell/CommandMap.h"
 #include "shell/ZoomSpeedBar.h"
 #include "widgets/ui/FrameServices.h"
+#include "widgets/ui/LockKeys.h"
 #include "widgets/ui/StepEvent.h"
 
 #include <QApplication>
@@ -34,9 +35,9 @@ EditMods ModsOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons)
     return mods;
 }
 
-// Figure drags ask for Shift (squares, bars along an axis) through CKeyState: while the view
-// handles an input event the answer is that event's. Qt does not tell whether Caps Lock is on;
-// the answer of the state installed before stands for it.
+// Figure drags ask for Shift and Caps Lock (squares, bars along an axis) through CKeyState:
+// while the view handles an input event, Shift is that event's and Caps Lock the keyboard's
+// lock state. Where that state cannot be read, the answer of the state installed before stands.
 class CEventKeyState : public CKeyState {
 public:
     explicit CEventKeyState(Qt::KeyboardModifiers modifiers)
@@ -47,7 +48,13 @@ public:
     CEventKeyState(const CEventKeyState&) = delete;
     CEventKeyState& operator=(const CEventKeyState&) = delete;
     bool IsShiftDown() const override { return m_shift; }
-    bool IsCapsLockOn() const override { return m_previous && m_previous->IsCapsLockOn(); }
+    bool IsCapsLockOn() const override
+    {
+        const LockKeyState locks = ReadLockKeys();
+        if (locks.known)
+            return locks.caps;
+        return m_previous && m_previous->IsCapsLockOn();
+    }
 
 private:
     bool m_shift;
@@ -309,7 +316,6 @@ void CCiliaView::ShowFigurePopup(bool modeMenu, const QPoint& global)
     ids.push_back(ID_CMD_SET_AS_STAMP);
     static const char* const kModeNames[] = {"Expand",   "Move",  "Rotate",      "H_Expand",
                                              "V_Expand", "Erase", "Stop [Space]"};
-    const int mode = m_cilia->m_nEditMode;
     for (int id : ids) {
         if (id == ID_CMD_FIGURE_EDIT && modeMenu)
             menu->addSeparator();
@@ -318,12 +324,8 @@ void CCiliaView::ShowFigurePopup(bool modeMenu, const QPoint& global)
             modeItem ? QString::fromLatin1(kModeNames[id - ID_CMD_MODE_FIRST])
                      : QString::fromUtf8(CommandMenuText(id).data(), CommandMenuText(id).size());
         QAction* item = menu->addAction(text);
+        // Plain items: the Mode menu shows no tick for the current mode.
         item->setEnabled(edit.CommandState(id).enabled);
-        // The items of the edit modes show the current one (Erase included, Stop never).
-        if (modeItem && id < ID_CMD_MODE_LAST) {
-            item->setCheckable(true);
-            item->setChecked(id - (ID_CMD_MODE_FIRST - 1) == mode);
-        }
         connect(item, &QAction::triggered, this, [this, id] {
             CImageEditController& e = m_cilia->Edit();
             e.RunCommand(id, CurrentMods());

@@ -84,6 +84,35 @@ void CZoomView::MoveCursorTo(ViewPoint client)
     QCursor::setPos(viewport()->mapToGlobal(QPoint(client.x, client.y)));
 }
 
+bool CZoomView::PutCursorOn(ViewPoint client)
+{
+    const QPoint global = viewport()->mapToGlobal(QPoint(client.x, client.y));
+    QCursor::setPos(global);
+    // Some platforms ignore the request; the pointer is where the window system says (to a
+    // pixel where the screen is scaled).
+    return (QCursor::pos() - global).manhattanLength() <= 1;
+}
+
+bool CZoomView::ShownPixel(ViewPoint client, COLORREF& color)
+{
+    const QPoint at(client.x, client.y);
+    if (!viewport()->rect().contains(at))
+        return false;
+    // The view's own painting of that one pixel: the image at the zoom, the figures over it.
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(kBackground);
+    {
+        QPainter painter(&pixel);
+        painter.translate(-at.x(), -at.y());
+        QImage rows;
+        PaintZoomed(painter, QRect(at, QSize(1, 1)), ScrollPosition(), m_logic.ZoomIndex(), &rows,
+                    nullptr);
+    }
+    const QRgb c = pixel.pixel(0, 0);
+    color = RGB(qRed(c), qGreen(c), qBlue(c));
+    return true;
+}
+
 void CZoomView::SetCursorShape(int resource)
 {
     viewport()->setCursor(resource == IDC_CURSOR_MOVE     ? Qt::SizeAllCursor

@@ -31,6 +31,8 @@ public:
     void Invalidate(bool erase) override;
     void InvalidateLogical(const ViewRect& area, bool erase) override;
     void MoveCursorTo(ViewPoint client) override;
+    bool PutCursorOn(ViewPoint client) override;
+    bool ShownPixel(ViewPoint client, COLORREF& color) override;
     void SetCursorShape(int resource) override;
     void CaptureMouse() override;
     bool HasMouseCapture() const override;

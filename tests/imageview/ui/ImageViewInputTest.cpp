@@ -3,19 +3,27 @@
 
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
+#include "figure/KeyState.h"
+#include "figure/Line.h"
 #include "imageview/ImageEditController.h"
 #include "imageview/ui/CiliaView.h"
 #include "imageview/ui/ImageViewBars.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
+#include "widgets/ui/LockKeys.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -187,4 +195,256 @@ TEST_F(InputFixture, ShiftDownPlaysEveryFrameOnceAndReleasingShiftStops)
     EXPECT_EQ(rows.shownRows.size(), stopped);
     EXPECT_LT(stopped, 2u * kFrames);
     Edit().SetBars(&view.Bars());
+}
+
+namespace {
+
+// The bars' part in the eye drop and the pixel status: what they were given.
+class ColourBars : public CImageViewBars {
+public:
+    void SetPaintColor(COLORREF color) override { paint.push_back(color); }
+    void ShowCursorPixel(double, double, int, int, COLORREF color) override
+    {
+        cursor.push_back(color);
+    }
+    void ShowIntensity(int, COLORREF color) override { intensity.push_back(color); }
+    std::vector<COLORREF> paint, cursor, intensity;
+};
+
+// A lock-key reader for the length of a test.
+class ScopedLocks {
+public:
+    explicit ScopedLocks(LockKeyState state)
+        : m_previous(SetLockKeyReader([state] { return state; }))
+    {
+    }
+    ~ScopedLocks() { SetLockKeyReader(m_previous); }
+    ScopedLocks(const ScopedLocks&) = delete;
+    ScopedLocks& operator=(const ScopedLocks&) = delete;
+
+private:
+    LockKeyReader m_previous;
+};
+
+struct CapsState : CKeyState {
+    bool IsShiftDown() const override { return false; }
+    bool IsCapsLockOn() const override { return true; }
+};
+
+}  // namespace
+
+// The right button over a held figure offers the Mode menu: plain items, none ticked, whatever
+// the current mode.
+TEST_F(InputFixture, TheModeMenuTicksNoItem)
+{
+    doc.SetActiveLayer(LAYER_BMP);
+    Edit().RunCommand(ID_FIG_BOX);
+    Drag({40, 40}, {80, 70});
+    CFigureList* boxes = doc.GetFigureList(ID_FIG_BOX, LAYER_BMP);
+    ASSERT_EQ(boxes->size(), 1u);
+    for (int select = ID_CMD_SELECT_EXPAND; select <= ID_CMD_SELECT_VEXPAND; ++select) {
+        SCOPED_TRACE(select);
+        Edit().RunCommand(select);
+        const ViewPoint handle = Edit().HandlePointOf((*boxes)[0]);
+        const QPoint at(handle.x, handle.y);
+        Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        ASSERT_TRUE(Edit().HasCapture());
+        Mouse(QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::LeftButton);
+        auto* menu = view.findChild<QMenu*>(QStringLiteral("ModeMenu"));
+        ASSERT_NE(menu, nullptr);
+        int modeItems = 0;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator())
+                break;
+            ++modeItems;
+            EXPECT_FALSE(item->isCheckable()) << item->text().toStdString();
+            EXPECT_FALSE(item->isChecked()) << item->text().toStdString();
+        }
+        EXPECT_EQ(modeItems, ID_CMD_MODE_LAST - ID_CMD_MODE_FIRST + 1);
+        menu->close();
+        delete menu;
+        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        ASSERT_FALSE(Edit().HasCapture());
+    }
+}
+
+// In H_Expand and V_Expand, and in Expand with Shift, the handle follows the mouse along one
+// axis or as a square: after each move the pointer is put back on it, and the next move pulls
+// the handle from there. The move that putting the pointer there makes changes nothing; a mode
+// change mid-drag does not move the pointer, and the figure never jumps.
+TEST_F(InputFixture, ThePointerStaysOnTheHandleWhereTheHandleCannotFollowTheMouse)
+{
+    doc.SetActiveLayer(LAYER_BMP);
+    struct Case {
+        const char* name;
+        int select;
+        Qt::KeyboardModifiers mods;
+        bool put;
+    } cases[] = {
+        {"H_Expand", ID_CMD_SELECT_EXPAND + 3, Qt::NoModifier, true},
+        {"V_Expand", ID_CMD_SELECT_VEXPAND, Qt::NoModifier, true},
+        {"Expand with Shift", ID_CMD_SELECT_EXPAND, Qt::ShiftModifier, true},
+        {"Expand", ID_CMD_SELECT_EXPAND, Qt::NoModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ClearImageFigures();
+        Edit().RunCommand(ID_FIG_BOX);
+        Drag({60, 60}, {140, 110});
+        CFigureList* boxes = doc.GetFigureList(ID_FIG_BOX, LAYER_BMP);
+        ASSERT_EQ(boxes->size(), 1u);
+        CElement* box = (*boxes)[0];
+        Edit().RunCommand(c.select);
+        const ViewPoint handle = Edit().HandlePointOf(box);
+        QPoint at(handle.x, handle.y);
+        Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, c.mods);
+        // The first move takes hold, the second drags.
+        const QPoint before = QCursor::pos();
+        at += QPoint(6, 9);
+        Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, c.mods);
+        at += QPoint(6, 9);
+        Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, c.mods);
+        const ViewPoint held = Edit().HandlePoint();
+        if (!c.put) {
+            EXPECT_EQ(QCursor::pos(), before);
+            Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+            continue;
+        }
+        ASSERT_EQ(QCursor::pos(), view.viewport()->mapToGlobal(QPoint(held.x, held.y)));
+        const double width = box->GetWidth(), height = box->GetHeight();
+        // The repositioning's own move, should it come late, changes nothing.
+        Mouse(QEvent::MouseMove, QPoint(held.x, held.y), Qt::NoButton, Qt::LeftButton, c.mods);
+        EXPECT_DOUBLE_EQ(box->GetWidth(), width);
+        EXPECT_DOUBLE_EQ(box->GetHeight(), height);
+        // From the handle, the mouse pulls it by its own movement: (5, 5) view pixels at x1.0
+        // widen the bar side by 2 * 5 (H_Expand: W, V_Expand: H, the square: both).
+        at = QPoint(held.x + 5, held.y + 5);
+        Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, c.mods);
+        EXPECT_NEAR(box->GetWidth(), c.select == ID_CMD_SELECT_VEXPAND ? width : width + 10, 2.0);
+        EXPECT_NEAR(box->GetHeight(), c.select == ID_CMD_SELECT_EXPAND + 3 ? height : height + 10,
+                    2.0);
+        EXPECT_EQ(QCursor::pos(), view.viewport()->mapToGlobal(
+                                      QPoint(Edit().HandlePoint().x, Edit().HandlePoint().y)));
+
+        // A mode change mid-drag leaves the pointer where it is; the next move takes hold of the
+        // new mode's handle without changing the box, and puts the pointer on that handle.
+        const QPoint onHandle = QCursor::pos();
+        Key(QEvent::KeyPress, c.select == ID_CMD_SELECT_VEXPAND ? Qt::Key_H : Qt::Key_V);
+        EXPECT_EQ(QCursor::pos(), onHandle);
+        const double w2 = box->GetWidth(), h2 = box->GetHeight();
+        const Vec2 position = box->GetPosition();
+        Mouse(QEvent::MouseMove, QPoint(20, 280), Qt::NoButton, Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(box->GetWidth(), w2);
+        EXPECT_DOUBLE_EQ(box->GetHeight(), h2);
+        EXPECT_EQ(box->GetPosition(), position);
+        const ViewPoint other = Edit().HandlePoint();
+        EXPECT_EQ(QCursor::pos(), view.viewport()->mapToGlobal(QPoint(other.x, other.y)));
+        EXPECT_NE(QCursor::pos(), onHandle);
+        Mouse(QEvent::MouseButtonRelease, QPoint(other.x, other.y), Qt::LeftButton, Qt::NoButton);
+    }
+}
+
+// The eye drop and the R/G/B status take the colour the view shows under the mouse: a figure's
+// outline where it is drawn, the image elsewhere, at any zoom and scroll.
+TEST_F(InputFixture, TheEyeDropAndThePixelStatusReadWhatTheViewShows)
+{
+    auto grey = std::make_unique<CDib>(300, 200, 8);
+    grey->SetColorTable(nullptr, 0);
+    grey->m_pixelKind = 1;
+    grey->m_colorFlag = 0;
+    grey->CreateSection();
+    std::memset(grey->GetBits(), 40, grey->GetImageBytes());
+    CCiliaViewLogic& logic = view.Cilia();
+    ASSERT_TRUE(logic.SetDisplayImage(logic.MakeDisplayImage(std::move(grey))));
+    logic.ResetView(true);
+    const COLORREF green = RGB(0, 255, 0);
+    doc.RegisterFigure(std::make_unique<CLine>(50.0, 20.0, 50.0, 250.0, green, 1), 0, 0);
+    ColourBars bars;
+    Edit().SetBars(&bars);
+    for (int index : {4, 6, 8}) {
+        SCOPED_TRACE(index);
+        logic.ChangeZoom(index);
+        view.horizontalScrollBar()->setValue(index == 4 ? 0 : 15);
+        view.verticalScrollBar()->setValue(index == 4 ? 0 : 20);
+        QApplication::processEvents();
+        const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // A pixel of the line's outline as shown, and one of the image beside it.
+        QPoint onLine(-1, -1);
+        for (int y = 0; y < shot.height() && onLine.y() < 0; ++y)
+            if (shot.pixel(100, y) == qRgb(0, 255, 0))
+                onLine = QPoint(100, y);
+        ASSERT_GE(onLine.y(), 0);
+        const QPoint beside = onLine + QPoint(0, 12);
+        ASSERT_EQ(shot.pixel(beside), qRgb(40, 40, 40));
+
+        bars.paint.clear();
+        bars.cursor.clear();
+        bars.intensity.clear();
+        Edit().RunCommand(ID_CMD_EYEDROP);
+        Mouse(QEvent::MouseMove, onLine, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, onLine, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, onLine, Qt::LeftButton, Qt::NoButton);
+        Mouse(QEvent::MouseMove, beside, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, beside, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, beside, Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(bars.paint, (std::vector<COLORREF>{green, RGB(40, 40, 40)}));
+        ASSERT_GE(bars.cursor.size(), 2u);
+        EXPECT_EQ(bars.cursor.front(), green);
+        EXPECT_EQ(bars.cursor.back(), RGB(40, 40, 40));
+        ASSERT_GE(bars.intensity.size(), 2u);
+        EXPECT_EQ(bars.intensity.front(), green);
+        EXPECT_EQ(bars.intensity.back(), RGB(40, 40, 40));
+    }
+    Edit().SetBars(&view.Bars());
+}
+
+// With Caps Lock on, a box drawn with the mouse comes out square and a line lies along an axis,
+// as with Shift; off, neither. Where the lock state cannot be read, the key state installed
+// before answers for Caps Lock.
+TEST_F(InputFixture, CapsLockConstrainsDrawingAsShiftDoes)
+{
+    doc.SetActiveLayer(LAYER_BMP);
+    CapsState installedCaps;
+    struct Case {
+        const char* name;
+        LockKeyState locks;
+        bool installed;  // a CKeyState saying Caps Lock is on
+        bool constrained;
+    } cases[] = {
+        {"Caps Lock on", {true, true}, false, true},
+        {"Caps Lock off", {true, false}, true, false},
+        {"Num and Scroll Lock on", {true, false, true, true, false}, false, false},
+        {"state unknown, the installed state says on", {}, true, true},
+        {"state unknown", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.ClearImageFigures();
+        ScopedLocks locks(c.locks);
+        const CKeyState* previous = SetKeyState(c.installed ? &installedCaps : nullptr);
+        Edit().RunCommand(ID_FIG_BOX);
+        Drag({60, 60}, {140, 90});  // half-extents 80 across, 30 down
+        Edit().RunCommand(ID_FIG_LINE);
+        Drag({60, 150}, {140, 180});
+        SetKeyState(previous);
+        CFigureList* boxes = doc.GetFigureList(ID_FIG_BOX, LAYER_BMP);
+        CFigureList* lines = doc.GetFigureList(ID_FIG_LINE, LAYER_BMP);
+        ASSERT_EQ(boxes->size(), 1u);
+        ASSERT_EQ(lines->size(), 1u);
+        const CElement& box = *(*boxes)[0];
+        const CElement& line = *(*lines)[0];
+        if (c.constrained) {
+            EXPECT_DOUBLE_EQ(std::abs(box.GetWidth()), std::abs(box.GetHeight()));
+            EXPECT_NEAR(std::abs(box.GetWidth()), 160.0, 1.0);
+            // The line from (150, 60) to (180, 140) in (row, column) keeps its larger part.
+            EXPECT_NEAR(std::abs(line.GetAngle()), M_PI / 2, 1e-9);
+            EXPECT_NEAR(line.GetLength(), 80.0, 1.0);
+        } else {
+            EXPECT_NEAR(std::abs(box.GetWidth()), 160.0, 1.0);
+            EXPECT_NEAR(std::abs(box.GetHeight()), 60.0, 1.0);
+            EXPECT_NEAR(line.GetAngle(), std::atan2(80.0, 30.0), 0.02);
+        }
+    }
 }
