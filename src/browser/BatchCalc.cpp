@@ -2,6 +2,7 @@
 
 #include "calc/CalcSettings.h"
 #include "calc/CalcV.h"
+#include "calc/FigurePane.h"
 #include "calc/ParamFields.h"
 #include "calc/SwimPane.h"
 
@@ -252,6 +253,15 @@ bool WithFrames(int kind, const CBatchItems& items)
     }
 }
 
+bool SetUpRunSettings(int kind, const CBatchItems& items, CCalcV& pane)
+{
+    pane.m_nFrameRunFlag = items.frames ? 1 : 0;
+    if (kind == kBatchFigure && items.figureItem >= FIG_BRIGHTNESS_MEAN &&
+        items.figureItem <= FIG_BRIGHTNESS_TOTAL)
+        theCalcSettings.m_nBrightnessForm = items.figureItem - FIG_BRIGHTNESS_MEAN;
+    return WithFrames(kind, items);
+}
+
 bool FigureItemOffered(int figure, int item)
 {
     if (item == 9 || item == 15)
@@ -484,7 +494,7 @@ bool RunBatchSetUp(
         ItemsToPane(kind, chosen, record);
         const CBatchItems before = chosen;
         table = CBatchKeyTable::ForKind(kind);
-        ApplyItemRules(kind, chosen, table, record);
+        chosen.frames = ApplyItemRules(kind, chosen, table, record);
         const std::vector<ParamKey> keys = table.KeyList();
         if (readFirst && !readFirst(firstPath, record, keys.data()))
             return false;

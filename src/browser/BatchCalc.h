@@ -73,6 +73,9 @@ struct CBatchItems {
     int filterOn = 0;
     double filterWeight = 1.0;
     int outputStack = 0;
+    // The item rules' frames flag: brightness is measured in the rows' images, looked for in
+    // each point file's own image folder.
+    int frames = 0;
 };
 
 // The flags after the item dialog's OK (the table is reset first); changes of the pane's record
@@ -83,6 +86,11 @@ int ApplyItemRules(int kind, CBatchItems& items, CBatchKeyTable& table, CParamRe
 int RowSelector(int kind, const CBatchItems& items);
 // Whether the run calculates with frames (brightness items).
 bool WithFrames(int kind, const CBatchItems& items);
+// The pane's settings for the run, made once the set-up is done: the drawn-figure pane's
+// brightness form (items 12 .. 14 measure the mean, the profile or the total) and the pane's
+// own-folder switch from the frames flag, so that each point file's Image_file_path is where
+// its images are looked for. Returns WithFrames.
+bool SetUpRunSettings(int kind, const CBatchItems& items, CCalcV& pane);
 
 // Drawn figures: whether an item is offered for a figure, and the item a figure falls back to.
 bool FigureItemOffered(int figure, int item);

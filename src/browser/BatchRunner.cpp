@@ -420,9 +420,8 @@ bool CBatchRunner::StepCalculation()
 
 bool CBatchRunner::StepFrameRun()
 {
-    // The batch's abort ends the file's run too; its rows measured so far are written.
-    if (!m_bRun)
-        m_pPane->AbortFrameRun();
+    // The batch's abort lets the file in hand finish (the loop stops at its next check); the
+    // pane's own progress dialog ends the file's rows.
     if (m_pPane->StepRun())
         return true;
     m_bFrameRunGoing = false;

@@ -113,7 +113,8 @@ public:
     bool Begin();
     bool Step();
     void End();
-    // The abort button: the file in hand is finished, the next Step ends the run.
+    // The abort button: the file in hand is finished (all its rows, in a calculation with
+    // frames), then the run ends.
     void OnAbort() { m_bRun = 0; }
     bool Running() const { return m_bActive; }
     // A calculation measures a file's rows in its frames, one row per Step: no pacing between

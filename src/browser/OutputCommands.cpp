@@ -209,7 +209,8 @@ bool COutputCommands::FindTextEditor(std::string& program) const
 }
 
 COutputCommands::Opened COutputCommands::OpenWithAssociation(const std::string& path,
-                                                             const std::string& workingFolder)
+                                                             const std::string& workingFolder,
+                                                             std::function<void()> failedLater)
 {
     const std::string reason = RunnableReason(path);
     if (!reason.empty()) {
@@ -223,7 +224,12 @@ COutputCommands::Opened COutputCommands::OpenWithAssociation(const std::string& 
     const std::string opener = FindOnPath("xdg-open");
     if (opener.empty())
         return Opened::Failed;
-    return m_host.StartProgram(opener, {path}, workingFolder) ? Opened::Started : Opened::Failed;
+    auto finished = [failedLater = std::move(failedLater)](bool succeeded) {
+        if (!succeeded && failedLater)
+            failedLater();
+    };
+    return m_host.StartOpener(opener, {path}, workingFolder, std::move(finished)) ? Opened::Started
+                                                                                  : Opened::Failed;
 }
 
 bool COutputCommands::OpenFolder(const std::string& folder)
@@ -255,7 +261,9 @@ bool COutputCommands::ReportNotOpened(const std::string& path, const std::string
                              platform::kAppCaption, platform::Icon::Question,
                              platform::Buttons::YesNo) != platform::Answer::Yes)
         return false;
-    OpenFolder(m_folder);
+    // The file's own folder: a report that comes once the opener has ended may find the list
+    // showing another one.
+    OpenFolder(path.substr(0, path.rfind('/') + 1));
     return true;
 }
 
@@ -309,7 +317,8 @@ void COutputCommands::OnDoubleClick(const CFileItem& item)
             return;
         }
     }
-    const Opened opened = OpenWithAssociation(path);
+    const Opened opened =
+        OpenWithAssociation(path, {}, [this, path, ext] { ReportNotOpened(path, ext); });
     if (opened == Opened::NoProgram || opened == Opened::Failed)
         ReportNotOpened(path, ext);
 }
@@ -320,8 +329,12 @@ void COutputCommands::OnOpen(const std::vector<const CFileItem*>& selected)
     const std::string folder = m_folder;
     for (const CFileItem* item : selected) {
         const std::string path = folder + item->name;
+        // A failure known only when the opener ends is reported then; the files after it are
+        // on their way already.
+        const std::string ext = item->extension;
         const Opened opened = OpenWithAssociation(
-            path, IsGraphDataExtension(item->extension) ? m_settings.plaFolder : std::string());
+            path, IsGraphDataExtension(ext) ? m_settings.plaFolder : std::string(),
+            [this, path, ext] { ReportNotOpened(path, ext); });
         if (opened == Opened::Started)
             continue;
         if (opened == Opened::Refused || !ReportNotOpened(path, item->extension))
@@ -342,7 +355,8 @@ void COutputCommands::OnOpenExcel(const std::vector<const CFileItem*>& selected)
         const std::string path = PathOf(*item);
         if (StartSpreadsheet(path))
             continue;
-        const Opened opened = OpenWithAssociation(path);
+        const Opened opened =
+            OpenWithAssociation(path, {}, [this, path] { ReportCannotOpen(path); });
         if (opened == Opened::Started)
             continue;
         if (opened != Opened::Refused)
@@ -398,7 +412,8 @@ void COutputCommands::OnOpenTextEditor(const std::vector<const CFileItem*>& sele
             }
             continue;
         }
-        const Opened opened = OpenWithAssociation(path);
+        const Opened opened =
+            OpenWithAssociation(path, {}, [this, path] { ReportCannotOpen(path); });
         if (opened == Opened::Started)
             continue;
         if (opened != Opened::Refused)

@@ -9,6 +9,7 @@
 #include "browser/FileListing.h"
 #include "shell/ProgramLocator.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,14 @@ public:
     virtual void OpenPointFile(const std::string& path, int addLoadMode) = 0;
     // The playback-rate dialog: the chosen rate, or none when cancelled.
     virtual std::optional<double> AskAviRate(const std::string& path, const std::string& info) = 0;
+    // Starts the desktop's opener and learns later, without waiting, how it ended: `finished`
+    // gets true for the exit status 0. False when it did not start (`finished` is not called).
+    // Without a watch of its own a host starts it like any program and reports nothing later.
+    virtual bool StartOpener(const std::string& opener, const std::vector<std::string>& arguments,
+                             const std::string& workingFolder, std::function<void(bool)> finished)
+    {
+        return StartProgram(opener, arguments, workingFolder);
+    }
 };
 
 // Where the commands find their programs: the PATH to search and the settings that keep the
@@ -89,9 +98,12 @@ public:
     void OnRewriteAviRate(const std::vector<const CFileItem*>& selected);
     bool Execute(int id, const std::vector<const CFileItem*>& selected);
 
-    // The desktop's opener on a file; see the class comment.
+    // The desktop's opener on a file; see the class comment. An opener that started and then
+    // ends with a failure calls `failedLater` (the opener knows the program for the file only
+    // once it runs).
     enum class Opened { Started, Refused, NoProgram, Failed };
-    Opened OpenWithAssociation(const std::string& path, const std::string& workingFolder = {});
+    Opened OpenWithAssociation(const std::string& path, const std::string& workingFolder = {},
+                               std::function<void()> failedLater = {});
     // The folder in the desktop's file manager.
     bool OpenFolder(const std::string& folder);
 

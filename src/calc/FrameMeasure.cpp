@@ -13,6 +13,7 @@
 #include "figure/Line.h"
 #include "image/Dib.h"
 #include "platform/Numbers.h"
+#include "platform/Ui.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -236,6 +237,8 @@ bool CFrameMeasureRun::Step()
     }
     const std::size_t k = m_next;
     const CMeasureRow& row = m_rows[k];
+    // The previous row's loading and saving texts go.
+    platform::SetStatusText("", 0);
     m_pane.Ui().SetProgress(100.0 * static_cast<double>(k) / static_cast<double>(m_rows.size()),
                             row.number);
     if (!MeasureRow(row)) {

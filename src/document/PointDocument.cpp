@@ -458,6 +458,12 @@ int CPointDocument::ReadPointFileRows(const std::string& path, CParamRecord& rec
     m_nLoadMode = 0;
     if (!content || content->rows.empty())
         return 0;
+    // The image folder a file names is taken as the document takes it when it opens the file.
+    for (const ParamKey* key = table; key && key->name; ++key)
+        if (std::string_view(key->name) == "Image_file_path") {
+            record.Image_file_path = ResolveImageFolder(record.Image_file_path, FolderOf(path));
+            break;
+        }
     for (auto& row : content->rows)
         m_rowList.push_back(std::move(row));
     return 1;

@@ -264,7 +264,8 @@ void CCiliaViewLogic::OnUpdate(CDocObserver* sender, int hint, const HintPayload
             break;
         case HINT_RUN_IMAGE_SEQUENCE:
             if (auto* step = HintAs<SequenceStepParams*>(payload))
-                m_doc.m_bRunning = step->result =
+                // The verdict is the frame-run flag's; the playback mode is not touched.
+                m_doc.m_bFrameRunFlag = step->result =
                     ProcessImageSequence(step, step->fileType, step->policy);
             break;
         case HINT_APPLY_PAINT_FIGURES:

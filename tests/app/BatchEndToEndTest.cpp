@@ -48,6 +48,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -667,4 +669,143 @@ TEST_F(BatchEndToEnd, KymographOfAMovingDotHasItsSpeedAsSlope)
     if (const char* shots = std::getenv("ZORVEL_TEST_SHOTS"); shots && *shots)
         fs::copy_file(kymograph, fs::path(shots) / "kymo.bmp",
                       fs::copy_options::overwrite_existing);
+}
+
+namespace {
+
+// Point files in one folder whose images sit in another: three random grey frames, and point
+// files with two boxes per row (centre, axis point, corner; stored units of 1/1000 pixel). The
+// first file names the image folder as it is, the second as a Windows path relative to itself.
+// Prints, per file, row and box, the total of the pixels each box covers, from the pixels.
+constexpr const char* kWriteBoxTotals = R"(
+import subprocess, sys
+import numpy as np
+points, images = sys.argv[1], sys.argv[2]
+rng = np.random.default_rng(53)
+frames = []
+for k in range(3):
+    a = rng.integers(0, 256, size=(48, 64), dtype=np.uint8)
+    pgm = '%s/img%d.pgm' % (images, k)
+    open(pgm, 'wb').write(b'P5 64 48 255\n' + a.tobytes())
+    subprocess.run(['convert', pgm, '-type', 'Grayscale', '-depth', '8', '-compress', 'none',
+                    '%s/img%d.tif' % (images, k)], check=True)
+    frames.append(a.astype(np.int64))
+# (row number, frame, [(centre row, centre column, half height, half width)])
+files = {
+    'a': (images + '/', [(1, 0, [(12, 20, 4, 6), (30, 40, 7, 3)]),
+                         (2, 1, [(10, 50, 2, 9), (35, 12, 5, 5)]),
+                         (3, 2, [(24, 32, 10, 12), (6, 6, 3, 2)])]),
+    'b': ('..\\images\\', [(7, 2, [(20, 20, 6, 6), (40, 55, 4, 4)]),
+                               (8, 0, [(15, 45, 8, 3), (33, 30, 2, 20)])]),
+}
+for name, (folder, rows) in files.items():
+    out = ['[scale = 1]', '[Image_file_path = %s]' % folder, 'data number    number of points']
+    for number, frame, boxes in rows:
+        out.append('%10d     %10d [img%d.tif ]' % (number, 3 * len(boxes), frame))
+        i = 0
+        for r, c, h, w in boxes:
+            for (y, x), label in (((r, c), ' x'), ((r + 5, c), ''), ((r + h, c + w), ' X')):
+                out.append('%d: %d %d%s' % (i, y * 1000, x * 1000, label))
+                i += 1
+        for d, (r, c, h, w) in enumerate(boxes):
+            total = frames[frame][r - h:r + h + 1, c - w:c + w + 1].sum()
+            print(name, d, number, total)
+    open('%s/%s.zvh' % (points, name), 'w', newline='').write('\r\n'.join(out) + '\r\n')
+)";
+
+// The "<name>[k]=value" lines of a graph-program data file.
+std::map<std::string, std::vector<double>> DatColumns(const std::string& text)
+{
+    std::map<std::string, std::vector<double>> columns;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t close = line.find('>');
+        const std::size_t eq = line.find("]=");
+        if (line.empty() || line[0] != '<' || close == std::string::npos || eq == std::string::npos)
+            continue;
+        if (const auto v = platform::ParseDouble(line.substr(eq + 2)))
+            columns[line.substr(1, close - 1)].push_back(*v);
+    }
+    return columns;
+}
+
+}  // namespace
+
+// A batch 総輝度 of boxes over point files whose images sit in another folder, chosen from the
+// input list's menu and set up in its dialogs as a user does: each file's images are found
+// through its own image folder and every total equals the sum of the pixels the box covers.
+TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    ASSERT_TRUE(Start());
+    const fs::path points = dir / "points";
+    const fs::path images = dir / "images";
+    const fs::path out = dir / "results";
+    for (const fs::path& folder : {points, images, out})
+        fs::create_directories(folder);
+    const auto made = testsupport::RunPython(kWriteBoxTotals, {points.string(), images.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    // file -> column ("Frame No." and "I_<box>" pairs) -> values, as computed from the pixels.
+    std::map<std::string, std::map<int, std::vector<std::pair<int, double>>>> expected;
+    {
+        std::istringstream lines(made.out);
+        std::string file;
+        int box = 0, number = 0;
+        double total = 0;
+        while (lines >> file >> box >> number >> total)
+            expected[file][box].emplace_back(number, total);
+    }
+    ASSERT_EQ(expected.size(), 2u) << made.out;
+
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    const TextPair pair{points.string() + "/", "*.zvh"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 2; }));
+    // A run that cannot find an image asks for it: no, rather than a file dialog.
+    for (int i = 0; i < 8; ++i)
+        ui->QueueAnswer(platform::Answer::No);
+    ModalScript script;
+    script
+        .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
+            dlg.Group(0)->button(2)->click();   // 四角形
+            dlg.Group(1)->button(14)->click();  // 総輝度
+            dlg.accept();
+        })
+        .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { dlg.accept(); })
+        .Then<CFileOutput>([&](CFileOutput& dlg) {
+            dlg.setDirectory(QString::fromStdString(out.string()));
+            dlg.accept();
+        });
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                                     QString::fromUtf8("一般図形")));
+    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }, 20000));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+
+    for (const auto& [file, boxes] : expected) {
+        SCOPED_TRACE(file);
+        const fs::path result = out / (file + "_aaa.dat");
+        ASSERT_TRUE(fs::exists(result));
+        const std::string text = testsupport::ReadFile(result);
+        const auto columns = DatColumns(text);
+        for (const auto& [box, values] : boxes) {
+            SCOPED_TRACE(box);
+            const auto totals = columns.find("I_" + std::to_string(box));
+            ASSERT_NE(totals, columns.end()) << text.substr(0, 1500);
+            ASSERT_EQ(totals->second.size(), values.size());
+            for (std::size_t k = 0; k < values.size(); ++k)
+                EXPECT_NEAR(totals->second[k], values[k].second, 1e-6 * values[k].second) << k;
+        }
+    }
 }

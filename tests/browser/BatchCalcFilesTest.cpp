@@ -7,7 +7,9 @@
 #include "calc/BendingPane.h"
 #include "calc/PaneTestSupport.h"
 #include "calc/ParamFields.h"
+#include "calc/ResultWriter.h"
 #include "document/ParamRecord.h"
+#include "platform/Numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -139,4 +141,78 @@ TEST_F(BatchCalcFiles, EachResultEqualsTheSingleFileCalculation)
     EXPECT_FALSE(fs::exists(batch / "other_bend.csv"));
     EXPECT_FALSE(fs::exists(batch / "empty_bend.csv"));
     EXPECT_EQ(Snapshot(in), before);
+}
+
+// A bending batch of brightness averaged along the flagellum over point files whose images sit
+// in another folder: each file's own image folder (as it names it, or relative to itself) is
+// where its frames are found, and each result holds its own image's brightness.
+TEST_F(BatchCalcFiles, BrightnessFindsEachFilesImagesInTheirOwnFolder)
+{
+    REQUIRE_TOOL("convert");
+    const fs::path points = dir / "points";
+    const fs::path images = dir / "images";
+    const fs::path results = dir / "results";
+    for (const fs::path& folder : {points, images, results})
+        fs::create_directories(folder);
+    struct File {
+        const char* name;
+        std::string folder;
+        const char* image;
+        int grey;
+    };
+    const File files[] = {{"a.zvh", images.string() + "/", "ia.tif", 60},
+                          {"b.zvh", "..\\images\\", "ib.tif", 140}};
+    for (const File& f : files) {
+        const auto made = testsupport::RunTool(
+            {"convert", "-size", "64x48", "xc:gray(" + std::to_string(f.grey) + ")", "-type",
+             "Grayscale", "-depth", "8", (images / f.image).string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        std::string text = "[scale = 1]\r\n[nspan = 3]\r\n[Image_file_path = " + f.folder +
+                           "]\r\ndata number    number of points\r\n" +
+                           platform::Format("%10d     %10d [%s ]\r\n", 1, 12, f.image);
+        for (int i = 0; i < 12; ++i)
+            text += platform::Format("%d: %d %d%s\r\n", i, (10 + 2 * i) * 1000, (12 + 3 * i) * 1000,
+                                     i == 0    ? " B"
+                                     : i == 11 ? " T"
+                                               : "");
+        testsupport::WriteFile(points / f.name, text);
+    }
+    doc->m_strInputDir = points.string() + "/";
+    const int savedAverage = theProcessParams.average_along_flagellum;
+    theProcessParams.average_along_flagellum = 1;
+    CBatchItems items;
+    items.bendQuantity = 4;
+    items.bendAverage = 1;
+    CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchBend);
+    items.frames = ApplyItemRules(kBatchBend, items, table, pane.m_params);
+    const std::vector<ParamKey> keys = table.KeyList();
+    pane.m_bComment = 0;
+    pane.m_bColumnHeader = 0;
+    pane.m_nSeparator = SEP_COMMA;
+    {
+        CBatchCalcDocLink link(*doc);
+        CBatchRunner runner;
+        runner.SetUp(points.string() + "/", {"a.zvh", "b.zvh"}, 2, results.string() + "/", "_br",
+                     "csv");
+        runner.m_pPane = &pane;
+        runner.m_pCalcDoc = &link;
+        runner.m_pKeys = keys.data();
+        runner.m_nRowKind = kBatchBend;
+        runner.m_nRowSelector = RowSelector(kBatchBend, items);
+        runner.m_nResultKind = kBatchBend;
+        runner.m_bWithFrames = SetUpRunSettings(kBatchBend, items, pane) ? 1 : 0;
+        runner.RunToEnd();
+        EXPECT_EQ(runner.m_nWrites, 2);
+    }
+    theProcessParams.average_along_flagellum = savedAverage;
+    EXPECT_TRUE(prompts.texts.empty()) << prompts.texts.front();
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        const fs::path result = results / (fs::path(f.name).stem().string() + "_br.csv");
+        ASSERT_TRUE(fs::exists(result));
+        // One row: the frame and the flagellum's mean brightness.
+        std::string line = testsupport::ReadFile(result);
+        line = line.substr(0, line.find('\r'));
+        EXPECT_EQ(line.substr(0, line.find(',', 2)), platform::Format("1,%d", f.grey)) << line;
+    }
 }

@@ -227,6 +227,31 @@ TEST(BatchConversion, EveryOutputKindOpensInTheOutsideTools)
     EXPECT_EQ(Snapshot(in.Path()), before);
 }
 
+// The image view's verdict on each file goes into the frame-run flag: movie playback is not
+// switched on by a run (its Stop command would stay lit and the row keys would stop stepping).
+TEST(BatchConversion, TheViewsVerdictLeavesMoviePlaybackOff)
+{
+    REQUIRE_TOOL("convert");
+    UiGuard guard;
+    OptionsGuard options;
+    TempDir in, out;
+    const std::vector<std::string> names = MakeInputs(in.Path(), ".bmp", 2);
+    ViewedDocument viewed;
+    CBatchRunner runner;
+    runner.m_pStep = &viewed.step;
+    runner.SetUpConversion(in.Path().string() + "/", names, 2, 1, 0, out.Path().string() + "/",
+                           "out", "", ".bmp", 0, 0, 0);
+    theConversionOptions.OutputType = OutputTypeOfName(".bmp").type;
+    ASSERT_TRUE(runner.Begin());
+    EXPECT_TRUE(runner.Step());
+    EXPECT_EQ(viewed.doc.m_bRunning, 0);
+    EXPECT_EQ(viewed.doc.m_bFrameRunFlag, 1);
+    EXPECT_FALSE(runner.Step());
+    EXPECT_EQ(viewed.step.m_nWritten, 2);
+    EXPECT_EQ(viewed.doc.m_bRunning, 0);
+    EXPECT_TRUE(guard.ui.messages.empty()) << guard.ui.messages[0].text;
+}
+
 // Inversion and brightness conversion reach the outputs: inverted grey frames equal
 // ImageMagick's negation; the tone curve maps every pixel through the view's display table.
 TEST(BatchConversion, ProcessingOptionsReachThePixels)
@@ -586,8 +611,10 @@ private:
 }  // namespace
 
 // With frames, a file's rows are measured one per step under the list progress dialog, which
-// names the file; the batch's abort ends the file's run and writes the rows measured so far.
-TEST(BatchRunnerLoops, CalculationWithFramesStepsRowsAndAbortWritesWhatWasMeasured)
+// names the file. The batch's abort lets the file in hand finish and write all its rows, then
+// the run ends; the list progress dialog's own abort ends the file's rows (those measured so far
+// are written) and the batch goes on with the next file.
+TEST(BatchRunnerLoops, CalculationWithFramesStepsRowsAndAbortFinishesTheFileInHand)
 {
     UiGuard guard;
     TempDir dir;
@@ -595,6 +622,7 @@ TEST(BatchRunnerLoops, CalculationWithFramesStepsRowsAndAbortWritesWhatWasMeasur
     testsupport::WriteFile(dir / "p0.zvh", "10 5");
     testsupport::WriteFile(dir / "p1.zvh", "20 5");
     testsupport::WriteFile(dir / "p2.zvh", "30 5");
+    testsupport::WriteFile(dir / "p3.zvh", "40 5");
     CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchFigure);
     table.Set("scale");
     const std::vector<ParamKey> keys = table.KeyList();
@@ -609,7 +637,7 @@ TEST(BatchRunnerLoops, CalculationWithFramesStepsRowsAndAbortWritesWhatWasMeasur
     runner.m_pKeys = keys.data();
     runner.m_nResultKind = kBatchFigure;
     runner.m_bWithFrames = 1;
-    runner.SetUp(folder, {"p0.zvh", "p1.zvh", "p2.zvh"}, 3, folder, "_br", "txt");
+    runner.SetUp(folder, {"p0.zvh", "p1.zvh", "p2.zvh", "p3.zvh"}, 4, folder, "_br", "txt");
     ASSERT_TRUE(runner.Begin());
     // p0: its three rows, one per step, then its file.
     EXPECT_TRUE(runner.Step());
@@ -623,26 +651,39 @@ TEST(BatchRunnerLoops, CalculationWithFramesStepsRowsAndAbortWritesWhatWasMeasur
     EXPECT_FALSE(runner.InFrameRun());
     EXPECT_EQ(pane.events.back(), "hide");
     EXPECT_EQ(runner.m_nWrites, 1);
-    // p1: two rows, then the batch's abort.
+    // p1: one row, then the list progress dialog's abort: its row is written, p2 follows.
     EXPECT_TRUE(runner.Step());
-    EXPECT_EQ(pane.events.at(pane.events.size() - 1), "File: p1.zvh");
+    EXPECT_EQ(pane.events.back(), "File: p1.zvh");
+    EXPECT_TRUE(runner.Step());
+    EXPECT_EQ(pane.values, (std::vector<double>{20.0}));
+    pane.AbortFrameRun();
+    EXPECT_TRUE(runner.Step());
+    EXPECT_FALSE(runner.InFrameRun());
+    EXPECT_EQ(runner.m_nWrites, 2);
+    // p2: two rows, then the batch's abort: the file's third row is still measured and the
+    // whole file written; p3 is not begun.
+    EXPECT_TRUE(runner.Step());
+    EXPECT_EQ(pane.events.back(), "File: p2.zvh");
     EXPECT_TRUE(runner.Step());
     EXPECT_TRUE(runner.Step());
-    EXPECT_EQ(pane.values, (std::vector<double>{20.0, 21.0}));
+    EXPECT_EQ(pane.values, (std::vector<double>{30.0, 31.0}));
     runner.OnAbort();
     EXPECT_FALSE(runner.Step());
+    EXPECT_EQ(pane.values, (std::vector<double>{30.0, 31.0, 32.0}));
     EXPECT_FALSE(runner.Running());
     EXPECT_EQ(pane.events.back(), "hide");
-    EXPECT_EQ(runner.m_nWrites, 2);
+    EXPECT_EQ(runner.m_nWrites, 3);
     EXPECT_EQ(doc.m_bFrameRunFlag, 0);
     const std::string p0 = ReadFile(dir / "p0_br.txt");
     const std::string p1 = ReadFile(dir / "p1_br.txt");
+    const std::string p2 = ReadFile(dir / "p2_br.txt");
     for (const char* v : {"10", "11", "12"})
         EXPECT_NE(p0.find(v), std::string::npos) << v << "\n" << p0;
     EXPECT_NE(p1.find("20"), std::string::npos) << p1;
-    EXPECT_NE(p1.find("21"), std::string::npos) << p1;
-    EXPECT_EQ(p1.find("22"), std::string::npos) << p1;
-    EXPECT_FALSE(fs::exists(dir / "p2_br.txt"));
+    EXPECT_EQ(p1.find("21"), std::string::npos) << p1;
+    for (const char* v : {"30", "31", "32"})
+        EXPECT_NE(p2.find(v), std::string::npos) << v << "\n" << p2;
+    EXPECT_FALSE(fs::exists(dir / "p3_br.txt"));
 }
 
 TEST(BatchRunnerLoops, CalculationOfNothingNeverOpensTheWindow)

@@ -8,6 +8,7 @@
 #include "browser/BatchRunner.h"
 #include "browser/ConvSettings.h"
 #include "calc/CalcSettings.h"
+#include "calc/CalcV.h"
 #include "calc/ParamFields.h"
 #include "calc/ResultHeader.h"
 #include "document/ParamRecord.h"
@@ -643,4 +644,68 @@ TEST(BatchCalcSetUp, CancelUnreadableFirstFileAndTheBrightnessFigure)
         EXPECT_FALSE(RunBatchSetUp(kBatchStereo, record, "/a", items, table, dialogs, readOk));
         EXPECT_EQ(dialogs.itemDialogs, 1);
     }
+}
+
+// The brightness items measure in the rows' images, looked for in each point file's own image
+// folder (the pane's own-folder switch); the drawn-figure item chooses the brightness form.
+TEST(BatchCalcSetUp, BrightnessItemsSetTheFormAndTheOwnImageFolder)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        CBatchItems items;
+        int ownFolder;
+        bool withFrames;
+        int form;  // the brightness form after the set-up, -1: left as it was
+    };
+    auto figure = [](int kind, int item) {
+        CBatchItems i;
+        i.figure = kind;
+        i.figureItem = item;
+        return i;
+    };
+    auto bend = [](int quantity, int average) {
+        CBatchItems i;
+        i.bendQuantity = quantity;
+        i.bendAverage = average;
+        return i;
+    };
+    CBatchItems pathBrightness;
+    pathBrightness.pathItem = 9;
+    CBatchItems pathSpeed;
+    pathSpeed.pathItem = 7;
+    const Case cases[] = {
+        {"box mean", kBatchFigure, figure(2, 12), 1, true, 0},
+        {"line profile", kBatchFigure, figure(1, 13), 1, true, 1},
+        {"box total", kBatchFigure, figure(2, 14), 1, true, 2},
+        {"ellipse total", kBatchFigure, figure(3, 14), 1, true, 2},
+        {"box area", kBatchFigure, figure(2, 4), 0, false, -1},
+        {"path brightness", kBatchPath, pathBrightness, 1, true, -1},
+        {"path speed", kBatchPath, pathSpeed, 0, false, -1},
+        {"bending brightness averaged", kBatchBend, bend(4, 1), 1, true, -1},
+        {"curvature", kBatchBend, bend(1, 0), 0, false, -1},
+    };
+    const int savedForm = theCalcSettings.m_nBrightnessForm;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CParamRecord record;
+        CBatchItems items;
+        CBatchKeyTable table;
+        ScriptedSetUp dialogs;
+        dialogs.itemAnswers = {c.items};
+        dialogs.paramAnswers = {1};
+        ASSERT_TRUE(
+            RunBatchSetUp(c.kind, record, "/a", items, table, dialogs,
+                          [](const std::string&, CParamRecord&, const ParamKey*) { return true; }));
+        theCalcSettings.m_nBrightnessForm = 7;
+        CCalcV pane;
+        pane.m_nFrameRunFlag = 1 - c.ownFolder;
+        EXPECT_EQ(SetUpRunSettings(c.kind, items, pane), c.withFrames);
+        EXPECT_EQ(pane.m_nFrameRunFlag, c.ownFolder);
+        EXPECT_EQ(theCalcSettings.m_nBrightnessForm, c.form < 0 ? 7 : c.form);
+        if (c.ownFolder) {
+            EXPECT_EQ(table.IsSet("Image_file_path"), 1);
+        }
+    }
+    theCalcSettings.m_nBrightnessForm = savedForm;
 }

@@ -234,6 +234,28 @@ TEST_F(FrameMeasureTest, AbortBetweenRowsAndSmoothing)
         EXPECT_NEAR(v, 0.0, 1e-9);
 }
 
+// Each row begins with an empty status text: the texts of the previous row's loading go.
+TEST_F(FrameMeasureTest, EachRowClearsTheStatusText)
+{
+    REQUIRE_TOOL("convert");
+    for (int k = 0; k < 3; ++k) {
+        Image("s" + std::to_string(k) + ".tif", 10 * k, 0);
+        Frame(k, "s" + std::to_string(k) + ".tif");
+    }
+    std::vector<CMeasureRow> rows;
+    for (const auto& row : doc->m_rowList)
+        rows.push_back(MeasureRowOf(*row, MEASURE_DOTS));
+    CFrameMeasureRun run(pane, rows, folder, MEASURE_DOTS, PROFILE_PER_DRAWING, 0);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ui.statusTexts.clear();
+        run.Step();
+        ASSERT_FALSE(ui.statusTexts.empty());
+        EXPECT_EQ(ui.statusTexts.front(), (std::pair<int, std::string>{0, ""}));
+    }
+    EXPECT_EQ(run.RowsDone(), 3u);
+}
+
 TEST_F(FrameMeasureTest, TheDrawnFigurePanesBrightnessItemsMeasureTheFrames)
 {
     REQUIRE_TOOL("convert");

@@ -137,7 +137,9 @@ struct SequenceFixture : ::testing::Test {
     {
         SequenceStepParams p{in, out, type, policy};
         doc.UpdateAllViews(nullptr, HINT_RUN_IMAGE_SEQUENCE, &p);
-        EXPECT_EQ(doc.m_bRunning, p.result);
+        // The verdict is the frame-run flag's; movie playback stays off.
+        EXPECT_EQ(doc.m_bFrameRunFlag, p.result);
+        EXPECT_EQ(doc.m_bRunning, 0);
         return p.result;
     }
 

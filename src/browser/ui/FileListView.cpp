@@ -571,6 +571,12 @@ bool CFoutView::StartProgram(const std::string& program, const std::vector<std::
     return ::StartProgram(program, arguments, workingFolder);
 }
 
+bool CFoutView::StartOpener(const std::string& opener, const std::vector<std::string>& arguments,
+                            const std::string& workingFolder, std::function<void(bool)> finished)
+{
+    return StartProgramWatched(opener, arguments, workingFolder, this, std::move(finished));
+}
+
 std::string CFoutView::MimeType(const std::string& path)
 {
     static const QMimeDatabase db;

@@ -195,6 +195,8 @@ public:
                                   const std::string& exeName) override;
     void OpenPointFile(const std::string& path, int addLoadMode) override;
     std::optional<double> AskAviRate(const std::string& path, const std::string& info) override;
+    bool StartOpener(const std::string& opener, const std::vector<std::string>& arguments,
+                     const std::string& workingFolder, std::function<void(bool)> finished) override;
 
 protected:
     void OnDoubleClick(int row) override;

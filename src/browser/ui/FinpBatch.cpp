@@ -409,14 +409,17 @@ void CFinpView::CalculateFiles(int kind)
     m_runner->m_nRowKind = kind;
     m_runner->m_nRowSelector = RowSelector(kind, items);
     m_runner->m_nResultKind = kind;
-    m_runner->m_bWithFrames = WithFrames(kind, items) ? 1 : 0;
+    // The pane's own-folder switch holds for the batch only.
+    const int ownFolder = pane->m_nFrameRunFlag;
+    m_runner->m_bWithFrames = SetUpRunSettings(kind, items, *pane) ? 1 : 0;
     auto sources = std::make_shared<SavedSources>();
     if (m_runner->m_bWithFrames)
         sources->Close(m_doc);
     m_calcLink = std::make_unique<CBatchCalcDocLink>(m_doc);
     m_runner->m_pCalcDoc = m_calcLink.get();
-    StartRun([this, pane, keyList, sources, inputDir, outDir, ext, options] {
+    StartRun([this, pane, keyList, sources, inputDir, outDir, ext, options, ownFolder] {
         m_calcLink.reset();
+        pane->m_nFrameRunFlag = ownFolder;
         options.Restore(*pane);
         m_doc.m_strInputDir = inputDir;
         sources->Reopen(m_doc);

@@ -2,6 +2,9 @@
 
 #include "shell/ProgramLocator.h"
 
+#include <QObject>
+#include <QTimer>
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -62,4 +65,70 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     }
     ::close(report[0]);
     return n == 0;
+}
+
+bool StartProgramWatched(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& workingFolder, QObject* owner,
+                         std::function<void(bool)> finished)
+{
+    if (!IsExecutableFile(program))
+        return false;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const char* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        ::close(report[0]);
+        ::setsid();
+        ::signal(SIGPIPE, SIG_DFL);
+        if (!folder || ::chdir(folder) == 0)
+            ::execv(argv[0], argv.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t n = ::write(report[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    // The exec closes the report pipe: nothing to read means the program runs.
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (n != 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return false;
+    }
+    // Its end is looked for between the window's events (an opener may also run its program in
+    // the foreground and end only with it).
+    auto* watch = new QTimer(owner);
+    watch->setInterval(50);
+    QObject::connect(
+        watch, &QTimer::timeout, watch, [watch, child, finished = std::move(finished)] {
+            int status = 0;
+            const pid_t done = ::waitpid(child, &status, WNOHANG);
+            if (done == 0 || (done < 0 && errno == EINTR))
+                return;
+            watch->stop();
+            watch->deleteLater();
+            const bool succeeded = done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (finished)
+                finished(succeeded);
+        });
+    watch->start();
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "browser/ui/FileListView.h"
 #include "browser/ui/FolderTreeView.h"
 #include "document/ZorvelDoc.h"
+#include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "shell/ProgramSettings.h"
 #include "widgets/ui/OtherFileDialogs.h"
@@ -335,6 +336,79 @@ TEST(OutputList, OutsideProgramsGetAbsolutePathsAsSeparateArguments)
         EXPECT_NE(got.find("[" + out + name + "]\n"), std::string::npos) << got;
     EXPECT_EQ(count('['), 5) << got;
     EXPECT_NE(got.find(Folder(dir) + "bin\n["), std::string::npos) << got;
+}
+
+// The desktop's opener learns only when it runs whether a program takes the file. An opener
+// that ends with a failure is reported as a start that failed, for the double click and for
+// "開く": a beep and the question of opening the folder instead (yes opens the file's folder);
+// an opener that ends well is not reported. The window is never held while an opener runs.
+TEST(OutputList, AnOpenerThatEndsWithAFailureIsReported)
+{
+    TempDir dir;
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "out");
+    const fs::path log = dir / "log.txt";
+    testsupport::WriteFile(dir / "bin/xdg-open",
+                           "#!/bin/sh\nprintf '[%s]\\n' \"$1\" >> '" + log.string() +
+                               "'\ncase \"$1\" in *good.csv) exit 0;; esac\nsleep 0.2\nexit 3\n");
+    fs::permissions(dir / "bin/xdg-open", fs::perms::owner_all);
+    testsupport::WriteFile(dir / "data/applications/mimeinfo.cache",
+                           "[MIME Cache]\ntext/csv=calc.desktop;\n");
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = dataHome ? dataHome : "";
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    for (const char* name : {"bad.csv", "good.csv", "worse.csv"})
+        testsupport::WriteFile(dir / "out" / name, "1,2\r\n");
+    platform::ScopedRecordingUi ui;
+    ui.QueueAnswer(platform::Answer::No);
+    ui.QueueAnswer(platform::Answer::Yes);
+
+    CZorvelDoc doc;
+    CFoutView list(doc);
+    list.Commands().SetSearchPath((dir / "bin").string());
+    const std::string out = Folder(dir) + "out/";
+    const TextPair pair{out, "*.csv"};
+    doc.m_strOutputDir = out;
+    doc.UpdateAllViews(nullptr, HINT_FOUT_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing(); }));
+    ASSERT_EQ(Names(list.Model()), (std::vector<std::string>{"bad.csv", "good.csv", "worse.csv"}));
+    list.SetReportStyle(true);
+    list.resize(400, 300);
+    list.show();
+    auto logged = [&] { return fs::exists(log) ? testsupport::ReadFile(log) : std::string(); };
+
+    // A double click on bad.csv: the window goes on while the opener runs, then the report.
+    QAbstractItemView* view = list.Report();
+    const QModelIndex bad = view->model()->index(0, 0);
+    const QPoint at = view->visualRect(bad).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return !logged().empty(); }, 10000));
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_TRUE(WaitFor([&] { return !ui.messages.empty(); }, 10000)) << logged();
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, platform::Format(kNoAssociationQuestion, ".csv"));
+    EXPECT_EQ(ui.messages[0].icon, platform::Icon::Question);
+    EXPECT_EQ(ui.beeps, std::vector<int>{2});
+
+    // "開く" on good.csv and worse.csv: only worse.csv is reported; yes opens its folder.
+    list.Commands().SetFolder(doc.m_strOutputDir);
+    list.Commands().Execute(ID_FOUT_OPEN, {&list.Model().Item(1), &list.Model().Item(2)});
+    ASSERT_TRUE(WaitFor([&] { return ui.messages.size() >= 2; }, 10000)) << logged();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return logged().find("[" + out.substr(0, out.size() - 1) + "]") != std::string::npos;
+        },
+        10000))
+        << logged();
+    QTest::qWait(300);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, platform::Format(kNoAssociationQuestion, ".csv"));
+    const std::string got = logged();
+    for (const std::string& line : {out + "bad.csv", out + "good.csv", out + "worse.csv"})
+        EXPECT_NE(got.find("[" + line + "]\n"), std::string::npos) << got;
+    EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 4) << got;
+    ::setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
 }
 
 TEST(OverwriteDialogs, ChoicesOverRealFiles)
