@@ -11,6 +11,7 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "tracking/TracerContext.h"
+#include "tracking/ViewRuns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,15 +81,8 @@ CFigureAnalysis::CFigureAnalysis(CZorvelDoc& doc) : m_doc(doc)
 
 CFigureAnalysis::~CFigureAnalysis() = default;
 
-void CFigureAnalysis::SetFigureSource(AnalysisFigureSource source)
-{
-    m_source = std::move(source);
-}
-
 CElement* CFigureAnalysis::Figure(int kind) const
 {
-    if (m_source)
-        return m_source(kind);
     CFigureList* list = m_doc.GetFigureList(kind, LAYER_BMP);
     return list && !list->empty() ? list->back() : nullptr;
 }
@@ -414,7 +408,8 @@ int CFigureAnalysis::WalkRidgeCourse(CTracerContext& context)
     }
     Vec2 u = d / std::abs(d);
     Vec2 n = NormalOf(u);
-    const double step = m_doc.GetParamRecord().advance_in_tracking;
+    // The course step (the tracking pane's direction step), not the tracer's advance.
+    const double step = TrackingValues().directionStep;
     const int pen = m_doc.m_nPenWidth;
     constexpr COLORREF kChainColors[2] = {0x008000, 0xFF0000};
     constexpr COLORREF kAxisColors[2] = {0xFFFF00, 0x00FFFF};

@@ -3,10 +3,8 @@
 // auxiliary image pane and the message window: the scan density of a scan box (BxProfile), the
 // ridge walk along an L-Peak line, and the density histogram inside an ElHist ellipse. They let
 // the user check on one image what the flagellum tracer would see.
-//
-// Which figure a command works on comes from the figure source: by default the last figure of
-// the kind's list on the image layer. The image view may install its own source (the figure
-// under the mouse) with SetFigureSource.
+// The commands work on the last figure of the kind's list on the image layer; the keys P and L
+// reach the operations with the figure under edit.
 
 #include "figure/Vec2.h"
 #include "image/Dib.h"
@@ -33,9 +31,6 @@ inline constexpr const char* kRidgeFound = "尾根を見つけました。\n";
 inline constexpr COLORREF kChocolate = 0x1E69D2;
 inline constexpr COLORREF kDeepPink = 0x9314FF;
 
-// The figure a command of a kind works on; null when there is none.
-using AnalysisFigureSource = std::function<CElement*(int kind)>;
-
 // A histogram of 256 levels over samples: levels are the samples' integer parts limited to
 // 0 .. 255 (not wrapped); percent = 100 x count / samples.
 struct DensityHistogram {
@@ -60,8 +55,7 @@ public:
     std::function<const CDib*()> m_image;
     // Shows the graph window without activating it.
     std::function<void()> m_showGraphFrame;
-    // The figure source; an empty one restores the default.
-    void SetFigureSource(AnalysisFigureSource source);
+    // The figure a command of the kind works on: the last one of the image layer; null.
     CElement* Figure(int kind) const;
 
     // Command state: a grey image, a figure of the kind, no worker running.
@@ -98,5 +92,4 @@ private:
     void ShowGraph();
 
     CZorvelDoc& m_doc;
-    AnalysisFigureSource m_source;
 };

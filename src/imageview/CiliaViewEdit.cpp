@@ -4,11 +4,6 @@
 
 #include "document/ZorvelDoc.h"
 
-CElement* CCiliaViewLogic::FigureUnderMouse() const
-{
-    return m_edit->FigureUnderMouse();
-}
-
 void CCiliaViewLogic::ResetView(bool newImage)
 {
     SetVisibleFigureLists(&m_doc.m_visibleFigures);

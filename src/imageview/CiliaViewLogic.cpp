@@ -462,9 +462,13 @@ void CCiliaViewLogic::LoadBackground()
     if (!ok)
         return;
     m_doc.m_pRefImage = std::move(background);
+    // The switch is on before the panes hear of the background, so they show it checked and
+    // keep it checked when they are switched out.
+    theProcessSettings.SubtractBackground = 1;
     m_doc.UpdateAllViews(nullptr, HINT_PANES_RUNNING, m_doc.m_pRefImage.get());
-    // Turns subtraction on, takes the background's mean and reloads the current row.
-    m_doc.SetReferenceSubtraction(1);
+    // Unless a pane turned it off meanwhile, subtraction takes the background's mean; either
+    // way the current row is loaded again.
+    m_doc.SetReferenceSubtraction(theProcessSettings.SubtractBackground);
 }
 
 void CCiliaViewLogic::LoadOutputReference()

@@ -101,9 +101,6 @@ public:
 
     // ----- mouse, keys, tools and playback (CiliaViewEdit.cpp)
     CImageEditController& Edit() const { return *m_edit; }
-    // The figure under the mouse: the figure under edit, else the picked one (the graph
-    // window's query); null.
-    CElement* FigureUnderMouse() const;
     // Forgets the figure under edit (a new one is deleted), then the zoom view's reset.
     void ResetView(bool newImage) override;
     // ----- image files, sequence runs and processing runs (CiliaViewSequence.cpp)

@@ -1272,6 +1272,10 @@ void CImageEditController::ConvertChainKind(bool reverse)
     }
     m_doc.ClearKindFigures(fromEntry, 1);
     m_doc.SetChainSlot(from, nullptr, LAYER_BMP);
+    // A chain made anew: the end state of chain tracing goes, as at the unload of an image, so
+    // that the chain registered next ends at its own last point.
+    m_doc.m_nChainTailMark = 0;
+    m_doc.m_nTracerRestartMark = -1;
 }
 
 void CImageEditController::OnStopChain()

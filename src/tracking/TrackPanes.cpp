@@ -510,11 +510,13 @@ void CTrackLogic::OnUpdate(int hint, const HintPayload& payload)
             Load();
             break;
         case HINT_TRACK_PANE_ENABLE:
-            // The row list's word on its loaded row. It is not written into the image-loaded
-            // flag: the loader keeps that, and a release's 0 would outlast the next row's load
-            // of a queue run.
-            if (const int* on = HintAs<int*>(payload))
-                m_controls.Enable(IDC_TR_BOX, *on != 0);
+            // The row list's word on its loaded row is the document's tracking-enabled flag, so
+            // that the idle pass keeps BOX grey once the row is released. The next row's load
+            // sets it again after the loader did.
+            if (const int* on = HintAs<int*>(payload)) {
+                m_doc.m_bImageLoaded = *on != 0 ? 1 : 0;
+                ApplyEnabling();
+            }
             break;
         case HINT_TRACK_PANE_SCAN_BOX:
             if (const CElement* box = HintAs<CElement*>(payload))

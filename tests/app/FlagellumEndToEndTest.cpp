@@ -14,7 +14,10 @@
 #include "document/ui/DialogRegister.h"
 #include "document/UpdateHints.h"
 #include "figure/ToolTable.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/ImageViewTestSupport.h"
 #include "imageview/ui/CiliaView.h"
+#include "platform/Numbers.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
@@ -468,5 +471,46 @@ TEST_F(FlagellumEndToEnd, BoxWaitsForARowAndCancelComesBackToTheLastSettings)
     EXPECT_EQ(Doc().m_params.scan_length, 40);
     EXPECT_EQ(edit(IDC_TR_WIDTH)->text(), "30");
     EXPECT_EQ(edit(IDC_TR_LENGTH)->text(), "40");
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+// BOX follows the row list's word on its loaded row through the idle passes: on with the row
+// loaded, off once it is released, though the image was read.
+TEST_F(FlagellumEndToEnd, BoxGoesOffWhenTheLoadedRowIsReleased)
+{
+    ASSERT_EQ(GreyImage(80, 60)->SaveByType(dir / "a.bmp", 1, kImageBmp, 1), 1);
+    const fs::path cells = dir / "cells.zvh";
+    testsupport::WriteFile(cells, "data number    number of points\r\n" +
+                                      platform::Format("%10d     %10d [%s]\r\n", 1, 0, "a.bmp"));
+    ASSERT_TRUE(Start({QString::fromStdString(cells.string())}));
+    Frame().resize(1200, 900);
+    Frame().show();
+    Trigger(ID_PANE_TRACK);
+    Spin(20);
+    auto* track = qobject_cast<CTrackView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(track, nullptr);
+    QPushButton* box = track->findChild<QPushButton*>(ControlName("button", IDC_TR_BOX));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isEnabled());
+
+    DoubleClickRow(0);
+    Spin(20);
+    ASSERT_EQ(RowList()->Logic().m_nLoadedRow, 0);
+    EXPECT_TRUE(box->isEnabled());
+
+    // The second double click releases the row; the idle passes that follow leave BOX grey.
+    DoubleClickRow(0);
+    ASSERT_EQ(RowList()->Logic().m_nLoadedRow, -1);
+    Spin(50);
+    EXPECT_FALSE(box->isEnabled());
+    auto scanBoxes = [this] {
+        std::size_t n = 0;
+        for (int layer : {LAYER_BMP, LAYER_REF})
+            if (CFigureList* list = Doc().GetFigureList(ID_FIG_BXPROFILE, layer))
+                n += list->size();
+        return n;
+    };
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(scanBoxes(), 0u);
     EXPECT_TRUE(ui->messages.empty());
 }

@@ -1,19 +1,26 @@
 // The image view's commands where a user reaches them in the main window: the right-button
 // menus over figures and the stamp, the tracking pane's scan box in Select & Move, the output
 // reference image of イメージ > 参照用背景画像 - 読み込み with the processing pane's operation,
-// and the FFT of the shown image in the graph window.
+// the subtraction background of 減算用背景画像 - 読み込み with the panes' "背景減算", the
+// measurements on figures, and the FFT of the shown image in the graph window.
 
 #include "AppFixture.h"
 
 #include "app/SubFrame.h"
 #include "document/ParamRecord.h"
+#include "figure/Box.h"
 #include "figure/Element.h"
+#include "figure/Line.h"
 #include "figure/ToolTable.h"
 #include "graph/FftDialogRules.h"
+#include "graph/FigureAnalysis.h"
 #include "graph/ui/FftDialogs.h"
 #include "graph/ui/GraphViews.h"
 #include "image/ProcessSettings.h"
 #include "image/ui/ProcessView.h"
+#include "image/ui/ToneView.h"
+#include "imagepanes/ProcessLogic.h"
+#include "imagepanes/ToneLogic.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "imageview/ui/CiliaView.h"
@@ -26,6 +33,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -318,6 +326,77 @@ TEST_F(ImageViewCommands, ReferenceImageFeedsTheProcessingPanesOperation)
         }
     EXPECT_GT(merged, 100);
     EXPECT_TRUE(ui->messages.empty());
+}
+
+// イメージ > 減算用背景画像 - 読み込み turns subtraction on: the panes show "背景減算" checked
+// from the broadcast on, so that switching panes keeps it on.
+TEST_F(ImageViewCommands, SubtractionBackgroundLeavesTheBoxChecked)
+{
+    Prepare({{"Version 1.0/Pane_Calc", "3"}});
+    StartShown();
+    auto subtractBox = [this](int id) {
+        return Frame().ToolPaneWidget()->findChild<QCheckBox*>(QStringLiteral("check%1").arg(id));
+    };
+    ASSERT_NE(dynamic_cast<CToneView*>(Frame().ToolPaneWidget()), nullptr);
+    ASSERT_NE(subtractBox(IDC_SUBTRACT), nullptr);
+    EXPECT_FALSE(subtractBox(IDC_SUBTRACT)->isEnabled());
+
+    TriggerWithFile(ID_BACKGROUND_LOAD, Bmp("background.bmp", 64, 48, 30),
+                    "画像ファイル読み込み(Image file)");
+    ASSERT_NE(Doc().m_pRefImage, nullptr);
+    Spin(20);
+    EXPECT_EQ(theProcessSettings.SubtractBackground, 1);
+    EXPECT_EQ(Doc().m_nRefMean, 30);
+    EXPECT_TRUE(subtractBox(IDC_SUBTRACT)->isEnabled());
+    EXPECT_TRUE(subtractBox(IDC_SUBTRACT)->isChecked());
+
+    // The tone pane's values go into the settings as the pane is switched out.
+    Frame().SwitchToolPane(2);
+    Spin(20);
+    EXPECT_EQ(theProcessSettings.SubtractBackground, 1);
+    ASSERT_NE(subtractBox(IDC_PROCESS_SUBTRACT), nullptr);
+    EXPECT_TRUE(subtractBox(IDC_PROCESS_SUBTRACT)->isChecked());
+    Frame().SwitchToolPane(3);
+    Spin(20);
+    EXPECT_TRUE(subtractBox(IDC_SUBTRACT)->isChecked());
+    EXPECT_EQ(theProcessSettings.SubtractBackground, 1);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+// The measurements on figures take the kind's last figure of the image layer, also while the
+// pointer rests on the handle of another one.
+TEST_F(ImageViewCommands, AnalysisCommandsTakeTheLastFigureNotTheOneUnderThePointer)
+{
+    CCiliaView& view = StartShown();
+    CCiliaViewLogic& logic = view.Cilia();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 200, 150), "画像ファイル読み込み(Image file)");
+    Doc().SetActiveLayer(LAYER_BMP);
+    CElement* firstBox =
+        Doc().RegisterFigure(std::make_unique<CBoxProfile>(20, 20, 40, 30, 0x0000ff, 1), 1, 0);
+    CElement* lastBox =
+        Doc().RegisterFigure(std::make_unique<CBoxProfile>(80, 60, 110, 72, 0x0000ff, 1), 1, 0);
+    CElement* firstLine =
+        Doc().RegisterFigure(std::make_unique<CLinePeak>(30, 100, 60, 100, 0x800080, 1), 1, 0);
+    CElement* lastLine =
+        Doc().RegisterFigure(std::make_unique<CLinePeak>(100, 150, 130, 150, 0x800080, 1), 1, 0);
+    ASSERT_TRUE(firstBox && lastBox && firstLine && lastLine);
+    Trigger(ID_TOOL_CAPTURE + kModeMove);
+    for (int command : {ID_DO_SCAN_DENSITY, ID_DO_CUSTOMIZE_BOX}) {
+        Mouse(view, QEvent::MouseMove, logic.Edit().HandlePointOf(firstBox), Qt::NoButton,
+              Qt::NoButton);
+        ASSERT_EQ(logic.Edit().FigureUnderMouse(), firstBox);
+        Spin(10);
+        Trigger(command);
+        EXPECT_EQ(logic.m_ptMeasureA, lastBox->GetPoint(0, 0)) << command;
+        EXPECT_EQ(logic.m_ptMeasureB, lastBox->GetPoint(4, 0)) << command;
+    }
+    Mouse(view, QEvent::MouseMove, logic.Edit().HandlePointOf(firstLine), Qt::NoButton,
+          Qt::NoButton);
+    ASSERT_EQ(logic.Edit().FigureUnderMouse(), firstLine);
+    Spin(10);
+    Trigger(ID_DO_RIDGE_WALK);
+    EXPECT_EQ(logic.m_ptMeasureA, lastLine->GetPoint(0, 0));
+    EXPECT_EQ(logic.m_ptMeasureB, lastLine->GetPoint(1, 0));
 }
 
 // The FFT of the shown image (its tool-bar button): the auxiliary pane's FFT dialog on the

@@ -8,6 +8,7 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
+#include "tracking/ViewRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -306,6 +307,36 @@ TEST_F(Analysis, RidgeWalkFollowsAClearRidge)
     // The chain points lie on the ridge.
     for (const auto& point : *chains)
         EXPECT_NEAR(point->GetPosition().imag(), 60.0, 0.5);
+}
+
+TEST_F(Analysis, RidgeWalkStepsByTheCourseStep)
+{
+    // The ridge of the test above; the course step (the tracking pane's 方向歩幅, half the
+    // sigma limit by default) differs from the tracer's step.
+    image = GreyImage(120, 120, 0);
+    for (int r = 0; r < 120; ++r)
+        for (int c = 0; c < 120; ++c)
+            image->RowPtr(r)[c] =
+                static_cast<std::uint8_t>(20 + 200 * std::exp(-0.5 * std::pow((c - 60) / 1.5, 2)));
+    doc.SetActiveLayer(LAYER_BMP);
+    const double saved = TrackingValues().directionStep;
+    TrackingValues().directionStep = 1.5;
+    doc.m_params.advance_in_tracking = 1.0;
+    CLinePeak line(50, 61, 80, 61, 0x800080, 1);
+    analysis.WalkRidge(&line);
+    TrackingValues().directionStep = saved;
+    EXPECT_TRUE(log.Has(HINT_MESSAGE_HIT, kRidgeFound));
+    CFigureList* boxes = doc.GetFigureList(ID_FIG_BXPROFILE, LAYER_BMP);
+    ASSERT_TRUE(boxes);
+    ASSERT_GE(boxes->size(), 14u);
+    // Each pass scans seven positions one course step apart along the line's direction.
+    for (std::size_t pass = 0; pass < 2; ++pass)
+        for (std::size_t k = 1; k < 7; ++k) {
+            const std::size_t i = pass * 7 + k;
+            EXPECT_NEAR(std::abs((*boxes)[i]->GetPosition() - (*boxes)[i - 1]->GetPosition()), 1.5,
+                        1e-9)
+                << i;
+        }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "figure/Hshape.h"
 #include "figure/Line.h"
 #include "figure/Tshape.h"
+#include "imageview/CiliaViewLogic.h"
+#include "imageview/ImageEditController.h"
 
 namespace {
 
@@ -295,6 +297,39 @@ TEST_F(Registration, OsconChainTakesTheTailMark)
     doc.m_params.terminate = 1;
     EXPECT_EQ(list.ItemText(c, kColChain), "10");
     doc.m_params.terminate = 0;
+}
+
+// The Shift-clicks on "Restarting points" and "Links along" remake the chain as the other kind:
+// the chain tracing's end state goes, as at an unload, so the chain registered afterwards ends
+// at its own last point and not at the tail mark of the row loaded before.
+TEST_F(Registration, ChainConversionsDropTheTailMark)
+{
+    ASSERT_TRUE(OpenData("register_base.zvh"));
+    const int c = Item("c.bmp");
+    Load(c);
+    CCiliaViewLogic view(doc);
+    DrawChain<CChainOscon>(LAYER_BMP, {Vec2(1, 1), Vec2(2, 2), Vec2(3, 3), Vec2(4, 4), Vec2(5, 5),
+                                       Vec2(6, 6), Vec2(7, 7), Vec2(8, 8)});
+    // A track loaded up to its end leaves its tip as the tail mark.
+    doc.m_nChainTailMark = 5;
+    doc.m_nTracerRestartMark = 3;
+    EditMods shift;
+    shift.shift = true;
+    view.Edit().RunCommand(ID_FIG_CRESTART, shift);
+    ASSERT_EQ(doc.GetFigureList(ID_FIG_CRESTART, LAYER_BMP)->size(), 8u);
+    EXPECT_TRUE(doc.GetFigureList(ID_FIG_COSCON, LAYER_BMP)->empty());
+    EXPECT_EQ(doc.m_nChainTailMark, 0);
+    EXPECT_EQ(doc.m_nTracerRestartMark, -1);
+    doc.m_nChainTailMark = 5;
+    doc.m_nTracerRestartMark = 3;
+    view.Edit().RunCommand(ID_FIG_COSCON, shift);
+    ASSERT_EQ(doc.GetFigureList(ID_FIG_COSCON, LAYER_BMP)->size(), 8u);
+    EXPECT_EQ(doc.m_nChainTailMark, 0);
+    EXPECT_EQ(doc.m_nTracerRestartMark, -1);
+    Register(ID_FIG_COSCON, LAYER_BMP);
+    EXPECT_EQ(Row(c).ChainPointCount(), 8);
+    EXPECT_EQ(Row(c).m_nChainTip, 8);
+    EXPECT_EQ(list.ItemText(c, kColChain), "8");
 }
 
 TEST_F(Registration, TrackTextsOverImageFilesStayBare)

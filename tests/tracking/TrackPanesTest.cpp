@@ -186,7 +186,17 @@ TEST_F(TrackPanes, FlagellumPaneBoxFollowsTheDocumentsTrackingFlag)
     loaded = 0;
     again.OnUpdate(HINT_TRACK_PANE_ENABLE, &loaded);
     EXPECT_FALSE(again.Controls().Enabled(IDC_TR_BOX));
+    // The release is the document's tracking-enabled flag: the idle pass and a later load keep
+    // BOX grey.
+    EXPECT_EQ(doc.m_bImageLoaded, 0);
+    again.SetSelectCheck(0);
+    EXPECT_FALSE(again.Controls().Enabled(IDC_TR_BOX));
+    again.SetSelectCheck(1);
+    EXPECT_FALSE(again.Controls().Enabled(IDC_TR_BOX));
+    again.Load();
+    EXPECT_FALSE(again.Controls().Enabled(IDC_TR_BOX));
     // An image read without a row (the image read command) enables it at the next load.
+    doc.m_bImageLoaded = 1;
     again.Load();
     EXPECT_TRUE(again.Controls().Enabled(IDC_TR_BOX));
 }

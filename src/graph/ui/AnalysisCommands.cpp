@@ -1,7 +1,6 @@
 #include "graph/ui/AnalysisCommands.h"
 
 #include "document/ZorvelDoc.h"
-#include "figure/ToolTable.h"
 #include "imageview/CiliaViewLogic.h"
 #include "shell/CommandMap.h"
 #include "widgets/ui/FrameServices.h"
@@ -41,17 +40,6 @@ void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaVie
     auto* holder = new AnalysisHolder(doc, owner);
     CFigureAnalysis& a = holder->analysis;
     a.m_image = [&view] { return static_cast<const CDib*>(view.GetDisplayedImage()); };
-    // The figure under the mouse when it is of the command's kind, else the kind's last one.
-    a.SetFigureSource([&doc, &view](int kind) -> CElement* {
-        CFigureList* list = doc.GetFigureList(kind, LAYER_BMP);
-        if (!list || list->empty())
-            return nullptr;
-        CElement* hovered = view.FigureUnderMouse();
-        for (const auto& figure : *list)
-            if (figure.get() == hovered)
-                return hovered;
-        return list->back();
-    });
     a.m_showGraphFrame = [owner] {
         if (CFrameServices* frame = CFrameServices::Of(owner))
             frame->ShowGraphWindow();
