@@ -346,7 +346,7 @@ void CBatchSequenceLink::EndRun()
     if (!m_bBegun)
         return;
     m_bBegun = false;
-    // A run that failed drops its one AVI or multi-page output; single files stay whole.
+    // A run that failed keeps the pages or frames of its one AVI or multi-page output so far.
     EndSequenceRun(m_doc, m_bFailed);
     theSequenceRun.movingBox = 0;
     theSequenceRun.boxMoves.clear();

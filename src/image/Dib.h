@@ -332,5 +332,9 @@ protected:
 
 private:
     class JpegSink;
-    int ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& shortHeader);
+    int ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& shortHeader,
+                      bool shortPixelsAllowed = false);
+    // Turns an image read with the file's rows and columns as they are the way a TIFF
+    // orientation (274) says; 0 when the turned image cannot be made.
+    int TurnAsTagged(int orientation);
 };

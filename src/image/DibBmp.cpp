@@ -192,7 +192,8 @@ std::vector<std::uint8_t> EncodeRle(const std::uint8_t* rows, std::size_t stride
 
 }  // namespace
 
-int CDib::ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& badStart)
+int CDib::ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& badStart,
+                        bool shortPixelsAllowed)
 {
     Reset();
     badStart = true;
@@ -270,8 +271,10 @@ int CDib::ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& badStart)
     long long left = BytesLeft(file);
     if (keepRle && (dataBytes == 0 || dataBytes > kMaxImageBytes))
         return 0;
-    if (left >= 0 && static_cast<std::uint64_t>(left) < dataBytes)
-        return 0;  // truncated pixel data
+    // Pixel data that stops short: refused, or read as far as it goes with the rest black.
+    const bool cutShort = left >= 0 && static_cast<std::uint64_t>(left) < dataBytes;
+    if (cutShort && (keepRle || !shortPixelsAllowed))
+        return 0;
 
     // An in-memory block of a 40-byte header, the masks of a 16-bit bit-field image, the table.
     const std::size_t maskBytes = bitFields ? 12 : 0;
@@ -304,8 +307,11 @@ int CDib::ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& badStart)
     }
 
     // Pixels start at bfOffBits, where the block ended.
-    auto pixels = std::unique_ptr<std::uint8_t[]>(
-        new (std::nothrow) std::uint8_t[std::max<std::uint64_t>(dataBytes, 1)]);
+    auto pixels =
+        cutShort ? std::unique_ptr<std::uint8_t[]>(
+                       new (std::nothrow) std::uint8_t[std::max<std::uint64_t>(dataBytes, 1)]())
+                 : std::unique_ptr<std::uint8_t[]>(
+                       new (std::nothrow) std::uint8_t[std::max<std::uint64_t>(dataBytes, 1)]);
     if (!pixels) {
         Reset();
         return 0;
@@ -318,10 +324,18 @@ int CDib::ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& badStart)
         std::uint8_t* base = pixels.get();
         const std::size_t rowBytes = m_stride;
         const std::size_t rows = static_cast<std::size_t>(height);
-        ok = ReadRows(file, rows, rowBytes, [&](std::size_t fileRow) {
+        auto rowAt = [&](std::size_t fileRow) {
             std::size_t r = topDown ? fileRow : rows - 1 - fileRow;
             return base + r * rowBytes;
-        });
+        };
+        if (cutShort) {
+            const std::size_t whole = static_cast<std::size_t>(left) / rowBytes;
+            const std::size_t rest = static_cast<std::size_t>(left) % rowBytes;
+            ok = ReadRows(file, whole, rowBytes, rowAt) &&
+                 (rest == 0 || std::fread(rowAt(whole), 1, rest, file) == rest);
+        } else {
+            ok = ReadRows(file, rows, rowBytes, rowAt);
+        }
     }
     if (!ok) {
         Reset();
@@ -334,7 +348,7 @@ int CDib::ReadBmpCommon(std::FILE* file, bool keepCompressed, bool& badStart)
 int CDib::ReadBmpSection(std::FILE* file)
 {
     bool badStart = false;
-    return ReadBmpCommon(file, false, badStart);
+    return ReadBmpCommon(file, false, badStart, true);
 }
 
 int CDib::ReadBmp(std::FILE* file)

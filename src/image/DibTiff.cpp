@@ -485,9 +485,12 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
     const bool hasMap = d.photometric == 3 && d.colorMapOffset != 0;
     const std::uint32_t width = d.width, height = d.height;
 
+    // Compressed pages are refused without a word: the loader then reads them through the
+    // movie reader.
+    if (d.compression != 0)
+        return 0;
     // Pages this reader would get wrong are refused, never shown wrongly.
-    bool readable = d.compression == 0 && d.fillOrder == 1 && d.sampleFormat == 1 &&
-                    (d.orientation == 1 || d.orientation == 4);
+    bool readable = d.fillOrder == 1 && d.sampleFormat == 1;
     const int samples = d.samplesPerPixel ? d.samplesPerPixel : (rgb ? bits / 8 : 1);
     if (d.planar != 1 && samples > 1)
         readable = false;
@@ -509,7 +512,9 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
     // The image: 12 and 16 bits show as 8 bits with the samples kept in the 16-bit plane,
     // 32 bits as 24.
     const int imageBits = bits == 12 || bits == 16 ? 8 : bits == 32 ? 24 : bits;
-    if (StrideFor(width, imageBits) * height > kMaxImageBytes) {
+    const bool across = d.orientation >= 5 && d.orientation <= 8;  // rows become columns
+    if (StrideFor(width, imageBits) * height > kMaxImageBytes ||
+        (across && StrideFor(height, imageBits) * width > kMaxImageBytes)) {
         ShowError(kImageSizeMessage);
         return 0;
     }
@@ -602,10 +607,8 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
         return 0;
     }
 
-    const bool flip = d.orientation == 4;
-    auto imageRow = [&](std::uint32_t fileRow) {
-        return static_cast<int>(flip ? height - 1 - fileRow : fileRow);
-    };
+    // The rows are read as the file holds them and turned afterwards.
+    auto imageRow = [](std::uint32_t fileRow) { return static_cast<int>(fileRow); };
     const bool inverted = d.photometric == 0;
     const bool toPlane = (bits == 12 || bits == 16) && !hasMap;
     if (toPlane && !AllocateSamples16()) {
@@ -700,8 +703,84 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
         ShowError(kTiffLayoutMessage);
         return 0;
     }
+    if (!TurnAsTagged(d.orientation)) {
+        Reset();
+        return 0;
+    }
     if (toPlane)
         Render16To8();
+    return 1;
+}
+
+int CDib::TurnAsTagged(int orientation)
+{
+    // 1, and values the tag does not define: the first row is the top, its first pixel the left.
+    if (orientation < 2 || orientation > 8 || !m_pixels)
+        return 1;
+    const int w = GetWidth(), h = GetHeight(), bits = GetBitCount();
+    const bool across = orientation >= 5;
+    const std::size_t fromStride = m_stride;
+    const std::unique_ptr<std::uint8_t[]> from = std::move(m_pixels);
+    const std::unique_ptr<std::uint16_t[]> fromPlane = std::move(m_samples16);
+    m_bits = nullptr;
+    m_header->biWidth = across ? h : w;
+    m_header->biHeight = across ? w : h;
+    m_header->biSizeImage = 0;
+    ComputeMetrics();
+    if (!CreateSection() || (fromPlane && !AllocateSamples16()))
+        return 0;
+    if (orientation == 4) {  // bottom row first: whole rows turned over
+        for (int r = 0; r < h; ++r) {
+            std::memcpy(RowPtr(h - 1 - r), from.get() + r * fromStride, m_stride);
+            if (fromPlane)
+                std::copy_n(fromPlane.get() + r * fromStride, m_stride, Row16(h - 1 - r));
+        }
+        return 1;
+    }
+    const unsigned mask = (1u << std::min(bits, 8)) - 1;
+    for (int r = 0; r < h; ++r) {
+        const std::uint8_t* in = from.get() + r * fromStride;
+        for (int c = 0; c < w; ++c) {
+            int row = r, column = c;
+            switch (orientation) {
+                case 2:
+                    column = w - 1 - c;
+                    break;
+                case 3:
+                    row = h - 1 - r;
+                    column = w - 1 - c;
+                    break;
+                case 5:
+                    row = c;
+                    column = r;
+                    break;
+                case 6:
+                    row = c;
+                    column = h - 1 - r;
+                    break;
+                case 7:
+                    row = w - 1 - c;
+                    column = h - 1 - r;
+                    break;
+                default:  // 8
+                    row = w - 1 - c;
+                    column = r;
+                    break;
+            }
+            std::uint8_t* out = RowPtr(row);
+            if (bits == 24) {
+                std::memcpy(out + 3 * static_cast<std::size_t>(column), in + 3 * c, 3);
+            } else if (bits == 8) {
+                out[column] = in[c];
+            } else {  // 1 or 4 bits, the first pixel in the high bits
+                const int inBit = c * bits, outBit = column * bits;
+                const unsigned v = (in[inBit / 8] >> (8 - bits - inBit % 8)) & mask;
+                out[outBit / 8] |= static_cast<std::uint8_t>(v << (8 - bits - outBit % 8));
+            }
+            if (fromPlane)
+                Row16(row)[column] = fromPlane[r * fromStride + c];
+        }
+    }
     return 1;
 }
 

@@ -125,25 +125,7 @@ bool IsColourFrame(const CDib& frame)
 void TraceFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& s, CProcessRunImages& images,
                 CProcessRunState& run, FrameTreatment& result)
 {
-    const bool maxMode = s.ProcessMode == PROCESS_MAX;
-    std::unique_ptr<CDib> none;
-    std::unique_ptr<CDib>& trajectory = images.trajectory ? *images.trajectory : none;
-    std::unique_ptr<CDib> noStart, noEnd;
-    std::unique_ptr<CDib>& startMark = images.startMark ? *images.startMark : noStart;
-    std::unique_ptr<CDib>& endMark = images.endMark ? *images.endMark : noEnd;
-
-    const bool first = !trajectory;
-    const bool startDue = s.MarkStart && first && !startMark && images.startMark;
-    const bool endDue = s.MarkEndPending && s.MarkEnd && !endMark && images.endMark;
-    if ((startDue || endDue) && (frame->IsGrey() || IsColourFrame(*frame))) {
-        const MarkThresholds t =
-            ComputeMarkThresholds(*frame, maxMode, s.SubtractBase, s.MarkThreshold);
-        run.threshold8 = t.threshold8;
-        run.threshold16 = t.threshold16;
-    }
-    if (s.ColorCoding && first)
-        run.colourChannel = 0;
-
+    const TraceMarksDue due = BeginTrace(*frame, s, images, run);
     const bool colourMarks = (s.MarkStart && s.MarkStartColor != MARK_WHITE) ||
                              (s.MarkEnd && s.MarkEndColor != MARK_WHITE);
     if (!IsColourFrame(*frame) && (colourMarks || s.ColorCoding)) {
@@ -152,31 +134,9 @@ void TraceFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& s, CProces
             result.frameReplaced = true;
         }
     }
-
-    if (startDue)
-        startMark = MarkedCopy(*frame, maxMode, run, s.MarkStartColor);
-    if (endDue)
-        endMark = MarkedCopy(*frame, maxMode, run, s.MarkEndColor);
-
-    const bool mergedBoth = !first && !s.ColorCoding && images.trajectory &&
-                            MergeIntoBoth(*frame, *trajectory, maxMode);
-    if (!first && !mergedBoth) {
-        if (!maxMode) {
-            frame->MinMerge(trajectory.get());
-        } else if (s.ColorCoding) {
-            run.colourChannel = (run.colourChannel + 2) % 3;
-            frame->MaxMergeChannel(trajectory.get(), run.colourChannel);
-        } else {
-            frame->MaxMerge(trajectory.get());
-        }
-    }
-    if (images.trajectory && !mergedBoth)
-        CopyImageInto(trajectory, *frame);
-
-    if (s.MarkStart && startMark)
-        frame->OverlayFrom(startMark.get());
-    if (s.MarkEnd && endMark)
-        frame->OverlayFrom(endMark.get());
+    MakeTraceMarks(*frame, due, s, images, run);
+    MergeTrace(frame, s, images, run);
+    OverlayTraceMarks(*frame, s, images);
 }
 
 // Step 3: the frame goes into the averaged background.
@@ -198,6 +158,66 @@ void AverageFrame(CDib& frame, CProcessRunImages& images, FrameTreatment& result
 }
 
 }  // namespace
+
+TraceMarksDue BeginTrace(const CDib& frame, const CProcessSettings& s, CProcessRunImages& images,
+                         CProcessRunState& run)
+{
+    const bool first = !images.trajectory || !*images.trajectory;
+    TraceMarksDue due;
+    due.start = s.MarkStart && first && images.startMark && !*images.startMark;
+    due.end = s.MarkEndPending && s.MarkEnd && images.endMark && !*images.endMark;
+    if ((due.start || due.end) && (frame.IsGrey() || IsColourFrame(frame))) {
+        const MarkThresholds t = ComputeMarkThresholds(frame, s.ProcessMode == PROCESS_MAX,
+                                                       s.SubtractBase, s.MarkThreshold);
+        run.threshold8 = t.threshold8;
+        run.threshold16 = t.threshold16;
+    }
+    if (s.ColorCoding && first)
+        run.colourChannel = 0;
+    return due;
+}
+
+void MakeTraceMarks(const CDib& frame, const TraceMarksDue& due, const CProcessSettings& s,
+                    CProcessRunImages& images, const CProcessRunState& run)
+{
+    // One mark per frame: a start mark that is due wins over the end mark.
+    const bool maxMode = s.ProcessMode == PROCESS_MAX;
+    if (due.start && images.startMark)
+        *images.startMark = MarkedCopy(frame, maxMode, run, s.MarkStartColor);
+    else if (due.end && images.endMark)
+        *images.endMark = MarkedCopy(frame, maxMode, run, s.MarkEndColor);
+}
+
+void MergeTrace(std::unique_ptr<CDib>& frame, const CProcessSettings& s, CProcessRunImages& images,
+                CProcessRunState& run)
+{
+    const bool maxMode = s.ProcessMode == PROCESS_MAX;
+    std::unique_ptr<CDib> none;
+    std::unique_ptr<CDib>& trajectory = images.trajectory ? *images.trajectory : none;
+    const bool first = !trajectory;
+    const bool mergedBoth = !first && !s.ColorCoding && images.trajectory &&
+                            MergeIntoBoth(*frame, *trajectory, maxMode);
+    if (!first && !mergedBoth) {
+        if (!maxMode) {
+            frame->MinMerge(trajectory.get());
+        } else if (s.ColorCoding) {
+            run.colourChannel = (run.colourChannel + 2) % 3;
+            frame->MaxMergeChannel(trajectory.get(), run.colourChannel);
+        } else {
+            frame->MaxMerge(trajectory.get());
+        }
+    }
+    if (images.trajectory && !mergedBoth)
+        CopyImageInto(trajectory, *frame);
+}
+
+void OverlayTraceMarks(CDib& frame, const CProcessSettings& s, CProcessRunImages& images)
+{
+    if (s.MarkStart && images.startMark && *images.startMark)
+        frame.OverlayFrom(images.startMark->get());
+    if (s.MarkEnd && images.endMark && *images.endMark)
+        frame.OverlayFrom(images.endMark->get());
+}
 
 bool BackgroundFits(const CDib& frame, const CDib& background)
 {

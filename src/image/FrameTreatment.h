@@ -74,6 +74,24 @@ void ApplyFieldChoice(CDib& frame, int field, int toneAdjust);
 
 // ---- the steps, for callers that apply one of them alone ----
 
+// A MAX or MIN run's trajectory (step 2) in its phases, for a caller that changes the frame
+// between them (the image-sequence step cuts a box out of it after its marks are taken):
+// BeginTrace says which marks are due and takes their thresholds on the frame, and resets
+// colour coding's channel when the trajectory starts; MakeTraceMarks makes the due mark from the
+// frame (one per frame, a due start mark before the end mark); MergeTrace merges the frame into
+// the trajectory, which keeps the result; OverlayTraceMarks lays the marks over the frame.
+struct TraceMarksDue {
+    bool start = false;
+    bool end = false;
+};
+TraceMarksDue BeginTrace(const CDib& frame, const CProcessSettings& settings,
+                         CProcessRunImages& images, CProcessRunState& run);
+void MakeTraceMarks(const CDib& frame, const TraceMarksDue& due, const CProcessSettings& settings,
+                    CProcessRunImages& images, const CProcessRunState& run);
+void MergeTrace(std::unique_ptr<CDib>& frame, const CProcessSettings& settings,
+                CProcessRunImages& images, CProcessRunState& run);
+void OverlayTraceMarks(CDib& frame, const CProcessSettings& settings, CProcessRunImages& images);
+
 // Whether a background can be subtracted from a frame: the same width, height, bit count,
 // pixel kind and table kind, and a grey (8-bit) or colour (24- or 32-bit) frame.
 bool BackgroundFits(const CDib& frame, const CDib& background);

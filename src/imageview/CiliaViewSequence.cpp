@@ -172,7 +172,7 @@ int CCiliaViewLogic::WriteSequenceFrame(const CDib& frame, const std::string& pa
             platform::Beep(0);
             platform::MessageBox(kAviFormatChangedMessage, platform::kAppCaption,
                                  platform::Icon::Warning);
-            avi.Abandon();
+            avi.Close();  // with the frames written so far
             return 0;
         }
         return m_doc.AppendAviFrame(frame);
@@ -257,28 +257,45 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
         frame = std::move(image);
     }
 
-    // 5. the shown figures drawn into a 24-bit frame
+    // 5. marks due on this frame, their thresholds taken on the whole frame
     const bool trajectory = run.brightTrajectory || run.darkTrajectory;
+    CProcessSettings trace = theProcessSettings;
+    trace.SubtractBackground = 0;
+    trace.ProcessMode = run.brightTrajectory ? PROCESS_MAX
+                        : run.darkTrajectory ? PROCESS_MIN
+                                             : PROCESS_NONE;
+    trace.MarkEndPending = run.lastFrame;
+    CProcessRunImages images = m_doc.ProcessRunImages();
+    TraceMarksDue due;
+    if (trajectory)
+        due = BeginTrace(*frame, trace, images, run.trace);
+
+    // 6. a grey frame becomes 24-bit for the shown figures, coloured marks or colour coding;
+    // the figures are drawn into it
     const FigureList* figures = GetVisibleFigureLists();
-    if (run.drawFigures && figures && !figures->empty()) {
-        if (frame->GetBitCount() == 8) {
-            auto colour = std::make_unique<CDib>();
-            if (colour->CreateRgbFromGrey(frame.get()))
-                frame = std::move(colour);
+    const bool drawn = run.drawFigures && figures && !figures->empty();
+    const bool colourMarks = (trace.MarkStart && trace.MarkStartColor != MARK_WHITE) ||
+                             (trace.MarkEnd && trace.MarkEndColor != MARK_WHITE);
+    if ((drawn || (trajectory && colourMarks) || trace.ColorCoding) && frame->GetBitCount() == 8) {
+        if (auto colour = MakeColourCopy(*frame))
+            frame = std::move(colour);
+    }
+    if (drawn && frame->GetBitCount() >= 24) {
+        const Vec2 savedOrigin = ViewOrigin;
+        ViewOrigin = Vec2(0.0, 0.0);
+        {
+            CRasterSurface surface(*frame);
+            for (CElement* figure : *figures)
+                figure->Draw(surface, 1.0, nullptr, 0);
         }
-        if (frame->GetBitCount() >= 24) {
-            const Vec2 savedOrigin = ViewOrigin;
-            ViewOrigin = Vec2(0.0, 0.0);
-            {
-                CRasterSurface surface(*frame);
-                for (CElement* figure : *figures)
-                    figure->Draw(surface, 1.0, nullptr, 0);
-            }
-            ViewOrigin = savedOrigin;
-        }
+        ViewOrigin = savedOrigin;
     }
 
-    // 6. box cut-out
+    // 7. the due mark, made from the whole frame
+    if (trajectory)
+        MakeTraceMarks(*frame, due, trace, images, run.trace);
+
+    // 8. box cut-out: the frame, and a mark made from it, cut through the box
     if (run.boxCutOut) {
         CFigureList* boxes = m_doc.GetFigureList(ID_FIG_BOXSELECT, LAYER_REF);
         if (!boxes || boxes->empty()) {
@@ -302,27 +319,17 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
             return 0;
         }
         frame = std::move(cut);
+        for (const auto& [made, mark] : {std::pair{due.start, &m_doc.m_pStartMarkImage},
+                                         std::pair{due.end, &m_doc.m_pEndMarkImage}})
+            if (made && *mark)
+                *mark = CutOutBox(*box, **mark, run);
     }
 
-    // 7. marks, colour coding, trajectory, output channel and reference operation
-    {
-        CProcessSettings trace = theProcessSettings;
-        trace.SubtractBackground = 0;
-        trace.ProcessMode = run.brightTrajectory ? PROCESS_MAX
-                            : run.darkTrajectory ? PROCESS_MIN
-                                                 : PROCESS_NONE;
-        trace.MarkEndPending = run.lastFrame;
-        CProcessRunImages images = m_doc.ProcessRunImages();
-        TreatFrame(frame, trace, trajectory, images, run.trace);
-    }
-
-    // 8. trimming and placement on the run's canvas (kymograph strips stay as they were cut)
+    // 9. the trajectory takes the frame, and the kymograph its strip
+    if (trajectory)
+        MergeTrace(frame, trace, images, run.trace);
     const bool strips = run.boxCutOut && run.stripCount > 0;
-    if (run.trimPlace && !strips && !PlaceSequenceFrame(*this, frame))
-        return 0;
-
-    // 9. kymograph strips of the cut-out boxes
-    const CDib* output = frame.get();
+    bool kymographFull = false;
     bool writeNow = run.frameReady != 0;
     if (strips) {
         writeNow = false;
@@ -343,13 +350,30 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
                 return 0;
             }
             if (run.stripIndex >= run.stripCount) {
-                output = run.kymograph.get();
+                kymographFull = true;
                 writeNow = run.frameReady != 0;
             }
         }
     }
 
-    // 10. writing
+    // 10. the marks laid over the frame; then the output channel and the reference operation
+    if (trajectory)
+        OverlayTraceMarks(*frame, trace, images);
+    if (theProcessSettings.OutputChannel != 0)
+        ApplyOutputChannel(frame, theProcessSettings.OutputChannel);
+    if (images.reference) {
+        if (theProcessSettings.ReferenceOperation == 1)
+            frame->MaxMerge(images.reference);
+        else if (theProcessSettings.ReferenceOperation == 2)
+            frame->MinMerge(images.reference);
+    }
+
+    // 11. trimming and placement on the run's canvas (kymograph strips stay as they were cut)
+    if (run.trimPlace && !strips && !PlaceSequenceFrame(*this, frame))
+        return 0;
+    const CDib* output = kymographFull ? run.kymograph.get() : frame.get();
+
+    // 12. writing
     int result = 1;
     if (writeNow)
         result = WriteSequenceFrame(*output, params->output, type, policy);
@@ -359,7 +383,7 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
         ++run.groupCounter;
     }
 
-    // 11. a new group starts its own trajectory
+    // 13. a new group starts its own trajectory
     if (trajectory && run.frameReady && run.groupRestart) {
         bool restart = false;
         if (run.groupEvery) {
@@ -377,7 +401,7 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
         }
     }
 
-    // 12. one per-frame hook
+    // 14. one per-frame hook
     if (hook && frame && run.hookResults) {
         if (run.hookFlags[0])
             ProcessFrameSpectrum(frame.get(), run.hookResults);

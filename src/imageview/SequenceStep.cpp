@@ -112,18 +112,15 @@ void BeginSequenceRun(CZorvelDoc& doc)
     doc.m_pEndMarkImage.reset();
 }
 
-void EndSequenceRun(CZorvelDoc& doc, bool failed)
+void EndSequenceRun(CZorvelDoc& doc, bool /*failed*/)
 {
-    if (failed) {
-        theTiffWriter.Abandon();
-        doc.m_aviOut.Abandon();
-    } else {
-        if (theTiffWriter.IsOpen() && !theTiffWriter.Close())
-            platform::MessageBox(
-                platform::Format(kTiffOpenMessage.data(), theSequenceRun.stackPath.c_str()),
-                kImageErrorCaption, platform::Icon::Warning);
-        doc.CloseAviOutput();
-    }
+    // A run that stopped early keeps what it wrote: every page and frame is complete when it is
+    // in (a page that failed has dropped the stack already).
+    if (theTiffWriter.IsOpen() && !theTiffWriter.Close())
+        platform::MessageBox(
+            platform::Format(kTiffOpenMessage.data(), theSequenceRun.stackPath.c_str()),
+            kImageErrorCaption, platform::Icon::Warning);
+    doc.CloseAviOutput();
     theSequenceRun.stackPath.clear();
     theSequenceRun.absentOutput.clear();
     theSequenceRun.kymograph.reset();
@@ -265,22 +262,20 @@ bool SetUpPlacement(CZoomViewLogic& view, std::unique_ptr<CDib>& frame)
 {
     const CSequenceRun& run = theSequenceRun;
     view.m_placement = {};
-    // The dialog opens with the choices of the last run that was placed.
-    static CResizePlaceValues last;
+    // The dialog opens at its defaults with the frame's size and the loader's conversions (the
+    // DV one shows checked while the loader applies it, even where it cannot be chosen).
     CResizePlaceRules rules;
     CResizePlaceValues& v = rules.v;
-    v = last;
     v.inputWidth = frame->GetWidth();
     v.inputHeight = frame->GetHeight();
     v.effectiveWidth = v.inputWidth;
     v.mono = theRGBquad.m_rgbToMonoOnLoad ? 1 : 0;
-    v.dvToPc = theRGBquad.m_widthResampling == 1 && rules.DvToPcEnabled() ? 1 : 0;
+    v.dvToPc = theRGBquad.m_widthResampling == 1 ? 1 : 0;
     rules.Start();
     view.m_placementOffset = {AlignmentOffset(run.placeAlignH, frame->GetWidth()),
                               AlignmentOffset(run.placeAlignV, frame->GetHeight())};
     if (!GetImageFileDialogs().AskPlacement(v))
         return false;
-    last = v;
     view.m_placement = RectAt(v.left, v.top);
     view.m_canvasSize = {v.outputWidth, v.outputHeight};
     // The DV conversions apply only to the sizes they are for (a choice kept from an earlier

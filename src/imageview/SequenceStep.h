@@ -117,8 +117,8 @@ bool SequenceOutputAllowed(CSequenceRun& run, const std::string& input, const st
 
 // Starts a run: the per-run state cleared, the trajectory and marks of the document dropped.
 void BeginSequenceRun(CZorvelDoc& doc);
-// Ends a run: the multi-page TIFF is completed under its name, the AVI finished. With
-// `failed`, both are dropped instead and nothing reaches their names.
+// Ends a run: the multi-page TIFF is completed under its name, the AVI finished, with the pages
+// and frames written so far also when the run failed on a later input.
 void EndSequenceRun(CZorvelDoc& doc, bool failed = false);
 
 // The multi-page output: opened at the first page (header written to a temporary file), one

@@ -171,8 +171,10 @@ TEST_F(SequenceBatch, AVanishingOutputFolderEndsTheRunWithWholeOutputs)
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(SequenceBatch, AnUnreadableInputEndsTheRunAndDropsTheOneStack)
+TEST_F(SequenceBatch, AnUnreadableInputEndsTheRunAndKeepsTheStackWrittenSoFar)
 {
+    REQUIRE_TOOL("tiffinfo");
+    REQUIRE_TOOL("identify");
     std::vector<std::string> names = Frames({10, 20});
     testsupport::WriteFile(in / "broken.tif", "II*\0garbage");
     testsupport::WriteFile(in / "zero.tif", "");
@@ -181,7 +183,7 @@ TEST_F(SequenceBatch, AnUnreadableInputEndsTheRunAndDropsTheOneStack)
     const auto before = Snapshot();
     const fs::path out = dir.Path() / "out";
     fs::create_directories(out);
-    // One multi-page TIFF: a run that fails leaves nothing under its name.
+    // One multi-page TIFF: the run stops at the broken file and the stack keeps the page before.
     step.m_bStack = 1;
     CBatchRunner runner;
     runner.m_pStep = &step;
@@ -191,8 +193,21 @@ TEST_F(SequenceBatch, AnUnreadableInputEndsTheRunAndDropsTheOneStack)
     runner.RunToEnd();
     EXPECT_EQ(step.m_nWritten, 1);
     EXPECT_FALSE(ui.messages.empty());
-    EXPECT_FALSE(fs::exists(out / "stack.tif"));
-    EXPECT_TRUE(fs::is_empty(out));
+    const fs::path stack = out / "stack.tif";
+    ASSERT_TRUE(fs::exists(stack));
+    const auto info = RunTool({"tiffinfo", stack.string()});
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_EQ(info.err, "");
+    const auto pages =
+        RunTool({"identify", "-format", "%wx%h %[fx:round(255*mean)]\n", stack.string()});
+    ASSERT_EQ(pages.exitCode, 0) << pages.err;
+    EXPECT_EQ(pages.out, "24x16 10\n");
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(out)) {
+        EXPECT_EQ(entry.path().filename(), "stack.tif");
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
     EXPECT_EQ(Snapshot(), before);
 }
 

@@ -6,17 +6,20 @@
 #include <cstring>
 #include <random>
 
+using imagefile::FillPattern;
+using imagefile::Picture;
+using imagefile::ToRgb;
 using testsupport::ReadFile;
 using testsupport::RunTool;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-using imagefile::FillPattern;
-using imagefile::Picture;
-using imagefile::ToRgb;
 
 namespace {
 
-std::string MagickRgb(const std::filesystem::path& file) { return imagefile::MagickDump(file); }
+std::string MagickRgb(const std::filesystem::path& file)
+{
+    return imagefile::MagickDump(file);
+}
 
 std::unique_ptr<CDib> ReadBmpOrFail(const std::filesystem::path& file)
 {
@@ -79,8 +82,8 @@ TEST(Bmp, FilesFromImageMagickReadWithItsPixels)
         for (const char* prefix : {"BMP3:", "BMP:"}) {
             SCOPED_TRACE(std::string(c.name) + " " + prefix);
             auto file = dir / (std::string(c.name) + (prefix[3] == '3' ? "-v3" : "-v5") + ".bmp");
-            std::vector<std::string> args{"convert", "-size", size, "-depth", "8",
-                                          "rgb:" + (dir / "in.rgb").string()};
+            std::vector<std::string> args{"convert", "-size", size,
+                                          "-depth",  "8",     "rgb:" + (dir / "in.rgb").string()};
             args.insert(args.end(), c.options.begin(), c.options.end());
             args.push_back(prefix + file.string());
             auto r = RunTool(args);
@@ -157,7 +160,8 @@ TEST(Bmp, RunLengthEncodingBothWays)
         std::mt19937 rng(bits);
         for (int r = 0; r < 9; ++r)
             for (std::size_t b = 0; b < dib.GetStride(); ++b)
-                dib.RowPtr(r)[b] = static_cast<std::uint8_t>(b < 10 ? 0x33 : (rng() % 3 ? rng() : 0x77));
+                dib.RowPtr(r)[b] =
+                    static_cast<std::uint8_t>(b < 10 ? 0x33 : (rng() % 3 ? rng() : 0x77));
         const std::string plain = ToRgb(dib);
         ASSERT_EQ(dib.Compress(1), 1);
         EXPECT_TRUE(dib.IsCompressed());
@@ -177,9 +181,9 @@ TEST(Bmp, RunLengthEncodingBothWays)
     }
     // An RLE8 file written by ImageMagick decodes to its pixels.
     WriteFile(dir / "in.rgb", Picture(30, 10, 3));
-    ASSERT_EQ(RunTool({"convert", "-size", "30x10", "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
-                       "-colors", "50", "-type", "Palette", "-compress", "RLE",
-                       "BMP3:" + (dir / "im.bmp").string()})
+    ASSERT_EQ(RunTool({"convert", "-size", "30x10", "-depth", "8",
+                       "rgb:" + (dir / "in.rgb").string(), "-colors", "50", "-type", "Palette",
+                       "-compress", "RLE", "BMP3:" + (dir / "im.bmp").string()})
                   .exitCode,
               0);
     CDib im;
@@ -226,10 +230,11 @@ TEST(Bmp, SixteenBitBitFieldsKeepTheirMasks)
     REQUIRE_TOOL("convert");
     TempDir dir;
     WriteFile(dir / "in.rgb", Picture(11, 5, 4));
-    ASSERT_EQ(RunTool({"convert", "-size", "11x5", "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
-                       "-define", "bmp:subtype=RGB565", "BMP:" + (dir / "565.bmp").string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunTool({"convert", "-size", "11x5", "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
+                 "-define", "bmp:subtype=RGB565", "BMP:" + (dir / "565.bmp").string()})
+            .exitCode,
+        0);
     auto dib = ReadBmpOrFail(dir / "565.bmp");
     ASSERT_EQ(dib->GetBitCount(), 16);
     EXPECT_EQ(dib->m_pixelKind, 1);
@@ -265,6 +270,83 @@ TEST(Bmp, AttachedFileIsNeverWritten)
     EXPECT_TRUE(attached.IsEmpty());
 }
 
+// Pixel data that stops short: the loader's reader keeps what the file holds, rows from the
+// bottom as a BMP stores them, the cut row up to its last byte, and the rest black; the reader
+// into memory and the file attachment still refuse the file.
+TEST(Bmp, ShortPixelDataIsReadAsFarAsItGoes)
+{
+    REQUIRE_TOOL("convert");
+    TempDir dir;
+    for (const bool topDown : {false, true})
+        for (const int bits : {8, 24}) {
+            SCOPED_TRACE(std::to_string(bits) + (topDown ? " top-down" : " bottom-up"));
+            const int w = 7, h = 5;
+            const std::string picture = Picture(w, h, 4);
+            const auto whole = dir / "whole.bmp";
+            if (bits == 8) {  // grey ramp: index 0 is black
+                CDib grey(w, h, 8);
+                ASSERT_EQ(grey.MakeGreySection(), 1);
+                FillPattern(grey, 4);
+                ASSERT_EQ(grey.SaveByType(whole, 1, 1, 1), 1);
+            } else {
+                WriteFile(dir / "in.rgb", picture);
+                ASSERT_EQ(RunTool({"convert", "-size", std::to_string(w) + "x" + std::to_string(h),
+                                   "-depth", "8", "rgb:" + (dir / "in.rgb").string(),
+                                   "BMP3:" + whole.string()})
+                              .exitCode,
+                          0);
+            }
+            std::string bytes = ReadFile(whole);
+            std::uint32_t offBits = 0;
+            std::memcpy(&offBits, bytes.data() + 10, 4);
+            if (topDown) {  // the same rows stored top row first
+                const std::size_t stride = (std::size_t(w) * bits / 8 + 3) & ~std::size_t(3);
+                std::string flipped = bytes.substr(0, offBits);
+                for (int r = h - 1; r >= 0; --r)
+                    flipped += bytes.substr(offBits + r * stride, stride);
+                const std::int32_t negative = -h;
+                std::memcpy(flipped.data() + 22, &negative, 4);
+                bytes = flipped;
+            }
+            const std::string shown = imagefile::MagickDump(whole);  // top row first
+            const std::size_t stride = (std::size_t(w) * bits / 8 + 3) & ~std::size_t(3);
+            for (const std::size_t kept : {std::size_t(0), stride * 2 + 4, stride * h - 1}) {
+                SCOPED_TRACE(kept);
+                const auto file = dir / "short.bmp";
+                WriteFile(file, bytes.substr(0, offBits + kept));
+                platform::ScopedRecordingUi ui;
+                CDib dib;
+                ASSERT_EQ(dib.ReadBmpFile(file), 1);
+                EXPECT_TRUE(ui.messages.empty());
+                ASSERT_EQ(dib.GetWidth(), w);
+                ASSERT_EQ(dib.GetHeight(), h);
+                const std::string rgb = ToRgb(dib);
+                // file row k is image row h - 1 - k (bottom-up) or k (top-down); a pixel the
+                // file holds whole shows its colour, one it holds nothing of is black
+                const std::size_t px = bits / 8;
+                for (int k = 0; k < h; ++k) {
+                    const int r = topDown ? k : h - 1 - k;
+                    for (int c = 0; c < w; ++c) {
+                        const std::size_t start = k * stride + c * px;
+                        const std::size_t at = (std::size_t(r) * w + c) * 3;
+                        if (start + px <= kept) {
+                            EXPECT_EQ(rgb.substr(at, 3), shown.substr(at, 3)) << r << "," << c;
+                        } else if (start >= kept) {
+                            EXPECT_EQ(rgb.substr(at, 3), std::string(3, '\0')) << r << "," << c;
+                        }
+                    }
+                }
+                std::FILE* f = std::fopen(file.c_str(), "rb");
+                EXPECT_EQ(dib.ReadBmp(f), 0);
+                std::fclose(f);
+                EXPECT_EQ(dib.AttachBmpFile(file), 0);
+                ASSERT_EQ(ui.messages.size(), 2u);
+                EXPECT_EQ(ui.messages[0].text, "Read error");
+                EXPECT_EQ(ui.messages[1].text, "Invalid bitmap file");
+            }
+        }
+}
+
 TEST(Bmp, BrokenFilesAreRefused)
 {
     TempDir dir;
@@ -286,7 +368,6 @@ TEST(Bmp, BrokenFilesAreRefused)
         {"short file header", bytes.substr(0, 10)},
         {"wrong magic", "XY" + bytes.substr(2)},
         {"truncated table", bytes.substr(0, 300)},
-        {"truncated pixels", bytes.substr(0, bytes.size() - 1)},
         {"zero width", patched(18, 0)},
         {"negative width", patched(18, 0xFFFFFFF0u)},
         {"huge size", patched(18, 0x7FFFFFFF)},

@@ -122,6 +122,25 @@ TEST(FrameTreatment, EndMarkWhenTheLastRowIsTaken)
     EXPECT_EQ(Bytes(*last), (V{255, 120, 128}));
 }
 
+// A frame on which both marks are due (a one-frame run) gets the start mark only.
+TEST(FrameTreatment, ADueStartMarkWinsOverTheEndMark)
+{
+    SettingsGuard guard;
+    theDisplaySettings.useOriginalIntensity = false;
+    RunImages r;
+    CProcessSettings s = MaxRun();
+    s.MarkStart = 1;
+    s.MarkStartColor = MARK_RED;
+    s.MarkEnd = 1;
+    s.MarkEndColor = MARK_GREEN;
+    s.MarkEndPending = 1;
+    auto frame = MakeGrey(2, 1, {128, 228});
+    r.Treat(frame, s);
+    EXPECT_TRUE(r.startMark);
+    EXPECT_FALSE(r.endMark);
+    EXPECT_EQ(Bytes(*frame), (V{128, 128, 128, 0, 0, 255}));
+}
+
 TEST(FrameTreatment, ColourCodingGoesRedGreenBlue)
 {
     RunImages r;

@@ -528,7 +528,9 @@ TEST(TiffRead, FilesFromImageMagickReadWithTheirPixels)
     }
 }
 
-TEST(TiffRead, LayoutsWeCannotReadAreRefusedWithAMessage)
+// Layouts the reader cannot read are refused and leave an empty image: compressed pages without
+// a word (the loader goes on to the movie reader with them), the others with the layout message.
+TEST(TiffRead, LayoutsWeCannotReadAreRefusedCompressedOnesSilently)
 {
     REQUIRE_TOOL("tiffcp");
     REQUIRE_TOOL("convert");
@@ -539,30 +541,96 @@ TEST(TiffRead, LayoutsWeCannotReadAreRefusedWithAMessage)
                        "rgb:" + (dir / "in.rgb").string(), "-compress", "none", rgb.string()})
                   .exitCode,
               0);
-    const std::vector<std::vector<std::string>> variants = {
-        {"tiffcp", "-p", "separate", rgb.string()},
-        {"tiffcp", "-c", "lzw", rgb.string()},
-        {"tiffcp", "-c", "packbits", rgb.string()},
-        {"tiffcp", "-c", "none", "-t", rgb.string()},  // tiles
-        {"convert", rgb.string(), "-colorspace", "Gray", "-alpha", "on", "-compress", "none"},
-        {"convert", rgb.string(), "-depth", "16", "-compress", "none"},  // 48-bit RGB
+    struct Variant {
+        std::vector<std::string> tool;
+        std::size_t messages;
+    };
+    const std::vector<Variant> variants = {
+        {{"tiffcp", "-c", "lzw", rgb.string()}, 0},
+        {{"tiffcp", "-c", "packbits", rgb.string()}, 0},
+        {{"tiffcp", "-c", "zip", rgb.string()}, 0},
+        {{"convert", rgb.string(), "-colorspace", "Gray", "-compress", "LZW"}, 0},
+        {{"tiffcp", "-p", "separate", rgb.string()}, 1},
+        {{"tiffcp", "-c", "none", "-t", rgb.string()}, 1},  // tiles
+        {{"convert", rgb.string(), "-colorspace", "Gray", "-alpha", "on", "-compress", "none"}, 1},
+        {{"convert", rgb.string(), "-depth", "16", "-compress", "none"}, 1},  // 48-bit RGB
     };
     for (const auto& v : variants) {
         std::string name;
-        for (const auto& a : v)
+        for (const auto& a : v.tool)
             name += a + " ";
         SCOPED_TRACE(name);
         const auto file = dir / "out.tif";
-        std::vector<std::string> args = v;
+        std::vector<std::string> args = v.tool;
         args.push_back(file.string());
         auto r = RunTool(args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         CDib dib;
+        MakeImage(dib, 2, 2, 8, 1);  // whatever was there goes
         auto read = ReadFileTiff(dib, file);
         EXPECT_EQ(read.ok, 0);
-        EXPECT_EQ(read.messages.size(), 1u);
+        EXPECT_EQ(read.messages.size(), v.messages);
         EXPECT_TRUE(dib.IsEmpty());
     }
+}
+
+// Every orientation the tag can give is read, turned the way the tag says: the pixels are those
+// ImageMagick shows after -auto-orient, for packed, 8-bit, 16-bit and RGB pages.
+TEST(TiffRead, EveryOrientationIsTurnedTheWayItsTagSays)
+{
+    REQUIRE_TOOL("convert");
+    TempDir dir;
+    const int w = 13, h = 6;  // odd widths, so packed rows end inside a byte
+    WriteFile(dir / "in.rgb", imagefile::Picture(w, h, 3));
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const std::string source = "rgb:" + (dir / "in.rgb").string();
+    struct Kind {
+        const char* name;
+        std::vector<std::string> args;
+        std::string dump;  // format of the comparison
+        int depth;
+    };
+    const Kind kinds[] = {
+        {"rgb", {}, "rgb", 8},
+        {"grey", {"-colorspace", "Gray"}, "gray", 8},
+        {"grey16", {"-colorspace", "Gray", "-depth", "16"}, "gray", 16},
+        {"four-bit", {"-colorspace", "Gray", "-depth", "4"}, "gray", 8},
+        {"one-bit", {"-colorspace", "Gray", "-threshold", "50%", "-type", "bilevel"}, "gray", 8},
+    };
+    const char* orientations[] = {"TopLeft", "TopRight", "BottomRight", "BottomLeft",
+                                  "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+    for (const Kind& k : kinds)
+        for (int o = 1; o <= 8; ++o) {
+            SCOPED_TRACE(std::string(k.name) + " orientation " + std::to_string(o));
+            const auto file = dir / "o.tif";
+            std::vector<std::string> args = {"convert", "-size", size, "-depth", "8", source};
+            args.insert(args.end(), k.args.begin(), k.args.end());
+            args.insert(args.end(),
+                        {"-orient", orientations[o - 1], "-compress", "none", file.string()});
+            auto made = RunTool(args);
+            ASSERT_EQ(made.exitCode, 0) << made.err;
+            auto shown = RunTool({"convert", file.string(), "-auto-orient", "-depth",
+                                  std::to_string(k.depth), "-endian", "LSB", k.dump + ":-"});
+            ASSERT_EQ(shown.exitCode, 0) << shown.err;
+            CDib dib;
+            auto read = ReadFileTiff(dib, file);
+            ASSERT_EQ(read.ok, 1) << (read.messages.empty() ? "" : read.messages[0]);
+            EXPECT_EQ(dib.GetWidth(), o >= 5 ? h : w);
+            EXPECT_EQ(dib.GetHeight(), o >= 5 ? w : h);
+            std::string ours;
+            if (k.depth == 16) {
+                ours = Plane16(dib);
+            } else {
+                ours = ToRgb(dib);
+                if (k.dump == "gray") {
+                    std::string grey;
+                    for (std::size_t i = 0; i < ours.size(); i += 3)
+                        grey += ours[i];
+                    ours = grey;
+                }
+            }
+            EXPECT_EQ(ours, shown.out);
+        }
 }
 
 TEST(TiffRead, MalformedFilesGiveTheirMessageAndAnEmptyImage)
@@ -722,7 +790,7 @@ TEST(TiffRead, SampleLayouts)
     WriteFile(dir / "rgb1.tif", BuildTiff(false, {rgb}, rgbFields({8})));
     auto read = ReadFileTiff(dib, dir / "rgb1.tif");
     EXPECT_EQ(read.ok, 0);
-    EXPECT_EQ(read.messages.size(), 1u);
+    EXPECT_TRUE(read.messages.empty());
     WriteFile(dir / "rgb3.tif", BuildTiff(false, {rgb}, rgbFields({8, 8, 8})));
     ASSERT_EQ(dib.ReadTiff(dir / "rgb3.tif"), 1);
     EXPECT_EQ(dib.GetBitCount(), 24);
@@ -754,6 +822,15 @@ TEST(TiffRead, SampleLayouts)
               }));
     ASSERT_EQ(dib.ReadTiff(dir / "up.tif"), 1);
     EXPECT_EQ(Grey8Of(dib), std::string("\x03\x04\x01\x02", 4));
+    // an orientation the tag does not define reads as stored
+    WriteFile(dir / "nine.tif",
+              BuildTiff(true, {std::string("\x01\x02\x03\x04", 4)}, [](const auto& o) {
+                  auto f = GreyFields(2, 2, 8, {o[0]}, 2);
+                  f.push_back({274, 3, {9}});
+                  return f;
+              }));
+    ASSERT_EQ(dib.ReadTiff(dir / "nine.tif"), 1);
+    EXPECT_EQ(Grey8Of(dib), std::string("\x01\x02\x03\x04", 4));
 }
 
 TEST(TiffRead, RgbByteOrdersRoundTrip)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using testsupport::RunTool;
 
 namespace {
@@ -143,14 +145,40 @@ TEST_F(LoaderFixture, EveryStillFormatShowsTheFilesPixels)
     ASSERT_EQ(cj.exitCode, 0) << cj.err;
     std::filesystem::copy_file(dir / "a.jpg", dir / "b.jpeg");
     RunTool({"tiffcp", "-c", "lzw", (dir / "rgb.tif").string(), (dir / "lzw.tif").string()});
-    for (const char* name : {"a.jpg", "b.jpeg", "lzw.tif"}) {
+    Make("magick-lzw.tif", {"convert", src.string(), "-compress", "LZW"});
+    ui.messages.clear();
+    for (const char* name : {"a.jpg", "b.jpeg", "lzw.tif", "magick-lzw.tif"}) {
         ASSERT_EQ(Load(dir / name), 1) << name;
         EXPECT_LE(MaxDifference(imagefile::ToRgb(*view.GetDisplayedImage()),
                                 imagefile::MagickDump(dir / name)),
                   1)
             << name;
     }
+    // compressed TIFFs go on to the movie reader without a word
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     EXPECT_EQ(dialogs.asked, 0);
+}
+
+// A BMP whose pixel data stops short shows what it holds, the rest black, without a message.
+TEST_F(LoaderFixture, AShortBmpShowsWhatItHolds)
+{
+    REQUIRE_TOOL("convert");
+    const auto whole = Make("whole.bmp", {"convert", Source().string(), "-type", "TrueColor"});
+    const std::string bytes = testsupport::ReadFile(whole);
+    const std::size_t stride = (37 * 3 + 3) & ~std::size_t(3);
+    std::uint32_t offBits = 0;
+    std::memcpy(&offBits, bytes.data() + 10, 4);
+    const auto cut = dir / "cut.bmp";
+    testsupport::WriteFile(cut, bytes.substr(0, offBits + 10 * stride));  // the bottom ten rows
+    ui.messages.clear();
+    ASSERT_EQ(Load(cut), 1);
+    EXPECT_TRUE(ui.messages.empty());
+    const std::string shown = imagefile::ToRgb(*view.GetDisplayedImage());
+    const std::string full = imagefile::MagickDump(whole);
+    ASSERT_EQ(shown.size(), full.size());
+    const std::size_t split = std::size_t(23 - 10) * 37 * 3;
+    EXPECT_EQ(shown.substr(0, split), std::string(split, '\0'));
+    EXPECT_EQ(shown.substr(split), full.substr(split));
 }
 
 TEST_F(LoaderFixture, MovieFramesShowTheDecodedPixels)

@@ -15,6 +15,7 @@
 #include "figure/ToolTable.h"
 #include "graph/FftSpectrum.h"
 #include "image/AviWriter.h"
+#include "image/ProcessSettings.h"
 #include "image/RGBquad.h"
 #include "image/Tiff.h"
 #include "imageview/CiliaViewLogic.h"
@@ -354,10 +355,13 @@ TEST_F(SequenceFixture, MjpegAviFramesStayCloseToTheInputs)
     EXPECT_LT(error / double(want.size()), 4.0);
 }
 
-// A frame of another size stops an AVI run with the message (a movie has one frame size), and
-// nothing is left under the target name (an older file there stays whole).
-TEST_F(SequenceFixture, FrameOfAnotherSizeStopsAnAviAndLeavesNoOutput)
+// A frame of another size stops an AVI run with a beep and the message (a movie has one frame
+// size); the AVI is closed with the frames written before it, which ffprobe counts and ffmpeg
+// decodes to the inputs' pixels.
+TEST_F(SequenceFixture, FrameOfAnotherSizeClosesTheAviWithTheFramesBefore)
 {
+    REQUIRE_TOOL("ffprobe");
+    REQUIRE_TOOL("ffmpeg");
     auto inputs = WriteFrames(2, 20, 10, 8, 11);
     inputs.push_back(WriteFrames(1, 21, 10, 8, 13).front());
     const fs::path out = dir / "sizes.avi";
@@ -368,7 +372,43 @@ TEST_F(SequenceFixture, FrameOfAnotherSizeStopsAnAviAndLeavesNoOutput)
     EXPECT_NE(ui.messages.back().text.find("ビットマップのフォーマットが変化しました。"),
               std::string::npos);
     EXPECT_NE(ui.messages.back().text.find("AVI file"), std::string::npos);
-    EXPECT_EQ(testsupport::ReadFile(out), "old");
+    EXPECT_EQ(ui.beeps.size(), 1u);
+    EXPECT_FALSE(doc.m_aviOut.IsOpen());
+    const auto probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                "-show_entries", "stream=width,height,nb_read_frames", "-of",
+                                "csv=p=0", out.string()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    EXPECT_EQ(probe.out.substr(0, probe.out.find_first_of("\r\n")), "20,10,2");
+    const auto decoded = RunTool(
+        {"ffmpeg", "-v", "error", "-i", out.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, Rgb(inputs[0]) + Rgb(inputs[1]));
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
+}
+
+// A run that stops at an input it cannot read keeps the multi-page TIFF of the frames before it:
+// tiffinfo reads it without a complaint and ImageMagick gives back each page's input.
+TEST_F(SequenceFixture, RunStoppedByABadInputKeepsTheStackWrittenSoFar)
+{
+    REQUIRE_TOOL("tiffinfo");
+    REQUIRE_TOOL("identify");
+    auto inputs = WriteFrames(2, 20, 10, 8, 17);
+    const fs::path bad = dir / "bad.tif";
+    testsupport::WriteFile(bad, "II*\0not a tiff at all");
+    inputs.push_back(bad.string());
+    theImageOutput.pageMode = 2;
+    const fs::path out = dir / "partial.tif";
+    EXPECT_EQ(Run(inputs, out.string()), (std::vector<int>{1, 1, 0}));
+    ASSERT_TRUE(fs::exists(out));
+    const auto info = RunTool({"tiffinfo", out.string()});
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_EQ(info.err, "");
+    const auto pages = RunTool({"identify", "-format", "%wx%h\n", out.string()});
+    ASSERT_EQ(pages.exitCode, 0) << pages.err;
+    EXPECT_EQ(pages.out, "20x10\n20x10\n");
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(Gray(out.string() + "[" + std::to_string(k) + "]"), Gray(inputs[k])) << k;
     for (const auto& entry : fs::directory_iterator(dir.Path()))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
 }
@@ -681,6 +721,141 @@ TEST_F(SequenceFixture, KymographIsWrittenWhenItsLastStripIsIn)
 
 namespace {
 
+// The process settings a test changes, put back afterwards.
+struct ProcessSettingsGuard {
+    CProcessSettings saved = theProcessSettings;
+    ~ProcessSettingsGuard() { theProcessSettings = saved; }
+};
+
+// A 30 x 20 grey frame of levels 60 .. 150 whose brightest pixel, 250, lies in the top right
+// corner, outside the test box (5, 4) - (20, 14).
+std::string WriteCornerFrame(const fs::path& path)
+{
+    CDib dib;
+    imagefile::MakeImage(dib, 30, 20, 8, 1);
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 30; ++c)
+            dib.RowPtr(r)[c] = static_cast<std::uint8_t>(60 + (r * 7 + c * 3) % 91);
+    dib.RowPtr(0)[29] = 250;
+    EXPECT_EQ(dib.WriteTiff(path, 1), 1);
+    return path.string();
+}
+
+}  // namespace
+
+// A start mark on a cut-out box: its threshold comes from the whole frame (250 at 50 % gives
+// 125), and the mark is cut out through the same box: only the box's pixels at 125 or above
+// turn white.
+TEST_F(SequenceFixture, CutOutMarksTakeTheirThresholdFromTheWholeFrame)
+{
+    REQUIRE_TOOL("convert");
+    ProcessSettingsGuard guard;
+    const std::string input = WriteCornerFrame(dir / "corner.tif");
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CBoxSelect>(5.0, 4.0, 20.0, 14.0, 0, 1), 0, 0));
+    theSequenceRun.boxCutOut = 1;
+    const fs::path plain = dir / "plain.bmp";
+    EXPECT_EQ(Run({input}, plain.string(), kImageBmp), std::vector<int>{1});
+
+    BeginSequenceRun(doc);
+    theSequenceRun.brightTrajectory = 1;
+    theProcessSettings.MarkStart = 1;
+    theProcessSettings.MarkStartColor = MARK_WHITE;
+    theProcessSettings.MarkThreshold = 50.0;
+    theProcessSettings.SubtractBase = 0;
+    const fs::path marked = dir / "marked.bmp";
+    EXPECT_EQ(Run({input}, marked.string(), kImageBmp), std::vector<int>{1});
+    std::string want = Gray(plain.string());
+    ASSERT_FALSE(want.empty());
+    int white = 0;
+    for (char& v : want)
+        if (std::uint8_t(v) >= 125) {
+            v = char(255);
+            ++white;
+        }
+    EXPECT_GT(white, 0);
+    EXPECT_LT(white, int(want.size()));
+    EXPECT_EQ(Gray(marked.string()), want);
+    ASSERT_TRUE(doc.m_pStartMarkImage);
+    CDib cut;
+    ASSERT_TRUE(cut.ReadBmpFile(plain));
+    EXPECT_EQ(doc.m_pStartMarkImage->GetWidth(), cut.GetWidth());
+    EXPECT_EQ(doc.m_pStartMarkImage->GetHeight(), cut.GetHeight());
+}
+
+// Kymograph strips are the cut-out boxes as merged, before the output channel: with channel R
+// the pattern stays the grey 8-bit pattern of the plain run.
+TEST_F(SequenceFixture, KymographStripsComeBeforeTheOutputChannel)
+{
+    REQUIRE_TOOL("identify");
+    ProcessSettingsGuard guard;
+    const auto inputs = WriteFrames(2, 30, 20, 8, 75);
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CBoxSelect>(2.0, 3.0, 8.0, 13.0, 0, 1), 0, 0));
+    const fs::path plain = dir / "plain_kymo.bmp";
+    const fs::path red = dir / "red_kymo.bmp";
+    for (const auto& [out, channel] : {std::pair{plain, 0}, std::pair{red, 2}}) {
+        BeginSequenceRun(doc);
+        theSequenceRun.boxCutOut = 1;
+        theSequenceRun.stripCount = 2;
+        theProcessSettings.OutputChannel = channel;
+        EXPECT_EQ(Run(inputs, out.string(), kImageBmp), std::vector<int>(2, 1));
+    }
+    CDib pattern;
+    ASSERT_TRUE(pattern.ReadBmpFile(red));
+    EXPECT_EQ(pattern.GetBitCount(), 8);
+    EXPECT_TRUE(pattern.IsGrey());
+    EXPECT_EQ(Rgb(red.string()), Rgb(plain.string()));
+    const auto type = RunTool({"identify", "-format", "%[type]", red.string()});
+    EXPECT_EQ(type.out, "Grayscale");
+}
+
+// RGB colour coding makes a grey frame a 24-bit one also without a trajectory; tiffinfo sees
+// three samples per pixel, each the grey level.
+TEST_F(SequenceFixture, ColourCodingWithoutATrajectoryWritesColourFrames)
+{
+    REQUIRE_TOOL("tiffinfo");
+    ProcessSettingsGuard guard;
+    const auto inputs = WriteFrames(1, 12, 9, 8, 77);
+    theProcessSettings.ColorCoding = 1;
+    const fs::path out = dir / "coded.tif";
+    EXPECT_EQ(Run(inputs, out.string()), std::vector<int>{1});
+    const auto info = RunTool({"tiffinfo", out.string()});
+    EXPECT_NE(info.out.find("Samples/Pixel: 3"), std::string::npos) << info.out;
+    std::string grey;
+    for (char v : Gray(inputs[0]))
+        grey.append(3, v);
+    EXPECT_EQ(Rgb(out.string()), grey);
+}
+
+// A one-frame run with both marks due: the start mark wins, so only its colour shows and no end
+// mark is kept.
+TEST_F(SequenceFixture, ADueStartMarkWinsOverTheEndMark)
+{
+    ProcessSettingsGuard guard;
+    const std::string input = WriteCornerFrame(dir / "corner.tif");
+    theSequenceRun.brightTrajectory = 1;
+    theProcessSettings.MarkStart = 1;
+    theProcessSettings.MarkStartColor = MARK_RED;
+    theProcessSettings.MarkEnd = 1;
+    theProcessSettings.MarkEndColor = MARK_GREEN;
+    theProcessSettings.MarkThreshold = 50.0;
+    theProcessSettings.SubtractBase = 0;
+    const fs::path out = dir / "marks.bmp";
+    EXPECT_EQ(Run({input}, out.string(), kImageBmp), std::vector<int>{1});
+    EXPECT_TRUE(doc.m_pStartMarkImage);
+    EXPECT_FALSE(doc.m_pEndMarkImage);
+    const std::string rgb = Rgb(out.string());
+    const std::string grey = Gray(input);
+    ASSERT_EQ(rgb.size(), 3 * grey.size());
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+        const bool bright = std::uint8_t(grey[i]) >= 125;
+        EXPECT_EQ(rgb.substr(3 * i, 3),
+                  bright ? std::string("\xFF\0\0", 3) : std::string(3, grey[i]))
+            << i;
+    }
+}
+
+namespace {
+
 // What the placement gives: a canvas of the fill colour (blue, green, red bytes) with the grey
 // frame copied from (sx, sy) to (dx, dy), clipped to both; RGB bytes, top row first.
 std::string PlacedRgb(const CDib& frame, int width, int height, COLORREF fill, int dx, int dy,
@@ -754,9 +929,42 @@ TEST_F(SequenceFixture, PlacementPutsEveryFrameOnTheCanvasAtTheMargins)
             }
         }
         EXPECT_EQ(files.placementAsked, 1);
-        EXPECT_EQ(files.placementPreset.inputWidth, w);
-        EXPECT_EQ(files.placementPreset.inputHeight, h);
+        // every run's dialog opens at its defaults, whatever the run before chose
+        const CResizePlaceValues& preset = files.placementPreset;
+        EXPECT_EQ(preset.inputWidth, w);
+        EXPECT_EQ(preset.inputHeight, h);
+        EXPECT_EQ(preset.outputWidth, 640);
+        EXPECT_EQ(preset.outputHeight, 480);
+        EXPECT_EQ(preset.left, 0);
+        EXPECT_EQ(preset.bottom, 0);
+        EXPECT_EQ(preset.right, 640 - w);
+        EXPECT_EQ(preset.top, 480 - h);
+        EXPECT_EQ(preset.backgroundSource, 1);
+        EXPECT_EQ(preset.fillColor, RGB(0, 128, 255));
+        EXPECT_EQ(preset.mono, 0);
+        EXPECT_EQ(preset.dvToPc, 0);
+        EXPECT_EQ(preset.pcToDv, 0);
     }
+    // "モノクロ化" and the DV conversion come from the loader's settings: a DV frame the loader
+    // has made 640 wide opens the dialog with the conversion checked
+    const auto dv = WriteFrames(1, 720, 4, 8, 83);
+    const int savedMono = theRGBquad.m_rgbToMonoOnLoad;
+    const int savedWidth = theRGBquad.m_widthResampling;
+    theRGBquad.m_rgbToMonoOnLoad = 1;
+    theRGBquad.m_widthResampling = 1;
+    view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
+    BeginSequenceRun(doc);
+    theSequenceRun.trimPlace = 1;
+    files.placement = nullptr;
+    EXPECT_EQ(Step(dv[0], (dir / "asked.bmp").string(), kImageBmp), 0);
+    theRGBquad.m_rgbToMonoOnLoad = savedMono;
+    theRGBquad.m_widthResampling = savedWidth;
+    EXPECT_EQ(files.placementPreset.inputWidth, 640);
+    EXPECT_EQ(files.placementPreset.mono, 1);
+    EXPECT_EQ(files.placementPreset.dvToPc, 1);
+    EXPECT_EQ(files.placementPreset.effectiveWidth, 640);
+    EXPECT_EQ(files.placementPreset.outputWidth, 640);
+    EXPECT_EQ(files.placementPreset.right, 0);
 }
 
 // Placement-list entries put each frame's alignment point (here its centre) on the entry, one

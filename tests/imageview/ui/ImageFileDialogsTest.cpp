@@ -134,4 +134,43 @@ TEST_F(DialogFixture, PlacementDialogShapesTheSequenceOutput)
     EndSequenceRun(doc, true);
     theSequenceRun = {};
     view.Cilia().OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
+
+    // The next run's dialog opens at its defaults, with "モノクロ化" and the DV conversion as the
+    // loader has them: for a DV frame the loader has made 640 wide the DV check stands checked
+    // and greyed.
+    CDib dvFrame;
+    imagefile::MakeImage(dvFrame, 720, 48, 8, 6);
+    const std::string dv = (dir / "dv.bmp").string();
+    ASSERT_EQ(dvFrame.SaveByType(dv, 1, kImageBmp, 1), 1);
+    const int savedMono = theRGBquad.m_rgbToMonoOnLoad;
+    const int savedWidth = theRGBquad.m_widthResampling;
+    theRGBquad.m_rgbToMonoOnLoad = 1;
+    theRGBquad.m_widthResampling = 1;
+    BeginSequenceRun(doc);
+    theSequenceRun.trimPlace = 1;
+    {
+        ModalScript script;
+        script.Then<CDialogResizePlace>([&](CDialogResizePlace& d) {
+            EXPECT_EQ(d.SizeLabel()->text(), "Input Image Size, Width x Height : 640(640) x 48");
+            EXPECT_EQ(d.Edit(1241)->text(), "640");
+            EXPECT_EQ(d.Edit(1242)->text(), "480");
+            EXPECT_EQ(d.Edit(1260)->text(), "0");
+            EXPECT_EQ(d.Edit(1261)->text(), "0");
+            EXPECT_EQ(d.Edit(1257)->text(), "432");
+            EXPECT_TRUE(d.Check(1295)->isChecked());
+            EXPECT_FALSE(d.Check(1295)->isEnabled());
+            EXPECT_TRUE(d.Check(1296)->isChecked());
+            EXPECT_FALSE(d.Check(1266)->isChecked());
+            Shot(d, "placement_dialog_defaults.png");
+            d.reject();
+        });
+        SequenceStepParams p{dv, out.string(), kImageBmp, 0};
+        result = view.Cilia().ProcessImageSequence(&p, kImageBmp, 0);
+    }
+    theRGBquad.m_rgbToMonoOnLoad = savedMono;
+    theRGBquad.m_widthResampling = savedWidth;
+    EXPECT_EQ(result, 0);
+    EndSequenceRun(doc, true);
+    theSequenceRun = {};
+    view.Cilia().OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
 }
