@@ -345,7 +345,7 @@ void CMainFrame::CreateBars()
     CreateDialogBars();
 
     // Rows of the top: "Main", "Zoom", "DirInp"; then "ページめくり" with the chosen set; the
-    // hidden palettes wait in a third row.
+    // other palettes float, hidden, each at its own place.
     addToolBar(Qt::TopToolBarArea, Bar("Main"));
     addToolBar(Qt::TopToolBarArea, Bar("Zoom"));
     addToolBar(Qt::TopToolBarArea, Bar("DirInp"));
@@ -366,11 +366,12 @@ void CMainFrame::ShowBarSet(int set)
                         : set == 3 ? "StereoPair"
                                    : "For moving cells";
     addToolBar(Qt::TopToolBarArea, Bar(shown));
-    addToolBarBreak(Qt::TopToolBarArea);
     for (CZorvelToolBar* bar : m_bars) {
         if (toolBarArea(bar) == Qt::NoToolBarArea) {
+            // In the layout, so that the saved layout holds it too.
             addToolBar(Qt::TopToolBarArea, bar);
             bar->hide();
+            bar->FloatAt(QPoint(50, bar->Info().floatY));
         }
     }
     DialogBar(IDD_ZOOM_SPEED_BAR)->show();
@@ -469,13 +470,17 @@ void CMainFrame::RestoreDialogBars()
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // Bars shown before the frame had a window on the screen are shown again once it has
-    // one: a window manager links a tool window to its frame (and keeps it above) when the
-    // tool window appears.
+    // Bars shown before the frame had a window on the screen (the dialog bars, and the tool
+    // bars the saved layout floats) are shown again once it has one: a window manager links a
+    // tool window to its frame (and keeps it above) when the tool window appears.
     const bool first = !m_barsShownOverFrame;
     m_barsShownOverFrame = true;
     QTimer::singleShot(0, this, [this, first] {
-        for (CDialogBar* bar : m_dialogBars) {
+        std::vector<QWidget*> windows(m_dialogBars.begin(), m_dialogBars.end());
+        for (CZorvelToolBar* bar : m_bars)
+            if (bar->isFloating())
+                windows.push_back(bar);
+        for (QWidget* bar : windows) {
             if (bar->isHidden())
                 continue;
             if (first) {

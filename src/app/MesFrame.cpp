@@ -1,11 +1,13 @@
 #include "app/MesFrame.h"
 
+#include "app/SubFrame.h"
 #include "graph/ui/MessageView.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
 
-CMesFrame::CMesFrame(CZorvelDoc& doc) : m_doc(doc)
+CMesFrame::CMesFrame(CZorvelDoc& doc, QWidget* owner)
+    : QMainWindow(owner, kOwnedFrameFlags), m_doc(doc)
 {
     setObjectName(QStringLiteral("MessageFrame"));
     setWindowTitle(QStringLiteral("Message"));
@@ -15,6 +17,9 @@ CMesFrame::CMesFrame(CZorvelDoc& doc) : m_doc(doc)
     m_view->FillColourMenu(menuBar()->addMenu(QStringLiteral("カラー設定(&C)")));
     move(20, 370);
     resize(320, 320);
+    // Hidden until asked for: a window of the frame not hidden by choice would count as shown
+    // once the frame is.
+    hide();
 }
 
 void CMesFrame::closeEvent(QCloseEvent* event)

@@ -11,7 +11,8 @@ class CZorvelDoc;
 class CMesFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CMesFrame(CZorvelDoc& doc);
+    // Owned by the main frame (`owner`), whose window it stays above.
+    CMesFrame(CZorvelDoc& doc, QWidget* owner);
     CZorvelDoc& Document() { return m_doc; }
     CMessageView* View() const { return m_view; }
 

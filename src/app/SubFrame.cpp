@@ -15,7 +15,8 @@
 #include <QSplitter>
 #include <QToolBar>
 
-CSubFrame::CSubFrame(CZorvelDoc& doc) : m_doc(doc)
+CSubFrame::CSubFrame(CZorvelDoc& doc, QWidget* owner)
+    : QMainWindow(owner, kOwnedFrameFlags), m_doc(doc)
 {
     setObjectName(QStringLiteral("GraphFrame"));
     setWindowTitle(QStringLiteral("BMP & Graph"));
@@ -66,6 +67,9 @@ CSubFrame::CSubFrame(CZorvelDoc& doc) : m_doc(doc)
     connect(m_fftOptionsWnd->InverseButton(), &QPushButton::clicked, this,
             [this] { m_actions->Map().Execute(ID_DIB_IFFT); });
     m_actions->UpdateAll();
+    // Hidden until asked for: a window of the frame not hidden by choice would count as shown
+    // once the frame is.
+    hide();
 }
 
 CSubFrame::~CSubFrame()

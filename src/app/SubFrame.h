@@ -26,10 +26,17 @@ inline constexpr int ID_DIB_PATTERN = 33112;
 inline constexpr int ID_DIB_FFT = 33113;
 inline constexpr int ID_DIB_IFFT = 33114;
 
+// The graph and message frames: windows of their own, owned by the main frame. A dialog window,
+// as the window system names an owner (transient for) only for dialogs and tool windows.
+inline constexpr Qt::WindowFlags kOwnedFrameFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+    Qt::WindowCloseButtonHint;
+
 class CSubFrame : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CSubFrame(CZorvelDoc& doc);
+    // Owned by the main frame (`owner`), whose window it stays above.
+    CSubFrame(CZorvelDoc& doc, QWidget* owner);
     ~CSubFrame() override;
 
     // The idle pass: the image pane is made again when it was dropped; the commands' states.

@@ -100,8 +100,28 @@ int CZorvelToolBar::ReloadToolSet(int resource)
 
 void CZorvelToolBar::showEvent(QShowEvent* event)
 {
+    const bool newButtons = m_bButtonsPending;
     EnsureButtons();
+    if (isWindow()) {
+        // A floating bar is owned by the frame, whenever its window was made: the window
+        // manager keeps it above the frame.
+        QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
+        if (frame && windowHandle()) {
+            frame->winId();
+            windowHandle()->setTransientParent(frame->windowHandle());
+        }
+        // It was sized before its buttons came.
+        if (newButtons)
+            resize(sizeHint());
+    }
     QToolBar::showEvent(event);
+}
+
+void CZorvelToolBar::FloatAt(const QPoint& topLeft)
+{
+    // What a drag out of the dock makes of the bar.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    move(topLeft);
 }
 
 void CZorvelToolBar::EnsureButtons()

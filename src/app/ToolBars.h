@@ -39,6 +39,10 @@ public:
     void EnsureButtons();
     const BarInfo& Info() const { return m_info; }
 
+    // Takes the bar out of its dock: a tool window of the frame with its top left at a screen
+    // point.
+    void FloatAt(const QPoint& topLeft);
+
     // Docking on all sides, or (off) none: the bar then stays where it floats.
     void SetDockingAllowed(bool allowed);
     bool DockingAllowed() const { return allowedAreas() != Qt::NoToolBarArea; }

@@ -129,7 +129,8 @@ CZorvelApp::~CZorvelApp()
 {
     SetShiftTablesBuiltHook(nullptr);
     CSplashWindow::HideSplashScreen();
-    // The windows go before the document; the document asks nothing of them meanwhile.
+    // The windows go before the document; the document asks nothing of them meanwhile. The
+    // graph and message windows, owned by the frame, go before it.
     if (m_doc)
         m_doc->SetHost(nullptr);
     m_message.reset();
@@ -226,12 +227,12 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
         m_frame->showMaximized();
     }
 
-    m_graph = std::make_unique<CSubFrame>(*m_doc);
+    m_graph = std::make_unique<CSubFrame>(*m_doc, m_frame.get());
     m_frame->Hooks().showGraphWindow = [this] {
         if (m_graph && m_graph->isHidden())
             ShowGraphFrame(true);
     };
-    m_message = std::make_unique<CMesFrame>(*m_doc);
+    m_message = std::make_unique<CMesFrame>(*m_doc, m_frame.get());
     // The figure-kind bar shows the document's layer from the start.
     FigureKindBar().ShowLayer(m_doc->m_nActiveLayer);
 

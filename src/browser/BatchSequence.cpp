@@ -2,12 +2,12 @@
 
 #include "browser/BatchConvert.h"
 #include "browser/ConvSettings.h"
-#include "calc/SwimPane.h"
 #include "graph/FftDialogRules.h"
 #include "document/CheckCounters.h"
 #include "document/ParamRecord.h"
 #include "document/UpdateHints.h"
 #include "document/ZorvelDoc.h"
+#include "figure/FigureGlobals.h"
 #include "image/Dib.h"
 #include "image/RGBquad.h"
 #include "imageview/FrameHooks.h"
@@ -86,24 +86,28 @@ bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track)
             cell = row;
             break;
         }
-    if (!cell || cell->m_chainPoints.size() < 2)
+    if (!cell || cell->m_nChainTip < 2 ||
+        cell->m_chainPoints.size() < static_cast<std::size_t>(cell->m_nChainTip))
         return false;
-    std::vector<const CRowRecord*> rows;
-    rows.reserve(doc.m_rowList.size());
-    for (const auto& row : doc.m_rowList)
-        rows.push_back(row.get());
-    const std::vector<const CRowRecord*> frames =
-        TrackFrameRows(cell->m_strItemText2, cell->m_strItemText1, rows);
-    const std::size_t n = cell->m_chainPoints.size();
-    if (frames.size() != n)
+    // The row list finds the rows of the track's frames, and tells the user when it cannot.
+    const std::size_t n = static_cast<std::size_t>(cell->m_nChainTip);
+    TrackFrameTable& table = doc.m_trackFrames;
+    table.Allocate(cell->m_nChainTip);
+    const TextPair texts{cell->m_strItemText2, cell->m_strItemText1};
+    doc.UpdateAllViews(nullptr, HINT_COLLECT_TRACK_FRAMES, &texts);
+    if (!table.Filled()) {
+        table.Release();
         return false;
+    }
+    // Rows store points scaled by UnitScale; the box moves in pixels.
     const Vec2 first = cell->m_chainPoints.front();
     for (std::size_t i = 0; i < n; ++i) {
-        const Vec2 d = cell->m_chainPoints[i] - first;
+        const Vec2 d = (cell->m_chainPoints[i] - first) * UnitScaleInverse;
         track.offsets.emplace_back(d.real(), d.imag());
-        track.names.push_back(frames[i]->m_strName);
-        track.frames.push_back(frames[i]->FrameOrNumber());
     }
+    track.names = std::move(table.names);
+    track.frames = std::move(table.frames);
+    table.Release();
     track.active = true;
     return true;
 }

@@ -13,6 +13,7 @@
 #include "document/FigureList.h"
 #include "document/HintBus.h"
 #include "document/PointDocument.h"
+#include "document/TrackFrameTable.h"
 #include "figure/ToolTable.h"
 #include "graph/PlotScale.h"
 #include "image/FrameTreatment.h"
@@ -262,6 +263,8 @@ public:
     int m_nPenWidth = 0;
     int m_bReplacePaintRuns = 0;
     Vec2 m_ptViewCentre{0.0, 0.0};
+    // The frames of the track a batch run follows (HINT_COLLECT_TRACK_FRAMES).
+    TrackFrameTable m_trackFrames;
 
     // ----- figures
     int m_nBmpFirst = 0;

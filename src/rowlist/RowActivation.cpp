@@ -544,15 +544,9 @@ void CRowListLogic::AddImageFiles()
         m_doc.AddImageFilesAsRows(names, split);
 }
 
-TrackFrameTable& TheTrackFrames()
-{
-    static TrackFrameTable table;
-    return table;
-}
-
 void CRowListLogic::CollectTrackFrames(const TextPair* texts)
 {
-    TrackFrameTable& table = TheTrackFrames();
+    TrackFrameTable& table = m_doc.m_trackFrames;
     if (!texts || !table.Usable())
         return;
     const int n = table.expected;

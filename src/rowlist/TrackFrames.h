@@ -1,12 +1,8 @@
 #pragma once
-// The frames of a swimming track: which rows its start and end texts name, and the table the
-// batch run over a track reads. The runner allocates n entries, the row list fills them
-// (HINT_COLLECT_TRACK_FRAMES) or releases them after a refusal, and the runner reads them back.
-// One batch runs at a time, so the program keeps one table.
+// The frames of a swimming track: which rows its start and end texts name. The row list fills
+// the document's track frame table (document/TrackFrameTable.h) from them.
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 class CRowRecord;
 
@@ -27,27 +23,3 @@ struct TrackEnds {
     bool IsStart(const CRowRecord& row) const;
     bool IsEnd(const CRowRecord& row) const;
 };
-
-struct TrackFrameTable {
-    int expected = 0;
-    bool allocated = false;
-    std::vector<std::string> names;
-    std::vector<int> frames;
-
-    void Allocate(int n)
-    {
-        expected = n;
-        allocated = n > 0;
-        names.assign(static_cast<std::size_t>(std::max(n, 0)), std::string());
-        frames.assign(static_cast<std::size_t>(std::max(n, 0)), 0);
-    }
-    void Release()
-    {
-        allocated = false;
-        names.clear();
-        frames.clear();
-    }
-    bool Usable() const { return expected > 1 && allocated; }
-};
-
-TrackFrameTable& TheTrackFrames();

@@ -556,13 +556,16 @@ void CTrackLogic::OnBox()
 {
     if (!StoreValues())
         return;
-    m_doc.UpdateAllViews(nullptr, HINT_APPLY_PAINT_FIGURES);
-    const double rows = m_doc.m_params.scan_width;
-    const double columns = m_doc.m_params.scan_length;
+    // The box goes where the user looks: the image view stores its centre.
+    m_doc.UpdateAllViews(nullptr, HINT_STORE_VIEW_CENTRE);
+    const Vec2 centre = m_doc.m_ptViewCentre;
+    const double w = m_doc.m_params.scan_width;
+    const double el = m_doc.m_params.scan_length;
     const COLORREF colour = m_doc.Host().GetPaintColor();
-    // From the image origin to (scan_width, scan_length) as (row, column): centre and corner.
-    auto box = std::make_unique<CBoxProfile>(rows / 2.0, columns / 2.0, rows, columns, colour,
-                                             m_doc.m_nPenWidth);
+    // Centre and corner: 2 w + 1 rows by 2 el + 1 columns, the sizes a registered scan box
+    // gives back to this pane (HINT_TRACK_PANE_SCAN_BOX).
+    auto box = std::make_unique<CBoxProfile>(centre.real(), centre.imag(), centre.real() + w,
+                                             centre.imag() + el, colour, m_doc.m_nPenWidth);
     m_doc.RegisterFigure(std::move(box), 1, 0);
     m_doc.RebuildVisibleFigureLists();
     m_doc.UpdateAllViews(nullptr, HINT_SELECT_MOVE_TOOL);

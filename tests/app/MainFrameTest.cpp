@@ -2,6 +2,8 @@
 
 #include "app/DialogBars.h"
 #include "app/LockSplitter.h"
+#include "app/MesFrame.h"
+#include "app/SubFrame.h"
 #include "document/HintBus.h"
 #include "figure/ToolTable.h"
 #include "shell/AppState.h"
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWidgetAction>
+#include <QWindow>
 
 namespace {
 
@@ -249,13 +252,139 @@ TEST_F(MainFrameTest, DockingToggleIsOnlyForFloatingBars)
 {
     CCommandActions& actions = Frame().Actions();
     actions.UpdateAll();
+    // A docked bar: the item stays grey and its command changes nothing.
+    CZorvelToolBar* zoom = Frame().Bar("Zoom");
+    EXPECT_FALSE(zoom->isFloating());
     EXPECT_FALSE(actions.Action(ID_DOCK_ZOOM_BAR)->isEnabled());
+    actions.Map().Execute(ID_DOCK_ZOOM_BAR);
+    EXPECT_TRUE(zoom->DockingAllowed());
+
+    // "Draw tools" floats from the start: docking goes off and comes back on all sides.
     CZorvelToolBar* draw = Frame().Bar("Draw tools");
     EXPECT_EQ(draw->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
-    draw->SetDockingAllowed(false);
+    ASSERT_TRUE(draw->isFloating());
+    QAction* dock = actions.Action(ID_DOCK_DRAW_BAR);
+    EXPECT_TRUE(dock->isEnabled());
+    EXPECT_TRUE(dock->isChecked());
+    Trigger(ID_DOCK_DRAW_BAR);
     EXPECT_FALSE(draw->DockingAllowed());
-    actions.Map().Execute(ID_DOCK_DRAW_BAR);  // disabled: the bar does not float
-    EXPECT_FALSE(draw->DockingAllowed());
+    actions.UpdateAll();
+    EXPECT_FALSE(dock->isChecked());
+    Trigger(ID_DOCK_DRAW_BAR);
+    EXPECT_EQ(draw->allowedAreas(), Qt::AllToolBarAreas);
+}
+
+// The palettes that start hidden float at x 50, each at a height of its own, as tool windows
+// owned by the frame: shown, they stand where they were put, above the frame.
+TEST_F(MainFrameTest, HiddenPalettesFloatAtTheirOwnPlaces)
+{
+    const struct {
+        const char* title;
+        int view;
+        int dock;
+        int y;
+    } floating[] = {{"Diagnosis", ID_VIEW_DIAGNOSIS_BAR, ID_DOCK_DIAGNOSIS_BAR, 200},
+                    {"Oscon tools", ID_VIEW_OSCON_BAR, ID_DOCK_OSCON_BAR, 250},
+                    {"AutoTracking", ID_VIEW_TRACKING_BAR, ID_DOCK_TRACKING_BAR, 300},
+                    {"StereoPair", ID_VIEW_STEREO_BAR, ID_DOCK_STEREO_BAR, 350},
+                    {"Draw tools", ID_VIEW_DRAW_BAR, ID_DOCK_DRAW_BAR, 450},
+                    {"Select tools", ID_VIEW_SELECT_BAR, ID_DOCK_SELECT_BAR, 500}};
+    Frame().show();
+    for (const auto& f : floating) {
+        SCOPED_TRACE(f.title);
+        CZorvelToolBar* bar = Frame().Bar(f.title);
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_TRUE(bar->isFloating());
+        EXPECT_EQ(Frame().toolBarArea(bar), Qt::TopToolBarArea);  // in the saved layout
+        Trigger(f.view);
+        ASSERT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->pos(), QPoint(50, f.y));
+        EXPECT_EQ(bar->windowType(), Qt::Tool);
+        ASSERT_NE(bar->windowHandle(), nullptr);
+        EXPECT_EQ(bar->windowHandle()->transientParent(), Frame().windowHandle());
+        Frame().Actions().Update(f.dock);
+        EXPECT_TRUE(Frame().Actions().Action(f.dock)->isEnabled());
+    }
+    // The docked bars stay in their rows.
+    for (const char* t : {"Main", "DirInp", "Zoom", "ページめくり", "For moving cells"})
+        EXPECT_FALSE(Frame().Bar(t)->isFloating()) << t;
+}
+
+// A bar the user floated comes back at its place after a restart and, once the frame is on
+// the screen, is shown again as the frame's tool window (a window manager keeps an owned
+// window above its owner only when it appears after the owner).
+TEST_F(MainFrameTest, AFloatedBarComesBackAboveTheFrame)
+{
+    Frame().show();
+    CZorvelToolBar* zoom = Frame().Bar("Zoom");
+    // What a drag out of the dock does.
+    zoom->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    zoom->move(700, 420);
+    zoom->show();
+    ASSERT_TRUE(zoom->isFloating());
+    EXPECT_TRUE(Frame().close());
+    Doc().RemoveObserver(&log);
+    app.reset();
+
+    ASSERT_TRUE(Start());
+    Doc().AddObserver(&log);
+    zoom = Frame().Bar("Zoom");
+    ASSERT_TRUE(zoom->isFloating());
+    EXPECT_FALSE(zoom->isHidden());
+    EXPECT_EQ(zoom->pos(), QPoint(700, 420));
+    struct ShowCount : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show)
+                ++shows;
+            return false;
+        }
+    } count;
+    zoom->installEventFilter(&count);
+    Frame().show();
+    Spin(50);
+    zoom->removeEventFilter(&count);
+    EXPECT_GE(count.shows, 1);
+    EXPECT_TRUE(zoom->isVisible());
+    EXPECT_EQ(zoom->windowType(), Qt::Tool);
+    ASSERT_NE(zoom->windowHandle(), nullptr);
+    EXPECT_EQ(zoom->windowHandle()->transientParent(), Frame().windowHandle());
+    EXPECT_EQ(zoom->pos(), QPoint(700, 420));
+}
+
+// The graph and message windows belong to the frame (an owned window stays above its owner
+// when the owner is clicked) and start where they always start.
+TEST_F(MainFrameTest, TheGraphAndMessageWindowsAreOwnedByTheFrame)
+{
+    Frame().show();
+    // Hidden at start, also with the frame on the screen: a hidden one comes up when asked.
+    EXPECT_TRUE(app->GraphFrame()->isHidden());
+    EXPECT_TRUE(app->MessageFrame()->isHidden());
+    Trigger(ID_VIEW_GRAPH);
+    Trigger(ID_VIEW_MESSAGE);
+    const struct {
+        QWidget* window;
+        QPoint pos;
+        QSize size;
+    } windows[] = {{app->GraphFrame(), {20, 50}, {640, 640}},
+                   {app->MessageFrame(), {20, 370}, {320, 320}}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window->objectName().toStdString());
+        ASSERT_TRUE(w.window->isVisible());
+        ASSERT_NE(w.window->windowHandle(), nullptr);
+        EXPECT_EQ(w.window->windowHandle()->transientParent(), Frame().windowHandle());
+        // The X11 platform names the owner (WM_TRANSIENT_FOR) only for dialog and tool windows.
+        EXPECT_TRUE(w.window->windowType() == Qt::Dialog || w.window->windowType() == Qt::Tool);
+        EXPECT_EQ(w.window->pos(), w.pos);
+        EXPECT_EQ(w.window->size(), w.size);
+    }
+    // Still a frame of its own: hidden by its close, shown again by the view menu.
+    EXPECT_FALSE(app->GraphFrame()->close());
+    EXPECT_FALSE(app->GraphFrame()->isVisible());
+    Trigger(ID_VIEW_GRAPH);
+    EXPECT_TRUE(app->GraphFrame()->isVisible());
+    EXPECT_EQ(app->GraphFrame()->pos(), QPoint(20, 50));
 }
 
 TEST_F(MainFrameTest, TheStatusBarIndicators)

@@ -15,6 +15,7 @@
 #include "document/UpdateHints.h"
 #include "document/ZorvelDoc.h"
 #include "figure/BoxSelect.h"
+#include "figure/FigureGlobals.h"
 #include "graph/FftDialogRules.h"
 #include "image/ArrangeRules.h"
 #include "image/Dib.h"
@@ -434,47 +435,71 @@ TEST(BoxTrack, NeedsExactlyOneCheckedCellRow)
     EXPECT_FALSE(BuildBoxTrack(doc, track));  // no row list to give the row
 }
 
-// The track of the one checked swimming-cell row: its images from the start file to the end
-// file, and its points as moves from the first.
+// The track of the one checked swimming-cell row: the row list gives its frames for the row's
+// start and end texts, and its points become moves from the first.
 TEST(BoxTrack, IsBuiltFromTheCheckedCellRow)
 {
-    // The row list's part: the checked cell rows become the work rows.
-    struct CheckedRows : CDocObserver {
-        explicit CheckedRows(CZorvelDoc& d) : doc(d) {}
-        void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+    // The row list's part: the checked cell rows become the work rows; the frames of the texts
+    // it is asked for are the rows named "g1.bmp" .. "g3.bmp", other texts it refuses.
+    struct RowList : CDocObserver {
+        explicit RowList(CZorvelDoc& d) : doc(d) {}
+        void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
         {
             if (hint == HINT_COLLECT_WORK_ROWS)
                 doc.m_workList = {cell};
+            if (hint == HINT_COLLECT_TRACK_FRAMES) {
+                const TextPair* texts = HintAs<const TextPair*>(payload);
+                asked.push_back(*texts);
+                TrackFrameTable& table = doc.m_trackFrames;
+                if (texts->first.find('<') != std::string::npos)
+                    return;  // a format it cannot read: the table as it was
+                if (texts->second != "g3.bmp" || table.expected != 3) {
+                    table.Release();
+                    return;
+                }
+                table.names = {"g1.bmp", "g2.bmp", "g3.bmp"};
+                table.frames = {1, 2, 3};
+            }
         }
         CZorvelDoc& doc;
         CRowRecord* cell = nullptr;
+        std::vector<TextPair> asked;
     };
     CZorvelDoc doc;
-    for (int i = 0; i < 4; ++i) {
-        auto row = std::make_unique<CRowRecord>(0, "g" + std::to_string(i) + ".bmp", i, "");
-        row->m_nFrame = -1;
-        doc.m_rowList.push_back(std::move(row));
-    }
     auto cell = std::make_unique<CRowRecord>(0, "*Cell_001", 9, "");
-    cell->m_chainPoints = {Vec2(10.0, 20.0), Vec2(12.5, 19.0), Vec2(15.0, 26.0)};
+    // Stored as rows store points: pixels times UnitScale.
+    UnitScale = 1000.0;
+    UnitScaleInverse = 0.001;
+    cell->m_chainPoints = {Vec2(10000.0, 20000.0), Vec2(12500.0, 19000.0), Vec2(15000.0, 26000.0)};
+    cell->m_nChainTip = 3;
     cell->m_strItemText2 = "g1.bmp";
     cell->m_strItemText1 = "g3.bmp";
-    CheckedRows rows(doc);
+    RowList rows(doc);
     rows.cell = cell.get();
     doc.m_rowList.push_back(std::move(cell));
     doc.AddObserver(&rows);
     doc.m_checkCounts[1] = 1;
     CBoxTrack track;
     ASSERT_TRUE(BuildBoxTrack(doc, track));
+    ASSERT_EQ(rows.asked.size(), 1u);
+    EXPECT_EQ(rows.asked[0].first, "g1.bmp");
+    EXPECT_EQ(rows.asked[0].second, "g3.bmp");
     EXPECT_TRUE(track.active);
     EXPECT_EQ(track.names, (std::vector<std::string>{"g1.bmp", "g2.bmp", "g3.bmp"}));
     EXPECT_EQ(track.frames, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(track.offsets,
               (std::vector<std::pair<double, double>>{{0.0, 0.0}, {2.5, -1.0}, {5.0, 6.0}}));
-    // A cell whose end file is not in the list gives no track.
+    // A track the row list refuses gives no track; the table is left free.
     rows.cell->m_strItemText1 = "g9.bmp";
     EXPECT_FALSE(BuildBoxTrack(doc, track));
     EXPECT_FALSE(track.active);
+    EXPECT_FALSE(doc.m_trackFrames.allocated);
+    // The table's entries left unfilled (texts the list could not read) likewise.
+    rows.cell->m_strItemText2 = "g1.bmp<1>";
+    rows.cell->m_strItemText1 = "g3.bmp";
+    EXPECT_FALSE(BuildBoxTrack(doc, track));
+    EXPECT_FALSE(track.active);
+    EXPECT_FALSE(doc.m_trackFrames.allocated);
     doc.RemoveObserver(&rows);
 }
 

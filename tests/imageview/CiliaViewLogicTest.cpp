@@ -5,9 +5,11 @@
 #include "figure/BoxPaint.h"
 #include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/ToolTable.h"
 #include "imageview/CanvasBrushes.h"
 #include "imageview/CiliaViewLogic.h"
 #include "platform/Ui.h"
+#include "tracking/TrackPanes.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -137,6 +139,38 @@ TEST_F(CiliaFixture, ViewCentreIsStoredInImagePoints)
     host.scroll = {0, 0};
     view.OnUpdate(nullptr, HINT_STORE_VIEW_CENTRE, {});
     EXPECT_EQ(doc.m_ptViewCentre, Vec2(149.5, 199.5));
+}
+
+// BOX of the flagellum-tracking pane asks the view for its centre and puts the scan box there:
+// centred on it, 2 w + 1 rows by 2 el + 1 columns, so that registering the box gives the pane
+// the same w and el back.
+TEST_F(CiliaFixture, TheScanBoxStandsAtTheViewCentre)
+{
+    ResetToolEntries(LAYER_BMP);
+    ResetToolEntries(LAYER_REF);
+    Show(GreyImage(1000, 1000));
+    view.OnZoomPreset(ID_ZOOM_PRESET_FIRST + 6);  // x2
+    host.client = {800, 600};
+    host.scroll = {600, 200};
+    doc.m_bImageLoaded = 1;
+    CTrackLogic pane(doc);
+    pane.Load();
+    doc.m_params.scan_width = 6;
+    doc.m_params.scan_length = 25;
+    pane.Load();
+    pane.OnBox();
+    const CFigureList* boxes = doc.GetFigureList(ID_FIG_BXPROFILE, doc.m_nActiveLayer);
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_EQ(boxes->size(), 1u);
+    CElement& box = *boxes->front();
+    // The view's centre, logical (1000, 500) at x2: image row 249.5, column 499.5.
+    EXPECT_EQ(doc.m_ptViewCentre, Vec2(249.5, 499.5));
+    EXPECT_EQ(box.GetPosition(), doc.m_ptViewCentre);
+    EXPECT_EQ(box.GetRows(), 13);
+    EXPECT_EQ(box.GetColumns(), 51);
+    pane.OnUpdate(HINT_TRACK_PANE_SCAN_BOX, HintPayload(&box));
+    EXPECT_EQ(doc.m_params.scan_width, 6);
+    EXPECT_EQ(doc.m_params.scan_length, 25);
 }
 
 TEST_F(CiliaFixture, SamplingAverageOverTheReferenceSamplingFigures)

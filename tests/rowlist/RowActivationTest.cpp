@@ -4,6 +4,7 @@
 
 #include "RowListFixture.h"
 
+#include "browser/BatchSequence.h"
 #include "figure/ToolTable.h"
 #include "image/MovieReader.h"
 #include "rowlist/TrackFrames.h"
@@ -495,23 +496,23 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
                                      40 + 10 * (movie[0] - 'a') + f, movie, f);
     OpenImages(text.c_str());
     const TextPair movie{"clip.avi<10>", "clip.avi<14>"};
-    TheTrackFrames().Allocate(5);
+    doc.m_trackFrames.Allocate(5);
     list.CollectTrackFrames(&movie);
-    EXPECT_EQ(TheTrackFrames().frames, (std::vector<int>{10, 11, 12, 13, 14}));
-    EXPECT_EQ(TheTrackFrames().names[4], "clip.avi");
+    EXPECT_EQ(doc.m_trackFrames.frames, (std::vector<int>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(doc.m_trackFrames.names[4], "clip.avi");
     EXPECT_TRUE(ui.messages.empty());
 
-    TheTrackFrames().Allocate(6);
+    doc.m_trackFrames.Allocate(6);
     list.CollectTrackFrames(&movie);
     EXPECT_TRUE(Said("Movie chain *Cell_xxx is broken!\n"));
-    EXPECT_FALSE(TheTrackFrames().allocated);
-    EXPECT_TRUE(TheTrackFrames().frames.empty());
+    EXPECT_FALSE(doc.m_trackFrames.allocated);
+    EXPECT_TRUE(doc.m_trackFrames.frames.empty());
 
     // Separate files: from the start file through the end file in list order.
-    TheTrackFrames().Allocate(3);
+    doc.m_trackFrames.Allocate(3);
     const TextPair files{"a.bmp", "c.bmp"};
     list.CollectTrackFrames(&files);
-    EXPECT_EQ(TheTrackFrames().names, (std::vector<std::string>{"a.bmp", "x.bmp", "c.bmp"}));
+    EXPECT_EQ(doc.m_trackFrames.names, (std::vector<std::string>{"a.bmp", "x.bmp", "c.bmp"}));
 
     // A track over two movies runs from the start movie's row of the start frame through the
     // end movie's row of the end frame; a track whose rows are not all there, or more rows than
@@ -538,20 +539,20 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " " + c.end + " " + std::to_string(c.n));
         ui.Clear();
-        TheTrackFrames().Allocate(c.n);
+        doc.m_trackFrames.Allocate(c.n);
         const TextPair texts{c.start, c.end};
         list.CollectTrackFrames(&texts);
         if (c.names.empty()) {
             EXPECT_TRUE(Said("Movie chain *Cell_xxx is broken!\n"));
-            EXPECT_FALSE(TheTrackFrames().allocated);
+            EXPECT_FALSE(doc.m_trackFrames.allocated);
             continue;
         }
         EXPECT_TRUE(ui.messages.empty());
-        ASSERT_TRUE(TheTrackFrames().allocated);
-        EXPECT_EQ(TheTrackFrames().names, c.names);
-        EXPECT_EQ(TheTrackFrames().frames, c.frames);
+        ASSERT_TRUE(doc.m_trackFrames.allocated);
+        EXPECT_EQ(doc.m_trackFrames.names, c.names);
+        EXPECT_EQ(doc.m_trackFrames.frames, c.frames);
     }
-    TheTrackFrames().Allocate(4);
+    doc.m_trackFrames.Allocate(4);
     const TextPair movies{"a.avi<0>", "a.avi<3>"};
     list.CollectTrackFrames(&movies);
 
@@ -560,18 +561,59 @@ TEST_F(RowActivation, TrackFramesForTheBatchRun)
     const TextPair bad{"clip.avi<10>", "clip.avi"};
     list.CollectTrackFrames(&bad);
     EXPECT_TRUE(Said("Invalid format: start & end files!\n"));
-    EXPECT_TRUE(TheTrackFrames().allocated);
-    EXPECT_EQ(TheTrackFrames().names[1], "a.avi");
+    EXPECT_TRUE(doc.m_trackFrames.allocated);
+    EXPECT_EQ(doc.m_trackFrames.names[1], "a.avi");
 
     ui.Clear();
     const TextPair other{"shot.bmp<1>", "shot.bmp<3>"};
     list.CollectTrackFrames(&other);
     EXPECT_TRUE(Said("are not supported!\n"));
-    EXPECT_FALSE(TheTrackFrames().allocated);
+    EXPECT_FALSE(doc.m_trackFrames.allocated);
 
     // Nothing to fill: nothing happens.
     ui.Clear();
     list.CollectTrackFrames(&movie);
     EXPECT_TRUE(ui.messages.empty());
-    TheTrackFrames() = TrackFrameTable{};
+    doc.m_trackFrames = TrackFrameTable{};
+}
+
+// The batch run that moves its cut-out box with a cell asks the row list for the frames of the
+// checked track; a track the list cannot follow is reported and gives no moves.
+TEST_F(RowActivation, TheBatchRunTakesATracksFramesFromTheList)
+{
+    std::string text = "data number    number of points\r\n";
+    for (int f = 8; f <= 16; ++f)
+        text += platform::Format("        %2d              0 [clip.avi |%d|]\r\n", f, f);
+    text += "        90              5 [*Cell_00001*clip.avi<10>*clip.avi<14>]<x>\r\n";
+    for (int p = 0; p < 5; ++p)
+        text += platform::Format("%d: %d %d%s\r\n", p, 10000 + 2000 * p, 30000 - 1000 * p,
+                                 p == 0   ? " B"
+                                 : p == 4 ? " T"
+                                          : "");
+    OpenImages(text.c_str());
+    const int cell = Item("*Cell_00001");
+    ASSERT_GE(cell, 0);
+    list.ToggleRowCheck(cell);
+    // As after loading a movie frame: stored points are pixels times 1000.
+    UnitScale = 1000.0;
+    UnitScaleInverse = 0.001;
+    CBoxTrack track;
+    ASSERT_TRUE(BuildBoxTrack(doc, track));
+    EXPECT_TRUE(track.active);
+    EXPECT_EQ(track.frames, (std::vector<int>{10, 11, 12, 13, 14}));
+    EXPECT_EQ(track.names, std::vector<std::string>(5, "clip.avi"));
+    // The moves in pixels: (18, 26) from (10, 30).
+    EXPECT_EQ(track.offsets.back(), (std::pair<double, double>{8.0, -4.0}));
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Six frames for five points: the chain is broken, and the user is told so.
+    Row(cell).m_strItemText1 = "clip.avi<15>";
+    EXPECT_FALSE(BuildBoxTrack(doc, track));
+    EXPECT_FALSE(track.active);
+    EXPECT_TRUE(Said("Movie chain *Cell_xxx is broken!\n"));
+    // One frame number only.
+    ui.Clear();
+    Row(cell).m_strItemText1 = "clip.avi";
+    EXPECT_FALSE(BuildBoxTrack(doc, track));
+    EXPECT_TRUE(Said("Invalid format: start & end files!\n"));
 }
