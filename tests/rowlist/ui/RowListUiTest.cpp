@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -155,7 +156,9 @@ TEST_F(RowListWindow, TheContextMenuOfARow)
     const QRect item = menu->actionGeometry(menu->actions()[6]);
     EXPECT_EQ(swatch->geometry(), item);
     EXPECT_GT(item.width(), menu->width() / 2);
-    EXPECT_GE(item.height(), menu->actionGeometry(menu->actions()[8]).height());
+    QMenuBar bar;
+    bar.addMenu(QStringLiteral("X"));
+    EXPECT_EQ(item.height(), bar.sizeHint().height()) << "as high as a menu bar";
     const QImage shot = swatch->grab().toImage();
     const int w = shot.width(), h = shot.height();
     for (QPoint inside : {QPoint(6, 4), QPoint(w - 7, h - 5), QPoint(w / 2, h / 2)})
@@ -404,11 +407,12 @@ TEST_F(RowListUser, EditKeysCutPasteAndUndoRows)
 }
 
 // A track opened for editing: sorting waits (its menu command is grey and the header click does
-// nothing), so one more point traced on the image's last frame ends the track, the registration
-// is confirmed, and the saved track runs from its own first frame to the loaded one.
+// nothing) while points are traced on the next frames; the point on the last frame ends the
+// track, the registration is confirmed, and the saved track runs from its own first frame to
+// the last one traced.
 TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
 {
-    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "e.bmp"})
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
         ASSERT_TRUE(WriteBmp(dir / name));
     StartOn(
         "data number    number of points\r\n"
@@ -416,6 +420,7 @@ TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
         "         1              0 [a.bmp ]\r\n"
         "         2              0 [b.bmp ]\r\n"
         "         3              0 [c.bmp ]\r\n"
+        "         4              0 [d.bmp ]\r\n"
         "         5              2 [*Cell_00001*a.bmp*b.bmp]<first try>\r\n"
         "0: 1000 1000 B\r\n"
         "1: 2000 2000 T\r\n");
@@ -430,20 +435,28 @@ TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
     }
     ASSERT_EQ(list->Logic().m_nLoadedRow, Item("c.bmp"));
     Trigger(ID_FIG_CTRACE);
-    Spin(20);
-    EXPECT_FALSE(Frame().Actions().Action(32798)->isEnabled());
-    ClickNumberHeader();
-    EXPECT_EQ(Item("e.bmp"), 0);
-    EXPECT_EQ(Item("c.bmp"), 3);
+    auto sortRefused = [&] {
+        Spin(20);
+        EXPECT_FALSE(Frame().Actions().Action(32798)->isEnabled());
+        ClickNumberHeader();
+        EXPECT_EQ(Item("e.bmp"), 0);
+        EXPECT_EQ(Item("c.bmp"), 3);
+    };
+    sortRefused();
 
     auto* image = Frame().findChild<CCiliaView*>();
     ASSERT_NE(image, nullptr);
+    QTest::mouseMove(image->viewport(), QPoint(40, 30));
+    QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+    Spin(20);
+    ASSERT_EQ(list->Logic().m_nLoadedRow, Item("d.bmp")) << "the next frame";
+    sortRefused();
     {
         ModalScript script;
         script.Then<CDialogRegisterConfirm>(
             [](CDialogRegisterConfirm& d) { d.YesButton()->click(); });
-        QTest::mouseMove(image->viewport(), QPoint(40, 30));
-        QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+        QTest::mouseMove(image->viewport(), QPoint(44, 32));
+        QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, QPoint(44, 32));
     }
     EXPECT_EQ(Doc().m_nRangeFirst, -1) << "the track was registered";
     Spin(20);
@@ -453,8 +466,8 @@ TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
         return r.find("[*Cell_00001") != std::string::npos;
     });
     ASSERT_NE(track, rows.end());
-    EXPECT_EQ(track->substr(track->find('[')), "[*Cell_00001*a.bmp*c.bmp]<a.bmp - c.bmp>");
-    EXPECT_EQ(track->substr(0, 25), "         5              3");
+    EXPECT_EQ(track->substr(track->find('[')), "[*Cell_00001*a.bmp*d.bmp]<a.bmp - d.bmp>");
+    EXPECT_EQ(track->substr(0, 25), "         5              4");
 }
 
 // Rows chosen, then sorted by the Number header: the same rows stay selected, and Renumber
