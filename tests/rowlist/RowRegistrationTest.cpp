@@ -196,8 +196,9 @@ TEST_F(Registration, LoadedRowIsReplacedSelectedRowsAreAppended)
     EXPECT_EQ(Row(c).m_nKind, 6);
     EXPECT_EQ(list.GetItemState(c), 13);
 
-    // Then one row selected: the plain question, and Yes stores into the loaded row.
-    doc.m_selectedRows = {a};
+    // Then one row selected (no queue of selected rows): the plain question, and Yes stores
+    // into the loaded row.
+    doc.m_selectedRows.clear();
     dialogs.registrations.push_back({kDialogYes, 1});
     Draw(LAYER_BMP, std::make_unique<CLine>(9, 9, 12, 12, 0, 1));
     Register(ID_FIG_LINE, LAYER_BMP);

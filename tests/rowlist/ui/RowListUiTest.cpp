@@ -443,6 +443,8 @@ TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
         EXPECT_EQ(Item("c.bmp"), 3);
     };
     sortRefused();
+    // A sorted list would leave the clicks below to unscripted dialogs.
+    ASSERT_FALSE(HasFailure());
 
     auto* image = Frame().findChild<CCiliaView*>();
     ASSERT_NE(image, nullptr);
