@@ -111,6 +111,18 @@ bool MoveNoReplace(const fs::path& from, const fs::path& to)
     return true;
 }
 
+bool CopyNoReplace(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    return fs::copy_file(from, to, fs::copy_options::none, ec) && !ec;
+}
+
+bool SameContents(const fs::path& a, const fs::path& b)
+{
+    std::string x, y;
+    return platform::ReadWholeFile(a, x) && platform::ReadWholeFile(b, y) && x == y;
+}
+
 }  // namespace
 
 std::string SplitPartName(const std::string& title, const std::string& ext, int part, int files)
@@ -472,23 +484,32 @@ int CPointDocument::ReadPointFileRows(const std::string& path, CParamRecord& rec
 // =============================================================================================
 // Point file writing
 
-int CPointDocument::WritePointFile(const std::string& path, const std::vector<CRowRecord*>* rows,
-                                   int report)
+bool CPointDocument::CanWriteImageFolder(const std::string& path)
 {
     // A folder read from a file (a relative one resolved against a folder with ']' in it) could
     // still be one the file cannot hold; written, it would be read back as another folder.
-    if (!PointFileHoldsImageFolder(m_params.Image_file_path)) {
-        platform::MessageBox(
-            platform::Format("画像フォルダ\n  %s\nの名前はデータファイルに正しく保存できません"
-                             "（ ] \\ や改行などを含みます）。\n%s\nは保存しませんでした。\n",
-                             platform::RepairUtf8(m_params.Image_file_path).c_str(), path.c_str()),
-            platform::kAppCaption, Icon::Warning);
+    if (PointFileHoldsImageFolder(m_params.Image_file_path))
+        return true;
+    platform::MessageBox(
+        platform::Format("画像フォルダ\n  %s\nの名前はデータファイルに正しく保存できません"
+                         "（ ] \\ や改行などを含みます）。\n%s\nは保存しませんでした。\n",
+                         platform::RepairUtf8(m_params.Image_file_path).c_str(), path.c_str()),
+        platform::kAppCaption, Icon::Warning);
+    return false;
+}
+
+int CPointDocument::WritePointFile(const std::string& path, const std::vector<CRowRecord*>* rows,
+                                   int report)
+{
+    if (!CanWriteImageFolder(path))
         return 0;
-    }
     const std::vector<CRowRecord*> list = rows ? *rows : RowPointers();
     // Without a reference folder (a new document) there is nothing to move.
     const bool refFolderChanged = !m_strRefDir.empty() && m_strPointDir != m_strRefDir &&
                                   !SameFile(m_strPointDir, m_strRefDir);
+    // A file the document does not take the name of (a split part) gets copies of the
+    // reference files: the document and every other part still name the originals.
+    const bool copyRefs = report == 0;
 
     BeforePointFileWrite();
     platform::WaitCursor wait;
@@ -525,12 +546,19 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
                 missing.push_back(source);
                 continue;
             }
+            // A copy made for an earlier part is taken again rather than copied once more.
+            auto free = [&](const std::string& name) {
+                if (takenTargets.count(name))
+                    return false;
+                return !Exists(m_strPointDir + name) ||
+                       (copyRefs && SameContents(source, m_strPointDir + name));
+            };
             std::string target = rest;
-            if (Exists(m_strPointDir + target) || takenTargets.count(target)) {
+            if (!free(target)) {
                 target.clear();
                 for (int k = 0; k < 10000 && target.empty(); ++k) {
                     std::string candidate = platform::Format("fig_%04d.ref", k);
-                    if (!Exists(m_strPointDir + candidate) && !takenTargets.count(candidate))
+                    if (free(candidate))
                         target = candidate;
                 }
                 if (target.empty()) {
@@ -544,7 +572,10 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
             }
             takenTargets.insert(target);
             targetOfSource[source] = target;
-            moves.push_back({row, source, m_strPointDir + target, overrides[i]});
+            if (Exists(m_strPointDir + target))  // the same file, copied before
+                moves.push_back({row, {}, {}, overrides[i]});
+            else
+                moves.push_back({row, source, m_strPointDir + target, overrides[i]});
         }
     }
 
@@ -555,13 +586,12 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
         return 0;
     }
 
-    bool moved = false;
     std::string failures;
     for (const Move& m : moves) {
-        bool ok = m.from.empty() || MoveNoReplace(m.from, m.to);
+        const bool ok = m.from.empty() ||
+                        (copyRefs ? CopyNoReplace(m.from, m.to) : MoveNoReplace(m.from, m.to));
         if (ok) {
-            moved = moved || !m.from.empty();
-            if (!m.newName.empty())
+            if (!copyRefs && !m.newName.empty())
                 m.row->ResetName(m.newName);
         } else {
             failures += platform::Format("  %s\n→ %s\n", m.from.c_str(), m.to.c_str());
@@ -576,8 +606,10 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
             platform::kAppCaption, Icon::Warning);
     }
     if (!failures.empty())
-        platform::MessageBox("参照ファイルを移動できませんでした。\n" + failures +
-                                 "必要に応じて手作業で移動してください。\n",
+        platform::MessageBox(copyRefs ? "参照ファイルをコピーできませんでした。\n" + failures +
+                                            "必要に応じて手作業でコピーしてください。\n"
+                                      : "参照ファイルを移動できませんでした。\n" + failures +
+                                            "必要に応じて手作業で移動してください。\n",
                              platform::kAppCaption, Icon::Warning);
 
     if (report) {
@@ -590,9 +622,6 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
         m_strRefDir = m_strPointDir;
         m_strCfgDir = m_strPointDir;
         PromoteRefFolder(m_strPointDir);
-    } else if (moved) {
-        // the rows' reference files now live beside the written file
-        m_strRefDir = m_strPointDir;
     }
     return 1;
 }
@@ -613,7 +642,8 @@ void CPointDocument::OnSavePointFile()
             m_strPointPath.c_str()));
         return;
     }
-    if (!GetDocumentPrompts().ConfirmOverwrite(m_strPointName, m_strPointDir))
+    if (!CanWriteImageFolder(m_strPointPath) ||
+        !GetDocumentPrompts().ConfirmOverwrite(m_strPointName, m_strPointDir))
         return;
     if (WritePointFile(m_strPointPath, nullptr, 1))
         ClearSaveMarks();
@@ -624,6 +654,9 @@ void CPointDocument::OnSavePointFileAs()
     CommitPaneParams();
     if (!IsModified() && Ask("このファイルはまだ更新されていません。\nそれでも、保存しますか？",
                              Icon::Information, Buttons::YesNo) != Answer::Yes)
+        return;
+    // The dialog's file-exists question can already have made a backup of the chosen file.
+    if (!CanWriteImageFolder(m_strPointPath))
         return;
     FileDialogRequest request = SaveFileRequest(kPointFileFilter, "", m_strPointName, "DirHistDoc");
     request.replaceExtension = true;
@@ -658,7 +691,8 @@ bool CPointDocument::SaveModified()
         OnSavePointFileAs();
         return false;
     }
-    if (!GetDocumentPrompts().ConfirmOverwrite(m_strPointName, m_strPointDir))
+    if (!CanWriteImageFolder(m_strPointPath) ||
+        !GetDocumentPrompts().ConfirmOverwrite(m_strPointName, m_strPointDir))
         return false;
     if (!WritePointFile(m_strPointPath, nullptr, 1))
         return false;
@@ -725,6 +759,9 @@ void CPointDocument::OnSplitSave()
         return;
     }
     CommitPaneParams();
+    // Once, before the dialog and the parts' file-exists questions.
+    if (!CanWriteImageFolder(m_strPointPath))
+        return;
     FileDialogRequest request;
     request.title = "Divide image data and save as...";
     request.filter = kPointFileFilter;
@@ -787,8 +824,7 @@ void CPointDocument::OnSplitSave()
             failed = true;
         }
     }
-    // The document keeps its own file and folder; the reference files, when the first part
-    // moved them, are found through m_strRefDir.
+    // The document keeps its own file and folders; its reference files stay where they were.
     m_strPointDir = kept;
     if (failed)
         return;

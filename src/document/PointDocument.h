@@ -77,6 +77,8 @@ public:
 
     // Writes the rows (the document's when null) under `path`; with `report` the success is
     // reported and the document is named after the file. 1 written, 0 after a reported failure.
+    // Without `report` (a split part) the rows' reference files are copied beside the written
+    // file and stay where the document finds them.
     int WritePointFile(const std::string& path, const std::vector<CRowRecord*>* rows, int report);
     void OnSavePointFile();
     void OnSavePointFileAs();
@@ -201,6 +203,9 @@ private:
     void OpenPointFileWithDialog(const char* title, int loadMode);
     void SetEditMark(int index, int value);
     void ClearSaveMarks();
+    // False, after saying so, when the image folder cannot be written into a point file; `path`
+    // names the file not saved. Asked before any dialog that could rename the file.
+    bool CanWriteImageFolder(const std::string& path);
     // The reader's part for the document: names by load mode and the success report.
     std::optional<PointFileContent> ReadPointFileFor(const std::string& path, CParamRecord& record,
                                                      const ParamKey* table);

@@ -363,6 +363,9 @@ int CZorvelDoc::RegisterToolFigures(ToolEntry* entry, int decline)
         return 1;
     const int kind = entry->kind;
     bool declined = decline != 0;
+    // Only the rows dialog's check box, answered for this registration, reaches the selected
+    // rows; an earlier answer must not send a later figure elsewhere.
+    m_bRegisterSelected = 0;
     if (!declined && m_bConfirmRegistration) {
         std::string message;
         if ((kind == ID_FIG_BOXTRACE || kind == ID_FIG_ELLIPSETRACE) && Host().FixedMovingBoxes())

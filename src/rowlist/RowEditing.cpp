@@ -400,9 +400,14 @@ void CRowListLogic::RenumberRows(const std::vector<int>& items, bool distinct)
     Window().ItemsChanged(items.front(), items.back());
 }
 
+bool CRowListLogic::TrackEdited() const
+{
+    return m_doc.m_nRangeFirst != -1;
+}
+
 void CRowListLogic::OnSortRows()
 {
-    if (m_nItems < 3)
+    if (m_nItems < 3 || TrackEdited())
         return;
     const std::size_t n = static_cast<std::size_t>(m_nItems - 2);
     RowList& rows = m_doc.m_rowList;
@@ -422,24 +427,27 @@ void CRowListLogic::OnSortRows()
     for (std::size_t i = 0; i < rows.size(); ++i)
         m_sortBackup[i] = rows[i].get();
     std::sort(keys.begin(), keys.end());
-    Window().BeginResetItems();
+    Window().BeginReorderItems();
     RowList sorted(rows.size());
     std::vector<std::uint8_t> states(rows.size());
+    std::vector<int> placeOf(rows.size());
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = static_cast<std::uint32_t>(keys[k]);
         sorted[k] = std::move(rows[i]);
         states[k] = m_itemStates[i];
+        placeOf[i] = static_cast<int>(k);
     }
     for (std::size_t i = n; i < rows.size(); ++i) {
         sorted[i] = std::move(rows[i]);
         states[i] = m_itemStates[i];
+        placeOf[i] = static_cast<int>(i);
     }
     rows = std::move(sorted);
     m_itemStates = std::move(states);
-    Window().EndResetItems();
+    Window().EndReorderItems(placeOf);
     RestoreRowPlaces(places);
-    m_doc.m_selectedRows.clear();
-    m_doc.m_bSelectionRun = 0;
+    // The selection went with its rows; the queue of selected rows names their new places.
+    UpdateMultiSelection();
     if (const CRowRecord* loaded = ItemRow(m_nLoadedRow)) {
         m_doc.m_nRowAbove =
             IsNeighbourRow(m_nLoadedRow - 1, *loaded, false) ? m_nLoadedRow - 1 : -1;
@@ -467,7 +475,7 @@ void CRowListLogic::OnSortRows()
 
 void CRowListLogic::OnUndoSort()
 {
-    if (m_nItems < 3 || !m_bSortUndo)
+    if (m_nItems < 3 || !m_bSortUndo || TrackEdited())
         return;
     RowList& rows = m_doc.m_rowList;
     // The rows of the backup that are still in the list go back to their order, in the places
@@ -484,20 +492,25 @@ void CRowListLogic::OnUndoSort()
         }
     std::sort(backed.begin(), backed.end());
     const RowPlaces kept = NoteRowPlaces();
-    Window().BeginResetItems();
+    Window().BeginReorderItems();
     RowList restored(rows.size());
     std::vector<std::uint8_t> states(m_itemStates);
+    std::vector<int> placeOf(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (!order.count(rows[i].get()))
+        if (!order.count(rows[i].get())) {
             restored[i] = std::move(rows[i]);
+            placeOf[i] = static_cast<int>(i);
+        }
     for (std::size_t k = 0; k < backed.size(); ++k) {
         restored[places[k]] = std::move(rows[backed[k].second]);
         states[places[k]] = m_itemStates[backed[k].second];
+        placeOf[backed[k].second] = static_cast<int>(places[k]);
     }
     rows = std::move(restored);
     m_itemStates = std::move(states);
-    Window().EndResetItems();
+    Window().EndReorderItems(placeOf);
     RestoreRowPlaces(kept);
+    UpdateMultiSelection();
     m_sortBackup.clear();
     m_bSortUndo = 0;
     m_bCanUndo = m_actionStack.empty() ? 0 : 1;

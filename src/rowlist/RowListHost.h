@@ -24,6 +24,10 @@ public:
     // Every item is about to be replaced, and has been.
     virtual void BeginResetItems() {}
     virtual void EndResetItems() {}
+    // The items are about to take another order, and have: item i is now at `placeOf[i]`.
+    // Selection and the current item go with their rows.
+    virtual void BeginReorderItems() {}
+    virtual void EndReorderItems(const std::vector<int>& placeOf) {}
     // Items [first, first + count) are about to go, and are gone.
     virtual void BeginRemoveItems(int first, int count) {}
     virtual void EndRemoveItems() {}

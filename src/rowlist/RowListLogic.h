@@ -151,8 +151,10 @@ public:
     bool CanPaste() const { return m_nClickedRow != -1 && m_bCanPaste; }
     bool CanUndo() const { return m_bCanUndo != 0; }
     bool CanRenumber() const { return m_nItems > 3; }
-    bool CanSort() const { return m_nItems > 4; }
-    bool CanUndoSort() const { return m_bSortUndo != 0; }
+    // Not while a track's frame range is edited: its frames are found by their places.
+    bool CanSort() const { return m_nItems > 4 && !TrackEdited(); }
+    bool CanUndoSort() const { return m_bSortUndo != 0 && !TrackEdited(); }
+    bool TrackEdited() const;
 
     // ----- column actions (ColumnActions.cpp)
     void OnColumnClick(int column);

@@ -133,8 +133,9 @@ void RegisterFrameMessageCommands(CCommandMap& map, CZorvelDoc& doc, CShellDocEx
                 doc.UpdateAllViews(nullptr, s.hint, &kind);
             },
             [&doc, s](CmdUI& ui) {
+                // Not while a track's frame range is being edited.
                 ui.enabled = doc.m_checkCounts[static_cast<std::size_t>(s.countIndex)] > 0 &&
-                             doc.m_nCurRow == -1;
+                             doc.m_nRangeFirst == -1;
             });
 
     map.Set(ID_REFRESH_DRIVES, [&doc] {

@@ -10,6 +10,7 @@
 #include "platform/Profile.h"
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -146,6 +147,12 @@ public:
     bool ConfirmOverwrite(const std::string& name, const std::string& folder) override
     {
         confirmed.push_back(folder + name);
+        // The file-exists dialog's Backup renames the file before it answers OK.
+        if (backupOnConfirm) {
+            std::error_code ec;
+            std::filesystem::rename(
+                folder + name, std::filesystem::path(folder + name).replace_extension(".bak"), ec);
+        }
         if (overwrite.empty())
             return true;
         bool answer = overwrite.front();
@@ -162,6 +169,7 @@ public:
 
     std::deque<std::string> paths;
     std::deque<bool> overwrite;
+    bool backupOnConfirm = false;
     std::optional<SplitDialogResult> split;
     std::vector<FileDialogRequest> requests;
     std::vector<std::string> confirmed;

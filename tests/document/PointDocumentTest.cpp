@@ -355,8 +355,7 @@ TEST_F(PointDocumentTest, ReferenceFilesMoveWithThePointFile)
     ASSERT_EQ(m_doc.WritePointFile(Path("new/p.zvh"), nullptr, 1), 1);
 
     EXPECT_EQ(ReadFile(m_dir / "new/a.ref"), "A");
-    EXPECT_FALSE(fs::exists(m_dir / "old/a.ref") && fs::exists(m_dir / "new/a.ref") &&
-                 ReadFile(m_dir / "old/a.ref") == "A" && false);
+    EXPECT_FALSE(fs::exists(m_dir / "old/a.ref")) << "moved, not copied";
     EXPECT_EQ(ReadFile(m_dir / "new/b.ref"), "existing");  // never overwritten
     EXPECT_EQ(ReadFile(m_dir / "new/fig_0000.ref"), "B");
     EXPECT_EQ(Names()[1], "*|fig_0000.ref");
@@ -395,7 +394,7 @@ TEST_F(PointDocumentTest, SplitSave)
     const std::string pointPath = m_doc.m_strPointPath;
     const std::string pointDir = m_doc.m_strPointDir;
 
-    // the reference file moves with the first part and stays reachable for the others
+    // the parts get a copy of the reference file; the document keeps its own
     fs::create_directories(Path("refs"));
     WriteFile(m_dir / "refs/fig.ref", "F");
     m_doc.m_strRefDir = Path("refs") + "/";
@@ -403,8 +402,9 @@ TEST_F(PointDocumentTest, SplitSave)
     m_doc.OnSplitSave();
     EXPECT_EQ(m_prompts.splitRows, 7);
     EXPECT_EQ(ReadFile(m_dir / "fig.ref"), "F");
+    EXPECT_EQ(ReadFile(m_dir / "refs/fig.ref"), "F");
     EXPECT_FALSE(HasMessage("参照ファイル"));
-    EXPECT_EQ(m_doc.m_strRefDir, m_dir.Path().string() + "/");
+    EXPECT_EQ(m_doc.m_strRefDir, Path("refs") + "/");
     auto rowsOf = [&](const std::string& name) {
         std::vector<std::string> names;
         CParamRecord record;
@@ -454,6 +454,114 @@ TEST_F(PointDocumentTest, SplitSave)
     EXPECT_EQ(m_doc.m_strPointName, "whole.zvh");
     EXPECT_EQ(SplitPartName("t", "zvh", 9, 9), "t-9.zvh");
     EXPECT_EQ(SplitPartName("t", "zvh", 7, 100), "t-007.zvh");
+}
+
+// An image folder the point file cannot hold refuses every save before its file-exists or file
+// dialog: that dialog's Backup renames the file, so a later refusal would leave the document
+// without its file. One message, whatever the number of parts of a split.
+TEST_F(PointDocumentTest, AnImageFolderTheFileCannotHoldIsRefusedBeforeAnyDialog)
+{
+    const std::string file = Put("data/a.zvh", "old");
+    m_doc.m_strPointName = "a.zvh";
+    m_doc.m_strPointDir = Path("data") + "/";
+    m_doc.m_strPointPath = file;
+    for (int i = 1; i <= 12; ++i)
+        m_doc.m_rowList.insert(
+            m_doc.m_rowList.end() - 2,
+            std::make_unique<CRowRecord>(kRowKindImage, platform::Format("f%d.bmp", i), i, ""));
+    m_doc.m_params.Image_file_path = "/x]y/img/";
+    m_prompts.backupOnConfirm = true;
+    m_prompts.paths = {file, file};
+    m_prompts.split = SplitDialogResult{file, 1, 12};
+    const std::function<void()> saves[] = {
+        [&] { m_doc.OnSavePointFile(); },
+        [&] { m_doc.OnSavePointFileAs(); },
+        [&] {
+            m_ui.QueueAnswer(Answer::Yes);
+            EXPECT_FALSE(m_doc.SaveModified());
+        },
+        [&] { m_doc.OnSplitSave(); },
+    };
+    for (std::size_t k = 0; k < std::size(saves); ++k) {
+        SCOPED_TRACE(k);
+        m_doc.SetPointModified(1);
+        m_ui.Clear();
+        saves[k]();
+        EXPECT_TRUE(m_prompts.confirmed.empty());
+        EXPECT_TRUE(m_prompts.requests.empty());
+        EXPECT_EQ(ReadFile(file), "old");
+        EXPECT_FALSE(fs::exists(Path("data/a.bak")));
+        EXPECT_FALSE(fs::exists(Path("data/a-01.zvh")));
+        EXPECT_TRUE(m_doc.IsModified());
+        EXPECT_EQ(m_doc.m_strPointDir, Path("data") + "/");
+        const std::size_t questions = k == 2 ? 1 : 0;
+        ASSERT_EQ(m_ui.messages.size(), questions + 1);
+        EXPECT_NE(m_ui.messages.back().text.find("/x]y/img/"), std::string::npos)
+            << m_ui.messages.back().text;
+    }
+}
+
+// After a split into another folder every part finds its reference file beside it, and so does
+// the document: the next Save into its own folder leaves the parts' files where they are.
+TEST_F(PointDocumentTest, ReferenceFilesStayBesideTheSplitParts)
+{
+    fs::create_directories(Path("doc"));
+    fs::create_directories(Path("parts"));
+    WriteFile(m_dir / "doc/x.ref", "X");
+    WriteFile(m_dir / "parts/y.ref", "taken");
+    const std::string file = Put("doc/a.zvh", "old");
+    m_doc.m_strPointName = "a.zvh";
+    m_doc.m_strPointDir = m_doc.m_strRefDir = Path("doc") + "/";
+    m_doc.m_strPointPath = file;
+    for (int i = 1; i <= 4; ++i)
+        m_doc.m_rowList.insert(
+            m_doc.m_rowList.end() - 2,
+            std::make_unique<CRowRecord>(kRowKindImage, platform::Format("f%d.bmp", i), i, ""));
+    m_doc.m_rowList.insert(m_doc.m_rowList.end() - 2,
+                           std::make_unique<CRowRecord>(kRowKindImage, "*|x.ref", 9, ""));
+    WriteFile(m_dir / "doc/y.ref", "Y");
+    m_doc.m_rowList.insert(m_doc.m_rowList.end() - 2,
+                           std::make_unique<CRowRecord>(kRowKindImage, "*|y.ref", 10, ""));
+    m_doc.SetPointModified(1);
+    m_prompts.split = SplitDialogResult{Path("parts/run.zvh"), 2, 2};
+    m_doc.OnSplitSave();
+    ASSERT_TRUE(fs::exists(Path("parts/run-1.zvh")));
+    ASSERT_TRUE(fs::exists(Path("parts/run-2.zvh")));
+    EXPECT_FALSE(HasMessage("参照ファイル"));
+
+    // Each part names files that are beside it; an existing file of the same name is kept.
+    auto refsOf = [&](const std::string& name) {
+        std::vector<std::string> refs;
+        CParamRecord record;
+        CDocParams held;
+        platform::ScopedRecordingUi quiet;
+        auto content = ParsePointText(ReadFile(m_dir / name), record, held, PointFileKeyTable);
+        if (content)
+            for (auto& row : content->rows)
+                if (row->m_strName.rfind("*|", 0) == 0)
+                    refs.push_back(row->m_strName.substr(2));
+        return refs;
+    };
+    EXPECT_EQ(ReadFile(m_dir / "parts/y.ref"), "taken");
+    for (const char* part : {"parts/run-1.zvh", "parts/run-2.zvh"}) {
+        SCOPED_TRACE(part);
+        const std::vector<std::string> refs = refsOf(part);
+        ASSERT_EQ(refs.size(), 2u);
+        EXPECT_EQ(ReadFile(m_dir / "parts" / refs[0]), "X");
+        EXPECT_EQ(ReadFile(m_dir / "parts" / refs[1]), "Y");
+    }
+
+    // The next Save into the document's own folder.
+    m_doc.SetPointModified(1);
+    m_doc.OnSavePointFile();
+    EXPECT_FALSE(HasMessage("参照ファイル"));
+    for (const char* part : {"parts/run-1.zvh", "parts/run-2.zvh"})
+        for (const std::string& ref : refsOf(part))
+            EXPECT_TRUE(fs::exists(m_dir / "parts" / ref)) << part << " " << ref;
+    const std::vector<std::string> own = refsOf("doc/a.zvh");
+    ASSERT_EQ(own.size(), 2u);
+    EXPECT_EQ(ReadFile(m_dir / "doc" / own[0]), "X");
+    EXPECT_EQ(ReadFile(m_dir / "doc" / own[1]), "Y");
 }
 
 TEST_F(PointDocumentTest, SplitOfOneImageRowIsSaveAs)

@@ -8,6 +8,7 @@
 #include "figure/ToolTable.h"
 #include "image/MovieReader.h"
 #include "rowlist/TrackFrames.h"
+#include "tracking/BoxTraceRun.h"
 
 namespace {
 
@@ -317,10 +318,9 @@ TEST_F(RowActivation, TrackRowsOverMovieFramesAskForTheTail)
     theRGBquad.m_rgbToMonoOnLoad = 0;
 }
 
-// Sorting while a track is under edit: the loaded row, the track row and the first and last
-// frame rows stay on their rows. The sort puts the frames in the other order; the next point
-// still ends the track on the loaded frame, and the registration writes the chain from its
-// start row to its end row, as without the sort.
+// A track under edit: the list keeps its order (sort and its undo wait), the loaded row, the
+// track row and the frame range stay; the next point traced on c.bmp extends the track, and
+// its registration writes a chain of three points from a.bmp to c.bmp.
 TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
 {
     OpenImages(
@@ -328,10 +328,10 @@ TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
         "         4              0 [a.bmp ]\r\n"
         "         3              0 [b.bmp ]\r\n"
         "         2              0 [c.bmp ]\r\n"
-        "         1              0 [d.bmp ]\r\n"
         "         0              2 [*Cell_00001*a.bmp*b.bmp]<a.bmp - b.bmp>\r\n"
         "0: 1000 1000 B\r\n"
-        "1: 2000 2000 T\r\n");
+        "1: 2000 2000 T\r\n"
+        "         1              0 [d.bmp ]\r\n");
     const int track = Item("*Cell_00001");
     Row(track).m_nKind = kRowKindChain;
     Row(track).m_nChainTip = 2;
@@ -343,42 +343,80 @@ TEST_F(RowActivation, SortWhileATrackIsEditedKeepsItsFrameRows)
     ASSERT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
     ASSERT_EQ(doc.m_nRangeLast, Item("b.bmp"));
 
+    EXPECT_FALSE(list.CanSort());
     list.OnColumnClick(kColNumber);
-    ASSERT_EQ(Item("*Cell_00001"), 0);
+    list.OnSortRows();
+    EXPECT_EQ(Item("a.bmp"), 0);
+    EXPECT_EQ(Item("*Cell_00001"), track);
     EXPECT_EQ(list.m_nLoadedRow, Item("c.bmp"));
-    EXPECT_EQ(list.m_nTrackRow, 0);
+    EXPECT_EQ(list.m_nTrackRow, track);
     EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
     EXPECT_EQ(doc.m_nRangeLast, Item("b.bmp"));
-    EXPECT_EQ(doc.m_nRowAbove, Item("d.bmp"));
-    EXPECT_EQ(doc.m_nRowBelow, -1) << "no row is known to be the next frame";
 
-    // The next point on c.bmp: with no row below, the image view steps with -1 and the row
-    // list has the drawn kinds registered.
-    int next = -1;
-    doc.UpdateAllViews(nullptr, HINT_STEP_DOWN_RANGE, &next);
-    EXPECT_EQ(host.registrations, (std::vector<int>{0}));
-    EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
-    EXPECT_EQ(doc.m_nRangeLast, Item("c.bmp"));
+    // The third point, traced on c.bmp; c.bmp ends the frames (the track row follows it).
     const CFigureList* traced = doc.GetFigureList(ID_FIG_CTRACE, LAYER_REF);
     ASSERT_NE(traced, nullptr);
+    ASSERT_EQ(traced->size(), 2u);
+    doc.SetActiveLayer(LAYER_REF);
+    ASSERT_NE(doc.RegisterFigure(std::make_unique<CChainTrace>(30, 30, 0, 1, traced->back()), 0, 0),
+              nullptr);
+    ASSERT_EQ(traced->size(), 3u);
+    int next = -1;
+    doc.UpdateAllViews(nullptr, HINT_STEP_DOWN_RANGE, &next);
+    EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
+    EXPECT_EQ(doc.m_nRangeLast, Item("c.bmp"));
     const FigureList figures = traced->Pointers();
     doc.UpdateAllViews(nullptr, HINT_REGISTER_TRACE_CHAINS, &figures);
-    EXPECT_EQ(&Row(0), cell) << "the track row itself took the chain";
+    EXPECT_EQ(&Row(track), cell) << "the track row itself took the chain";
+    EXPECT_EQ(cell->ChainPointCount(), 3);
     EXPECT_EQ(cell->m_strItemText2, "a.bmp");
     EXPECT_EQ(cell->m_strItemText1, "c.bmp");
     EXPECT_EQ(cell->m_strComment, "a.bmp - c.bmp");
     EXPECT_EQ(doc.m_nRangeFirst, -1);
-
-    // The undo of the sort keeps a range on its rows too.
     list.ReleaseLoadedRow();
-    ASSERT_TRUE(list.CanUndoSort());
-    doc.m_nRangeFirst = Item("a.bmp");
-    doc.m_nRangeLast = Item("b.bmp");
-    list.OnUndoSort();
-    EXPECT_EQ(Item("a.bmp"), 0);
-    EXPECT_EQ(doc.m_nRangeFirst, Item("a.bmp"));
-    EXPECT_EQ(doc.m_nRangeLast, Item("b.bmp"));
+    EXPECT_TRUE(list.CanSort()) << "the edit is over";
     theRGBquad.m_rgbToMonoOnLoad = 0;
+}
+
+// A box trace under way marks its frame range from its first row: a sort that put the next
+// frames before it would lose the track, so the sort and its undo wait.
+TEST_F(RowActivation, SortAndItsUndoWaitWhileABoxTraceRuns)
+{
+    OpenImages(
+        "data number    number of points\r\n"
+        "         3              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n"
+        "         1              0 [c.bmp ]\r\n"
+        "         0              0 [d.bmp ]\r\n");
+    auto startTrace = [&](const char* first) {
+        doc.m_nCurRow = Item(first);
+        doc.m_nRangeFirst = doc.m_nRangeLast = doc.m_nCurRow;  // the first box placed
+    };
+    startTrace("b.bmp");
+    EXPECT_FALSE(list.CanSort());
+    list.OnColumnClick(kColNumber);
+    list.OnSortRows();
+    EXPECT_EQ(Item("a.bmp"), 0);
+    EXPECT_EQ(Item("b.bmp"), 1);
+    SetTrackLastRow(doc, Item("c.bmp"));  // the next frame
+    EXPECT_EQ(doc.m_nRangeFirst, Item("b.bmp"));
+    EXPECT_EQ(doc.m_nRangeLast, Item("c.bmp"));
+
+    // After the trace: sorted, then a trace again; the undo waits as well.
+    doc.m_nRangeFirst = doc.m_nRangeLast = -1;
+    ASSERT_TRUE(list.CanSort());
+    list.OnSortRows();
+    ASSERT_EQ(Item("d.bmp"), 0);
+    ASSERT_TRUE(list.CanUndoSort());
+    startTrace("c.bmp");
+    EXPECT_FALSE(list.CanUndoSort());
+    list.OnUndoSort();
+    EXPECT_EQ(Item("d.bmp"), 0);
+    SetTrackLastRow(doc, Item("b.bmp"));
+    EXPECT_EQ(doc.m_nRangeFirst, Item("c.bmp"));
+    EXPECT_EQ(doc.m_nRangeLast, Item("b.bmp"));
+    doc.m_nRangeFirst = doc.m_nRangeLast = -1;
+    EXPECT_TRUE(list.CanUndoSort());
 }
 
 // A track over two movies, a.avi frames 2..4 and b.avi frames 0..1: its frame rows are found

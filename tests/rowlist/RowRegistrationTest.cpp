@@ -197,6 +197,17 @@ TEST_F(Registration, LoadedRowIsReplacedSelectedRowsAreAppended)
     EXPECT_EQ(list.ItemText(c, kColLines), "5");
     EXPECT_EQ(Row(c).m_nKind, 6);
     EXPECT_EQ(list.GetItemState(c), 13);
+
+    // Then one row selected (no queue of selected rows): the plain question, and Yes stores
+    // into the loaded row.
+    doc.m_selectedRows.clear();
+    dialogs.registrations.push_back({kDialogYes, 1});
+    Draw(LAYER_BMP, std::make_unique<CLine>(9, 9, 12, 12, 0, 1));
+    Register(ID_FIG_LINE, LAYER_BMP);
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_FALSE(dialogs.asked[1].rowsDialog);
+    EXPECT_EQ(Row(a).m_lines.size(), 3u);
+    EXPECT_EQ(Row(c).m_lines.size(), 5u);
 }
 
 TEST_F(Registration, NothingHappensWithoutALoadedRow)

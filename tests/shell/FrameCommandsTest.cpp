@@ -111,7 +111,8 @@ TEST_F(FrameCommands, CopySelectionTakesTheFirstUnrotatedSelectionBox)
     EXPECT_TRUE(log.figures.empty());
 }
 
-TEST_F(FrameCommands, SpreadCommandsNeedCheckedRowsAndNoCurrentRow)
+// Each spread command sends its hint with its pane kind (enabling: the row list window's test).
+TEST_F(FrameCommands, SpreadCommandsSendTheirHintsAndKinds)
 {
     struct Case {
         int command;
@@ -127,14 +128,7 @@ TEST_F(FrameCommands, SpreadCommandsNeedCheckedRowsAndNoCurrentRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         doc.m_checkCounts.fill(0);
-        doc.m_nCurRow = -1;
-        EXPECT_FALSE(map.Query(c.command).enabled);
         doc.m_checkCounts[static_cast<std::size_t>(c.count)] = 2;
-        EXPECT_TRUE(map.Query(c.command).enabled);
-        // Rows checked, but a row is current.
-        doc.m_nCurRow = 0;
-        EXPECT_FALSE(map.Query(c.command).enabled);
-        doc.m_nCurRow = -1;
         log.hints.clear();
         log.ints.clear();
         EXPECT_TRUE(map.Execute(c.command));

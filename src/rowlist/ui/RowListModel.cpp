@@ -67,6 +67,24 @@ void CRowListModel::ItemsChanged(int first, int last)
     emit dataChanged(index(first, 0), index(last, kRowColumnCount - 1));
 }
 
+void CRowListModel::BeginReorder()
+{
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CRowListModel::EndReorder(const std::vector<int>& placeOf)
+{
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& old : from) {
+        const auto row = static_cast<std::size_t>(old.row());
+        to.push_back(row < placeOf.size() ? index(placeOf[row], old.column()) : old);
+    }
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 Qt::ItemFlags CRowListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);

@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 
+#include <vector>
+
 class CRowListLogic;
 
 class CRowListModel : public QAbstractTableModel {
@@ -22,6 +24,10 @@ public:
 
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
+    // A new order of the same rows: row i moved to `placeOf[i]`; persistent indices (the
+    // selection, the current item) follow their rows.
+    void BeginReorder();
+    void EndReorder(const std::vector<int>& placeOf);
     void BeginRemove(int first, int count) { beginRemoveRows({}, first, first + count - 1); }
     void EndRemove() { endRemoveRows(); }
     void BeginInsert(int first, int count) { beginInsertRows({}, first, first + count - 1); }

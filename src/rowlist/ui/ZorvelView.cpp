@@ -19,10 +19,12 @@
 #include <QHeaderView>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 #include <algorithm>
 
@@ -54,6 +56,43 @@ constexpr int kListCommands[] = {ID_EDIT_CUT, ID_EDIT_COPY, kIdEditPaste, kIdEdi
 // The status bar's panes while the list has the focus: the message and "Line %d".
 constexpr int kLineIndicator = 32985;
 const int kLineIndicators[] = {ID_SEPARATOR, kLineIndicator};
+
+// The menu's colour item: as high as a menu bar, as wide as the menu, filled with the colour
+// inside a margin of 6 pixels left and right and 4 at the top and bottom.
+class MenuSwatch : public QWidget {
+public:
+    MenuSwatch(const QColor& color, QWidget* parent) : QWidget(parent), m_color(color)
+    {
+        setObjectName(QStringLiteral("RowMenuSwatch"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        // The height of a menu bar: its item around one line of text, and the bar's margins.
+        QStyleOptionMenuItem option;
+        option.initFrom(this);
+        option.menuItemType = QStyleOptionMenuItem::Normal;
+        option.text = QStringLiteral("X");
+        const QSize text = fontMetrics().size(Qt::TextShowMnemonic, option.text);
+        const int item =
+            style()->sizeFromContents(QStyle::CT_MenuBarItem, &option, text, this).height();
+        const int side =
+            item + 2 * (style()->pixelMetric(QStyle::PM_MenuBarVMargin, nullptr, this) +
+                        style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, this));
+        return {side, side};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect().adjusted(6, 4, -6, -4), m_color);
+    }
+
+private:
+    QColor m_color;
+};
 
 }  // namespace
 
@@ -228,6 +267,16 @@ void CZorvelView::BeginResetItems()
 void CZorvelView::EndResetItems()
 {
     m_model->EndReset();
+}
+
+void CZorvelView::BeginReorderItems()
+{
+    m_model->BeginReorder();
+}
+
+void CZorvelView::EndReorderItems(const std::vector<int>& placeOf)
+{
+    m_model->EndReorder(placeOf);
 }
 
 void CZorvelView::BeginRemoveItems(int first, int count)
@@ -490,19 +539,12 @@ QMenu* CZorvelView::BuildContextMenu(int item)
         color = doc.Host().GetPaintColor();
     }
     auto* swatch = new QWidgetAction(menu);
-    auto* label = new QLabel(menu);
-    const int side = std::max(fontMetrics().height() + 8, 20);
-    label->setFixedSize(side, side);
-    label->setStyleSheet(QStringLiteral("margin: 4px 6px; background-clip: content; "
-                                        "background-color: rgb(%1,%2,%3);")
-                             .arg(color & 0xFF)
-                             .arg((color >> 8) & 0xFF)
-                             .arg((color >> 16) & 0xFF));
-    swatch->setDefaultWidget(label);
+    swatch->setDefaultWidget(
+        new MenuSwatch(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF), menu));
     swatch->setData(ID_ROW_SWATCH);
     menu->addAction(swatch);
-    add(ID_ROW_PALETTE, "パレット (Curve)", [&doc] { doc.OnPalette(); });
     menu->addSeparator();
+    add(ID_ROW_PALETTE, "パレット (Curve)", [&doc] { doc.OnPalette(); });
     add(
         ID_ROW_CHAIN_TO_CURVE, "Chain to Curve", [&l] { l.OnChainToCurve(); }, l.CanChainToCurve());
     menu->addSeparator();

@@ -30,6 +30,8 @@ public:
     // ----- CRowListWindow
     void BeginResetItems() override;
     void EndResetItems() override;
+    void BeginReorderItems() override;
+    void EndReorderItems(const std::vector<int>& placeOf) override;
     void BeginRemoveItems(int first, int count) override;
     void EndRemoveItems() override;
     void BeginInsertItems(int first, int count) override;

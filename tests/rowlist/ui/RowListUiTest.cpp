@@ -4,6 +4,8 @@
 #include "../RowListFixture.h"
 #include "app/AppFixture.h"
 #include "app/MainFrame.h"
+#include "app/ToolBars.h"
+#include "document/CheckCounters.h"
 #include "document/ui/DialogRegister.h"
 #include "figure/ToolTable.h"
 #include "image/Dib.h"
@@ -20,10 +22,12 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +137,37 @@ TEST_F(RowListWindow, TheContextMenuOfARow)
     EXPECT_TRUE(enabled[33060]);
     EXPECT_FALSE(enabled[33096]);
     EXPECT_FALSE(enabled[33097]);
+    // The separators: after the jump, after the colour swatch, and between the groups below.
+    std::vector<int> order;
+    for (QAction* a : menu->actions())
+        order.push_back(a->isSeparator() ? 0 : a->data().toInt());
+    EXPECT_EQ(order, (std::vector<int>{33108, 33121, 33109, 33122, 33119, 0, 32888, 0, 32889, 33056,
+                                       0, 33057, 0, 33060, 33120, 0, 33096, 33097}));
+
+    // The swatch fills its item, as wide as the menu, less 6 pixels left and right and 4 at the
+    // top and bottom, with the Curve kind's colour.
+    ASSERT_NE(doc.m_pPickedTool, nullptr);
+    const COLORREF c = doc.m_pPickedTool->color;
+    const QColor curve(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    auto* swatch = menu->findChild<QWidget*>(QStringLiteral("RowMenuSwatch"));
+    ASSERT_NE(swatch, nullptr);
+    const QRect item = menu->actionGeometry(menu->actions()[6]);
+    EXPECT_EQ(swatch->geometry(), item);
+    EXPECT_GT(item.width(), menu->width() / 2);
+    QMenuBar bar;
+    bar.addMenu(QStringLiteral("X"));
+    EXPECT_EQ(item.height(), bar.sizeHint().height()) << "as high as a menu bar";
+    const QImage shot = swatch->grab().toImage();
+    const int w = shot.width(), h = shot.height();
+    for (QPoint inside : {QPoint(6, 4), QPoint(w - 7, h - 5), QPoint(w / 2, h / 2)})
+        EXPECT_EQ(shot.pixelColor(inside), curve) << inside.x() << "," << inside.y();
+    for (QPoint outside :
+         {QPoint(5, h / 2), QPoint(w - 6, h / 2), QPoint(w / 2, 3), QPoint(w / 2, h - 4)})
+        EXPECT_NE(shot.pixelColor(outside), curve) << outside.x() << "," << outside.y();
+    menu->hide();
+
     // Select all from the menu.
     for (QAction* a : menu->actions())
         if (a->data().toInt() == 33060)
@@ -371,21 +406,21 @@ TEST_F(RowListUser, EditKeysCutPasteAndUndoRows)
     EXPECT_EQ(Item("b.bmp"), -1);
 }
 
-// A track opened for editing, the list sorted by its header (a row of another number moves
-// above the track's frames), one more point traced on the image: the point ends the track (no
-// row is known to follow after a sort), the registration is confirmed, and the saved track runs
-// from its own first frame to the loaded one.
-TEST_F(RowListUser, SortWhileATrackIsEditedThenTraceAndSave)
+// A track opened for editing: sorting waits (its menu command is grey and the header click does
+// nothing) while points are traced on the next frames; the point on the last frame ends the
+// track, the registration is confirmed, and the saved track runs from its own first frame to
+// the last one traced.
+TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
 {
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
         ASSERT_TRUE(WriteBmp(dir / name));
     StartOn(
         "data number    number of points\r\n"
+        "         9              0 [e.bmp ]\r\n"
         "         1              0 [a.bmp ]\r\n"
         "         2              0 [b.bmp ]\r\n"
         "         3              0 [c.bmp ]\r\n"
         "         4              0 [d.bmp ]\r\n"
-        "         0              0 [e.bmp ]\r\n"
         "         5              2 [*Cell_00001*a.bmp*b.bmp]<first try>\r\n"
         "0: 1000 1000 B\r\n"
         "1: 2000 2000 T\r\n");
@@ -400,26 +435,116 @@ TEST_F(RowListUser, SortWhileATrackIsEditedThenTraceAndSave)
     }
     ASSERT_EQ(list->Logic().m_nLoadedRow, Item("c.bmp"));
     Trigger(ID_FIG_CTRACE);
-    ClickNumberHeader();
-    ASSERT_EQ(Item("e.bmp"), 0);
+    auto sortRefused = [&] {
+        Spin(20);
+        EXPECT_FALSE(Frame().Actions().Action(32798)->isEnabled());
+        ClickNumberHeader();
+        EXPECT_EQ(Item("e.bmp"), 0);
+        EXPECT_EQ(Item("c.bmp"), 3);
+    };
+    sortRefused();
+    // A sorted list would leave the clicks below to unscripted dialogs.
+    ASSERT_FALSE(HasFailure());
 
     auto* image = Frame().findChild<CCiliaView*>();
     ASSERT_NE(image, nullptr);
+    QTest::mouseMove(image->viewport(), QPoint(40, 30));
+    QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+    Spin(20);
+    ASSERT_EQ(list->Logic().m_nLoadedRow, Item("d.bmp")) << "the next frame";
+    sortRefused();
     {
         ModalScript script;
         script.Then<CDialogRegisterConfirm>(
             [](CDialogRegisterConfirm& d) { d.YesButton()->click(); });
-        QTest::mouseMove(image->viewport(), QPoint(40, 30));
-        QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+        QTest::mouseMove(image->viewport(), QPoint(44, 32));
+        QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, QPoint(44, 32));
     }
     EXPECT_EQ(Doc().m_nRangeFirst, -1) << "the track was registered";
+    Spin(20);
+    EXPECT_TRUE(Frame().Actions().Action(32798)->isEnabled());
     const std::vector<std::string> rows = SaveAndRead();
     const auto track = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
         return r.find("[*Cell_00001") != std::string::npos;
     });
     ASSERT_NE(track, rows.end());
-    EXPECT_EQ(track->substr(track->find('[')), "[*Cell_00001*a.bmp*c.bmp]<a.bmp - c.bmp>");
-    EXPECT_EQ(track->substr(0, 25), "         5              3");
+    EXPECT_EQ(track->substr(track->find('[')), "[*Cell_00001*a.bmp*d.bmp]<a.bmp - d.bmp>");
+    EXPECT_EQ(track->substr(0, 25), "         5              4");
+}
+
+// Rows chosen, then sorted by the Number header: the same rows stay selected, and Renumber
+// renumbers only them.
+TEST_F(RowListUser, SortKeepsTheSelectionForRenumber)
+{
+    StartOn(
+        "data number    number of points\r\n"
+        "        30              0 [a.bmp ]\r\n"
+        "        10              0 [b.bmp ]\r\n"
+        "        20              0 [c.bmp ]\r\n"
+        "         5              0 [d.bmp ]\r\n");
+    Click("b.bmp");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, Cell(Item("c.bmp")));
+    ASSERT_EQ(list->SelectedItems(), (std::vector<int>{1, 2}));
+    ClickNumberHeader();
+    ASSERT_EQ(Item("d.bmp"), 0);
+    EXPECT_EQ(list->SelectedItems(), (std::vector<int>{Item("b.bmp"), Item("c.bmp")}));
+    EXPECT_EQ(Doc().m_selectedRows, (std::vector<int>{Item("b.bmp"), Item("c.bmp")}));
+
+    auto* base = Frame().findChild<CMainToolBar*>()->findChild<QComboBox*>();
+    ASSERT_NE(base, nullptr);
+    base->setEditText("100");
+    Spin(20);
+    Trigger(32789);
+    auto number = [&](std::string_view name) {
+        return list->Logic().ItemRow(Item(name))->m_nNumber;
+    };
+    EXPECT_EQ(number("b.bmp"), 100);
+    EXPECT_EQ(number("c.bmp"), 110);
+    EXPECT_EQ(number("a.bmp"), 30);
+    EXPECT_EQ(number("d.bmp"), 5);
+}
+
+// The spread commands follow the checked rows, a row loaded or not, and wait while a track's
+// frame range is marked; the menu's state comes from the idle pass.
+TEST_F(RowListUser, SpreadCommandsFollowTheCheckedRowsWithARowLoaded)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(WriteBmp(dir / name));
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              2 [a.bmp ]\r\n"
+        "0: 1000 1000 B\r\n"
+        "1: 2000 2000 T\r\n"
+        "         2              0 [b.bmp ]\r\n"
+        "         3              0 [c.bmp ]\r\n");
+    const int spreads[] = {ID_SPREAD_AS_CHAINS, ID_SPREAD_AS_DOTS, ID_SPREAD_AS_PIXELS};
+    auto enabled = [&](int id) {
+        Spin(20);
+        return Frame().Actions().Action(id)->isEnabled();
+    };
+    DoubleClick("c.bmp");
+    ASSERT_EQ(list->Logic().m_nLoadedRow, Item("c.bmp"));
+    for (int id : spreads)
+        EXPECT_FALSE(enabled(id)) << id << ": nothing checked";
+
+    const int column = list->horizontalHeader()->logicalIndex(0);
+    const QRect cell = list->visualRect(list->model()->index(Item("a.bmp"), column));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.left() + 2, cell.center().y()));
+    ASSERT_EQ(Doc().m_checkCounts[kCountChainRows], 1);
+    for (int id : spreads)
+        EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(ID_SPREAD_AS_BOXES)) << "no box track checked";
+
+    Doc().m_nRangeFirst = Doc().m_nRangeLast = Item("c.bmp");
+    for (int id : spreads)
+        EXPECT_FALSE(enabled(id)) << id << ": a frame range is marked";
+    Doc().m_nRangeFirst = Doc().m_nRangeLast = -1;
+    EXPECT_TRUE(enabled(ID_SPREAD_AS_DOTS));
+    Trigger(ID_SPREAD_AS_DOTS);
+    const CFigureList* dots = Doc().GetFigureList(ID_FIG_DOT, LAYER_REF);
+    ASSERT_NE(dots, nullptr);
+    EXPECT_EQ(dots->size(), 2u) << "the checked row's two points";
 }
 
 // The list, its menu and its dialogs drawn offscreen; with ZORVEL_SHOT_DIR set, the pictures
