@@ -121,7 +121,7 @@ TEST_F(CalcFrameHooksTest, BendingBrightnessOverStackPagesGoesThroughTheViewsBri
 
     CCiliaViewLogic view(*doc);
     BrightnessHookWatch watch(*doc);
-    // Rows on pages 1 and 2: the chain points (stored row, column) in the middle of the bands.
+    // Rows on pages 1 and 2: the chain points in the middle of the bands.
     for (int page : {1, 2}) {
         CRowRecord& row = AddRow(page, true, "bands.tif");
         SetChain(row, {{10, 10}, {10, 20}, {10, 30}, {10, 40}, {10, 50}});
