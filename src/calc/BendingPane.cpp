@@ -440,6 +440,8 @@ bool CBendingPane::StartFrameRun()
         run.folder = WithSlash(m_pDoc->GetFileListFolder());
     if (m_pDoc)
         m_pDoc->m_bFrameRunFlag = 1;
+    if (CFrameHook* hook = FrameHook())
+        hook->BeginRun();
     m_run = std::move(run);
     return true;
 }
@@ -504,6 +506,7 @@ bool CBendingPane::MeasureRow(std::size_t k)
         CFrameHookRequest request;
         request.hook = 2;
         request.frame = row.number;
+        request.scale = m_params.scale;
         for (std::size_t i = 0; i < row.points.size(); ++i) {
             const Vec2 p = UnitScaleInverse * row.points[i];
             figures.push_back(std::make_unique<CDot>(p.real(), p.imag(), 0, pen));

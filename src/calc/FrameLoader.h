@@ -37,11 +37,14 @@ struct CFrameHookRequest {
     bool realSizeX = false;
     bool lineSampling = false;
     int lineWidth = 1;
+    double scale = 0.0;  // the run's length per pixel (real-size x)
 };
 
 class CFrameHook {
 public:
     virtual ~CFrameHook() = default;
+    // A run begins: what the hooks say once per run may be said again.
+    virtual void BeginRun() {}
     // Loads the frame of a row (the still `path`, or with `fromSource` the current frame of
     // the document's open source) with its field, measures it as asked and appends the
     // records to `records` (frame number and (x, y) points). Nothing when no view took the

@@ -221,6 +221,8 @@ CFrameMeasureRun::CFrameMeasureRun(CCalcV& pane, std::vector<CMeasureRow> rows, 
     m_bEnded = kind < 0 || kind > MEASURE_REFERENCE || kind == 4 || kind == 5;
     if (CZorvelDoc* doc = pane.Document())
         doc->m_bStopRequest = 0;
+    if (CFrameHook* hook = FrameHook())
+        hook->BeginRun();
 }
 
 CFrameMeasureRun::~CFrameMeasureRun()
@@ -316,6 +318,7 @@ bool CFrameMeasureRun::MeasureRow(const CMeasureRow& row)
         request.realSizeX = theCalcSettings.m_bXRealSize != 0;
         request.lineSampling = m_nKind == MEASURE_LINES || m_nKind == MEASURE_REFERENCE;
         request.lineWidth = std::max(theCalcSettings.m_nProfileLineWidth, 1);
+        request.scale = m_pane.m_params.scale;
         if (const std::optional<bool> measured =
                 hook->MeasureFrame(doc, path, fromSource, row.field, request, m_records)) {
             if (!*measured)

@@ -424,6 +424,7 @@ namespace {
 // a run state of its own (a batch run's state is left as it was) and writes nothing.
 class CSequenceFrameHook : public CFrameHook {
 public:
+    void BeginRun() override { theMeasureTargets.emptyTold = false; }
     std::optional<bool> MeasureFrame(CZorvelDoc& doc, const std::string& path, bool fromSource,
                                      int field, const CFrameHookRequest& request,
                                      CourseList& records) override
@@ -440,6 +441,9 @@ public:
         const int savedMeasureFigures = g_nMeasureFigures;
         const int savedLineWidth = g_nBrightnessLineWidth;
         const int savedFieldRepair = doc.m_nFieldRepair;
+        // The hooks read the document's scale; the run measures with its own.
+        const double savedScale = doc.GetParamRecord().scale;
+        doc.GetParamRecord().scale = request.scale;
         targets.figures = request.figures;
         targets.x = request.x;
         targets.frame = request.frame;
@@ -468,6 +472,7 @@ public:
         g_nMeasureFigures = savedMeasureFigures;
         g_nBrightnessLineWidth = savedLineWidth;
         doc.m_nFieldRepair = savedFieldRepair;
+        doc.GetParamRecord().scale = savedScale;
         if (params.result == -1)
             return std::nullopt;
         for (const std::unique_ptr<CFrameSamples>& r : results) {
