@@ -3,6 +3,9 @@
 // pixels of the frames.
 
 #include "calc/BendingPane.h"
+#include "calc/CalcSettings.h"
+#include "calc/FigurePane.h"
+#include "calc/FrameMeasure.h"
 #include "calc/PaneTestSupport.h"
 #include "calc/ParamFields.h"
 #include "document/ParamRecord.h"
@@ -41,6 +44,21 @@ struct BrightnessHookWatch : CDocObserver {
     CZorvelDoc& doc;
     int brightnessSteps = 0;
     int otherSteps = 0;
+};
+
+// Counts the sequence steps sent with the profiles hook and a result list to fill.
+struct ProfileHookCount : CDocObserver {
+    explicit ProfileHookCount(CZorvelDoc& d) : doc(d) { doc.AddObserver(this); }
+    ~ProfileHookCount() override { doc.RemoveObserver(this); }
+    void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
+    {
+        const CSequenceRun& run = theSequenceRun;
+        if (hint == HINT_RUN_IMAGE_SEQUENCE && HintAs<SequenceStepParams*>(payload) &&
+            run.hookFlags[2] && run.hookResults && !run.frameReady)
+            ++steps;
+    }
+    CZorvelDoc& doc;
+    int steps = 0;
 };
 
 // Three frames of vertical bands of random levels (columns 5 + 10 j .. 14 + 10 j), one
@@ -165,6 +183,92 @@ TEST_F(CalcFrameHooksTest, BendingBrightnessOverStackPagesGoesThroughTheViewsBri
         EXPECT_EQ(v[0], page);
         EXPECT_NEAR(v[1], (l[0] + l[1] + l[2] + l[3] + l[4]) / 5.0, 1e-9);
         EXPECT_NEAR(v[2], l[5], 1e-9);
+    }
+    for (const auto& m : ui.messages)
+        ADD_FAILURE() << m.text;
+}
+
+namespace {
+
+struct DrawnFigureHooksTest : ::testing::Test, PaneOnDocument<CFigurePane> {
+    void TearDown() override
+    {
+        theCalcSettings.m_nBrightnessForm = 0;
+        theCalcSettings.m_bRatiometry = 0;
+        theCalcSettings.m_bXRealSize = 0;
+        g_ratioOffset = Vec2(0.0, 0.0);
+    }
+};
+
+}  // namespace
+
+// Profiles of a line on two stack pages, each against its copy moved into the other half of
+// the frame, x in real length: the profiles hook measures every page, with the pane's own
+// scale (not the document's) for the x values.
+TEST_F(DrawnFigureHooksTest, RatioProfilesOverStackPagesGoThroughTheViewsProfilesHook)
+{
+    REQUIRE_TOOL("convert");
+    REQUIRE_PYTHON_MODULE("numpy");
+    fs::create_directories(dir / "images");
+    // Pages of a left and a right half of random levels; printed: the ratio right / left.
+    const auto made = testsupport::RunPython(R"(
+import subprocess, sys
+import numpy as np
+folder = sys.argv[1]
+rng = np.random.default_rng(8)
+pgms = []
+for k in range(3):
+    a = np.empty((48, 64), dtype=np.uint8)
+    left, right = rng.integers(20, 250, size=2)
+    a[:, :32], a[:, 32:] = left, right
+    pgms.append('%s/f%d.pgm' % (folder, k))
+    open(pgms[-1], 'wb').write(b'P5 64 48 255\n' + a.tobytes())
+    print('%.17g' % (a[24, 40] / a[24, 10]))
+subprocess.run(['convert'] + pgms + ['-type', 'Grayscale', '-depth', '8', '-compress', 'none',
+                                    '%s/s.tif' % folder], check=True)
+)",
+                                             {(dir / "images").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::vector<double> ratios;
+    {
+        std::istringstream in(made.out);
+        for (double v; in >> v;)
+            ratios.push_back(v);
+    }
+    ASSERT_EQ(ratios.size(), 3u);
+
+    CCiliaViewLogic view(*doc);
+    ProfileHookCount watch(*doc);
+    for (int page : {2, 1}) {
+        CRowRecord& row = AddRow(page, true, "s.tif");
+        row.m_lines = {CPointRun{{Vec2(10000, 5000), Vec2(30000, 5000)}}};
+    }
+    doc->m_params.scale = 0.001;
+    pane.m_params.scale = 0.002;
+    theCalcSettings.m_nBrightnessForm = 1;
+    theCalcSettings.m_bRatiometry = 1;
+    theCalcSettings.m_bXRealSize = 1;
+    g_ratioOffset = Vec2(0.0, 32000.0);  // 32 pixels along the line's second coordinate
+    std::string folder = (dir / "images").string() + "/";
+    doc->m_bFrameRunFlag = 1;
+    CalcColumnList out;
+    std::vector<CRowRecord*> rows;
+    for (const auto& row : doc->m_rowList)
+        rows.push_back(row.get());
+    ASSERT_EQ(pane.MeasureImageFrames(out, rows, folder, MEASURE_LINES, PROFILE_LIST, 0), 1);
+    EXPECT_EQ(watch.steps, 2);
+    EXPECT_EQ(doc->m_params.scale, 0.001);
+    // An x column and a profile column per page, in the order of the rows.
+    ASSERT_EQ(out.size(), 4u) << testing::PrintToString(Names(out));
+    for (std::size_t r = 0; r < 2; ++r) {
+        const CCalcColumn& x = out[2 * r];
+        const CCalcColumn& y = out[2 * r + 1];
+        ASSERT_GE(y.Count(), 20);
+        ASSERT_EQ(x.Count(), y.Count());
+        for (int k = 0; k < y.Count(); ++k) {
+            EXPECT_NEAR(x.m_values[k], 2.0 * k, 1e-9) << k;
+            EXPECT_NEAR(y.m_values[k], ratios[r == 0 ? 2 : 1], 1e-9) << k;
+        }
     }
     for (const auto& m : ui.messages)
         ADD_FAILURE() << m.text;
