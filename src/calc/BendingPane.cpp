@@ -440,6 +440,8 @@ bool CBendingPane::StartFrameRun()
         run.folder = WithSlash(m_pDoc->GetFileListFolder());
     if (m_pDoc)
         m_pDoc->m_bFrameRunFlag = 1;
+    if (CFrameHook* hook = FrameHook())
+        hook->BeginRun();
     m_run = std::move(run);
     return true;
 }
@@ -496,6 +498,45 @@ bool CBendingPane::MeasureRow(std::size_t k)
         if (fromSource && !m_pDoc->SeekSourceFrame(row.number))
             return false;
     }
+    const int pen = m_pDoc->m_nPenWidth;
+    if (CFrameHook* hook = FrameHook()) {
+        // The flagellum's points as Dots at their arc lengths; averaged, also the head's line,
+        // whose band the hook samples.
+        std::vector<std::unique_ptr<CElement>> figures;
+        CFrameHookRequest request;
+        request.hook = 2;
+        request.frame = row.number;
+        request.scale = m_params.scale;
+        for (std::size_t i = 0; i < row.points.size(); ++i) {
+            const Vec2 p = UnitScaleInverse * row.points[i];
+            figures.push_back(std::make_unique<CDot>(p.real(), p.imag(), 0, pen));
+            if (!run.average)
+                request.x.push_back(i < run.arcs[k].size() ? run.arcs[k][i] : 0.0);
+        }
+        if (run.average && m_nRowKinds && row.hasReference) {
+            const Vec2 a = UnitScaleInverse * row.ref1, b = UnitScaleInverse * row.ref2;
+            auto line = std::make_unique<CLine>(a.real(), a.imag(), b.real(), b.imag(), 0, pen);
+            line->BuildLineSamples(1);
+            if (line->AllocSampleBuffer())
+                figures.push_back(std::move(line));
+        }
+        for (const std::unique_ptr<CElement>& f : figures)
+            request.figures.push_back(f.get());
+        const std::size_t before = run.courses.size();
+        if (const std::optional<bool> measured =
+                hook->MeasureFrame(*m_pDoc, path, fromSource, row.field, request, run.courses)) {
+            if (!*measured)
+                return false;
+            // One course per row, as the averaged columns pair rows with courses.
+            if (run.courses.size() == before) {
+                CCourseRecord empty;
+                empty.m_nNumber = row.number;
+                run.courses.push_back(std::move(empty));
+            }
+            Ui().ShowFrame(path, fromSource);
+            return true;
+        }
+    }
     // Measured as the frame runs of the other panes measure: grey, the row's field applied.
     const std::unique_ptr<CDib> frame =
         FrameLoader().LoadFrame(*m_pDoc, path, fromSource, row.field);
@@ -504,7 +545,6 @@ bool CBendingPane::MeasureRow(std::size_t k)
     Ui().ShowFrame(path, fromSource);
     const CDib& image = *frame;
 
-    const int pen = m_pDoc->m_nPenWidth;
     CCourseRecord course;
     course.m_nNumber = row.number;
     if (!run.average) {

@@ -14,6 +14,7 @@
 namespace {
 
 CFrameLoader* g_pFrameLoader = nullptr;
+CFrameHook* g_pFrameHook = nullptr;
 
 }  // namespace
 
@@ -107,4 +108,14 @@ void SetFrameLoader(CFrameLoader* loader)
 CFrameLoader& FrameLoader()
 {
     return g_pFrameLoader ? *g_pFrameLoader : DefaultFrameLoader();
+}
+
+CFrameHook* FrameHook()
+{
+    return g_pFrameHook;
+}
+
+void SetFrameHook(CFrameHook* hook)
+{
+    g_pFrameHook = hook;
 }

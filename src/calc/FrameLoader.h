@@ -5,12 +5,60 @@
 // measured on. CDirectFrameLoader reads still files by their extension and the current frame of
 // the document's open source; the image view's sequence step can take its place
 // (SetFrameLoader).
+//
+// Where the program has an image view, the brightness and profile runs hand each frame to its
+// sequence step instead, whose per-frame hooks load and measure it (CFrameHook, installed by
+// the view); without one they load and measure the frame themselves.
+
+#include "calc/CurveRecord.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CDib;
+class CElement;
 class CZorvelDoc;
+
+// What the per-frame hook measures on one frame of a run.
+struct CFrameHookRequest {
+    // 2: brightness along a flagellum (each Dot's mean brightness at its x; with
+    // average_along_flagellum the Dots' mean and the first Line's), 3: figure profiles.
+    int hook = 3;
+    std::vector<CElement*> figures;  // not owned; they outlive the call
+    std::vector<double> x;           // the x of the k-th Dot (hook 2)
+    int frame = 0;                   // the frame number of the records
+    // Hook 3: 0 mean brightness, 1 profile, other total brightness of each figure; each
+    // figure against its copy shifted by g_ratioOffset; profile x in real length; sampled as a
+    // band of lineWidth along a line, else over the figure's area.
+    int item = 0;
+    bool ratiometry = false;
+    bool realSizeX = false;
+    bool lineSampling = false;
+    int lineWidth = 1;
+    double scale = 0.0;  // the run's length per pixel (real-size x)
+};
+
+class CFrameHook {
+public:
+    virtual ~CFrameHook() = default;
+    // A run begins: what the hooks say once per run may be said again.
+    virtual void BeginRun() {}
+    // Loads the frame of a row (the still `path`, or with `fromSource` the current frame of
+    // the document's open source) with its field, measures it as asked and appends the
+    // records to `records` (frame number and (x, y) points). Nothing when no view took the
+    // frame (the run measures it itself); false when it could not be loaded (after the view's
+    // message).
+    virtual std::optional<bool> MeasureFrame(CZorvelDoc& doc, const std::string& path,
+                                             bool fromSource, int field,
+                                             const CFrameHookRequest& request,
+                                             CourseList& records) = 0;
+};
+
+// Null when no image view is there; the hook is not owned.
+CFrameHook* FrameHook();
+void SetFrameHook(CFrameHook* hook);
 
 class CFrameLoader {
 public:

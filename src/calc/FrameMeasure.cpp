@@ -221,6 +221,8 @@ CFrameMeasureRun::CFrameMeasureRun(CCalcV& pane, std::vector<CMeasureRow> rows, 
     m_bEnded = kind < 0 || kind > MEASURE_REFERENCE || kind == 4 || kind == 5;
     if (CZorvelDoc* doc = pane.Document())
         doc->m_bStopRequest = 0;
+    if (CFrameHook* hook = FrameHook())
+        hook->BeginRun();
 }
 
 CFrameMeasureRun::~CFrameMeasureRun()
@@ -304,6 +306,26 @@ bool CFrameMeasureRun::MeasureRow(const CMeasureRow& row)
         fromSource = !doc.GetOpenSourceName().empty();
         if (fromSource && !doc.SeekSourceFrame(row.number))
             return false;
+    }
+    if (CFrameHook* hook = FrameHook()) {
+        CFrameHookRequest request;
+        request.hook = 3;
+        for (const std::unique_ptr<CElement>& f : figures)
+            request.figures.push_back(f.get());
+        request.frame = row.number;
+        request.item = theCalcSettings.m_nBrightnessForm;
+        request.ratiometry = theCalcSettings.m_bRatiometry != 0;
+        request.realSizeX = theCalcSettings.m_bXRealSize != 0;
+        request.lineSampling = m_nKind == MEASURE_LINES || m_nKind == MEASURE_REFERENCE;
+        request.lineWidth = std::max(theCalcSettings.m_nProfileLineWidth, 1);
+        request.scale = m_pane.m_params.scale;
+        if (const std::optional<bool> measured =
+                hook->MeasureFrame(doc, path, fromSource, row.field, request, m_records)) {
+            if (!*measured)
+                return false;
+            m_pane.Ui().ShowFrame(path, fromSource);
+            return true;
+        }
     }
     // A colour frame is measured on its grey copy, a field row on its field.
     const std::unique_ptr<CDib> image = FrameLoader().LoadFrame(doc, path, fromSource, row.field);

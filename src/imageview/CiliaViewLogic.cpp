@@ -35,10 +35,12 @@ CCiliaViewLogic::CCiliaViewLogic(CZorvelDoc& doc) : CZoomViewLogic(doc)
     doc.AddObserver(this);
     if (RunFactory())
         m_runs = RunFactory()(*this);
+    InstallSequenceFrameHook();
 }
 
 CCiliaViewLogic::~CCiliaViewLogic()
 {
+    RemoveSequenceFrameHook();
     m_runs.reset();
     m_doc.RemoveObserver(this);
 }

@@ -1,6 +1,8 @@
 // The image view's image files and runs: the image read and write commands, the sequence step,
 // its per-frame hooks, and the step of a processing run (HINT_START_PROCESSING).
 
+#include "calc/FrameLoader.h"
+#include "document/UpdateHints.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/FigureGlobals.h"
@@ -184,15 +186,17 @@ int CCiliaViewLogic::WriteSequenceFrame(const CDib& frame, const std::string& pa
 
 int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, int policy)
 {
-    if (!params || params->input.empty() || params->output.empty())
-        return 0;
     CSequenceRun& run = theSequenceRun;
-    if (!SequenceOutputAllowed(run, params->input, params->output))
+    const bool hook = run.hookFlags[0] || run.hookFlags[1] || run.hookFlags[2];
+    // A run that only measures its frames writes nothing and names no output.
+    const bool measureOnly = hook && !run.frameReady && !run.field1Replace;
+    if (!params || params->input.empty() || (params->output.empty() && !measureOnly))
+        return 0;
+    if (!params->output.empty() && !SequenceOutputAllowed(run, params->input, params->output))
         return 0;
     if (run.messageFlag)
         platform::SetStatusText(platform::Format("Loading <%s>", params->input.c_str()), 0);
     platform::WaitCursor wait;
-    const bool hook = run.hookFlags[0] || run.hookFlags[1] || run.hookFlags[2];
 
     // 1. load (colour images come as grey while a hook measures them)
     std::unique_ptr<CDib> image;
@@ -411,4 +415,91 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
             ProcessFrameProfiles(frame.get(), run.hookResults);
     }
     return result;
+}
+
+namespace {
+
+// The calculation runs' frames, measured by the per-frame hooks of the document's image view:
+// the run's figures and settings are handed to the hooks for the one frame, the step runs on
+// a run state of its own (a batch run's state is left as it was) and writes nothing.
+class CSequenceFrameHook : public CFrameHook {
+public:
+    void BeginRun() override { theMeasureTargets.emptyTold = false; }
+    std::optional<bool> MeasureFrame(CZorvelDoc& doc, const std::string& path, bool fromSource,
+                                     int field, const CFrameHookRequest& request,
+                                     CourseList& records) override
+    {
+        // The step reads the open source's frame whenever one is open.
+        if (!fromSource && !doc.GetOpenSourceName().empty())
+            return std::nullopt;
+        if (request.hook != 2 && request.hook != 3)
+            return std::nullopt;
+        CMeasureTargets& targets = theMeasureTargets;
+        std::vector<CElement*> savedFigures = std::move(targets.figures);
+        std::vector<double> savedX = std::move(targets.x);
+        const int savedFrame = targets.frame;
+        const int savedMeasureFigures = g_nMeasureFigures;
+        const int savedLineWidth = g_nBrightnessLineWidth;
+        const int savedFieldRepair = doc.m_nFieldRepair;
+        // The hooks read the document's scale; the run measures with its own.
+        const double savedScale = doc.GetParamRecord().scale;
+        doc.GetParamRecord().scale = request.scale;
+        targets.figures = request.figures;
+        targets.x = request.x;
+        targets.frame = request.frame;
+        g_nProfileItem = request.item;
+        g_bRatiometry = request.ratiometry ? 1 : 0;
+        g_bRealSizeX = request.realSizeX ? 1 : 0;
+        g_nMeasureFigures = request.lineSampling ? 1 : 0;
+        g_nBrightnessLineWidth = request.lineWidth;
+        doc.m_nFieldRepair = std::clamp(field, 0, 3);
+
+        FrameSampleList results;
+        CSequenceRun step;
+        step.hookFlags[request.hook - 1] = 1;
+        step.hookResults = &results;
+        step.frameReady = 0;
+        std::swap(theSequenceRun, step);
+        SequenceStepParams params;
+        params.input = path;
+        params.result = -1;
+        doc.UpdateAllViews(nullptr, HINT_RUN_IMAGE_SEQUENCE, &params);
+        std::swap(theSequenceRun, step);
+
+        targets.figures = std::move(savedFigures);
+        targets.x = std::move(savedX);
+        targets.frame = savedFrame;
+        g_nMeasureFigures = savedMeasureFigures;
+        g_nBrightnessLineWidth = savedLineWidth;
+        doc.m_nFieldRepair = savedFieldRepair;
+        doc.GetParamRecord().scale = savedScale;
+        if (params.result == -1)
+            return std::nullopt;
+        for (const std::unique_ptr<CFrameSamples>& r : results) {
+            CCourseRecord record;
+            record.m_nNumber = r->frame;
+            record.m_points.reserve(r->points.size());
+            for (const auto& [x, y] : r->points)
+                record.m_points.emplace_back(x, y);
+            records.push_back(std::move(record));
+        }
+        return params.result != 0;
+    }
+};
+
+CSequenceFrameHook theSequenceFrameHook;
+int g_nHookViews = 0;
+
+}  // namespace
+
+void InstallSequenceFrameHook()
+{
+    if (g_nHookViews++ == 0)
+        SetFrameHook(&theSequenceFrameHook);
+}
+
+void RemoveSequenceFrameHook()
+{
+    if (g_nHookViews > 0 && --g_nHookViews == 0 && FrameHook() == &theSequenceFrameHook)
+        SetFrameHook(nullptr);
 }

@@ -115,6 +115,11 @@ bool CheckOutputsAgainstInputs(const std::vector<std::string>& inputs,
 // once; per step only the output (and, when it exists, the step's input) is looked up.
 bool SequenceOutputAllowed(CSequenceRun& run, const std::string& input, const std::string& output);
 
+// The image views make the calculation runs measure their frames through this step's
+// brightness and profile hooks while at least one view exists (calc's CFrameHook).
+void InstallSequenceFrameHook();
+void RemoveSequenceFrameHook();
+
 // Starts a run: the per-run state cleared, the trajectory and marks of the document dropped.
 void BeginSequenceRun(CZorvelDoc& doc);
 // Ends a run: the multi-page TIFF is completed under its name, the AVI finished, with the pages

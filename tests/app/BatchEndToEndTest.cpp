@@ -27,6 +27,7 @@
 #include "image/RGBquad.h"
 #include "imageview/FrameHooks.h"
 #include "imageview/FrameSamples.h"
+#include "imageview/SequenceStep.h"
 #include "platform/Numbers.h"
 #include "widgets/ui/ResultFileDialog.h"
 
@@ -807,5 +808,128 @@ TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
             for (std::size_t k = 0; k < values.size(); ++k)
                 EXPECT_NEAR(totals->second[k], values[k].second, 1e-6 * values[k].second) << k;
         }
+    }
+}
+
+namespace {
+
+// Four random frames as one multi-page TIFF, and a point file of boxes on pages 1 to 3; prints
+// the sum of the pixels of each box (file, box, row, total).
+constexpr const char* kWriteStackBoxTotals = R"(
+import subprocess, sys
+import numpy as np
+points, images = sys.argv[1], sys.argv[2]
+rng = np.random.default_rng(57)
+frames, pgms = [], []
+for k in range(4):
+    a = rng.integers(0, 256, size=(40, 56), dtype=np.uint8)
+    pgms.append('%s/p%d.pgm' % (images, k))
+    open(pgms[-1], 'wb').write(b'P5 56 40 255\n' + a.tobytes())
+    frames.append(a.astype(np.int64))
+subprocess.run(['convert'] + pgms + ['-type', 'Grayscale', '-depth', '8', '-compress', 'none',
+                                    '%s/stack.tif' % images], check=True)
+rows = [(1, [(10, 12, 3, 5), (25, 40, 6, 4)]),
+        (2, [(20, 28, 8, 10), (5, 5, 2, 3)]),
+        (3, [(30, 15, 4, 7), (12, 44, 5, 6)])]
+out = ['[scale = 1]', '[Image_file_path = %s/]' % images, 'data number    number of points']
+for number, boxes in rows:
+    out.append('%10d     %10d [stack.tif ]' % (number, 3 * len(boxes)))
+    i = 0
+    for r, c, h, w in boxes:
+        for (y, x), label in (((r, c), ' x'), ((r + 5, c), ''), ((r + h, c + w), ' X')):
+            out.append('%d: %d %d%s' % (i, y * 1000, x * 1000, label))
+            i += 1
+    for d, (r, c, h, w) in enumerate(boxes):
+        print('c', d, number, frames[number][r - h:r + h + 1, c - w:c + w + 1].sum())
+open('%s/c.zvh' % points, 'w', newline='').write('\r\n'.join(out) + '\r\n')
+)";
+
+// Counts the image-sequence steps sent with the profiles hook set and a result list to fill.
+struct ProfileHookWatch : CDocObserver {
+    int profileSteps = 0;
+    int otherSteps = 0;
+    void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
+    {
+        if (hint != HINT_RUN_IMAGE_SEQUENCE || !HintAs<SequenceStepParams*>(payload))
+            return;
+        const CSequenceRun& run = theSequenceRun;
+        if (run.hookFlags[2] && !run.hookFlags[0] && !run.hookFlags[1] && run.hookResults &&
+            !run.frameReady)
+            ++profileSteps;
+        else
+            ++otherSteps;
+    }
+};
+
+}  // namespace
+
+// A 総輝度 of boxes on the pages of a multi-page TIFF, run from the input list's menu with the
+// image view present: every page goes through the view's sequence step with the profiles hook,
+// and every total equals the sum of the pixels the box covers on its page.
+TEST_F(BatchEndToEnd, TotalBrightnessOverStackPagesGoesThroughTheViewsProfilesHook)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    ASSERT_TRUE(Start());
+    const fs::path points = dir / "points";
+    const fs::path images = dir / "images";
+    const fs::path out = dir / "results";
+    for (const fs::path& folder : {points, images, out})
+        fs::create_directories(folder);
+    const auto made =
+        testsupport::RunPython(kWriteStackBoxTotals, {points.string(), images.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    std::map<int, std::vector<double>> expected;  // box -> totals by row
+    {
+        std::istringstream lines(made.out);
+        std::string file;
+        int box = 0, number = 0;
+        double total = 0;
+        while (lines >> file >> box >> number >> total)
+            expected[box].push_back(total);
+    }
+    ASSERT_EQ(expected.size(), 2u) << made.out;
+
+    ProfileHookWatch watch;
+    Doc().AddObserver(&watch);
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    const TextPair pair{points.string() + "/", "*.zvh"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 1; }));
+    ModalScript script;
+    script
+        .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
+            dlg.Group(0)->button(2)->click();   // 四角形
+            dlg.Group(1)->button(14)->click();  // 総輝度
+            dlg.accept();
+        })
+        .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { dlg.accept(); })
+        .Then<CFileOutput>([&](CFileOutput& dlg) {
+            dlg.setDirectory(QString::fromStdString(out.string()));
+            dlg.accept();
+        });
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
+                                                     QString::fromUtf8("一般図形")));
+    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }, 20000));
+    Doc().RemoveObserver(&watch);
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+
+    EXPECT_EQ(watch.profileSteps, 3);
+    EXPECT_EQ(watch.otherSteps, 0);
+    const fs::path result = out / "c_aaa.dat";
+    ASSERT_TRUE(fs::exists(result));
+    const std::string text = testsupport::ReadFile(result);
+    const auto columns = DatColumns(text);
+    for (const auto& [box, values] : expected) {
+        SCOPED_TRACE(box);
+        const auto totals = columns.find("I_" + std::to_string(box));
+        ASSERT_NE(totals, columns.end()) << text.substr(0, 1500);
+        ASSERT_EQ(totals->second.size(), values.size());
+        for (std::size_t k = 0; k < values.size(); ++k)
+            EXPECT_NEAR(totals->second[k], values[k], 1e-6 * values[k]) << k;
     }
 }
