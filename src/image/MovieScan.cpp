@@ -1,5 +1,8 @@
 #include "image/MovieScan.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace movie {
@@ -45,6 +48,168 @@ bool IsMpegVideo(AVCodecID id)
 {
     return id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG2VIDEO;
 }
+
+// Bits of a buffer, the first bit first; past the end they read as zeros.
+class BitReader {
+public:
+    BitReader(const std::uint8_t* data, std::size_t size) : m_data(data), m_bits(size * 8) {}
+    std::uint32_t Get(int count)
+    {
+        std::uint32_t value = 0;
+        for (; count > 0; --count, ++m_at)
+            value =
+                value << 1 | (m_at < m_bits ? (m_data[m_at >> 3] >> (7 - (m_at & 7))) & 1u : 0u);
+        return value;
+    }
+    bool Over() const { return m_at > m_bits; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_bits;
+    std::size_t m_at = 0;
+};
+
+// The display time of MPEG-4 Part 2 pictures from their VOP headers, in ticks of the time
+// increment resolution the VOL header gives: a reference picture advances the clock by the
+// whole seconds it carries, a B picture counts from the reference before the last one.
+class Mpeg4Clock {
+public:
+    void Read(const std::uint8_t* data, std::size_t size, Packet& p)
+    {
+        for (std::size_t i = 0; i + 4 < size; ++i) {
+            if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1)
+                continue;
+            const std::uint8_t code = data[i + 3];
+            BitReader bits(data + i + 4, size - i - 4);
+            if (code >= 0x20 && code <= 0x2F) {
+                ReadLayer(bits);
+            } else if (code == 0xB3) {
+                // Group of VOPs: the time code sets the whole seconds.
+                const std::int64_t hours = bits.Get(5), minutes = bits.Get(6);
+                bits.Get(1);
+                m_seconds = bits.Get(6) + 60 * (minutes + 60 * hours);
+            } else if (code == 0xB6) {
+                ReadPicture(bits, p);
+                return;
+            }
+            i += 3;
+        }
+    }
+
+private:
+    void ReadLayer(BitReader& bits)
+    {
+        bits.Get(1);  // random_accessible_vol
+        bits.Get(8);  // video_object_type_indication
+        int verid = 1;
+        if (bits.Get(1)) {
+            verid = static_cast<int>(bits.Get(4));
+            bits.Get(3);
+        }
+        if (bits.Get(4) == 15)  // extended pixel aspect ratio
+            bits.Get(16);
+        if (bits.Get(1)) {  // vol_control_parameters
+            bits.Get(3);    // chroma_format, low_delay
+            if (bits.Get(1)) {
+                for (int field : {16, 16, 16, 15, 16})  // vbv parameters with their markers
+                    bits.Get(field);
+            }
+        }
+        const std::uint32_t shape = bits.Get(2);
+        if (shape == 3 && verid != 1)
+            bits.Get(4);
+        bits.Get(1);
+        const std::uint32_t resolution = bits.Get(16);
+        if (bits.Over() || resolution == 0) {
+            m_incrementBits = 0;
+            return;
+        }
+        m_incrementBits = 1;
+        while (m_incrementBits < 16 && (1u << m_incrementBits) < resolution)
+            ++m_incrementBits;
+        m_resolution = resolution;
+    }
+
+    void ReadPicture(BitReader& bits, Packet& p)
+    {
+        const std::uint32_t type = bits.Get(2);  // I, P, B, S
+        p.codecKey = type == 0 ? 1 : 0;
+        std::int64_t seconds = 0;
+        while (bits.Get(1))  // zeros past the end stop it
+            ++seconds;
+        bits.Get(1);
+        const std::int64_t increment = bits.Get(m_incrementBits);
+        if (m_incrementBits == 0 || bits.Over())
+            return;
+        if (type != 2) {
+            m_lastSeconds = m_seconds;
+            m_seconds += seconds;
+            p.display = m_seconds * m_resolution + increment;
+        } else {
+            p.display = (m_lastSeconds + seconds) * m_resolution + increment;
+        }
+    }
+
+    int m_incrementBits = 0;  // 0 until a VOL header was read
+    std::int64_t m_resolution = 0;
+    std::int64_t m_seconds = 0;
+    std::int64_t m_lastSeconds = 0;
+};
+
+struct ParserDeleter {
+    void operator()(AVCodecParserContext* parser) const { av_parser_close(parser); }
+};
+
+// What a stream's own bitstream says where its container says too little: the display numbers
+// of streams whose packets carry no display times (H.264 and HEVC through FFmpeg's parser,
+// MPEG-4 Part 2 from its VOP headers), and the key-frame flag where the codec's packets show it
+// cheaply.
+class BitstreamReader {
+public:
+    BitstreamReader(const AVStream& stream, bool displayNumbers)
+        : m_codec(stream.codecpar->codec_id)
+    {
+        if (!displayNumbers)
+            return;
+        m_mpeg4 = m_codec == AV_CODEC_ID_MPEG4;
+        if (m_codec == AV_CODEC_ID_H264 || m_codec == AV_CODEC_ID_HEVC) {
+            m_context.reset(avcodec_alloc_context3(nullptr));
+            if (m_context && avcodec_parameters_to_context(m_context.get(), stream.codecpar) >= 0)
+                m_parser.reset(av_parser_init(m_codec));
+            if (m_parser)
+                m_parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+        }
+    }
+
+    void Read(const AVPacket& packet, Packet& p)
+    {
+        const std::uint8_t* data = packet.data;
+        const std::size_t size = static_cast<std::size_t>(packet.size);
+        // FFV1 codes the flag first, with the range coder in its starting state.
+        if (m_codec == AV_CODEC_ID_FFV1 && size >= 2)
+            p.codecKey = (data[0] << 8 | data[1]) >= 0x7F80 ? 1 : 0;
+        if (m_mpeg4)
+            m_mpeg4Clock.Read(data, size, p);
+        if (m_parser) {
+            std::uint8_t* out = nullptr;
+            int outSize = 0;
+            av_parser_parse2(m_parser.get(), m_context.get(), &out, &outSize, data, packet.size,
+                             AV_NOPTS_VALUE, AV_NOPTS_VALUE, -1);
+            if (outSize > 0 && m_parser->pict_type != AV_PICTURE_TYPE_NONE) {
+                p.display = m_parser->output_picture_number;
+                if (m_parser->key_frame >= 0)
+                    p.codecKey = m_parser->key_frame ? 1 : 0;
+            }
+        }
+    }
+
+private:
+    AVCodecID m_codec;
+    bool m_mpeg4 = false;
+    Mpeg4Clock m_mpeg4Clock;
+    CodecContextPtr m_context;
+    std::unique_ptr<AVCodecParserContext, ParserDeleter> m_parser;
+};
 
 // A second demuxer on a fresh view of the bytes, reading the one stream; positioned where the
 // reader's own demuxer starts, so both give the same packets in the same order.
@@ -167,6 +332,98 @@ std::optional<std::vector<std::uint32_t>> OrderByDecoding(
     return order;
 }
 
+// Whether two decoded frames hold the same picture (both none counts as the same).
+bool SamePicture(const AVFrame& a, const AVFrame& b)
+{
+    if (!a.data[0] || !b.data[0])
+        return !a.data[0] && !b.data[0];
+    if (a.width != b.width || a.height != b.height || a.format != b.format)
+        return false;
+    const auto format = static_cast<AVPixelFormat>(a.format);
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    if (!desc)
+        return false;
+    for (int plane = 0; plane < 4 && a.data[plane]; ++plane) {
+        const int bytes = av_image_get_linesize(format, a.width, plane);
+        const int rows =
+            plane == 1 || plane == 2 ? -((-a.height) >> desc->log2_chroma_h) : a.height;
+        if (bytes <= 0 || !b.data[plane])
+            continue;
+        for (int r = 0; r < rows; ++r)
+            if (std::memcmp(a.data[plane] + static_cast<std::ptrdiff_t>(r) * a.linesize[plane],
+                            b.data[plane] + static_cast<std::ptrdiff_t>(r) * b.linesize[plane],
+                            static_cast<std::size_t>(bytes)) != 0)
+                return false;
+    }
+    return true;
+}
+
+// Whether the last packet of an H.264 or HEVC stream that a parser cut from bare bytes holds its
+// whole picture. Nothing marks where such a stream ends, and the decoder takes a picture cut
+// short for a whole one when its data runs out near the end. So the tail is decoded twice from
+// the last key packet, once with bytes appended to the last packet that no picture holds: a whole
+// picture ends before them, one cut short reads on into them and comes out otherwise.
+bool LastPictureWhole(const std::vector<Packet>& packets, AVCodecID codecId,
+                      const std::function<std::unique_ptr<ByteSource>()>& reopen,
+                      const std::string& fileName, int streamIndex)
+{
+    const std::size_t last = packets.size() - 1;
+    std::size_t from = last;
+    while (from > 0 && !packets[from].key)
+        --from;
+    Pass pass;
+    if (!pass.Open(reopen, fileName, streamIndex, codecId))
+        return true;
+    CodecContextPtr plain = OpenVideoDecoder(*pass.stream, 1, 0);
+    CodecContextPtr extended = OpenVideoDecoder(*pass.stream, 1, 0);
+    PacketPtr packet(av_packet_alloc());
+    PacketPtr longer(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    FramePtr fromPlain(av_frame_alloc());
+    FramePtr fromExtended(av_frame_alloc());
+    if (!plain || !extended || !packet || !longer || !frame || !fromPlain || !fromExtended)
+        return true;
+    auto take = [&](AVCodecContext* decoder, AVFrame* kept) {
+        while (avcodec_receive_frame(decoder, frame.get()) == 0) {
+            if (frame->pts == static_cast<std::int64_t>(last)) {
+                av_frame_unref(kept);
+                av_frame_move_ref(kept, frame.get());
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    std::size_t read = 0;
+    while (read <= last && av_read_frame(pass.input.context, packet.get()) >= 0) {
+        if (CountedPacket(*packet, streamIndex) && read++ >= from) {
+            packet->pts = static_cast<std::int64_t>(read - 1);
+            packet->dts = AV_NOPTS_VALUE;
+            avcodec_send_packet(plain.get(), packet.get());
+            AVPacket* second = packet.get();
+            if (read - 1 == last) {
+                constexpr int kAppended = 64;
+                if (packet->size > INT32_MAX - kAppended ||
+                    av_new_packet(longer.get(), packet->size + kAppended) < 0)
+                    return true;
+                std::memcpy(longer->data, packet->data, static_cast<std::size_t>(packet->size));
+                std::memset(longer->data + packet->size, 0xFF, kAppended);
+                longer->pts = packet->pts;
+                second = longer.get();
+            }
+            avcodec_send_packet(extended.get(), second);
+            take(plain.get(), fromPlain.get());
+            take(extended.get(), fromExtended.get());
+        }
+        av_packet_unref(packet.get());
+    }
+    if (read <= last)
+        return true;
+    avcodec_send_packet(plain.get(), nullptr);
+    avcodec_send_packet(extended.get(), nullptr);
+    take(plain.get(), fromPlain.get());
+    take(extended.get(), fromExtended.get());
+    return SamePicture(*fromPlain, *fromExtended);
+}
+
 }  // namespace
 
 std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
@@ -187,7 +444,13 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
     MovieScan scan;
     scan.endUnframed = (formatFlags & (AVFMT_TS_DISCONT | AVFMT_GENERIC_INDEX)) != 0;
     if (!reorders && !byBytes) {
-        if (std::optional<std::vector<Packet>> packets = ContainerPackets(stream, fileSize)) {
+        std::optional<std::vector<Packet>> packets = ContainerPackets(stream, fileSize);
+        // An index that calls every packet of a codec with key frames apart a key frame may be
+        // the demuxer's guess: then the packets are read.
+        if (packets && !intraOnly && packets->size() > 1 &&
+            std::all_of(packets->begin(), packets->end(), [](const Packet& p) { return p.key; }))
+            packets.reset();
+        if (packets) {
             scan.check = CheckKind::DecodeTime;
             if (!scan.index.Build(*packets, CMovieFrameIndex::OrderAsDecoded(*packets), false))
                 return std::nullopt;
@@ -201,10 +464,17 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
         return std::nullopt;
     std::vector<Packet> packets;
     CodecContextPtr trial;
+    std::optional<BitstreamReader> bitstream;
     bool lastCut = false;
     bool beforeCut = false;
     while (av_read_frame(pass.input.context, packet.get()) >= 0) {
         if (CountedPacket(*packet, streamIndex)) {
+            // Streams that reorder without presentation times (AVI, elementary streams) take
+            // their display order from decoding; their own numbers tell whether a cut stream
+            // holds every frame shown before its last ones.
+            if (!bitstream)
+                bitstream.emplace(*pass.stream, reorders && !IsMpegVideo(codecId) &&
+                                                    packet->pts == AV_NOPTS_VALUE);
             Packet p;
             p.check = PacketBytesCheck(packet->data, static_cast<std::size_t>(packet->size));
             p.pos = packet->pos;
@@ -214,6 +484,7 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
             p.shown = (packet->flags & AV_PKT_FLAG_DISCARD) == 0;
             if (IsMpegVideo(codecId))
                 ReadMpegPicture(packet->data, static_cast<std::size_t>(packet->size), p);
+            bitstream->Read(*packet, p);
             // A damaged frame counts when it decodes on its own (it still has its place).
             if ((packet->flags & AV_PKT_FLAG_CORRUPT) && intraOnly && p.shown &&
                 !DecodesAlone(*pass.stream, packet.get(), trial))
@@ -238,18 +509,54 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
     if (lastCut && !packets.empty())
         packets.back().shown = false;
 
+    // Decoding starts only where the codec's own flag allows, where it is read. An AVI without
+    // its index calls every packet a key frame: where nothing reads the codec's flag, it is
+    // decoded from its start.
+    const bool everyKey = packets.size() > 1 && std::all_of(packets.begin(), packets.end(),
+                                                            [](const Packet& p) { return p.key; });
+    const bool guessedKeys =
+        everyKey && !intraOnly && std::string_view(opened->iformat->name) == "avi";
+    for (std::size_t i = 1; i < packets.size(); ++i)
+        if (packets[i].codecKey == 0 || (guessedKeys && packets[i].codecKey < 0))
+            packets[i].key = false;
+
     std::vector<std::uint32_t> order;
+    std::int64_t frameStep = 0;  // in display numbers, where the stream gives it
     if (IsMpegVideo(codecId)) {
         order = CMovieFrameIndex::OrderByPictureTypes(packets);
     } else if (!reorders) {
         order = CMovieFrameIndex::OrderAsDecoded(packets);
     } else if (auto byTime = CMovieFrameIndex::OrderByTime(packets)) {
         order = std::move(*byTime);
-    } else if (auto decoded =
-                   OrderByDecoding(packets, pass, reopen, fileName, streamIndex, decoderThreads)) {
-        order = std::move(*decoded);
+        for (Packet& p : packets)
+            p.display = p.pts;
+        const AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0
+                                    ? stream->avg_frame_rate
+                                    : stream->r_frame_rate;
+        if (rate.num > 0 && rate.den > 0)
+            frameStep = av_rescale_q(1, AVRational{rate.den, rate.num}, stream->time_base);
     } else {
-        return std::nullopt;
+        if (scan.endUnframed && (codecId == AV_CODEC_ID_H264 || codecId == AV_CODEC_ID_HEVC) &&
+            !packets.empty() && packets.back().shown &&
+            !LastPictureWhole(packets, codecId, reopen, fileName, streamIndex))
+            packets.back().cutShort = true;
+        std::optional<std::vector<std::uint32_t>> decoded =
+            OrderByDecoding(packets, pass, reopen, fileName, streamIndex, decoderThreads);
+        if (!decoded)
+            return std::nullopt;
+        order = std::move(*decoded);
+    }
+    // The last reference pictures of a stream cut short may miss pictures shown before them
+    // (MPEG-1/2 pictures tell by their temporal references, above).
+    if (reorders && !IsMpegVideo(codecId)) {
+        const int depth =
+            std::max(CMovieFrameIndex::ReorderDepth(packets, order), stream->codecpar->video_delay);
+        CMovieFrameIndex::DropUncertainEnd(packets, order, depth, frameStep);
+    }
+    // A picture cut short counts only where frames after it hold its place.
+    while (!order.empty() && packets[order.back()].cutShort) {
+        packets[order.back()].shown = false;
+        order.pop_back();
     }
 
     // Key packets without times cannot be found by time: then by bytes, where the file allows.
