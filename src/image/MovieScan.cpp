@@ -185,9 +185,12 @@ public:
     {
         const std::uint8_t* data = packet.data;
         const std::size_t size = static_cast<std::size_t>(packet.size);
-        // FFV1 codes the flag first, with the range coder in its starting state.
+        // FFV1 codes the flag first, with the range coder in its starting state; a PNG image
+        // stands alone.
         if (m_codec == AV_CODEC_ID_FFV1 && size >= 2)
             p.codecKey = (data[0] << 8 | data[1]) >= 0x7F80 ? 1 : 0;
+        else if (m_codec == AV_CODEC_ID_PNG && size >= 8)
+            p.codecKey = std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0 ? 1 : 0;
         if (m_mpeg4)
             m_mpeg4Clock.Read(data, size, p);
         if (m_parser) {
@@ -279,59 +282,6 @@ bool DecodesAlone(const AVStream& stream, AVPacket* packet, CodecContextPtr& dec
     return decoded;
 }
 
-// The display order as the decoder gives it: every packet is decoded once, tagged with its
-// place, and the frames are taken in the order they come. For streams whose times cannot give
-// the order (elementary streams, B-frames in AVI).
-std::optional<std::vector<std::uint32_t>> OrderByDecoding(
-    std::vector<Packet>& packets, const Pass& layout,
-    const std::function<std::unique_ptr<ByteSource>()>& reopen, const std::string& fileName,
-    int streamIndex, int threads)
-{
-    Pass pass;
-    if (!pass.Open(reopen, fileName, streamIndex, layout.stream->codecpar->codec_id))
-        return std::nullopt;
-    CodecContextPtr decoder = OpenVideoDecoder(*pass.stream, threads, 0);
-    PacketPtr packet(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
-    if (!decoder || !packet || !frame)
-        return std::nullopt;
-    std::vector<std::uint32_t> order;
-    std::vector<bool> seen(packets.size(), false);
-    std::size_t sent = 0;
-    bool flushed = false;
-    for (;;) {
-        int r = avcodec_receive_frame(decoder.get(), frame.get());
-        if (r == 0) {
-            const std::int64_t tag = frame->pts;
-            if (tag >= 0 && tag < static_cast<std::int64_t>(packets.size()) &&
-                !seen[static_cast<std::size_t>(tag)] &&
-                packets[static_cast<std::size_t>(tag)].shown) {
-                seen[static_cast<std::size_t>(tag)] = true;
-                order.push_back(static_cast<std::uint32_t>(tag));
-            }
-            av_frame_unref(frame.get());
-            continue;
-        }
-        if (r == AVERROR_EOF || flushed)
-            break;
-        if (sent == packets.size() || av_read_frame(pass.input.context, packet.get()) < 0) {
-            flushed = true;
-            avcodec_send_packet(decoder.get(), nullptr);
-            continue;
-        }
-        if (CountedPacket(*packet, streamIndex)) {
-            packet->pts = static_cast<std::int64_t>(sent++);
-            packet->dts = AV_NOPTS_VALUE;
-            avcodec_send_packet(decoder.get(), packet.get());
-        }
-        av_packet_unref(packet.get());
-    }
-    for (std::size_t i = 0; i < packets.size(); ++i)
-        if (!seen[i])
-            packets[i].shown = false;
-    return order;
-}
-
 // Whether two decoded frames hold the same picture (both none counts as the same).
 bool SamePicture(const AVFrame& a, const AVFrame& b)
 {
@@ -358,70 +308,200 @@ bool SamePicture(const AVFrame& a, const AVFrame& b)
     return true;
 }
 
-// Whether the last packet of an H.264 or HEVC stream that a parser cut from bare bytes holds its
-// whole picture. Nothing marks where such a stream ends, and the decoder takes a picture cut
-// short for a whole one when its data runs out near the end. So the tail is decoded twice from
-// the last key packet, once with bytes appended to the last packet that no picture holds: a whole
-// picture ends before them, one cut short reads on into them and comes out otherwise.
-bool LastPictureWhole(const std::vector<Packet>& packets, AVCodecID codecId,
-                      const std::function<std::unique_ptr<ByteSource>()>& reopen,
-                      const std::string& fileName, int streamIndex)
+// Nothing marks where a bare H.264 or HEVC stream ends, and its decoder takes a last picture cut
+// short for a whole one when the data runs out near its end. A second decoder therefore decodes
+// the stream's tail from the last key packet, with bytes appended to the last packet that no
+// picture holds: a whole picture ends before them, one cut short reads on into them and comes
+// out otherwise.
+class LastPictureCheck {
+public:
+    static constexpr int kAppended = 64;
+
+    LastPictureCheck(const std::vector<Packet>& packets, const AVStream& stream, int threads)
+        : m_last(packets.size() - 1), m_from(packets.size() - 1)
+    {
+        while (m_from > 0 && !packets[m_from].key)
+            --m_from;
+        m_decoder = OpenVideoDecoder(stream, threads, 0);
+        m_longer.reset(av_packet_alloc());
+        m_frame.reset(av_frame_alloc());
+        m_kept.reset(av_frame_alloc());
+        m_ok = m_decoder && m_longer && m_frame && m_kept;
+    }
+    bool Usable() const { return m_ok; }
+
+    // Each packet as the stream's own decoder gets it, tagged with its place.
+    void Send(AVPacket* packet, std::size_t place)
+    {
+        if (!m_ok || place < m_from)
+            return;
+        AVPacket* sent = packet;
+        if (place == m_last) {
+            if (packet->size > INT32_MAX - kAppended ||
+                av_new_packet(m_longer.get(), packet->size + kAppended) < 0) {
+                m_ok = false;
+                return;
+            }
+            std::memcpy(m_longer->data, packet->data, static_cast<std::size_t>(packet->size));
+            std::memset(m_longer->data + packet->size, 0xFF, kAppended);
+            m_longer->pts = packet->pts;
+            sent = m_longer.get();
+        }
+        avcodec_send_packet(m_decoder.get(), sent);
+        Take();
+    }
+    void Flush()
+    {
+        if (!m_ok)
+            return;
+        avcodec_send_packet(m_decoder.get(), nullptr);
+        Take();
+    }
+    // The last picture as it comes out with the bytes appended.
+    const AVFrame& Last() const { return *m_kept; }
+    std::size_t LastPlace() const { return m_last; }
+
+private:
+    void Take()
+    {
+        while (avcodec_receive_frame(m_decoder.get(), m_frame.get()) == 0) {
+            if (m_frame->pts == static_cast<std::int64_t>(m_last)) {
+                av_frame_unref(m_kept.get());
+                av_frame_move_ref(m_kept.get(), m_frame.get());
+            }
+            av_frame_unref(m_frame.get());
+        }
+    }
+
+    std::size_t m_last;
+    std::size_t m_from;
+    CodecContextPtr m_decoder;
+    PacketPtr m_longer;
+    FramePtr m_frame;
+    FramePtr m_kept;
+    bool m_ok = false;
+};
+
+// The last picture from the tail decoded twice on its own, with and without the appended bytes:
+// the answer when the stream's own decoder, which decoded the pictures before the last key packet
+// too, gave another picture (those may be referred to by the last one).
+bool LastPictureWholeAlone(const std::vector<Packet>& packets, const Pass& layout,
+                           const std::function<std::unique_ptr<ByteSource>()>& reopen,
+                           const std::string& fileName, int streamIndex)
 {
-    const std::size_t last = packets.size() - 1;
+    Pass pass;
+    if (!pass.Open(reopen, fileName, streamIndex, layout.stream->codecpar->codec_id))
+        return true;
+    LastPictureCheck extended(packets, *pass.stream, 1);
+    CodecContextPtr plain = OpenVideoDecoder(*pass.stream, 1, 0);
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    FramePtr fromPlain(av_frame_alloc());
+    if (!extended.Usable() || !plain || !packet || !frame || !fromPlain)
+        return true;
+    const std::size_t last = extended.LastPlace();
     std::size_t from = last;
     while (from > 0 && !packets[from].key)
         --from;
-    Pass pass;
-    if (!pass.Open(reopen, fileName, streamIndex, codecId))
-        return true;
-    CodecContextPtr plain = OpenVideoDecoder(*pass.stream, 1, 0);
-    CodecContextPtr extended = OpenVideoDecoder(*pass.stream, 1, 0);
-    PacketPtr packet(av_packet_alloc());
-    PacketPtr longer(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
-    FramePtr fromPlain(av_frame_alloc());
-    FramePtr fromExtended(av_frame_alloc());
-    if (!plain || !extended || !packet || !longer || !frame || !fromPlain || !fromExtended)
-        return true;
-    auto take = [&](AVCodecContext* decoder, AVFrame* kept) {
-        while (avcodec_receive_frame(decoder, frame.get()) == 0) {
+    auto take = [&] {
+        while (avcodec_receive_frame(plain.get(), frame.get()) == 0) {
             if (frame->pts == static_cast<std::int64_t>(last)) {
-                av_frame_unref(kept);
-                av_frame_move_ref(kept, frame.get());
+                av_frame_unref(fromPlain.get());
+                av_frame_move_ref(fromPlain.get(), frame.get());
             }
             av_frame_unref(frame.get());
         }
     };
     std::size_t read = 0;
     while (read <= last && av_read_frame(pass.input.context, packet.get()) >= 0) {
-        if (CountedPacket(*packet, streamIndex) && read++ >= from) {
-            packet->pts = static_cast<std::int64_t>(read - 1);
+        if (CountedPacket(*packet, streamIndex)) {
+            const std::size_t place = read++;
+            packet->pts = static_cast<std::int64_t>(place);
             packet->dts = AV_NOPTS_VALUE;
-            avcodec_send_packet(plain.get(), packet.get());
-            AVPacket* second = packet.get();
-            if (read - 1 == last) {
-                constexpr int kAppended = 64;
-                if (packet->size > INT32_MAX - kAppended ||
-                    av_new_packet(longer.get(), packet->size + kAppended) < 0)
-                    return true;
-                std::memcpy(longer->data, packet->data, static_cast<std::size_t>(packet->size));
-                std::memset(longer->data + packet->size, 0xFF, kAppended);
-                longer->pts = packet->pts;
-                second = longer.get();
+            if (place >= from) {
+                avcodec_send_packet(plain.get(), packet.get());
+                take();
             }
-            avcodec_send_packet(extended.get(), second);
-            take(plain.get(), fromPlain.get());
-            take(extended.get(), fromExtended.get());
+            extended.Send(packet.get(), place);
         }
         av_packet_unref(packet.get());
     }
-    if (read <= last)
+    if (read <= last || !extended.Usable())
         return true;
     avcodec_send_packet(plain.get(), nullptr);
-    avcodec_send_packet(extended.get(), nullptr);
-    take(plain.get(), fromPlain.get());
-    take(extended.get(), fromExtended.get());
-    return SamePicture(*fromPlain, *fromExtended);
+    take();
+    extended.Flush();
+    return SamePicture(*fromPlain, extended.Last());
+}
+
+// The display order as the decoder gives it: every packet is decoded once, tagged with its
+// place, and the frames are taken in the order they come. For streams whose times cannot give
+// the order (elementary streams, B-frames in AVI). With `checkLast` the last packet of a bare
+// H.264 or HEVC stream is marked `cutShort` when its picture is cut short.
+std::optional<std::vector<std::uint32_t>> OrderByDecoding(
+    std::vector<Packet>& packets, const Pass& layout,
+    const std::function<std::unique_ptr<ByteSource>()>& reopen, const std::string& fileName,
+    int streamIndex, int threads, bool checkLast)
+{
+    Pass pass;
+    if (!pass.Open(reopen, fileName, streamIndex, layout.stream->codecpar->codec_id))
+        return std::nullopt;
+    CodecContextPtr decoder = OpenVideoDecoder(*pass.stream, threads, 0);
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    FramePtr lastPicture(av_frame_alloc());
+    if (!decoder || !packet || !frame || !lastPicture)
+        return std::nullopt;
+    std::optional<LastPictureCheck> check;
+    if (checkLast && !packets.empty() && packets.back().shown)
+        check.emplace(packets, *pass.stream, threads);
+    std::vector<std::uint32_t> order;
+    std::vector<bool> seen(packets.size(), false);
+    std::size_t sent = 0;
+    bool flushed = false;
+    for (;;) {
+        int r = avcodec_receive_frame(decoder.get(), frame.get());
+        if (r == 0) {
+            const std::int64_t tag = frame->pts;
+            if (tag >= 0 && tag < static_cast<std::int64_t>(packets.size()) &&
+                !seen[static_cast<std::size_t>(tag)] &&
+                packets[static_cast<std::size_t>(tag)].shown) {
+                seen[static_cast<std::size_t>(tag)] = true;
+                order.push_back(static_cast<std::uint32_t>(tag));
+            }
+            if (check && tag == static_cast<std::int64_t>(check->LastPlace())) {
+                av_frame_unref(lastPicture.get());
+                av_frame_move_ref(lastPicture.get(), frame.get());
+            }
+            av_frame_unref(frame.get());
+            continue;
+        }
+        if (r == AVERROR_EOF || flushed)
+            break;
+        if (sent == packets.size() || av_read_frame(pass.input.context, packet.get()) < 0) {
+            flushed = true;
+            avcodec_send_packet(decoder.get(), nullptr);
+            if (check)
+                check->Flush();
+            continue;
+        }
+        if (CountedPacket(*packet, streamIndex)) {
+            packet->pts = static_cast<std::int64_t>(sent++);
+            packet->dts = AV_NOPTS_VALUE;
+            avcodec_send_packet(decoder.get(), packet.get());
+            if (check)
+                check->Send(packet.get(), sent - 1);
+        }
+        av_packet_unref(packet.get());
+    }
+    for (std::size_t i = 0; i < packets.size(); ++i)
+        if (!seen[i])
+            packets[i].shown = false;
+    if (check && check->Usable() && sent == packets.size() && packets.back().shown &&
+        !SamePicture(*lastPicture, check->Last()) &&
+        !LastPictureWholeAlone(packets, layout, reopen, fileName, streamIndex))
+        packets.back().cutShort = true;
+    return order;
 }
 
 }  // namespace
@@ -444,13 +524,7 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
     MovieScan scan;
     scan.endUnframed = (formatFlags & (AVFMT_TS_DISCONT | AVFMT_GENERIC_INDEX)) != 0;
     if (!reorders && !byBytes) {
-        std::optional<std::vector<Packet>> packets = ContainerPackets(stream, fileSize);
-        // An index that calls every packet of a codec with key frames apart a key frame may be
-        // the demuxer's guess: then the packets are read.
-        if (packets && !intraOnly && packets->size() > 1 &&
-            std::all_of(packets->begin(), packets->end(), [](const Packet& p) { return p.key; }))
-            packets.reset();
-        if (packets) {
+        if (std::optional<std::vector<Packet>> packets = ContainerPackets(stream, fileSize)) {
             scan.check = CheckKind::DecodeTime;
             if (!scan.index.Build(*packets, CMovieFrameIndex::OrderAsDecoded(*packets), false))
                 return std::nullopt;
@@ -509,13 +583,15 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
     if (lastCut && !packets.empty())
         packets.back().shown = false;
 
-    // Decoding starts only where the codec's own flag allows, where it is read. An AVI without
-    // its index calls every packet a key frame: where nothing reads the codec's flag, it is
-    // decoded from its start.
-    const bool everyKey = packets.size() > 1 && std::all_of(packets.begin(), packets.end(),
-                                                            [](const Packet& p) { return p.key; });
+    // Decoding starts only where the codec's own flag allows, where it is read. An AVI whose
+    // index does not list every packet (cut, or left by a recorder that stopped short) calls
+    // every packet the index does not list a key frame: where nothing reads the codec's flag,
+    // such a file is decoded from its start.
     const bool guessedKeys =
-        everyKey && !intraOnly && std::string_view(opened->iformat->name) == "avi";
+        !intraOnly && std::string_view(opened->iformat->name) == "avi" &&
+        static_cast<std::size_t>(avformat_index_get_entries_count(stream)) < packets.size() &&
+        packets.size() > 1 &&
+        std::all_of(packets.begin(), packets.end(), [](const Packet& p) { return p.key; });
     for (std::size_t i = 1; i < packets.size(); ++i)
         if (packets[i].codecKey == 0 || (guessedKeys && packets[i].codecKey < 0))
             packets[i].key = false;
@@ -535,16 +611,13 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
                                     : stream->r_frame_rate;
         if (rate.num > 0 && rate.den > 0)
             frameStep = av_rescale_q(1, AVRational{rate.den, rate.num}, stream->time_base);
-    } else {
-        if (scan.endUnframed && (codecId == AV_CODEC_ID_H264 || codecId == AV_CODEC_ID_HEVC) &&
-            !packets.empty() && packets.back().shown &&
-            !LastPictureWhole(packets, codecId, reopen, fileName, streamIndex))
-            packets.back().cutShort = true;
-        std::optional<std::vector<std::uint32_t>> decoded =
-            OrderByDecoding(packets, pass, reopen, fileName, streamIndex, decoderThreads);
-        if (!decoded)
-            return std::nullopt;
+    } else if (auto decoded =
+                   OrderByDecoding(packets, pass, reopen, fileName, streamIndex, decoderThreads,
+                                   scan.endUnframed && (codecId == AV_CODEC_ID_H264 ||
+                                                        codecId == AV_CODEC_ID_HEVC))) {
         order = std::move(*decoded);
+    } else {
+        return std::nullopt;
     }
     // The last reference pictures of a stream cut short may miss pictures shown before them
     // (MPEG-1/2 pictures tell by their temporal references, above).

@@ -526,6 +526,7 @@ TEST_F(MovieReading, CutMovieGivesTheWholeMoviesFramesOnly)
         {"mpeg1.mpg", 40, {"-c:v", "mpeg1video"}, {0.90}},
         {"ffv1.avi", 80, {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}, {1.0 / 3}},
         {"ffv1-keys.avi", 60, {"-c:v", "ffv1", "-g", "8", "-pix_fmt", "yuv420p"}, {0, 0.45}},
+        {"msvideo1.avi", 40, {"-c:v", "msvideo1", "-g", "8"}, {0, 0.6}},
         {"h264.mkv", 60, x264, {0.45, 0.80}},
         {"h264.avi", 60, x264, {0.70, 0.90}},
         {"h264.mp4", 60, with(x264, {"-movflags", "+faststart"}), {0.65}},
