@@ -32,8 +32,8 @@ extern "C" {
     X(av_frame_move_ref)                \
     X(av_frame_unref)                   \
     X(av_free)                          \
-    X(av_image_get_linesize)            \
     X(av_freep)                         \
+    X(av_image_get_linesize)            \
     X(av_interleaved_write_frame)       \
     X(av_log_set_level)                 \
     X(av_malloc)                        \
@@ -117,8 +117,8 @@ const FfmpegFunctions& Ffmpeg();
 #define av_frame_move_ref (::movie::Ffmpeg().av_frame_move_ref)
 #define av_frame_unref (::movie::Ffmpeg().av_frame_unref)
 #define av_free (::movie::Ffmpeg().av_free)
-#define av_image_get_linesize (::movie::Ffmpeg().av_image_get_linesize)
 #define av_freep (::movie::Ffmpeg().av_freep)
+#define av_image_get_linesize (::movie::Ffmpeg().av_image_get_linesize)
 #define av_interleaved_write_frame (::movie::Ffmpeg().av_interleaved_write_frame)
 #define av_log_set_level (::movie::Ffmpeg().av_log_set_level)
 #define av_malloc (::movie::Ffmpeg().av_malloc)

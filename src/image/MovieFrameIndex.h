@@ -25,10 +25,9 @@ public:
         std::int64_t pos = -1;       // byte position the demuxer gives, -1 when none
         std::int64_t pts = kNoTime;  // stream time base
         std::int64_t dts = kNoTime;
-        bool key = false;   // decoding may start here
-        bool shown = true;  // the decoder makes a frame of it
-        // Its picture is cut short: its frame keeps its place in display order but gives nothing.
-        bool cutShort = false;
+        bool key = false;            // decoding may start here
+        bool shown = true;           // the decoder makes a frame of it
+        bool cutShort = false;       // its frame keeps its place but has no whole picture
         char picture = 0;            // MPEG-1/2 picture type ('I', 'P', 'B', 'D'), 0 none
         std::int8_t gop = -1;        // MPEG-1/2 GOP header in the packet: 1 closed, 0 open
         std::int16_t order = -1;     // MPEG-1/2 temporal reference: display place in its GOP

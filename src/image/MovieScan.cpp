@@ -163,7 +163,7 @@ struct ParserDeleter {
 // What a stream's own bitstream says where its container says too little: the display numbers
 // of streams whose packets carry no display times (H.264 and HEVC through FFmpeg's parser,
 // MPEG-4 Part 2 from its VOP headers), and the key-frame flag where the codec's packets show it
-// cheaply.
+// cheaply (FFV1, PNG).
 class BitstreamReader {
 public:
     BitstreamReader(const AVStream& stream, bool displayNumbers)
@@ -360,6 +360,7 @@ public:
     // The last picture as it comes out with the bytes appended.
     const AVFrame& Last() const { return *m_kept; }
     std::size_t LastPlace() const { return m_last; }
+    std::size_t From() const { return m_from; }
 
 private:
     void Take()
@@ -400,9 +401,7 @@ bool LastPictureWholeAlone(const std::vector<Packet>& packets, const Pass& layou
     if (!extended.Usable() || !plain || !packet || !frame || !fromPlain)
         return true;
     const std::size_t last = extended.LastPlace();
-    std::size_t from = last;
-    while (from > 0 && !packets[from].key)
-        --from;
+    const std::size_t from = extended.From();
     auto take = [&] {
         while (avcodec_receive_frame(plain.get(), frame.get()) == 0) {
             if (frame->pts == static_cast<std::int64_t>(last)) {
@@ -583,18 +582,17 @@ std::optional<MovieScan> ScanMovie(AVFormatContext* opened, int streamIndex,
     if (lastCut && !packets.empty())
         packets.back().shown = false;
 
-    // Decoding starts only where the codec's own flag allows, where it is read. An AVI whose
-    // index does not list every packet (cut, or left by a recorder that stopped short) calls
-    // every packet the index does not list a key frame: where nothing reads the codec's flag,
-    // such a file is decoded from its start.
+    // An AVI whose index does not list every packet (cut, or left by a recorder that stopped
+    // short) calls every packet the index does not list a key frame. Then decoding starts only
+    // where the codec's own flag allows, and where nothing reads that flag, at the file's start.
     const bool guessedKeys =
         !intraOnly && std::string_view(opened->iformat->name) == "avi" &&
         static_cast<std::size_t>(avformat_index_get_entries_count(stream)) < packets.size() &&
         packets.size() > 1 &&
         std::all_of(packets.begin(), packets.end(), [](const Packet& p) { return p.key; });
-    for (std::size_t i = 1; i < packets.size(); ++i)
-        if (packets[i].codecKey == 0 || (guessedKeys && packets[i].codecKey < 0))
-            packets[i].key = false;
+    if (guessedKeys)
+        for (std::size_t i = 1; i < packets.size(); ++i)
+            packets[i].key = packets[i].codecKey == 1;
 
     std::vector<std::uint32_t> order;
     std::int64_t frameStep = 0;  // in display numbers, where the stream gives it

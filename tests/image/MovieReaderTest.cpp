@@ -516,6 +516,9 @@ TEST_F(MovieReading, CutMovieGivesTheWholeMoviesFramesOnly)
     const std::vector<std::string> b2 = {"-c:v", "mpeg2video", "-bf", "2", "-g", "12"};
     const std::vector<std::string> x264 = {"-c:v", "libx264", "-bf",      "3",
                                            "-g",   "24",      "-pix_fmt", "yuv420p"};
+    const std::vector<std::string> x265 = {"-c:v",         "libx265",
+                                           "-x265-params", "log-level=none:bframes=3:keyint=24",
+                                           "-pix_fmt",     "yuv420p"};
     auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -532,10 +535,12 @@ TEST_F(MovieReading, CutMovieGivesTheWholeMoviesFramesOnly)
         {"h264.mp4", 60, with(x264, {"-movflags", "+faststart"}), {0.65}},
         {"h264.ts", 60, with(x264, {"-f", "mpegts"}), {0.10, 0.60}},
         {"mpeg4.avi", 60, {"-c:v", "mpeg4", "-bf", "2", "-g", "12"}, {0.50, 0.75}},
+        {"hevc.mkv", 60, x265, {0.75}},
         // Nothing marks where a bare stream ends: a picture cut short decodes without a word.
         // It keeps its place when frames after it are counted, and fails.
         {"h264.h264", 60, x264, {0.40, 0.75}, 3},
         {"h264-90.h264", 90, {"-c:v", "libx264", "-pix_fmt", "yuv420p"}, {0.364, 0.708}, 3},
+        {"hevc.hevc", 60, x265, {0.645}, 3},
     };
     int damagedInside = 0;
     for (const Case& c : cases) {
