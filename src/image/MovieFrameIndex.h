@@ -35,7 +35,7 @@ public:
         std::uint8_t lastSlice = 0;  // MPEG-1/2 macroblock row (from 1) of the last slice
         std::int8_t codecKey = -1;   // the codec's own key-frame flag: 1, 0, -1 not read
         // A number that grows in display order, where one is known: a presentation time, or the
-        // codec's own (H.264/HEVC picture order count, MPEG-4 Part 2 VOP time). Picture order
+        // codec's own (H.264/HEVC picture order count, MPEG-4 Visual VOP time). Picture order
         // counts start again from 0 at an IDR picture.
         std::int64_t display = kNoTime;
     };

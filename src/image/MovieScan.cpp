@@ -69,7 +69,7 @@ private:
     std::size_t m_at = 0;
 };
 
-// The display time of MPEG-4 Part 2 pictures from their VOP headers, in ticks of the time
+// The display time of MPEG-4 Visual pictures from their VOP headers, in ticks of the time
 // increment resolution the VOL header gives: a reference picture advances the clock by the
 // whole seconds it carries, a B picture counts from the reference before the last one.
 class Mpeg4Clock {
@@ -162,7 +162,7 @@ struct ParserDeleter {
 
 // What a stream's own bitstream says where its container says too little: the display numbers
 // of streams whose packets carry no display times (H.264 and HEVC through FFmpeg's parser,
-// MPEG-4 Part 2 from its VOP headers), and the key-frame flag where the codec's packets show it
+// MPEG-4 Visual from its VOP headers), and the key-frame flag where the codec's packets show it
 // cheaply (FFV1, PNG).
 class BitstreamReader {
 public:

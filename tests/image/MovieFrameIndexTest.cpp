@@ -134,7 +134,7 @@ TEST(MovieFrameIndex, TimesGiveTheOrderOnlyWhenTheyCan)
     EXPECT_TRUE(CMovieFrameIndex::OrderByTime(withTimes(wrapped), 100));
 }
 
-// A reordered stream cut short (H.264, MPEG-4 Part 2): only its last frames in display order can
+// A reordered stream cut short (H.264, MPEG-4 Visual): only its last frames in display order can
 // follow a picture that is missing, and they are kept while their display numbers (times, picture
 // order counts) leave no room for one before them.
 TEST(MovieFrameIndex, ReorderedStreamCutShortKeepsOnlyFramesInTheirPlace)
