@@ -33,14 +33,19 @@ extern "C" {
     X(av_frame_unref)                   \
     X(av_free)                          \
     X(av_freep)                         \
+    X(av_image_get_linesize)            \
     X(av_interleaved_write_frame)       \
     X(av_log_set_level)                 \
     X(av_malloc)                        \
+    X(av_new_packet)                    \
     X(av_opt_set_int)                   \
     X(av_packet_alloc)                  \
     X(av_packet_free)                   \
     X(av_packet_rescale_ts)             \
     X(av_packet_unref)                  \
+    X(av_parser_close)                  \
+    X(av_parser_init)                   \
+    X(av_parser_parse2)                 \
     X(av_pix_fmt_desc_get)              \
     X(av_read_frame)                    \
     X(av_read_image_line2)              \
@@ -113,14 +118,19 @@ const FfmpegFunctions& Ffmpeg();
 #define av_frame_unref (::movie::Ffmpeg().av_frame_unref)
 #define av_free (::movie::Ffmpeg().av_free)
 #define av_freep (::movie::Ffmpeg().av_freep)
+#define av_image_get_linesize (::movie::Ffmpeg().av_image_get_linesize)
 #define av_interleaved_write_frame (::movie::Ffmpeg().av_interleaved_write_frame)
 #define av_log_set_level (::movie::Ffmpeg().av_log_set_level)
 #define av_malloc (::movie::Ffmpeg().av_malloc)
+#define av_new_packet (::movie::Ffmpeg().av_new_packet)
 #define av_opt_set_int (::movie::Ffmpeg().av_opt_set_int)
 #define av_packet_alloc (::movie::Ffmpeg().av_packet_alloc)
 #define av_packet_free (::movie::Ffmpeg().av_packet_free)
 #define av_packet_rescale_ts (::movie::Ffmpeg().av_packet_rescale_ts)
 #define av_packet_unref (::movie::Ffmpeg().av_packet_unref)
+#define av_parser_close (::movie::Ffmpeg().av_parser_close)
+#define av_parser_init (::movie::Ffmpeg().av_parser_init)
+#define av_parser_parse2 (::movie::Ffmpeg().av_parser_parse2)
 #define av_pix_fmt_desc_get (::movie::Ffmpeg().av_pix_fmt_desc_get)
 #define av_read_frame (::movie::Ffmpeg().av_read_frame)
 #define av_read_image_line2 (::movie::Ffmpeg().av_read_image_line2)

@@ -192,6 +192,69 @@ std::vector<std::uint32_t> CMovieFrameIndex::OrderAsDecoded(const std::vector<Pa
     return order;
 }
 
+int CMovieFrameIndex::ReorderDepth(const std::vector<Packet>& packets,
+                                   const std::vector<std::uint32_t>& displayOrder)
+{
+    // Packets in decoding order; a tree over display places counts the frames already decoded
+    // that are shown after each one.
+    const std::size_t frames = displayOrder.size();
+    std::vector<std::int64_t> place(packets.size(), -1);
+    for (std::size_t n = 0; n < frames; ++n)
+        if (displayOrder[n] < packets.size())
+            place[displayOrder[n]] = static_cast<std::int64_t>(n);
+    std::vector<std::uint32_t> tree(frames + 1, 0);
+    std::int64_t decoded = 0;
+    int depth = 0;
+    for (std::int64_t n : place) {
+        if (n < 0)
+            continue;
+        std::int64_t before = 0;  // decoded and shown at or before place n
+        for (std::size_t i = static_cast<std::size_t>(n) + 1; i > 0; i -= i & (~i + 1))
+            before += tree[i];
+        depth =
+            std::max(depth, static_cast<int>(std::min<std::int64_t>(decoded - before, 1 << 20)));
+        for (std::size_t i = static_cast<std::size_t>(n) + 1; i <= frames; i += i & (~i + 1))
+            ++tree[i];
+        ++decoded;
+    }
+    return depth;
+}
+
+void CMovieFrameIndex::DropUncertainEnd(std::vector<Packet>& packets,
+                                        std::vector<std::uint32_t>& displayOrder, int depth,
+                                        std::int64_t frameStep)
+{
+    const std::size_t frames = displayOrder.size();
+    if (depth <= 0 || frames < 2)
+        return;
+    auto number = [&](std::size_t n) { return packets[displayOrder[n]].display; };
+    const std::size_t uncertain = frames - std::min<std::size_t>(std::size_t(depth), frames - 1);
+    // The smallest gap between frames shown one after the other where none can be missing
+    // between them, or the frame duration the stream gives.
+    std::int64_t step = 0;
+    for (std::size_t n = 1; n < uncertain; ++n) {
+        const std::int64_t a = number(n - 1), b = number(n);
+        if (a != kNoTime && b != kNoTime && b > a && (step == 0 || b - a < step))
+            step = b - a;
+    }
+    if (step == 0)
+        step = std::max<std::int64_t>(frameStep, 0);
+    std::size_t keep = uncertain;
+    for (; keep < frames; ++keep) {
+        const std::int64_t before = number(keep - 1), at = number(keep);
+        if (step == 0 || before == kNoTime || at == kNoTime || at == before)
+            break;
+        // Numbering that starts again (a picture order count after an IDR picture) leaves room
+        // unless the frame is the first of its run.
+        const std::int64_t gap = at > before ? at - before : at + step;
+        if (gap / 2 >= step)
+            break;
+    }
+    for (std::size_t n = keep; n < frames; ++n)
+        packets[displayOrder[n]].shown = false;
+    displayOrder.resize(keep);
+}
+
 bool CMovieFrameIndex::Build(const std::vector<Packet>& packets,
                              const std::vector<std::uint32_t>& displayOrder, bool byBytes)
 {
@@ -207,6 +270,8 @@ bool CMovieFrameIndex::Build(const std::vector<Packet>& packets,
         const std::size_t p = displayOrder[n];
         if (p >= count || !packets[p].shown || m_toFrame.Get(p))
             return false;
+        if (packets[p].cutShort)
+            continue;
         m_toFrame.Set(p, static_cast<std::int64_t>(n) - static_cast<std::int64_t>(p));
         m_toPacket.Set(n, static_cast<std::int64_t>(p) - static_cast<std::int64_t>(n));
     }
@@ -253,7 +318,8 @@ std::int64_t CMovieFrameIndex::PacketOfFrame(std::int64_t frame) const
 {
     if (frame < 0 || frame >= FrameCount())
         return -1;
-    return frame + m_toPacket.Get(static_cast<std::size_t>(frame)).value_or(0);
+    std::optional<std::int64_t> shift = m_toPacket.Get(static_cast<std::size_t>(frame));
+    return shift ? frame + *shift : -1;
 }
 
 std::int64_t CMovieFrameIndex::FrameOfPacket(std::int64_t packet) const

@@ -27,11 +27,17 @@ public:
         std::int64_t dts = kNoTime;
         bool key = false;            // decoding may start here
         bool shown = true;           // the decoder makes a frame of it
+        bool cutShort = false;       // its frame keeps its place but has no whole picture
         char picture = 0;            // MPEG-1/2 picture type ('I', 'P', 'B', 'D'), 0 none
         std::int8_t gop = -1;        // MPEG-1/2 GOP header in the packet: 1 closed, 0 open
         std::int16_t order = -1;     // MPEG-1/2 temporal reference: display place in its GOP
         std::uint8_t structure = 3;  // MPEG-2 picture structure: 1, 2 a field, 3 a frame
         std::uint8_t lastSlice = 0;  // MPEG-1/2 macroblock row (from 1) of the last slice
+        std::int8_t codecKey = -1;   // the codec's own key-frame flag: 1, 0, -1 not read
+        // A number that grows in display order, where one is known: a presentation time, or the
+        // codec's own (H.264/HEVC picture order count, MPEG-4 Visual VOP time). Picture order
+        // counts start again from 0 at an IDR picture.
+        std::int64_t display = kNoTime;
     };
 
     // Where decoding starts: reposition the file to `target` (a byte position or a time stamp,
@@ -59,10 +65,24 @@ public:
     // Decoding order is display order.
     static std::vector<std::uint32_t> OrderAsDecoded(const std::vector<Packet>& packets);
 
+    // The most frames decoded before one frame and shown after it: how far the stream reorders.
+    static int ReorderDepth(const std::vector<Packet>& packets,
+                            const std::vector<std::uint32_t>& displayOrder);
+    // A stream cut short may stop before pictures shown ahead of the last ones it holds, which
+    // would then pass for the missing frames. Only the last `depth` frames of the order can be
+    // shown after a picture decoded after every packet there is: each is kept while the display
+    // numbers leave no room for a frame between it and the one before, that is while the gap is
+    // less than twice the step (the smallest gap between the frames before them, else
+    // `frameStep`, the frame duration the stream gives, 0 none). From the first that cannot be
+    // shown to be in its place on, they are dropped (their packets' `shown` is cleared).
+    static void DropUncertainEnd(std::vector<Packet>& packets,
+                                 std::vector<std::uint32_t>& displayOrder, int depth,
+                                 std::int64_t frameStep);
+
     // Builds the index from the packets, the packets of the frames in display order (each
     // packet at most once, only shown packets) and whether the file is repositioned by byte
-    // positions (else by time stamps, and to a key packet that has one). False when the order
-    // does not fit the packets.
+    // positions (else by time stamps, and to a key packet that has one). A packet cut short
+    // leaves a frame without a packet. False when the order does not fit the packets.
     bool Build(const std::vector<Packet>& packets, const std::vector<std::uint32_t>& displayOrder,
                bool byBytes);
 
@@ -72,7 +92,7 @@ public:
     {
         return m_check[static_cast<std::size_t>(packet)];
     }
-    // The packet that shows a frame.
+    // The packet that shows a frame, -1 when it has none or is out of range.
     std::int64_t PacketOfFrame(std::int64_t frame) const;
     // The frame a packet shows, -1 when it shows none or is out of range.
     std::int64_t FrameOfPacket(std::int64_t packet) const;

@@ -669,6 +669,8 @@ void CMovieReader::Impl::ChangeDecoder(int threads)
 // anyway.
 bool CMovieReader::Impl::ReadFrameAt(std::int64_t frame)
 {
+    if (index.PacketOfFrame(frame) < 0)
+        return false;
     const int threads = DecoderThreadsFor(*stream->codecpar, UnpacedRuns().load() > 0);
     const bool changeNow = threads != codecThreads && ChangeOverIsCheap(frame);
     if (!changeNow && TakeAhead(frame))

@@ -10,7 +10,9 @@
 // image's 16-bit plane.
 //
 // Frame n is the n-th frame the file holds in display order, in every container: the reader
-// indexes the movie's packets when it opens it and finds each frame through that index.
+// indexes the movie's packets when it opens it and finds each frame through that index. A movie
+// cut short counts only the frames whose place it makes certain; a frame inside them whose
+// picture is damaged keeps its number and fails when asked for.
 //
 // Memory stays flat in the length of the movie apart from the index (a few bytes per frame):
 // the reader holds the current frame and, while the caller is away using it, decodes (for a

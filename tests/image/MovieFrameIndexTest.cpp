@@ -134,6 +134,64 @@ TEST(MovieFrameIndex, TimesGiveTheOrderOnlyWhenTheyCan)
     EXPECT_TRUE(CMovieFrameIndex::OrderByTime(withTimes(wrapped), 100));
 }
 
+// A reordered stream cut short (H.264, MPEG-4 Visual): only its last frames in display order can
+// follow a picture that is missing, and they are kept while their display numbers (times, picture
+// order counts) leave no room for one before them.
+TEST(MovieFrameIndex, ReorderedStreamCutShortKeepsOnlyFramesInTheirPlace)
+{
+    constexpr std::int64_t kNone = CMovieFrameIndex::kNoTime;
+    struct Case {
+        const char* what;
+        std::vector<std::int64_t> numbers;  // display numbers in decoding order
+        Order order;                        // the packets in display order
+        int depth;                          // ReorderDepth of the order
+        int minimumDepth;                   // what the stream declares
+        std::int64_t frameStep;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"whole, B pictures", {0, 6, 2, 4, 12, 8, 10}, {0, 2, 3, 1, 5, 6, 4}, 1, 0, 0, 7},
+        {"last B picture missing", {0, 6, 2, 4, 12, 8}, {0, 2, 3, 1, 5, 4}, 1, 0, 0, 5},
+        {"whole, a B pyramid", {0, 8, 4, 2, 6}, {0, 3, 2, 4, 1}, 2, 0, 0, 5},
+        {"a pyramid without its last B", {0, 8, 4, 2}, {0, 3, 2, 1}, 2, 0, 0, 3},
+        // Too short to see a step between frames that are certain: the frame rate tells ...
+        {"short, a step known", {0, 8, 4}, {0, 2, 1}, 1, 2, 2, 1},
+        {"short, whole", {0, 4, 2}, {0, 2, 1}, 1, 2, 2, 3},
+        // ... and without it nothing does.
+        {"short, no step", {0, 4, 2}, {0, 2, 1}, 1, 2, 0, 1},
+        {"no numbers", {0, kNone, kNone, kNone}, {0, 2, 3, 1}, 1, 0, 0, 3},
+        // Picture order counts start again at an IDR picture: its first frame is in its place.
+        {"starts again", {0, 4, 2, 0}, {0, 2, 1, 3}, 1, 0, 0, 4},
+        {"starts again without its first", {0, 4, 2, 2}, {0, 2, 1, 3}, 1, 0, 0, 3},
+        {"no reordering", {0, 2, 6}, {0, 1, 2}, 0, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Packet> packets(c.numbers.size());
+        for (std::size_t i = 0; i < packets.size(); ++i)
+            packets[i].display = c.numbers[i];
+        Order order = c.order;
+        const int depth = CMovieFrameIndex::ReorderDepth(packets, order);
+        EXPECT_EQ(depth, c.depth);
+        CMovieFrameIndex::DropUncertainEnd(packets, order, std::max(depth, c.minimumDepth),
+                                           c.frameStep);
+        ASSERT_EQ(order.size(), c.kept);
+        EXPECT_TRUE(std::equal(order.begin(), order.end(), c.order.begin()));
+        for (std::size_t n = 0; n < c.order.size(); ++n)
+            EXPECT_EQ(packets[c.order[n]].shown, n < c.kept) << n;
+    }
+
+    // A picture cut short keeps its place in the index, with no packet to give it.
+    std::vector<Packet> packets(4);
+    packets[3].cutShort = true;  // a B picture, the last one decoded
+    CMovieFrameIndex index;
+    ASSERT_TRUE(index.Build(packets, Order{0, 2, 3, 1}, false));
+    EXPECT_EQ(index.FrameCount(), 4);
+    EXPECT_EQ(index.PacketOfFrame(2), -1);
+    EXPECT_EQ(index.FrameOfPacket(3), -1);
+    EXPECT_EQ(index.PacketOfFrame(3), 1);
+}
+
 TEST(MovieFrameIndex, SeekPointsNeverLeadIntoPicturesBeforeTheirKey)
 {
     // Two GOPs, the second open: its first two B pictures (frames 7 and 8) refer to the first GOP.

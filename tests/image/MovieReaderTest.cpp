@@ -15,6 +15,7 @@
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 using namespace moviefixtures;
@@ -493,12 +494,14 @@ TEST_F(MovieReading, CorruptDecodedFrameIsNotCounted)
     EXPECT_TRUE(ui.messages.empty());
 }
 
-// Movies cut short (a copy stopped half way): in the MPEG cases the cut drops B pictures shown
-// before the last reference picture, or stops in a picture whose missing slices the decoder
-// passes over; in the AVI case the last frame's chunk is cut off and its part decodes to garbage.
-// Every frame the reader counts is the whole movie's frame n, exactly, and the frames it counts
-// are the ones ffmpeg decodes right from the cut copy: a frame that cannot be given is not
-// counted, so no row is made for it.
+// Movies cut short (a copy stopped half way), and an AVI without its index (what a recorder that
+// stopped short leaves). A cut may drop B pictures shown before the last reference picture (its
+// place is then not known), stop in a picture whose missing slices the decoder passes over, or cut
+// off the last frame's chunk so that its part decodes to garbage; without the index the demuxer
+// calls every packet a key frame. Every frame the reader counts is the whole movie's frame n,
+// exactly, in order and after seeks; the frames ffmpeg decodes right from the cut copy are
+// counted, but for a few at the end whose place nothing in the file makes certain. A frame inside
+// the counted stretch that does not decode keeps its number and fails with its message.
 TEST_F(MovieReading, CutMovieGivesTheWholeMoviesFramesOnly)
 {
     REQUIRE_TOOL("ffmpeg");
@@ -507,15 +510,39 @@ TEST_F(MovieReading, CutMovieGivesTheWholeMoviesFramesOnly)
         const char* name;
         int frames;
         std::vector<std::string> encode;
-        std::vector<double> shares;  // of the file's bytes kept
+        std::vector<double> shares;  // of the file's bytes kept; 0: up to the AVI's index
+        int uncertain = 0;  // frames the reader may refuse though ffmpeg decodes them right
     };
     const std::vector<std::string> b2 = {"-c:v", "mpeg2video", "-bf", "2", "-g", "12"};
+    const std::vector<std::string> x264 = {"-c:v", "libx264", "-bf",      "3",
+                                           "-g",   "24",      "-pix_fmt", "yuv420p"};
+    const std::vector<std::string> x265 = {"-c:v",         "libx265",
+                                           "-x265-params", "log-level=none:bframes=3:keyint=24",
+                                           "-pix_fmt",     "yuv420p"};
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
     const std::vector<Case> cases = {
         {"ps.mpg", 52, b2, {0.37, 0.50, 0.71}},
         {"ts.ts", 30, b2, {0.71, 0.90}},
         {"mpeg1.mpg", 40, {"-c:v", "mpeg1video"}, {0.90}},
         {"ffv1.avi", 80, {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}, {1.0 / 3}},
+        {"ffv1-keys.avi", 60, {"-c:v", "ffv1", "-g", "8", "-pix_fmt", "yuv420p"}, {0, 0.45}},
+        {"msvideo1.avi", 40, {"-c:v", "msvideo1", "-g", "8"}, {0, 0.6}},
+        {"h264.mkv", 60, x264, {0.45, 0.80}},
+        {"h264.avi", 60, x264, {0.70, 0.90}},
+        {"h264.mp4", 60, with(x264, {"-movflags", "+faststart"}), {0.65}},
+        {"h264.ts", 60, with(x264, {"-f", "mpegts"}), {0.10, 0.60}},
+        {"mpeg4.avi", 60, {"-c:v", "mpeg4", "-bf", "2", "-g", "12"}, {0.50, 0.75}},
+        {"hevc.mkv", 60, x265, {0.75}},
+        // Nothing marks where a bare stream ends: a picture cut short decodes without a word.
+        // It keeps its place when frames after it are counted, and fails.
+        {"h264.h264", 60, x264, {0.40, 0.75}, 3},
+        {"h264-90.h264", 90, {"-c:v", "libx264", "-pix_fmt", "yuv420p"}, {0.364, 0.708}, 3},
+        {"hevc.hevc", 60, x265, {0.645}, 3},
     };
+    int damagedInside = 0;
     for (const Case& c : cases) {
         const auto whole = dir / c.name;
         std::vector<std::string> args = {
@@ -531,34 +558,59 @@ TEST_F(MovieReading, CutMovieGivesTheWholeMoviesFramesOnly)
         const std::string bytes = testsupport::ReadFile(whole);
         for (double share : c.shares) {
             SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(share));
+            const std::size_t kept =
+                share > 0 ? std::size_t(bytes.size() * share) : bytes.rfind("idx1");
+            ASSERT_NE(kept, std::string::npos);
             const auto cut = dir / ("cut-" + std::string(c.name));
-            testsupport::WriteFile(cut, bytes.substr(0, std::size_t(bytes.size() * share)));
+            testsupport::WriteFile(cut, bytes.substr(0, kept));
             // The frames of the cut copy that ffmpeg decodes right, up to the first wrong one.
             const auto decoded = DecodeAllFrames(cut, 64, 48);
             int right = 0;
             while (right < static_cast<int>(decoded.size()) &&
                    MaxDifference(decoded[right], expected[right]) == 0)
                 ++right;
-            ASSERT_LT(right, static_cast<int>(decoded.size())) << "the cut leaves a wrong frame";
-            ASSERT_GT(right, 0);
 
             ui.messages.clear();
             CMovieReader reader;
-            ASSERT_EQ(reader.Open(cut.string()), 1);
-            EXPECT_EQ(reader.m_lastFrame + 1, right);
+            if (reader.Open(cut.string()) != 1) {
+                // Nothing to count.
+                EXPECT_LE(right, c.uncertain);
+                continue;
+            }
+            const int last = static_cast<int>(reader.m_lastFrame);
+            EXPECT_GE(last + 1, right - c.uncertain);
             std::vector<int> order;
-            for (int n = 0; n <= reader.m_lastFrame; ++n)
+            for (int n = 0; n <= last; ++n)
                 order.push_back(n);
-            order.insert(order.end(), {static_cast<int>(reader.m_lastFrame), 0});
+            for (int n : {last, 0, last / 2, 1, last - 1, last / 3})
+                if (n >= 0 && n <= last)
+                    order.push_back(n);
+            std::set<int> damaged;
             for (int n : order) {
                 CDib image;
-                ASSERT_TRUE(reader.ReadFrame(n, image)) << n;
-                ASSERT_EQ(MaxDifference(Packed(image), expected[n]), 0) << n;
+                if (!reader.ReadFrame(n, image)) {
+                    // Only a frame ffmpeg gets wrong too, with frames after it that read right.
+                    EXPECT_TRUE(n >= right - c.uncertain && n < last) << n << " of " << last + 1;
+                    damaged.insert(n);
+                    continue;
+                }
+                if (MaxDifference(Packed(image), expected[n]) != 0) {
+                    ADD_FAILURE() << "frame " << n << " of " << last + 1 << " is not the movie's";
+                    break;
+                }
             }
-            EXPECT_EQ(reader.SeekFrame(reader.m_lastFrame + 1), kMovieSeekFailed);
-            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(reader.SeekFrame(last + 1), kMovieSeekFailed);
+            ASSERT_LE(damaged.size(), 1u);
+            ASSERT_EQ(ui.messages.size(), damaged.size());
+            if (!damaged.empty()) {
+                ++damagedInside;
+                EXPECT_EQ(ui.messages[0].text, "Movie Error: frame " +
+                                                   std::to_string(*damaged.begin()) +
+                                                   " cannot be decoded!");
+            }
         }
     }
+    EXPECT_GT(damagedInside, 0) << "no cut left a damaged frame inside the counted stretch";
 }
 
 // Widths that are not a multiple of 8 or 16: the scaler's vector code writes past the rows it
