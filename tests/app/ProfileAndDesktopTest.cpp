@@ -4,9 +4,17 @@
 
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <memory>
+#include <set>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using testsupport::TempDir;
@@ -106,4 +114,64 @@ TEST(ProgramLauncher, ArgumentsReachTheProgramAsTheyAre)
     EXPECT_FALSE(std::filesystem::exists(marker));
     EXPECT_FALSE(StartProgram((dir / "argv.txt").string(), {}));  // not executable
     EXPECT_FALSE(StartProgram("", {}));
+}
+
+namespace {
+
+// Our own child processes, zombies included, from /proc.
+std::set<int> ChildProcesses()
+{
+    std::set<int> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        int parent = 0;
+        std::istringstream rest(line.substr(close + 1));
+        rest >> state >> parent;
+        if (parent == ::getpid())
+            children.insert(std::stoi(name));
+    }
+    return children;
+}
+
+}  // namespace
+
+TEST(ProgramLauncher, AWatchedProgramIsReportedAndReapedEvenWithoutItsOwner)
+{
+    const std::set<int> before = ChildProcesses();
+    std::vector<int> results;
+    QObject listener;
+    ASSERT_TRUE(StartProgramWatched(testsupport::Python(), {"-c", "pass"}, {}, &listener,
+                                    [&](bool ok) { results.push_back(ok ? 1 : 0); }));
+    ASSERT_TRUE(StartProgramWatched(testsupport::Python(), {"-c", "raise SystemExit(3)"}, {},
+                                    &listener, [&](bool ok) { results.push_back(ok ? 1 : 0); }));
+    bool goneOwnersCall = false;
+    auto gone = std::make_unique<QObject>();
+    ASSERT_TRUE(StartProgramWatched(testsupport::Python(), {"-c", "pass"}, {}, gone.get(),
+                                    [&](bool) { goneOwnersCall = true; }));
+    gone.reset();
+
+    QElapsedTimer clock;
+    clock.start();
+    std::set<int> left;
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+        left.clear();
+        for (const int pid : ChildProcesses())
+            if (!before.count(pid))
+                left.insert(pid);
+    } while ((!left.empty() || results.size() < 2) && clock.elapsed() < 10000);
+    EXPECT_TRUE(left.empty()) << left.size() << " child processes were never reaped";
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(goneOwnersCall);
 }

@@ -2,7 +2,9 @@
 
 #include "shell/ProgramLocator.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <cerrno>
@@ -95,21 +97,24 @@ bool StartProgramWatched(const std::string& program, const std::vector<std::stri
     if (child < 0)
         return false;
     // Its end is looked for between the window's events (an opener may also run its program in
-    // the foreground and end only with it).
-    auto* watch = new QTimer(owner);
+    // the foreground and end only with it). The watch outlives `owner`, so the child is reaped
+    // even when nobody is left to hear of it.
+    auto* watch = new QTimer(QCoreApplication::instance());
     watch->setInterval(50);
-    QObject::connect(
-        watch, &QTimer::timeout, watch, [watch, child, finished = std::move(finished)] {
-            int status = 0;
-            const pid_t done = ::waitpid(child, &status, WNOHANG);
-            if (done == 0 || (done < 0 && errno == EINTR))
-                return;
-            watch->stop();
-            watch->deleteLater();
-            const bool succeeded = done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            if (finished)
-                finished(succeeded);
-        });
+    QObject::connect(watch, &QTimer::timeout, watch,
+                     [watch, child, hasOwner = owner != nullptr,
+                      listener = QPointer<QObject>(owner), finished = std::move(finished)] {
+                         int status = 0;
+                         const pid_t done = ::waitpid(child, &status, WNOHANG);
+                         if (done == 0 || (done < 0 && errno == EINTR))
+                             return;
+                         watch->stop();
+                         watch->deleteLater();
+                         const bool succeeded =
+                             done == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                         if (finished && (listener || !hasOwner))
+                             finished(succeeded);
+                     });
     watch->start();
     return true;
 }

@@ -14,8 +14,8 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 
 // Starts the program as a child whose end is watched from the event loop, never waited for:
 // `finished` gets true when it exits with status 0, false for another status or a signal.
-// False (and no call) when it did not start. The watch ends with `owner`; the program itself
-// is never stopped.
+// False (and no call) when it did not start. Once `owner` is gone `finished` is not called,
+// but the child is still reaped when it ends; the program itself is never stopped.
 bool StartProgramWatched(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& workingFolder, QObject* owner,
                          std::function<void(bool)> finished);
