@@ -83,13 +83,35 @@ std::vector<std::string> WriteFrames(const fs::path& folder, int count, int widt
 
 struct BatchEndToEnd : AppFixture {
     // Lists `folder` in the input file list; false when it does not show `count` files.
-    bool ListInputs(CFinpView& list, const fs::path& folder, int count)
+    bool ListInputs(CFinpView& list, const fs::path& folder, int count,
+                    const char* filter = "*.tif")
     {
-        const TextPair pair{folder.string() + "/", "*.tif"};
+        const TextPair pair{folder.string() + "/", filter};
         Doc().m_strInputDir = pair.first;
         Doc().m_strInputFilter = pair.second;
         Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
         return WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == count; });
+    }
+
+    // 全選択＋計算 > 一般図形 over the listed point files: the total brightness of their boxes,
+    // the parameters as they are, the results into `out`; false when the run does not end.
+    bool RunBoxTotals(CFinpView& list, const fs::path& out)
+    {
+        ModalScript script;
+        script
+            .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
+                dlg.Group(0)->button(2)->click();   // 四角形
+                dlg.Group(1)->button(14)->click();  // 総輝度
+                dlg.accept();
+            })
+            .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { dlg.accept(); })
+            .Then<CFileOutput>([&](CFileOutput& dlg) {
+                dlg.setDirectory(QString::fromStdString(out.string()));
+                dlg.accept();
+            });
+        return testsupport::ChooseFromInputListMenu(list, QString::fromUtf8("全選択＋計算"),
+                                                    QString::fromUtf8("一般図形")) &&
+               WaitFor([&] { return !list.BatchRunning(); }, 20000);
     }
 };
 
@@ -342,11 +364,7 @@ TEST_F(BatchEndToEnd, CalculationWritesWhatTheResultFileDialogChose)
     WritePointFile(in / "b.zvh", 55.0);
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
-    const TextPair pair{in.string() + "/", "*.zvh"};
-    Doc().m_strInputDir = pair.first;
-    Doc().m_strInputFilter = pair.second;
-    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
-    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 2; }));
+    ASSERT_TRUE(ListInputs(*list, in, 2, "*.zvh"));
     const int savedSibling = g_bSiblingFormat;
     g_bSiblingFormat = 0;
 
@@ -438,11 +456,7 @@ TEST_F(BatchEndToEnd, CalculationSetUpShowsThePanesRecordAndRestoresIt)
     WritePointFile(in / "a.zvh", 40.0);
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
-    const TextPair pair{in.string() + "/", "*.zvh"};
-    Doc().m_strInputDir = pair.first;
-    Doc().m_strInputFilter = pair.second;
-    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
-    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 1; }));
+    ASSERT_TRUE(ListInputs(*list, in, 1, "*.zvh"));
     // The other kinds' set-ups, cancelled at their parameters: nothing runs.
     for (const char* kind : {"繊毛・鞭毛の屈曲", "遊泳軌跡", "ステレオペア"}) {
         ModalScript script;
@@ -587,11 +601,7 @@ TEST_F(BatchEndToEnd, KymographOfAMovingDotHasItsSpeedAsSlope)
 
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
-    const TextPair pair{in.string() + "/", "*.avi"};
-    Doc().m_strInputDir = pair.first;
-    Doc().m_strInputFilter = pair.second;
-    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
-    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 1; }));
+    ASSERT_TRUE(ListInputs(*list, in, 1, "*.avi"));
 
     // An earlier run's blocking and re-scaling must not come back.
     const CPatternSettings savedPattern = thePatternSettings;
@@ -768,29 +778,11 @@ TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
 
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
-    const TextPair pair{points.string() + "/", "*.zvh"};
-    Doc().m_strInputDir = pair.first;
-    Doc().m_strInputFilter = pair.second;
-    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
-    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 2; }));
+    ASSERT_TRUE(ListInputs(*list, points, 2, "*.zvh"));
     // A run that cannot find an image asks for it: no, rather than a file dialog.
     for (int i = 0; i < 8; ++i)
         ui->QueueAnswer(platform::Answer::No);
-    ModalScript script;
-    script
-        .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
-            dlg.Group(0)->button(2)->click();   // 四角形
-            dlg.Group(1)->button(14)->click();  // 総輝度
-            dlg.accept();
-        })
-        .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { dlg.accept(); })
-        .Then<CFileOutput>([&](CFileOutput& dlg) {
-            dlg.setDirectory(QString::fromStdString(out.string()));
-            dlg.accept();
-        });
-    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
-                                                     QString::fromUtf8("一般図形")));
-    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }, 20000));
+    ASSERT_TRUE(RunBoxTotals(*list, out));
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
 
@@ -894,26 +886,8 @@ TEST_F(BatchEndToEnd, TotalBrightnessOverStackPagesGoesThroughTheViewsProfilesHo
     Doc().AddObserver(&watch);
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
-    const TextPair pair{points.string() + "/", "*.zvh"};
-    Doc().m_strInputDir = pair.first;
-    Doc().m_strInputFilter = pair.second;
-    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
-    ASSERT_TRUE(WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == 1; }));
-    ModalScript script;
-    script
-        .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
-            dlg.Group(0)->button(2)->click();   // 四角形
-            dlg.Group(1)->button(14)->click();  // 総輝度
-            dlg.accept();
-        })
-        .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { dlg.accept(); })
-        .Then<CFileOutput>([&](CFileOutput& dlg) {
-            dlg.setDirectory(QString::fromStdString(out.string()));
-            dlg.accept();
-        });
-    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("全選択＋計算"),
-                                                     QString::fromUtf8("一般図形")));
-    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }, 20000));
+    ASSERT_TRUE(ListInputs(*list, points, 1, "*.zvh"));
+    ASSERT_TRUE(RunBoxTotals(*list, out));
     Doc().RemoveObserver(&watch);
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
