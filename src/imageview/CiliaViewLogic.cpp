@@ -63,6 +63,11 @@ void CCiliaViewLogic::OnInitialUpdate()
     if (m_runs)
         m_runs->OnNewDocument();
     SetVisibleFigureLists(&m_doc.m_visibleFigures);
+    if (!m_bPaintColorGiven) {
+        // Only the first time: later documents keep the paint colour the user chose.
+        m_bPaintColorGiven = true;
+        Edit().Bars().PickPaintColor(m_crPaint);
+    }
     Host().ShowZoomPosition(ZoomIndex());
     if (m_doc.m_bImageLoaded)
         return;

@@ -142,6 +142,8 @@ public:
     double m_dTrackLimitColumn = 0.0;
 
 private:
+    // The bars took the view's initial paint colour (at the first initial update).
+    bool m_bPaintColorGiven = false;
     std::unique_ptr<CImageEditController> m_edit = std::make_unique<CImageEditController>(*this);
     // Last: it goes first, while the view it works through is whole.
     std::unique_ptr<CViewRuns> m_runs;

@@ -459,8 +459,8 @@ void CImageEditController::OnMouseMove(ViewPoint logical, EditMods mods)
     }
     m_view.m_ptCursor = ImagePoint(logical);
     m_view.m_crCursor = PixelAt(logical);
-    m_bars->ShowCursorPixel(m_view.m_ptCursor.imag(), m_view.m_ptCursor.real(), m_view.ImageWidth(),
-                            m_view.ImageHeight(), m_view.m_crCursor);
+    m_bars->ShowCursorPixel(m_view.m_ptCursor, m_view.ImageWidth(), m_view.ImageHeight(),
+                            m_view.m_crCursor);
     int intensity = -1;
     if (const CDib* source = m_view.GetSourceImage(); source && source->GetSamples16()) {
         const int i = FloorToInt(m_view.m_ptCursor.real() + 0.5);

@@ -33,7 +33,11 @@ public:
     virtual void ShowImageToolUpper() {}
     virtual COLORREF GetPaintColor() const { return 0x008080; }
     virtual void SetPaintColor(COLORREF color) {}
-    virtual void ShowCursorPixel(double x, double y, int width, int height, COLORREF color) {}
+    // The view's initial paint colour, given once when the view is first initialised; it also
+    // clears the bar's selected figure.
+    virtual void PickPaintColor(COLORREF color) {}
+    // The image point under the mouse (row as x, column as y) and the colour shown there.
+    virtual void ShowCursorPixel(Vec2 point, int width, int height, COLORREF color) {}
     virtual void ShowHoveredFigure(const CElement* figure) {}
     virtual void OnFigureReleased(const CElement* figure) {}
     virtual void ShowIntensity(int value, COLORREF color) {}

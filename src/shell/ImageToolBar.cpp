@@ -93,9 +93,9 @@ CElement* FindDocumentFigure(CZorvelDoc& doc, const CElement* key)
     return nullptr;
 }
 
-std::string CursorPositionText(double x, double y, int width, int height)
+std::string CursorPositionText(Vec2 point, int width, int height)
 {
-    return platform::Format(" H: %.1f/%d\n V: %.1f/%d", y, width, x, height);
+    return platform::Format(" H: %.1f/%d\n V: %.1f/%d", point.imag(), width, point.real(), height);
 }
 
 std::string PixelColorText(COLORREF color)
@@ -215,10 +215,10 @@ void CImageToolUpper::ShowPaintColorStatus() const
     platform::SetStatusText(PaintColorStatus(), 0);
 }
 
-void CImageToolUpper::ShowCursorPixel(double x, double y, int width, int height, COLORREF color)
+void CImageToolUpper::ShowCursorPixel(Vec2 point, int width, int height, COLORREF color)
 {
     if (m_view)
-        m_view->ShowCursorTexts(CursorPositionText(x, y, width, height), PixelColorText(color));
+        m_view->ShowCursorTexts(CursorPositionText(point, width, height), PixelColorText(color));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -46,8 +46,9 @@ FigurePlace LocateFigure(CZorvelDoc& doc, const CElement* figure);
 // Whether one of the document's lists holds the figure (compared by address only).
 CElement* FindDocumentFigure(CZorvelDoc& doc, const CElement* key);
 
-// The status texts of the pixel under the mouse.
-std::string CursorPositionText(double x, double y, int width, int height);
+// The status texts of the pixel under the mouse: H is the image point's y (the column) over the
+// width, V its x (the row) over the height.
+std::string CursorPositionText(Vec2 point, int width, int height);
 std::string PixelColorText(COLORREF color);
 
 inline constexpr const char* kColorRangeMessage = "0 - 255 の範囲で入力して下さい。!\n";
@@ -100,7 +101,7 @@ public:
     void ShowPaintColorStatus() const;
 
     // ----- pixel under the mouse
-    void ShowCursorPixel(double x, double y, int width, int height, COLORREF color);
+    void ShowCursorPixel(Vec2 point, int width, int height, COLORREF color);
 
     // ----- figures
     void ShowHoveredFigure(const CElement* figure);

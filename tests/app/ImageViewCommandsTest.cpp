@@ -2,10 +2,13 @@
 // menus over figures and the stamp, the tracking pane's scan box in Select & Move, the output
 // reference image of イメージ > 参照用背景画像 - 読み込み with the processing pane's operation,
 // the subtraction background of 減算用背景画像 - 読み込み with the panes' "背景減算", the
-// measurements on figures, and the FFT of the shown image in the graph window.
+// measurements on figures, the FFT of the shown image in the graph window, and the paint brush
+// bar ("Image Tool Upper") as the view feeds it: its first paint colour, the pixel under the
+// mouse, the customised figure and the eye drop.
 
 #include "AppFixture.h"
 
+#include "app/DialogBars.h"
 #include "app/SubFrame.h"
 #include "document/ParamRecord.h"
 #include "figure/Box.h"
@@ -42,6 +45,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -128,6 +133,12 @@ struct ImageViewCommands : AppFixture {
             if (a->text() == QString::fromUtf8(text))
                 return a;
         return nullptr;
+    }
+    CImageToolUpperWnd& PaintBrushBar()
+    {
+        auto* bar = dynamic_cast<CImageToolUpperWnd*>(Frame().DialogBar(IDD_IMAGE_TOOL_UPPER));
+        EXPECT_NE(bar, nullptr);
+        return *bar;
     }
     static QStringList Texts(QMenu& menu)
     {
@@ -468,4 +479,120 @@ TEST_F(ImageViewCommands, CopyingTheSelectionShowsTheGraphWindow)
     Spin(20);
     EXPECT_TRUE(app->GraphFrame()->isVisible());
     EXPECT_FALSE(clipboard->image().isNull());
+}
+
+// A fresh start: the paint brush bar holds the image view's first paint colour (0x008080: red
+// 128, green 128, blue 0, mono 128) with no figure selected, and the first paint figure takes
+// the colour the bar shows.
+TEST_F(ImageViewCommands, PaintBrushBarStartsWithTheViewsFirstColour)
+{
+    ImageToolUpper() = CImageToolUpper();  // as the program holds it before its first window
+    CCiliaView& view = StartShown();
+    CImageToolUpperWnd& bar = PaintBrushBar();
+    bar.show();
+    Spin(20);
+    const int values[] = {128, 128, 0, 128};  // R, G, B, mono
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        QSpinBox* spin = bar.ColorSpin(i);
+        EXPECT_EQ(spin->value(), values[i]);
+        EXPECT_EQ(spin->text(), QString::number(values[i]));
+        EXPECT_EQ(spin->minimum(), 0);
+        EXPECT_EQ(spin->maximum(), 255);
+    }
+    EXPECT_TRUE(bar.MonoButton()->isChecked());
+    EXPECT_EQ(bar.Swatch()->Fill(), QColor(128, 128, 128));
+    EXPECT_EQ(bar.DescriptionLabel()->text(), "----");
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(bar.FieldEdit(i)->text(), "----") << i;
+        EXPECT_FALSE(bar.FieldEdit(i)->isEnabled()) << i;
+    }
+    EXPECT_EQ(bar.FieldLabel(0)->text(), "--");
+    EXPECT_EQ(bar.FieldLabel(1)->text(), "--");
+
+    Doc().SetActiveLayer(LAYER_BMP);
+    Trigger(ID_FIG_BXPAINT);
+    Drag(view, {100, 100}, {140, 130});
+    const CFigureList& boxes = *Doc().GetFigureList(ID_FIG_BXPAINT, LAYER_BMP);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->GetFillColor(), RGB(128, 128, 128));
+
+    // A new document keeps the colour the user has chosen.
+    bar.ColorSpin(3)->findChild<QLineEdit*>()->selectAll();
+    QTest::keyClicks(bar.ColorSpin(3)->findChild<QLineEdit*>(), QStringLiteral("60"));
+    ASSERT_EQ(ImageToolUpper().mono, 60);
+    Trigger(ID_FILE_NEW);
+    EXPECT_EQ(bar.ColorSpin(3)->value(), 60);
+    EXPECT_EQ(bar.Swatch()->Fill(), QColor(60, 60, 60));
+}
+
+// Over column 10, row 100 of a 160 x 120 image, the bar and the status bar show the same pixel:
+// the column over the width, the row over the height, and its colour. The pixel's grey is
+// (7 row + 3 column) & 255 = 218; the transposed pixel would be 114.
+TEST_F(ImageViewCommands, PaintBrushBarShowsThePixelUnderTheMouse)
+{
+    CCiliaView& view = StartShown();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 160, 120), "画像ファイル読み込み(Image file)");
+    ASSERT_EQ(view.Cilia().Zoom(), 1.0);
+    CImageToolUpperWnd& bar = PaintBrushBar();
+    Mouse(view, QEvent::MouseMove, {10, 100}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(bar.PositionLabel()->text(), " H: 10.0/160\n V: 100.0/120");
+    EXPECT_EQ(bar.PixelLabel()->text(), " R: 218\n G: 218\n B: 218");
+    EXPECT_EQ(Frame().PaneText(1), " X: 10.0/160 Y: 100.0/120 R: 218 G: 218 B: 218");
+    // At x2.0 the same pixel lies about twice as far into the view.
+    Trigger(ID_ZOOM_PRESET_FIRST + 6);
+    ASSERT_EQ(view.Cilia().Zoom(), 2.0);
+    Mouse(view, QEvent::MouseMove, {21, 201}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(bar.PositionLabel()->text(), " H: 10.0/160\n V: 100.0/120");
+    EXPECT_EQ(Frame().PaneText(1), " X: 10.0/160 Y: 100.0/120 R: 218 G: 218 B: 218");
+}
+
+// The bar's figure fields follow the figure customised with C, the eye drop takes the colour of
+// the pixel clicked, and the R field typed in RGB mode colours the next paint figure.
+TEST_F(ImageViewCommands, PaintBrushBarTakesTheCustomisedFigureAndTheEyeDrop)
+{
+    CCiliaView& view = StartShown();
+    CCiliaViewLogic& logic = view.Cilia();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 160, 120), "画像ファイル読み込み(Image file)");
+    CImageToolUpperWnd& bar = PaintBrushBar();
+    bar.show();
+    Doc().SetActiveLayer(LAYER_BMP);
+    Trigger(ID_FIG_BXPAINT);
+    Drag(view, {40, 30}, {60, 50});
+    const CFigureList& boxes = *Doc().GetFigureList(ID_FIG_BXPAINT, LAYER_BMP);
+    ASSERT_EQ(boxes.size(), 1u);
+    CElement* box = boxes[0];
+
+    Trigger(ID_CMD_CAPTURE);
+    Mouse(view, QEvent::MouseMove, logic.Edit().HandlePointOf(box), Qt::NoButton, Qt::NoButton);
+    QTest::keyClick(&view, Qt::Key_C);
+    const std::string kind = FindToolEntry(ID_FIG_BXPAINT, LAYER_BMP)->name;
+    EXPECT_EQ(bar.DescriptionLabel()->text().toStdString(), kind + "  1 / 1\nto be customized.");
+    CFigureFields shown;
+    box->FormatFields(shown, 0, Doc().m_params.scale);
+    EXPECT_EQ(bar.FieldEdit(0)->text().toStdString(), shown.hy);
+    EXPECT_EQ(bar.FieldEdit(1)->text().toStdString(), shown.vx);
+    EXPECT_EQ(bar.FieldEdit(2)->text().toStdString(), shown.value1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(bar.FieldEdit(i)->isEnabled()) << i;
+
+    // The eye drop on column 10, row 100 (grey 218); the pointer leaves the box on its way to
+    // the tool.
+    Mouse(view, QEvent::MouseMove, {10, 100}, Qt::NoButton, Qt::NoButton);
+    Trigger(ID_CMD_EYEDROP);
+    Mouse(view, QEvent::MouseButtonPress, {10, 100}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(view, QEvent::MouseButtonRelease, {10, 100}, Qt::LeftButton, Qt::NoButton);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bar.ColorSpin(i)->value(), 218) << i;
+    EXPECT_EQ(bar.Swatch()->Fill(), QColor(218, 218, 218));
+
+    bar.RgbButton()->click();
+    QLineEdit* red = bar.ColorSpin(0)->findChild<QLineEdit*>();
+    red->selectAll();
+    QTest::keyClicks(red, QStringLiteral("40"));
+    EXPECT_EQ(bar.Swatch()->Fill(), QColor(40, 218, 218));
+    Trigger(ID_FIG_BXPAINT);
+    Drag(view, {100, 80}, {120, 100});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1]->GetFillColor(), RGB(40, 218, 218));
 }

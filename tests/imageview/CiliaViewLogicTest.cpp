@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -56,6 +57,29 @@ TEST_F(CiliaFixture, InitialUpdateShowsTheCanvasAndResetsTheUnits)
     doc.m_bImageLoaded = 0;
     view.OnInitialUpdate();
     EXPECT_EQ(doc.m_bImageLoaded, 0);
+}
+
+// The bars take the view's paint colour at its first initial update; later documents keep the
+// colour the user has chosen since.
+TEST(CiliaViewBars, TheFirstInitialUpdateAloneGivesThePaintColour)
+{
+    struct PickBars : CImageViewBars {
+        void PickPaintColor(COLORREF color) override { picked.push_back(color); }
+        std::vector<COLORREF> picked;
+    } bars;
+    platform::ScopedRecordingUi ui;
+    CZorvelDoc doc;
+    RecordingZoomHost host;
+    CCiliaViewLogic view{doc};
+    view.SetHost(&host);
+    view.Edit().SetBars(&bars);
+    view.OnInitialUpdate();
+    view.OnInitialUpdate();
+    doc.m_bImageLoaded = 1;
+    view.OnInitialUpdate();
+    EXPECT_EQ(bars.picked, std::vector<COLORREF>{0x008080});
+    view.Edit().SetBars(nullptr);
+    view.SetHost(nullptr);
 }
 
 TEST_F(CiliaFixture, CanvasBrushesTileFromTheTopLeft)

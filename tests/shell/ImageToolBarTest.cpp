@@ -178,7 +178,7 @@ TEST_F(ImageTool, ColourDialogUsesTheModesCustomColours)
 
 TEST_F(ImageTool, CursorTexts)
 {
-    bar.ShowCursorPixel(12.5, 3.25, 640, 480, RGB(1, 22, 255));
+    bar.ShowCursorPixel(Vec2(12.5, 3.25), 640, 480, RGB(1, 22, 255));
     EXPECT_EQ(view.position, " H: 3.2/640\n V: 12.5/480");
     EXPECT_EQ(view.color, " R:   1\n G:  22\n B: 255");
 }

@@ -32,9 +32,14 @@ void CShellImageViewBars::SetPaintColor(COLORREF color)
     ImageToolUpper().SetPaintColor(color);
 }
 
-void CShellImageViewBars::ShowCursorPixel(double x, double y, int width, int height, COLORREF color)
+void CShellImageViewBars::PickPaintColor(COLORREF color)
 {
-    ImageToolUpper().ShowCursorPixel(x, y, width, height, color);
+    ImageToolUpper().PickPaintColor(color);
+}
+
+void CShellImageViewBars::ShowCursorPixel(Vec2 point, int width, int height, COLORREF color)
+{
+    ImageToolUpper().ShowCursorPixel(point, width, height, color);
 }
 
 void CShellImageViewBars::ShowHoveredFigure(const CElement* figure)

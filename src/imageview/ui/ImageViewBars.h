@@ -17,7 +17,8 @@ public:
     void ShowImageToolUpper() override;
     COLORREF GetPaintColor() const override;
     void SetPaintColor(COLORREF color) override;
-    void ShowCursorPixel(double x, double y, int width, int height, COLORREF color) override;
+    void PickPaintColor(COLORREF color) override;
+    void ShowCursorPixel(Vec2 point, int width, int height, COLORREF color) override;
     void ShowHoveredFigure(const CElement* figure) override;
     void OnFigureReleased(const CElement* figure) override;
     void ShowIntensity(int value, COLORREF color) override;

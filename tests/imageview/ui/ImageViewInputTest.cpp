@@ -203,10 +203,7 @@ namespace {
 class ColourBars : public CImageViewBars {
 public:
     void SetPaintColor(COLORREF color) override { paint.push_back(color); }
-    void ShowCursorPixel(double, double, int, int, COLORREF color) override
-    {
-        cursor.push_back(color);
-    }
+    void ShowCursorPixel(Vec2, int, int, COLORREF color) override { cursor.push_back(color); }
     void ShowIntensity(int, COLORREF color) override { intensity.push_back(color); }
     std::vector<COLORREF> paint, cursor, intensity;
 };
