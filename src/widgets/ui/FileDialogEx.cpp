@@ -222,6 +222,13 @@ bool CFileDialogEx::OnFileNameOK(const QString& path)
     const QString name = info.fileName();
     if (name.isEmpty())
         return false;
+    // Qt's dialog takes a name in a folder that does not exist; nothing could be written there.
+    if (!QFileInfo(info.absolutePath()).isDir()) {
+        platform::Beep(2);
+        platform::MessageBox(platform::Format(kMissingFolderMessage, folder.toStdString().c_str()),
+                             platform::kAppCaption, platform::Icon::Warning);
+        return false;
+    }
     if (SameSourcePath(m_strSourcePath.toStdString(), path.toStdString())) {
         platform::Beep(2);
         platform::MessageBox(
