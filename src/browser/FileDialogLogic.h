@@ -36,6 +36,10 @@ SplitCounts SplitByFrames(int total, int framesPerFile);
 // count out of 1 .. total becomes 1 and the frames per file follow (rounded up).
 SplitCounts SplitByFiles(int total, int framesPerFile, int fileCount);
 
+// The refusal of a name in a folder that does not exist (the folder, ending with '/').
+inline constexpr const char* kMissingFolderMessage =
+    "ディレクトリ：\n\t%s\nが見つかりません。\n存在するディレクトリを選んでください。\n";
+
 // The refusal of an output path equal to the input path: equal without regard to case (as the
 // old dialogs compared), or the same file reached by another name (a link, "./").
 bool SameSourcePath(const std::string& source, const std::string& output);

@@ -88,6 +88,15 @@ bool ListsProgram(const std::string& file, const std::string& mimeType,
     return false;
 }
 
+// What a command does when an opener it started fails after all: `report`.
+std::function<void(OpenerNews)> OnLateFailure(std::function<void()> report)
+{
+    return [report = std::move(report)](OpenerNews news) {
+        if (news == OpenerNews::Failed)
+            report();
+    };
+}
+
 }  // namespace
 
 bool IsGraphDataExtension(std::string_view ext)
@@ -210,7 +219,7 @@ bool COutputCommands::FindTextEditor(std::string& program) const
 
 COutputCommands::Opened COutputCommands::OpenWithAssociation(const std::string& path,
                                                              const std::string& workingFolder,
-                                                             std::function<void()> failedLater)
+                                                             std::function<void(OpenerNews)> news)
 {
     const std::string reason = RunnableReason(path);
     if (!reason.empty()) {
@@ -224,12 +233,8 @@ COutputCommands::Opened COutputCommands::OpenWithAssociation(const std::string& 
     const std::string opener = FindOnPath("xdg-open");
     if (opener.empty())
         return Opened::Failed;
-    auto finished = [failedLater = std::move(failedLater)](bool succeeded) {
-        if (!succeeded && failedLater)
-            failedLater();
-    };
-    return m_host.StartOpener(opener, {path}, workingFolder, std::move(finished)) ? Opened::Started
-                                                                                  : Opened::Failed;
+    return m_host.StartOpener(opener, {path}, workingFolder, std::move(news)) ? Opened::Started
+                                                                              : Opened::Failed;
 }
 
 bool COutputCommands::OpenFolder(const std::string& folder)
@@ -317,27 +322,63 @@ void COutputCommands::OnDoubleClick(const CFileItem& item)
             return;
         }
     }
-    const Opened opened =
-        OpenWithAssociation(path, {}, [this, path, ext] { ReportNotOpened(path, ext); });
+    const Opened opened = OpenWithAssociation(
+        path, {}, OnLateFailure([this, path, ext] { ReportNotOpened(path, ext); }));
     if (opened == Opened::NoProgram || opened == Opened::Failed)
         ReportNotOpened(path, ext);
 }
 
+// The files of one "開く", copied: the list may be listed again while they wait.
+struct COutputCommands::OpenChain {
+    std::string folder;
+    std::vector<CFileItem> items;
+    std::size_t next = 0;
+    bool stopped = false;
+};
+
 void COutputCommands::OnOpen(const std::vector<const CFileItem*>& selected)
 {
     // The folder is read once: the file manager question may not change the paths that follow.
-    const std::string folder = m_folder;
-    for (const CFileItem* item : selected) {
-        const std::string path = folder + item->name;
-        // A failure known only when the opener ends is reported then; the files after it are
-        // on their way already.
-        const std::string ext = item->extension;
+    auto chain = std::make_shared<OpenChain>();
+    chain->folder = m_folder;
+    for (const CFileItem* item : selected)
+        chain->items.push_back(*item);
+    OpenNext(chain);
+}
+
+void COutputCommands::OpenNext(const std::shared_ptr<OpenChain>& chain)
+{
+    while (!chain->stopped && chain->next < chain->items.size()) {
+        const CFileItem& item = chain->items[chain->next++];
+        const std::string path = chain->folder + item.name;
+        const std::string ext = item.extension;
+        // The opener's news may come while it is being started (a host without a watch) or
+        // later from the event loop; only the later news hands on the next file itself.
+        struct Hand {
+            bool settled = false;
+            bool starting = true;
+        };
+        auto hand = std::make_shared<Hand>();
+        auto news = [this, chain, hand, path, ext](OpenerNews n) {
+            // A failure after the opener was taken as started still asks; "no" then stops the
+            // files not yet handed over.
+            if (n == OpenerNews::Failed && !ReportNotOpened(path, ext))
+                chain->stopped = true;
+            if (hand->settled)
+                return;
+            hand->settled = true;
+            if (!hand->starting)
+                OpenNext(chain);
+        };
         const Opened opened = OpenWithAssociation(
-            path, IsGraphDataExtension(ext) ? m_settings.plaFolder : std::string(),
-            [this, path, ext] { ReportNotOpened(path, ext); });
-        if (opened == Opened::Started)
+            path, IsGraphDataExtension(ext) ? m_settings.plaFolder : std::string(), news);
+        hand->starting = false;
+        if (opened == Opened::Started) {
+            if (!hand->settled)
+                return;
             continue;
-        if (opened == Opened::Refused || !ReportNotOpened(path, item->extension))
+        }
+        if (opened == Opened::Refused || !ReportNotOpened(path, ext))
             return;
     }
 }
@@ -356,7 +397,7 @@ void COutputCommands::OnOpenExcel(const std::vector<const CFileItem*>& selected)
         if (StartSpreadsheet(path))
             continue;
         const Opened opened =
-            OpenWithAssociation(path, {}, [this, path] { ReportCannotOpen(path); });
+            OpenWithAssociation(path, {}, OnLateFailure([this, path] { ReportCannotOpen(path); }));
         if (opened == Opened::Started)
             continue;
         if (opened != Opened::Refused)
@@ -413,7 +454,7 @@ void COutputCommands::OnOpenTextEditor(const std::vector<const CFileItem*>& sele
             continue;
         }
         const Opened opened =
-            OpenWithAssociation(path, {}, [this, path] { ReportCannotOpen(path); });
+            OpenWithAssociation(path, {}, OnLateFailure([this, path] { ReportCannotOpen(path); }));
         if (opened == Opened::Started)
             continue;
         if (opened != Opened::Refused)

@@ -10,6 +10,7 @@
 #include "shell/ProgramLocator.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ std::string RunnableReason(const std::string& path);
 // and the mimeinfo.cache files of the XDG data folders.
 bool HasAssociatedProgram(const std::string& mimeType);
 
+// How a started opener is getting on. An opener may run the file's program itself and end only
+// with it: one still running after a while has started the program.
+enum class OpenerNews { StillRunning, Succeeded, Failed };
+
 // What the commands need of the program and the desktop; the application fills it in, tests
 // record it.
 class COutputHost : public CProgramHost {
@@ -66,13 +71,18 @@ public:
     virtual void OpenPointFile(const std::string& path, int addLoadMode) = 0;
     // The playback-rate dialog: the chosen rate, or none when cancelled.
     virtual std::optional<double> AskAviRate(const std::string& path, const std::string& info) = 0;
-    // Starts the desktop's opener and learns later, without waiting, how it ended: `finished`
-    // gets true for the exit status 0. False when it did not start (`finished` is not called).
-    // Without a watch of its own a host starts it like any program and reports nothing later.
+    // Starts the desktop's opener and tells later, without waiting, how it is getting on:
+    // StillRunning at most once, then Succeeded (exit status 0) or Failed. False when it did not
+    // start (`news` is then not called). Without a watch of its own a host starts it like any
+    // program and tells at once that it succeeded.
     virtual bool StartOpener(const std::string& opener, const std::vector<std::string>& arguments,
-                             const std::string& workingFolder, std::function<void(bool)> finished)
+                             const std::string& workingFolder, std::function<void(OpenerNews)> news)
     {
-        return StartProgram(opener, arguments, workingFolder);
+        if (!StartProgram(opener, arguments, workingFolder))
+            return false;
+        if (news)
+            news(OpenerNews::Succeeded);
+        return true;
     }
 };
 
@@ -89,6 +99,8 @@ public:
     void SetSearchPath(const std::string& path) { m_searchPath = path; }
 
     void OnDoubleClick(const CFileItem& item);
+    // The files one after another: the next only once the opener of the one before has started
+    // its program or failed, and the failure's question has been answered (no stops).
     void OnOpen(const std::vector<const CFileItem*>& selected);
     void OnOpenHere(const std::vector<const CFileItem*>& selected, int addLoadMode);
     void OnOpenExcel(const std::vector<const CFileItem*>& selected);
@@ -98,12 +110,11 @@ public:
     void OnRewriteAviRate(const std::vector<const CFileItem*>& selected);
     bool Execute(int id, const std::vector<const CFileItem*>& selected);
 
-    // The desktop's opener on a file; see the class comment. An opener that started and then
-    // ends with a failure calls `failedLater` (the opener knows the program for the file only
-    // once it runs).
+    // The desktop's opener on a file; see the class comment. When it Started, `news` hears how
+    // it goes on (the opener knows the program for the file only once it runs).
     enum class Opened { Started, Refused, NoProgram, Failed };
     Opened OpenWithAssociation(const std::string& path, const std::string& workingFolder = {},
-                               std::function<void()> failedLater = {});
+                               std::function<void(OpenerNews)> news = {});
     // The folder in the desktop's file manager.
     bool OpenFolder(const std::string& folder);
 
@@ -114,6 +125,9 @@ public:
     std::string FindOnPath(const std::string& name) const;
 
 private:
+    struct OpenChain;
+    // Hands the chain's next files to the opener until one has to be waited for.
+    void OpenNext(const std::shared_ptr<OpenChain>& chain);
     std::string PathOf(const CFileItem& item) const { return m_folder + item.name; }
     // The association's failure: beep, then the message or the file manager question. False
     // when the command stops.

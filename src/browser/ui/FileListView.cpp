@@ -572,9 +572,22 @@ bool CFoutView::StartProgram(const std::string& program, const std::vector<std::
 }
 
 bool CFoutView::StartOpener(const std::string& opener, const std::vector<std::string>& arguments,
-                            const std::string& workingFolder, std::function<void(bool)> finished)
+                            const std::string& workingFolder, std::function<void(OpenerNews)> news)
 {
-    return StartProgramWatched(opener, arguments, workingFolder, this, std::move(finished));
+    auto ended = std::make_shared<bool>(false);
+    auto tell = std::make_shared<std::function<void(OpenerNews)>>(std::move(news));
+    if (!StartProgramWatched(opener, arguments, workingFolder, this, [ended, tell](bool ok) {
+            *ended = true;
+            if (*tell)
+                (*tell)(ok ? OpenerNews::Succeeded : OpenerNews::Failed);
+        }))
+        return false;
+    // Some openers run the file's program in the foreground and end only with it.
+    QTimer::singleShot(m_nOpenerGraceMs, this, [ended, tell] {
+        if (!*ended && *tell)
+            (*tell)(OpenerNews::StillRunning);
+    });
+    return true;
 }
 
 std::string CFoutView::MimeType(const std::string& path)

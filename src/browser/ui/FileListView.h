@@ -196,7 +196,10 @@ public:
     void OpenPointFile(const std::string& path, int addLoadMode) override;
     std::optional<double> AskAviRate(const std::string& path, const std::string& info) override;
     bool StartOpener(const std::string& opener, const std::vector<std::string>& arguments,
-                     const std::string& workingFolder, std::function<void(bool)> finished) override;
+                     const std::string& workingFolder,
+                     std::function<void(OpenerNews)> news) override;
+    // How long an opener may run before it counts as running the file's program itself.
+    void SetOpenerGrace(int ms) { m_nOpenerGraceMs = ms; }
 
 protected:
     void OnDoubleClick(int row) override;
@@ -204,4 +207,5 @@ protected:
 
 private:
     COutputCommands m_commands;
+    int m_nOpenerGraceMs = 2000;
 };

@@ -305,13 +305,16 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
         }
         single = 1;
     } else if (type.type == 3) {
+        // Cancel keeps one file per image under the whole title: the run goes on as it was.
         CDialogTiffOptions tiff(this);
         tiff.SetMultiPageAllowed(images > 1);
-        if (tiff.exec() == QDialog::Accepted && tiff.m_multiPage && images > 1) {
-            single = 1;
-            pages = images;
-        } else if (!pattern) {
-            SplitOutputTitle(title, 1, prefix, number);
+        if (tiff.exec() == QDialog::Accepted) {
+            if (tiff.m_multiPage && images > 1) {
+                single = 1;
+                pages = images;
+            } else if (!pattern) {
+                SplitOutputTitle(title, 1, prefix, number);
+            }
         }
     }
 

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <algorithm>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QGridLayout>
@@ -90,6 +91,9 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
     if (!fileName.isEmpty())
         selectFile(fileName);
     connect(this, &QFileDialog::filterSelected, this, &CFileDialogEx::OnTypeChange);
+    m_typeCombo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    if (m_typeCombo)
+        m_typeCombo->installEventFilter(this);
 
     // The current folder and the history, over the width of the dialog.
     auto* folderRow = new QHBoxLayout;
@@ -218,6 +222,13 @@ bool CFileDialogEx::OnFileNameOK(const QString& path)
     const QString name = info.fileName();
     if (name.isEmpty())
         return false;
+    // Qt's dialog takes a name in a folder that does not exist; nothing could be written there.
+    if (!QFileInfo(info.absolutePath()).isDir()) {
+        platform::Beep(2);
+        platform::MessageBox(platform::Format(kMissingFolderMessage, folder.toStdString().c_str()),
+                             platform::kAppCaption, platform::Icon::Warning);
+        return false;
+    }
     if (SameSourcePath(m_strSourcePath.toStdString(), path.toStdString())) {
         platform::Beep(2);
         platform::MessageBox(
@@ -239,14 +250,38 @@ bool CFileDialogEx::OnFileNameOK(const QString& path)
            dialog.exec() == QDialog::Accepted;
 }
 
+bool CFileDialogEx::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every choice of a file type begins with a press, key or wheel on the type box: the name
+    // as it stands then is the one OnTypeChange decides on.
+    if (watched == m_typeCombo && FileNameEdit()) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+                m_nameBeforeTypeChange = FileNameEdit()->text();
+                break;
+            default:
+                break;
+        }
+    }
+    return QFileDialog::eventFilter(watched, event);
+}
+
 void CFileDialogEx::OnTypeChange(const QString& filter)
 {
     QLineEdit* edit = FileNameEdit();
-    if (!m_bReplaceExtension || !edit || edit->text().isEmpty())
+    if (!edit)
         return;
+    // Qt's dialog has already given the name the type's first extension ("*" for all files);
+    // the name goes back to what it was, and gets the extension only when asked to.
+    QString name = m_nameBeforeTypeChange.value_or(edit->text());
+    m_nameBeforeTypeChange.reset();
     const std::string ext = FilterExtension(filter.toStdString());
-    if (!ext.empty())
-        edit->setText(QString::fromStdString(ReplaceExtension(edit->text().toStdString(), ext)));
+    if (m_bReplaceExtension && !name.isEmpty() && !ext.empty())
+        name = QString::fromStdString(ReplaceExtension(name.toStdString(), ext));
+    if (edit->text() != name)
+        edit->setText(name);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ protected:
     virtual bool OnFileNameOK(const QString& path);
     // A file type was chosen (the extension of the typed name follows when asked to).
     virtual void OnTypeChange(const QString& filter);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A row of extra controls under the dialog's own.
     void AddRow(QLayout* row);
     void AddRow(QWidget* widget);
@@ -76,6 +78,9 @@ private:
     QComboBox* m_historyCombo = nullptr;
     QPushButton* m_memo = nullptr;
     QPushButton* m_go = nullptr;
+    QComboBox* m_typeCombo = nullptr;
+    // The file name as it stood when the user began to choose a file type.
+    std::optional<QString> m_nameBeforeTypeChange;
 };
 
 // Saving the image rows divided into several files: frames per file and the number of files

@@ -4,6 +4,7 @@
 
 #include "browser/BatchConvert.h"
 #include "browser/BatchRunner.h"
+#include "browser/FileDialogLogic.h"
 #include "browser/ui/BatchDialogs.h"
 #include "browser/ui/FileListView.h"
 #include "document/ZorvelDoc.h"
@@ -15,7 +16,9 @@
 #include "image/RGBquad.h"
 #include "image/ProcessSettings.h"
 #include "imageview/CiliaViewLogic.h"
+#include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "shell/AppState.h"
 #include "widgets/ui/DialogTiffOptions.h"
 
 #include "support/ModalScript.h"
@@ -32,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -444,4 +448,162 @@ TEST(FinpBatch, ConversionTakesItsPresetsAndToneFromTheDocument)
     thePatternSettings = savedPattern;
     theConversionOptions.NoBrightness = 1;
     view.SetHost(nullptr);
+}
+
+namespace {
+
+// Input images in a folder of their own, all selected in the input file list, with an image
+// view that takes each file of a conversion.
+class ConversionBench {
+public:
+    explicit ConversionBench(int images) : m_list(m_doc)
+    {
+        for (int i = 0; i < images; ++i)
+            EXPECT_EQ(testsupport::RunTool(
+                          {"convert", "-size", "16x12", "xc:gray" + std::to_string(20 + 30 * i),
+                           (m_in / ("cell00" + std::to_string(i) + ".bmp")).string()})
+                          .exitCode,
+                      0);
+        m_view.SetHost(&m_host);
+        m_view.OnInitialUpdate();
+        const TextPair pair{m_in.Path().string() + "/", "*.bmp"};
+        m_doc.m_strInputDir = pair.first;
+        m_doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        EXPECT_TRUE(WaitFor(
+            [&] { return !m_list.Model().Listing() && m_list.Model().rowCount() == images; }));
+        m_list.SelectAll();
+    }
+    ~ConversionBench() { m_view.SetHost(nullptr); }
+
+    // Runs the list's conversion (a ModalScript answers its dialogs). False when it never ended.
+    bool Convert()
+    {
+        bool ended = false;
+        m_list.ProgressDialog();
+        m_list.ConvertFiles(m_list.GetSelectedFileNames(), [&] { ended = true; });
+        return WaitFor([&] { return ended; });
+    }
+    CFinpView& List() { return m_list; }
+
+private:
+    TempDir m_in;
+    CZorvelDoc m_doc;
+    CZoomViewHost m_host;
+    CCiliaViewLogic m_view{m_doc};
+    CFinpView m_list;
+};
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The pages tiffinfo finds in a TIFF file.
+int TiffPages(const fs::path& path)
+{
+    const std::string info = testsupport::RunTool({"tiffinfo", path.string()}).out;
+    int pages = 0;
+    for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos;
+         at = info.find("TIFF Directory", at + 1))
+        ++pages;
+    return pages;
+}
+
+QPushButton* ButtonNamed(QWidget& dialog, const char* text)
+{
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf8(text))
+            return b;
+    return nullptr;
+}
+
+}  // namespace
+
+// Two images to "cell_77.tif": the TIFF options decide. OK with multi-page: one file of two
+// pages; OK without it: the trailing digits number the files (cell_77, cell_78); ｷｬﾝｾﾙ leaves
+// the page count as it was (one file per image) and the whole title stays the prefix.
+TEST(FinpBatch, TiffOptionsOkOrCancelNameTheOutputs)
+{
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("tiffinfo");
+    struct Case {
+        const char* button;
+        bool multiPage;
+        std::vector<std::string> files;
+        int pages;
+    };
+    const Case cases[] = {
+        {"OK", true, {"cell_77.tif"}, 2},
+        {"OK", false, {"cell_77.tif", "cell_78.tif"}, 1},
+        {"ｷｬﾝｾﾙ", true, {"cell_770.tif", "cell_771.tif"}, 1},
+    };
+    for (const Case& c : cases) {
+        UiGuard guard;
+        ConversionBench bench(2);
+        TempDir out;
+        ModalScript script;
+        script
+            .Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+                dlg.setDirectory(QString::fromStdString(out.Path().string()));
+                QLineEdit* edit = dlg.FileNameEdit();
+                edit->setFocus(Qt::MouseFocusReason);
+                edit->selectAll();
+                QTest::keyClicks(edit, "cell_77.tif");
+                QTest::keyClick(edit, Qt::Key_Return);
+            })
+            .Then<CDialogTiffOptions>([&](CDialogTiffOptions& tiff) {
+                EXPECT_TRUE(tiff.MultiPageBox()->isEnabled());
+                if (tiff.MultiPageBox()->isChecked() != c.multiPage)
+                    tiff.MultiPageBox()->click();
+                QPushButton* button = ButtonNamed(tiff, c.button);
+                ASSERT_NE(button, nullptr);
+                button->click();
+            });
+        ASSERT_TRUE(bench.Convert()) << c.button;
+        for (const auto& m : guard.ui.messages)
+            ADD_FAILURE() << m.text;
+        EXPECT_EQ(FilesIn(out.Path()), c.files) << c.button << " " << c.multiPage;
+        for (const std::string& name : c.files)
+            EXPECT_EQ(TiffPages(out / name), c.pages) << name;
+    }
+}
+
+// An output name in a folder that does not exist is refused in the dialog, before anything
+// runs: a message, the dialog stays open, and the missing folder stays out of the history.
+TEST(FinpBatch, AnOutputInAMissingFolderIsRefusedInTheDialog)
+{
+    REQUIRE_TOOL("convert");
+    UiGuard guard;
+    ConversionBench bench(2);
+    TempDir out;
+    const auto& history = AppState().m_histories.Get(CFolderHistories::Out);
+    const auto before = history;
+    const fs::path missing = out / "missing";
+    bool refused = false;
+    ModalScript script;
+    script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+        dlg.setDirectory(QString::fromStdString(out.Path().string()));
+        QLineEdit* edit = dlg.FileNameEdit();
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromStdString((missing / "cell_000.bmp").string()));
+        QTest::keyClick(edit, Qt::Key_Return);
+        refused = dlg.isVisible() && dlg.result() != QDialog::Accepted;
+        ASSERT_EQ(guard.ui.messages.size(), 1u);
+        EXPECT_EQ(guard.ui.messages[0].text,
+                  platform::Format(kMissingFolderMessage, (missing.string() + "/").c_str()));
+        EXPECT_EQ(guard.ui.messages[0].icon, platform::Icon::Warning);
+        dlg.reject();
+    });
+    ASSERT_TRUE(bench.Convert());
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(history, before);
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_TRUE(FilesIn(out.Path()).empty());
+    EXPECT_FALSE(bench.List().BatchRunning());
 }

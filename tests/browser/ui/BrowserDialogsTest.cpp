@@ -1,21 +1,27 @@
 #include "document/PointDocument.h"
 #include "platform/Ui.h"
+#include "browser/ui/BatchDialogs.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
+using testsupport::WaitFor;
 
 namespace {
 
@@ -163,21 +169,105 @@ TEST(FileDialogEx, AnExistingFileIsWrittenOverOnlyWhenTheUserAgrees)
     EXPECT_EQ(open.result(), QDialog::Accepted);
 }
 
-TEST(FileDialogEx, ATypeChangeReplacesTheTypedExtension)
+namespace {
+
+// The file type chosen as a user does: the list of types opened from the keyboard, the wanted
+// entry reached with the arrow keys and taken with Return.
+void ChooseFileType(QFileDialog& dialog, const QString& type)
 {
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(combo, nullptr);
+    const int wanted = combo->findText(type);
+    ASSERT_GE(wanted, 0) << type.toStdString();
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Qt::Key_F4);
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(WaitFor([&] { return list->isVisible(); }, 5000));
+    while (list->currentIndex().row() < wanted)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex().row() > wanted)
+        QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(combo->currentIndex(), wanted);
+}
+
+}  // namespace
+
+// Choosing a file type leaves the typed name as it is, unless the dialog is asked to give it
+// the type's extension; a type without one ("All Files(*.*)") never changes it. The dialog's
+// own habit of rewriting the extension does not get through, and OK takes the name shown.
+TEST(FileDialogEx, ATypeChangeKeepsOrReplacesTheTypedExtension)
+{
+    struct Step {
+        const char* type;
+        const char* shown;
+    };
+    struct Case {
+        int replace;
+        std::vector<Step> steps;
+        const char* accepted;
+    };
+    const Case cases[] = {
+        {0,
+         {{"CSV Files(*.csv)", "calc.txt"},
+          {"All Files(*.*)", "calc.txt"},
+          {"Text Files(*.txt)", "calc.txt"}},
+         "calc.txt"},
+        {1,
+         {{"CSV Files(*.csv)", "calc.csv"},
+          {"All Files(*.*)", "calc.csv"},
+          {"All Files(*.*)", "calc.csv"},
+          {"Text Files(*.txt)", "calc.txt"},
+          {"All Files(*.*)", "calc.txt"}},
+         "calc.txt"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        std::vector<std::string> history(10);
+        history[0] = Folder(dir);
+        CFileDialogEx dialog(1, "", "", CFileDialogEx::Mode::Save,
+                             "Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|All Files(*.*)|*.*||",
+                             nullptr, &history, "");
+        dialog.m_bReplaceExtension = c.replace;
+        dialog.show();
+        QLineEdit* edit = dialog.FileNameEdit();
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(edit, "calc.txt");
+        for (const Step& step : c.steps) {
+            ChooseFileType(dialog, QString::fromUtf8(step.type));
+            EXPECT_EQ(edit->text().toStdString(), step.shown)
+                << "replace " << c.replace << ", " << step.type;
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted) << c.replace;
+        EXPECT_EQ(dialog.PathName(), Q(dir / c.accepted));
+    }
+}
+
+// The conversion dialog gives the typed name the chosen type's extension; "All Files(*.*)"
+// keeps the one it has, so no output is ever named with a "*".
+TEST(FileDialogEx, TheConversionDialogNeverNamesAnOutputWithAStar)
+{
+    testsupport::TempDir dir;
     std::vector<std::string> history(10);
-    CFileDialogEx dialog(1, "", "calc.txt", CFileDialogEx::Mode::Save,
-                         "Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|All Files(*.*)|*.*||",
-                         nullptr, &history, "");
-    dialog.m_bReplaceExtension = 1;
+    history[0] = Folder(dir);
+    CFileDialogConv dialog(QStringLiteral("abs_00000.bmp"), 1, nullptr, &history);
     dialog.show();
-    ASSERT_NE(dialog.FileNameEdit(), nullptr);
-    dialog.FileNameEdit()->setText("calc.txt");
-    dialog.selectNameFilter("CSV Files(*.csv)");
-    emit dialog.filterSelected("CSV Files(*.csv)");
-    EXPECT_EQ(dialog.FileNameEdit()->text(), "calc.csv");
-    emit dialog.filterSelected("All Files(*.*)");
-    EXPECT_EQ(dialog.FileNameEdit()->text(), "calc.csv");
+    QLineEdit* edit = dialog.FileNameEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, "abs_star.tif");
+    ChooseFileType(dialog, "All Files(*.*)");
+    EXPECT_EQ(edit->text(), "abs_star.tif");
+    ChooseFileType(dialog, "JPEG files(*.jpg)");
+    EXPECT_EQ(edit->text(), "abs_star.jpg");
+    ChooseFileType(dialog, "All Files(*.*)");
+    EXPECT_EQ(edit->text(), "abs_star.jpg");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.PathName(), Q(dir / "abs_star.jpg"));
 }
 
 TEST(FileDialogDsave, FramesPerFileAndFilesFollowEachOther)

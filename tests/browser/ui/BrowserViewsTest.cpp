@@ -15,15 +15,19 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -409,6 +413,162 @@ TEST(OutputList, AnOpenerThatEndsWithAFailureIsReported)
         EXPECT_NE(got.find("[" + line + "]\n"), std::string::npos) << got;
     EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 4) << got;
     ::setenv("XDG_DATA_HOME", savedHome.c_str(), 1);
+}
+
+namespace {
+
+// An output list over a folder of files, whose desktop opener is a script of the test's that
+// logs each argument and ends as `body` decides ($1 is the file or folder).
+class OpenerFixture {
+public:
+    OpenerFixture(const TempDir& dir, const std::vector<std::string>& names,
+                  const std::string& body)
+        : m_log(dir / "log.txt"), m_list(m_doc)
+    {
+        fs::create_directories(dir / "bin");
+        fs::create_directories(dir / "out");
+        testsupport::WriteFile(dir / "bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" +
+                                                         m_log.string() + "'\n" + body);
+        fs::permissions(dir / "bin/xdg-open", fs::perms::owner_all);
+        testsupport::WriteFile(dir / "data/applications/mimeinfo.cache",
+                               "[MIME Cache]\ntext/plain=ed.desktop;\n");
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        m_savedHome = dataHome ? dataHome : "";
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+        for (const std::string& name : names)
+            testsupport::WriteFile(dir / "out" / name, "t");
+        m_list.Commands().SetSearchPath((dir / "bin").string());
+        m_doc.m_strOutputDir = Folder(dir) + "out/";
+        const TextPair pair{m_doc.m_strOutputDir, "*.txt"};
+        m_doc.UpdateAllViews(nullptr, HINT_FOUT_SHOW_FOLDER, &pair);
+        EXPECT_TRUE(WaitFor([&] { return !m_list.Model().Listing(); }));
+        EXPECT_EQ(Names(m_list.Model()), names);
+        m_list.SetReportStyle(true);
+        m_list.resize(400, 300);
+        m_list.show();
+    }
+    ~OpenerFixture() { ::setenv("XDG_DATA_HOME", m_savedHome.c_str(), 1); }
+
+    CFoutView& List() { return m_list; }
+    std::string Out() const { return m_doc.m_strOutputDir; }
+    // The files (not folders) the opener was started with, in the order it logged them.
+    std::vector<std::string> OpenedFiles() const
+    {
+        std::vector<std::string> files;
+        std::istringstream in(fs::exists(m_log) ? testsupport::ReadFile(m_log) : "");
+        for (std::string line; std::getline(in, line);)
+            if (line.size() > 4 && line.compare(line.size() - 4, 4, ".txt") == 0)
+                files.push_back(line.substr(line.rfind('/') + 1));
+        return files;
+    }
+    // How often the opener was given the output folder (the file manager question's yes).
+    int FolderOpens() const
+    {
+        const std::string text = fs::exists(m_log) ? testsupport::ReadFile(m_log) : "";
+        const std::string line = Out().substr(0, Out().size() - 1) + "\n";
+        int n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos;
+             at = text.find(line, at + 1))
+            ++n;
+        return n;
+    }
+
+    // Everything selected, and "開く" picked from the list's pop-up menu.
+    void OpenAllFromTheMenu()
+    {
+        m_list.SelectAll();
+        QAbstractItemView* view = m_list.Report();
+        bool picked = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || picked)
+                return;
+            for (QAction* a : menu->actions())
+                if (a->text() == QString::fromUtf8("開く") && a->isEnabled()) {
+                    picked = true;
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+        });
+        poll.start();
+        const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        EXPECT_TRUE(picked);
+    }
+
+private:
+    fs::path m_log;
+    std::string m_savedHome;
+    CZorvelDoc m_doc;
+    CFoutView m_list;
+};
+
+}  // namespace
+
+// "開く" on several files hands them to the opener one after another: the next file only once
+// the opener of the one before has ended and its failure's question is answered. "No" stops the
+// files after it; "yes" opens the folder and goes on. The window is not held meanwhile.
+TEST(OutputList, OpenHandsTheFilesOverOneAfterAnother)
+{
+    struct Case {
+        std::vector<platform::Answer> answers;
+        std::vector<std::string> opened;
+    };
+    using platform::Answer;
+    const Case cases[] = {
+        {{Answer::No}, {"bad1.txt"}},
+        {{Answer::Yes, Answer::No}, {"bad1.txt", "bad2.txt"}},
+        {{Answer::Yes, Answer::Yes, Answer::Yes}, {"bad1.txt", "bad2.txt", "bad3.txt"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        OpenerFixture f(dir, {"bad1.txt", "bad2.txt", "bad3.txt"},
+                        "case \"$1\" in *.txt) exit 3;; esac\nexit 0\n");
+        platform::ScopedRecordingUi ui;
+        for (Answer a : c.answers)
+            ui.QueueAnswer(a);
+        f.OpenAllFromTheMenu();
+        EXPECT_TRUE(ui.messages.empty());
+        ASSERT_TRUE(WaitFor([&] { return ui.messages.size() >= c.answers.size(); }, 10000))
+            << ui.messages.size();
+        // Anything more would come from the event loop now.
+        QTest::qWait(300);
+        EXPECT_EQ(ui.messages.size(), c.answers.size());
+        for (const auto& m : ui.messages)
+            EXPECT_EQ(m.text, platform::Format(kNoAssociationQuestion, ".txt"));
+        EXPECT_EQ(f.OpenedFiles(), c.opened);
+        const int yes =
+            static_cast<int>(std::count(c.answers.begin(), c.answers.end(), Answer::Yes));
+        ASSERT_TRUE(WaitFor([&] { return f.FolderOpens() == yes; }, 10000)) << f.FolderOpens();
+    }
+}
+
+// An opener that runs the file's program itself ends only with it: once it has run a while the
+// program counts as started and the next file goes; a failure it ends with later still asks.
+TEST(OutputList, AnOpenerStillRunningLetsTheNextFileGo)
+{
+    TempDir dir;
+    const fs::path release = dir / "release";
+    OpenerFixture f(dir, {"a_slow.txt", "b_good.txt"},
+                    "case \"$1\" in *slow.txt) i=0; while [ ! -e '" + release.string() +
+                        "' ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done; exit 3;; esac\n"
+                        "exit 0\n");
+    f.List().SetOpenerGrace(50);
+    platform::ScopedRecordingUi ui;
+    ui.QueueAnswer(platform::Answer::No);
+    f.OpenAllFromTheMenu();
+    ASSERT_TRUE(WaitFor([&] { return f.OpenedFiles().size() == 2; }, 10000));
+    EXPECT_EQ(f.OpenedFiles(), (std::vector<std::string>{"a_slow.txt", "b_good.txt"}));
+    EXPECT_TRUE(ui.messages.empty());
+    testsupport::WriteFile(release, "");
+    ASSERT_TRUE(WaitFor([&] { return !ui.messages.empty(); }, 10000));
+    QTest::qWait(100);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, platform::Format(kNoAssociationQuestion, ".txt"));
 }
 
 TEST(OverwriteDialogs, ChoicesOverRealFiles)
