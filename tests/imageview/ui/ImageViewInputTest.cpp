@@ -368,41 +368,46 @@ TEST_F(InputFixture, TakingHoldAndModeChangesPutThePointerOnTheModesHandle)
     ASSERT_EQ(boxes->size(), 1u);
     CElement* box = (*boxes)[0];
     QWidget* viewport = view.viewport();
-    // The active handle of the box as the view shows it, and the pointer over the view.
+    // The active handle of the box as the view shows it, the pointer over the view, and where
+    // the user's hand has taken the pointer (the events sent carry no pointer of their own).
     const auto shownHandle = [&] {
         const ViewPoint h = Edit().HandlePointOf(box);
         return QPoint(h.x, h.y) - scroll;
     };
     const auto pointer = [&] { return viewport->mapFromGlobal(QCursor::pos()); };
-    // The user's hand: the pointer moves by `d` from where it is, with the left button down.
+    QPoint hand;
+    // The hand moves the pointer by `d` with the left button down; where the view puts the
+    // pointer back, the hand goes on from there.
     const auto moveBy = [&](QPoint d) {
-        const QPoint to = pointer() + d;
-        QCursor::setPos(viewport->mapToGlobal(to));
-        Mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        const QPoint before = pointer();
+        hand += d;
+        Mouse(QEvent::MouseMove, hand, Qt::NoButton, Qt::LeftButton);
         QApplication::processEvents();
+        if (pointer() != before)
+            hand = pointer();
     };
 
     // A press on the Move handle, off its centre, takes hold of the box: the pointer jumps onto
     // the handle and the view holds the mouse. The box then moves with the pointer.
     Edit().RunCommand(ID_CMD_SELECT_EXPAND + 1);  // Select & Move
-    const QPoint press = shownHandle() + QPoint(2, -1);
-    QCursor::setPos(viewport->mapToGlobal(press));
-    Mouse(QEvent::MouseMove, press, Qt::NoButton, Qt::NoButton);
-    Mouse(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    hand = shownHandle() + QPoint(2, -1);
+    Mouse(QEvent::MouseMove, hand, Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, hand, Qt::LeftButton, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_TRUE(Edit().HasCapture());
     EXPECT_EQ(pointer(), shownHandle());
     EXPECT_EQ(QWidget::mouseGrabber(), viewport);
+    hand = pointer();
     const Vec2 held = box->GetPosition();
     moveBy({10, 6});  // 5 columns and 3 rows at x2.0
     EXPECT_EQ(box->GetPosition(), held + Vec2(3, 5));
-    EXPECT_EQ(pointer(), shownHandle());
+    EXPECT_EQ(hand, shownHandle());
 
     struct Step {
         const char* name;
         int key;
         int mode;
-        bool followsPointer;  // after a move the handle is still under the pointer
+        bool followsHand;  // after a move the handle is under the pointer
     } steps[] = {
         {"V", Qt::Key_V, kModeVExpand, true},       {"Right", Qt::Key_Right, kModeExpand, true},
         {"Left", Qt::Key_Left, kModeVExpand, true}, {"H", Qt::Key_H, kModeHExpand, true},
@@ -421,10 +426,11 @@ TEST_F(InputFixture, TakingHoldAndModeChangesPutThePointerOnTheModesHandle)
         EXPECT_EQ(box->GetPosition(), position);
         EXPECT_DOUBLE_EQ(box->GetWidth(), width);
         EXPECT_DOUBLE_EQ(box->GetHeight(), height);
+        hand = pointer();
         // The mouse pulls the new handle from where the pointer was put.
         moveBy({4, 6});
-        if (step.followsPointer) {
-            EXPECT_EQ(pointer(), shownHandle());
+        if (step.followsHand) {
+            EXPECT_EQ(hand, shownHandle());
         }
         if (step.mode == kModeVExpand) {
             EXPECT_DOUBLE_EQ(box->GetWidth(), width);
@@ -441,7 +447,7 @@ TEST_F(InputFixture, TakingHoldAndModeChangesPutThePointerOnTheModesHandle)
     // and comes back onto the handle of the item's mode; Stop keeps the mode and its handle.
     for (const char* item : {"H_Expand", "Stop [Space]", "Rotate", "Expand"}) {
         SCOPED_TRACE(item);
-        Mouse(QEvent::MouseButtonRelease, pointer(), Qt::RightButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, hand, Qt::RightButton, Qt::LeftButton);
         auto* menu = view.findChild<QMenu*>(QStringLiteral("ModeMenu"));
         ASSERT_NE(menu, nullptr);
         QAction* action = nullptr;
@@ -462,14 +468,15 @@ TEST_F(InputFixture, TakingHoldAndModeChangesPutThePointerOnTheModesHandle)
                                                                                : mode);
         EXPECT_EQ(pointer(), shownHandle());
         EXPECT_EQ(QWidget::mouseGrabber(), viewport);
+        hand = pointer();
         delete view.findChild<QMenu*>(QStringLiteral("ModeMenu"));
     }
     const Vec2 position = box->GetPosition();
     moveBy({6, 4});
-    EXPECT_EQ(pointer(), shownHandle());  // Expand: the corner follows the pointer
+    EXPECT_EQ(hand, shownHandle());  // Expand: the corner follows the pointer
     EXPECT_EQ(box->GetPosition(), position);
 
-    Mouse(QEvent::MouseButtonRelease, pointer(), Qt::LeftButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonRelease, hand, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(Edit().HasCapture());
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
