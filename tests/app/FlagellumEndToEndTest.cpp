@@ -565,7 +565,7 @@ public:
     const CElement* LastScanBox() const
     {
         const CFigureList* list = m_doc.GetFigureList(ID_FIG_BXPROFILE, m_doc.m_nActiveLayer);
-        return list && !list->empty() ? list->back().get() : nullptr;
+        return list && !list->empty() ? list->back() : nullptr;
     }
     std::vector<std::pair<int, std::size_t>> hints;
     std::vector<std::vector<int>> scanned;
