@@ -301,7 +301,7 @@ TEST_F(InputFixture, ThePointerStaysOnTheHandleWhereTheHandleCannotFollowTheMous
         QPoint at(handle.x, handle.y);
         Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, c.mods);
-        // The first move takes hold, the second drags.
+        // Taking hold put the pointer on the handle, where the press was; both moves drag.
         const QPoint before = QCursor::pos();
         at += QPoint(6, 9);
         Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, c.mods);
