@@ -262,7 +262,11 @@ public:
     std::array<int, 7> m_checkCounts{};
     int m_nPenWidth = 0;
     int m_bReplacePaintRuns = 0;
+    // The image view's centre as an image point, and the size of the image it shows (0 x 0
+    // without one), stored by the view on HINT_STORE_VIEW_CENTRE.
     Vec2 m_ptViewCentre{0.0, 0.0};
+    int m_nViewImageWidth = 0;
+    int m_nViewImageHeight = 0;
     // The frames of the track a batch run follows (HINT_COLLECT_TRACK_FRAMES).
     TrackFrameTable m_trackFrames;
 

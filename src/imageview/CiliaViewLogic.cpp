@@ -415,6 +415,9 @@ void CCiliaViewLogic::StoreViewCentre()
     const ViewPoint centre = ClientCentre({0, 0, client.cx, client.cy});
     const ViewPoint scroll = Host().ScrollPosition();
     m_doc.m_ptViewCentre = ViewToImage({scroll.x + centre.x, scroll.y + centre.y}, Zoom());
+    const CDib* shown = GetDisplayedImage();
+    m_doc.m_nViewImageWidth = shown ? shown->GetWidth() : 0;
+    m_doc.m_nViewImageHeight = shown ? shown->GetHeight() : 0;
 }
 
 void CCiliaViewLogic::SamplingAverage(CElement* hintFigure)

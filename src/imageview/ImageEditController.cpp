@@ -195,7 +195,13 @@ void CImageEditController::Discard()
     m_view.m_pEditFigure = nullptr;
     m_view.m_pPickedFigure = nullptr;
     m_view.m_bNewFigure = 0;
+    ReleaseCapture();
+}
+
+void CImageEditController::ReleaseCapture()
+{
     m_bCapture = false;
+    m_view.Host().ReleaseMouse();
 }
 
 void CImageEditController::InvalidateFigure(const CElement* figure, bool dragging)
@@ -303,7 +309,7 @@ int CImageEditController::BeginRubberFigure()
     request.paintColor = m_view.m_crPaint;
     m_newFigure = CreateFigure(m_doc, request);
     if (!m_newFigure) {
-        m_bCapture = false;
+        ReleaseCapture();
         return 0;
     }
     m_view.m_pEditFigure = m_newFigure.get();
@@ -311,35 +317,45 @@ int CImageEditController::BeginRubberFigure()
     return 1;
 }
 
-void CImageEditController::TakeHold(CElement* figure, EditMods mods)
+void CImageEditController::TakeHold(CElement* figure)
 {
-    // The figure's handle of the edit mode becomes the handle point; the next move starts the
-    // edit (the view draws the figure under edit on top of the others).
+    // The pointer goes onto the handle of the drag's mode, and the next move starts the edit
+    // there (the view draws the figure under edit on top of the others).
     m_view.m_pEditFigure = figure;
-    figure->SetEditMode(EDIT_EXPAND);
-    m_view.SnapCursorToHandle(Surface(), false);
+    const int mode = m_view.m_nEditMode;
+    figure->SetEditMode(mode >= kModeExpand && mode <= kModeVExpand ? mode : EDIT_EXPAND);
+    NoteSnap(m_view.SnapCursorToHandle(Surface(), false));
     m_bCapture = true;
-    (void)mods;
 }
 
 void CImageEditController::RestartEditAtHandle()
 {
-    // The cursor is not moved onto the new mode's handle: the next move takes hold of the
-    // handle where it is, and the moves after it pull the handle by what the mouse moves.
+    // The pointer jumps onto the new mode's handle; the next move takes hold of it there.
     CElement* figure = m_view.m_pEditFigure;
     if (!figure)
         return;
     InvalidateFigure(figure, true);
     figure->SetEditMode(m_view.m_nEditMode);
-    m_view.SnapCursorToHandle(Surface(), false);
+    NoteSnap(m_view.SnapCursorToHandle(Surface(), false));
     figure->SetEditMode(m_view.m_nEditMode);
     InvalidateFigure(figure, true);
+}
+
+void CImageEditController::NoteSnap(bool onHandle)
+{
+    // The move that brings the pointer onto the handle is the snap's own: it changes nothing,
+    // and the edit starts from the handle.
+    m_snappedOnHandle = onHandle;
+    if (onHandle)
+        m_cursorPut = m_view.m_ptHandle;
+    m_view.m_nMoveState = onHandle ? 1 : 0;
 }
 
 void CImageEditController::OnLButtonDown(ViewPoint logical, EditMods mods)
 {
     ValidateFigures();
     m_view.m_bCursorSnapped = 0;
+    m_snappedOnHandle = false;
     m_grab = Vec2(0.0, 0.0);
     m_bars->SelectFigure(nullptr);
     m_view.m_ptDown = ImagePoint(logical);
@@ -351,6 +367,7 @@ void CImageEditController::OnLButtonDown(ViewPoint logical, EditMods mods)
         int found = m_doc.m_nActiveLayer;
         m_doc.FindFigureList(picked, found);
         bool erased = false;
+        CElement* held = nullptr;
         switch (m_view.m_nEditMode) {
             case kModeErase:
                 erased = EraseFigure(0, mods.shift) != 0;
@@ -394,7 +411,7 @@ void CImageEditController::OnLButtonDown(ViewPoint logical, EditMods mods)
                 m_view.m_nPrevTool = m_view.m_nTool;
                 m_view.m_nTool = kind;
                 m_doc.UpdateAllViews(nullptr, HINT_REDRAW_FIGURE, registered);
-                TakeHold(registered, mods);
+                held = registered;
                 break;
             }
             default: {
@@ -410,13 +427,15 @@ void CImageEditController::OnLButtonDown(ViewPoint logical, EditMods mods)
                 m_doc.PushUndoRecord(m_doc.GetUndoList(layer), UNDO_CHANGED, kind, nullptr,
                                      picked->Clone(), picked, nullptr);
                 m_doc.UpdateAllViews(nullptr, HINT_REDRAW_FIGURE, picked);
-                TakeHold(picked, mods);
+                held = picked;
                 break;
             }
         }
         m_view.m_pPickedFigure = nullptr;
         m_view.m_nDragState = m_view.m_nEditMode;
         m_view.m_nEditMode = DragModeFor(m_view.m_nTool, m_view.m_nEditMode);
+        if (held)
+            TakeHold(held);
         if (erased) {
             m_view.Host().Invalidate(true);
             m_view.m_nEditMode = m_view.m_nDragState;
@@ -485,19 +504,25 @@ void CImageEditController::OnMouseMove(ViewPoint logical, EditMods mods)
         InvalidateFigure(figure, true);
         const double z = m_view.Zoom();
         const int mode = m_view.m_nEditMode;
+        bool step = true;
         if (m_view.m_bCursorSnapped) {
-            // The edit (re)starts here: the handle of the mode stays where it is and is pulled
-            // from now on by the mouse's movement, wherever the pointer is.
+            // The edit (re)starts from the pointer: on the handle where the snap put it there,
+            // else where it is, the handle then pulled by the mouse's movement. Only a move away
+            // from the handle the pointer was put on changes the figure now.
             m_view.m_bCursorSnapped = 0;
+            const Vec2 from = m_snappedOnHandle ? ImagePoint(m_cursorPut) : m_view.m_ptMouse;
+            step = m_snappedOnHandle && logical != m_cursorPut;
+            m_snappedOnHandle = false;
             figure->SetEditMode(mode);
             if (mode == kModeMove)
-                m_view.m_ptLast = m_view.m_ptMouse;
+                m_view.m_ptLast = from;
             else if (mode == kModeRotate)
                 figure->BeginRotate();
             ViewPoint handle;
             figure->GetHandleRect(Surface(), z, handle);
-            m_grab = ViewToImage(handle, z) - m_view.m_ptMouse;
-        } else {
+            m_grab = ViewToImage(handle, z) - from;
+        }
+        if (step) {
             const Vec2 target = m_view.m_ptMouse + m_grab;
             switch (mode) {
                 case kModeMove: {
@@ -577,7 +602,7 @@ void CImageEditController::RestoreTool()
 void CImageEditController::OnLButtonUp(ViewPoint logical, EditMods mods)
 {
     ValidateFigures();
-    m_bCapture = false;
+    ReleaseCapture();
     (void)logical;
     CElement* figure = m_view.m_pEditFigure;
     if (figure) {
@@ -676,7 +701,7 @@ int CImageEditController::EraseFigure(int editFlag, bool shift)
     }
     if (result) {
         m_view.m_pEditFigure = nullptr;
-        m_bCapture = false;
+        ReleaseCapture();
     }
     return result;
 }

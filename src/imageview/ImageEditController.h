@@ -251,10 +251,16 @@ private:
     bool HoldsFigure(const CElement* figure) const;
     void ValidateFigures();
     int BeginRubberFigure();
-    void TakeHold(CElement* figure, EditMods mods);
-    // After a change of edit mode during an edit: the next move takes hold of the new mode's
-    // handle where it lies.
+    // A press on a picked figure: it becomes the figure under edit, with the pointer on the
+    // handle of the drag's edit mode.
+    void TakeHold(CElement* figure);
+    // After a change of edit mode during an edit: the pointer goes onto the new mode's handle,
+    // and the next move takes hold of it there.
     void RestartEditAtHandle();
+    // After the pointer was snapped onto the handle (`onHandle`: it is there now).
+    void NoteSnap(bool onHandle);
+    // The view lets go of the mouse.
+    void ReleaseCapture();
     void InvalidateFigure(const CElement* figure, bool dragging);
     void RestoreTool();
     void RowStep(bool down, bool autoRepeat);
@@ -283,4 +289,6 @@ private:
     // Where the pointer was put on the handle (logical units); the move that brings it there is
     // the repositioning's own and is ignored.
     ViewPoint m_cursorPut;
+    // The last snap put the pointer on the handle, and no move has followed it yet.
+    bool m_snappedOnHandle = false;
 };

@@ -576,11 +576,11 @@ void CZoomViewLogic::DrawFigures(CDrawSurface& dc, const ViewRect& area, double 
         m_pEditFigure->DrawFigure(dc, z, nullptr, 1);
 }
 
-void CZoomViewLogic::SnapCursorToHandle(CDrawSurface& dc, bool redraw)
+bool CZoomViewLogic::SnapCursorToHandle(CDrawSurface& dc, bool redraw)
 {
     CElement* figure = m_pEditFigure;
     if (!figure)
-        return;
+        return false;
     const double z = Zoom();
     // The figure under edit is drawn on top of everything else in each paint.
     if (redraw) {
@@ -591,6 +591,7 @@ void CZoomViewLogic::SnapCursorToHandle(CDrawSurface& dc, bool redraw)
     m_host->SetCursorShape(mode == EDIT_MOVE     ? IDC_CURSOR_MOVE
                            : mode == EDIT_ROTATE ? IDC_CURSOR_ROTATE
                                                  : IDC_CURSOR_EXPAND);
+    bool handle = true;
     switch (mode) {
         case EDIT_EXPAND:
             m_ptHandle = figure->GetExpandHandleDP(dc, z);
@@ -608,10 +609,14 @@ void CZoomViewLogic::SnapCursorToHandle(CDrawSurface& dc, bool redraw)
             m_ptHandle = figure->GetVExpandHandleDP(dc, z);
             break;
         default:
+            handle = false;  // the pointer stays: the handle point kept is another mode's
             break;
     }
     m_bCursorSnapped = 1;
-    // The handle point is kept whether or not the platform lets the cursor move.
-    m_host->MoveCursorTo(m_ptHandle);
+    // The handle point is logical: the pointer goes to its client point.
+    const ViewPoint scroll = m_host->ScrollPosition();
+    const bool put =
+        handle && m_host->PutCursorOn({m_ptHandle.x - scroll.x, m_ptHandle.y - scroll.y});
     m_host->CaptureMouse();
+    return put;
 }

@@ -59,16 +59,16 @@ public:
     // The Zoom & Speed bar shows the zoom index.
     virtual void ShowZoomPosition(int index) {}
     virtual void TakeFocus() {}
-    // Moves the mouse cursor to a client point where the platform allows it.
-    virtual void MoveCursorTo(ViewPoint client) {}
-    // Puts the pointer on a client point while a handle is dragged: true when it is there now,
-    // false where the platform does not let a program move it.
+    // Puts the pointer on a client point (a handle): true when it is there now, false where the
+    // platform does not let a program move it.
     virtual bool PutCursorOn(ViewPoint client) { return false; }
     // The colour the window shows at a client point (image, figures and handles as drawn);
     // false when it shows nothing there.
     virtual bool ShownPixel(ViewPoint client, COLORREF& color) { return false; }
     virtual void SetCursorShape(int resource) {}
     virtual void CaptureMouse() {}
+    // Lets go of a capture taken with CaptureMouse (nothing when the view holds none).
+    virtual void ReleaseMouse() {}
     virtual bool HasMouseCapture() const { return false; }
     // Puts an image on the clipboard; false when the clipboard cannot be had.
     virtual bool CopyToClipboard(const CDib& image) { return false; }
@@ -172,8 +172,11 @@ public:
         return PaintFilledPatch(span, area, Zoom());
     }
     std::unique_ptr<CDib> PaintFilledPatch(const SourceSpan& span, const ViewRect& area, double z);
-    // Draws the figure under edit on top and moves the cursor onto its active handle.
-    void SnapCursorToHandle(CDrawSurface& dc, bool redraw);
+    // Takes the active handle of the figure under edit as the handle point (logical units: `dc`
+    // maps logical points to themselves), puts the pointer on it and captures the mouse. True
+    // when the pointer is on the handle now; false where the platform keeps it where it was, or
+    // the edit mode has no handle.
+    bool SnapCursorToHandle(CDrawSurface& dc, bool redraw);
 
     // ----- state shared with the mouse, key and tool handling
     int m_bFastDisplay = 0;

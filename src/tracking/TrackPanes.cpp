@@ -82,6 +82,19 @@ int WorkHead(CZorvelDoc& doc)
     return doc.m_workList.front()->m_nSavedNumber;
 }
 
+// The centre of a scan box of half sizes (w, el) near `wanted` whose rows and columns all lie on
+// an image of the size given: moved in from the edges, and from the origin on along an axis
+// where the image is smaller than the box. Without an image the wanted centre stands.
+Vec2 ScanBoxCentreOnImage(Vec2 wanted, double w, double el, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return wanted;
+    const auto along = [](double centre, double half, int size) {
+        return std::max(half, std::min(centre, size - 1 - half));
+    };
+    return {along(wanted.real(), w, height), along(wanted.imag(), el, width)};
+}
+
 }  // namespace
 
 // =============================================================================================
@@ -556,11 +569,15 @@ void CTrackLogic::OnBox()
 {
     if (!StoreValues())
         return;
-    // The box goes where the user looks: the image view stores its centre.
+    // The scans read the displayed image: the paint figures are painted into it first.
+    m_doc.UpdateAllViews(nullptr, HINT_APPLY_PAINT_FIGURES);
+    // The box goes where the user looks: the image view stores its centre, and the box is kept
+    // on the image.
     m_doc.UpdateAllViews(nullptr, HINT_STORE_VIEW_CENTRE);
-    const Vec2 centre = m_doc.m_ptViewCentre;
     const double w = m_doc.m_params.scan_width;
     const double el = m_doc.m_params.scan_length;
+    const Vec2 centre = ScanBoxCentreOnImage(m_doc.m_ptViewCentre, w, el, m_doc.m_nViewImageWidth,
+                                             m_doc.m_nViewImageHeight);
     const COLORREF colour = m_doc.Host().GetPaintColor();
     // Centre and corner: 2 w + 1 rows by 2 el + 1 columns, the sizes a registered scan box
     // gives back to this pane (HINT_TRACK_PANE_SCAN_BOX).

@@ -13,7 +13,10 @@
 #include "document/RowRecord.h"
 #include "document/ui/DialogRegister.h"
 #include "document/UpdateHints.h"
+#include "figure/Element.h"
 #include "figure/ToolTable.h"
+#include "graph/FigureAnalysis.h"
+#include "imageview/ImageEditController.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "imageview/ui/CiliaView.h"
@@ -233,22 +236,39 @@ struct FlagellumEndToEnd : AppFixture {
     }
     CZorvelView* RowList() { return qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList)); }
 
-    // A click of the left button at the image point (row, column) of the image view.
-    void ClickImage(double row, double column)
+    // The client point of the image view that shows the image point (row, column).
+    QPointF ClientOf(double row, double column)
     {
         CCiliaView* view = ImageView();
         const double z = view->Cilia().Zoom();
         const double shift = z > 1.0 ? 0.5 : 0.0;
-        const QPointF at((column + shift) * z - view->horizontalScrollBar()->value(),
-                         (row + shift) * z - view->verticalScrollBar()->value());
-        QWidget* viewport = view->viewport();
-        auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        };
-        send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
-        send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+        return {(column + shift) * z - view->horizontalScrollBar()->value(),
+                (row + shift) * z - view->verticalScrollBar()->value()};
+    }
+    void SendMouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QWidget* viewport = ImageView()->viewport();
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    // A click of the left button at the image point (row, column) of the image view.
+    void ClickImage(double row, double column)
+    {
+        const QPointF at = ClientOf(row, column);
+        SendMouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+        SendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    }
+    // A drag with the left button between two image points.
+    void DragImage(Vec2 from, Vec2 to)
+    {
+        const QPointF a = ClientOf(from.real(), from.imag());
+        const QPointF b = ClientOf(to.real(), to.imag());
+        SendMouse(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+        SendMouse(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
+        SendMouse(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        SendMouse(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     }
     void Key(QWidget* to, int key)
     {
@@ -513,4 +533,163 @@ TEST_F(FlagellumEndToEnd, BoxGoesOffWhenTheLoadedRowIsReleased)
     QTest::mouseClick(box, Qt::LeftButton);
     EXPECT_EQ(scanBoxes(), 0u);
     EXPECT_TRUE(ui->messages.empty());
+}
+
+namespace {
+
+// The hints BOX sends, each with the number of scan boxes there are at that moment, and the
+// images the auxiliary pane is given (what a scan of a box reads).
+class BoxWatch : public CDocObserver {
+public:
+    explicit BoxWatch(CZorvelDoc& doc) : m_doc(doc) { doc.AddObserver(this); }
+    ~BoxWatch() override { m_doc.RemoveObserver(this); }
+    void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
+    {
+        if (hint == HINT_APPLY_PAINT_FIGURES || hint == HINT_STORE_VIEW_CENTRE ||
+            hint == HINT_SELECT_MOVE_TOOL)
+            hints.emplace_back(hint, ScanBoxes());
+        if (hint == HINT_DIBVIEW_NEW_IMAGE)
+            if (const CDib* image = HintAs<CDib*>(payload)) {
+                std::vector<int> values;
+                for (int r = 0; r < image->GetHeight(); ++r)
+                    for (int c = 0; c < image->GetWidth(); ++c)
+                        values.push_back(image->RowPtr(r)[c]);
+                scanned.push_back(values);
+            }
+    }
+    std::size_t ScanBoxes() const
+    {
+        const CFigureList* list = m_doc.GetFigureList(ID_FIG_BXPROFILE, m_doc.m_nActiveLayer);
+        return list ? list->size() : 0;
+    }
+    const CElement* LastScanBox() const
+    {
+        const CFigureList* list = m_doc.GetFigureList(ID_FIG_BXPROFILE, m_doc.m_nActiveLayer);
+        return list && !list->empty() ? list->back() : nullptr;
+    }
+    std::vector<std::pair<int, std::size_t>> hints;
+    std::vector<std::vector<int>> scanned;
+
+private:
+    CZorvelDoc& m_doc;
+};
+
+}  // namespace
+
+// BOX paints the shown paint figures into the image the box's scans read, then makes the scan
+// box, 2 w + 1 rows by 2 el + 1 columns, at the view's centre, and switches to Select & Move.
+// The box stays on the image: moved in from the edge where the centre lies beside the image (a
+// small image zoomed out), and at the image's origin where the image is smaller than the box.
+TEST_F(FlagellumEndToEnd, BoxScansThePaintedImageAndKeepsItsBoxOnTheImage)
+{
+    ASSERT_EQ(GreyImage(1000, 800, 50)->SaveByType(dir / "large.bmp", 1, kImageBmp, 1), 1);
+    ASSERT_EQ(GreyImage(120, 90, 50)->SaveByType(dir / "small.bmp", 1, kImageBmp, 1), 1);
+    ASSERT_EQ(GreyImage(16, 6, 50)->SaveByType(dir / "tiny.bmp", 1, kImageBmp, 1), 1);
+    const fs::path cells = dir / "cells.zvh";
+    std::string rows = "data number    number of points\r\n";
+    int number = 0;
+    for (const char* name : {"large.bmp", "small.bmp", "tiny.bmp"})
+        rows += platform::Format("%10d     %10d [%s]\r\n", ++number, 0, name);
+    testsupport::WriteFile(cells, rows);
+    ASSERT_TRUE(Start({QString::fromStdString(cells.string())}));
+    // Leaving a row with figures on it asks whether to register them: not now.
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<CDialogRegisterConfirm*>(QApplication::activeModalWidget()))
+            d->NoButton()->click();
+    });
+    answerer.start();
+    Frame().resize(1200, 900);
+    Frame().show();
+    Trigger(ID_PANE_TRACK);
+    Spin(20);
+    auto* track = qobject_cast<CTrackView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(track, nullptr);
+    auto* box = track->findChild<QPushButton*>(ControlName("button", IDC_TR_BOX));
+    auto* width = track->findChild<QLineEdit*>(ControlName("edit", IDC_TR_WIDTH));
+    auto* length = track->findChild<QLineEdit*>(ControlName("edit", IDC_TR_LENGTH));
+    ASSERT_TRUE(box && width && length);
+    constexpr int w = 4, el = 10;
+    width->setText(QString::number(w));
+    length->setText(QString::number(el));
+    BoxWatch watch(Doc());
+
+    // A grey-200 paint box over the middle of the large grey-50 image; the view shows part of
+    // the image, its centre on the image.
+    DoubleClickRow(0);
+    Spin(20);
+    ASSERT_EQ(RowList()->Logic().m_nLoadedRow, 0);
+    CCiliaView* view = ImageView();
+    ASSERT_NE(view, nullptr);
+    CCiliaViewLogic& logic = view->Cilia();
+    Doc().UpdateAllViews(nullptr, HINT_STORE_VIEW_CENTRE);
+    const Vec2 centre = Doc().m_ptViewCentre;
+    ASSERT_TRUE(centre.real() > 100 && centre.real() < 700 && centre.imag() > 100 &&
+                centre.imag() < 900)
+        << centre;
+    Doc().Host().SetPaintColor(RGB(200, 200, 200));
+    Trigger(ID_FIG_BXPAINTVAL);
+    DragImage(centre, centre + Vec2(60, 80));  // centre to corner
+    const CFigureList* paints = Doc().GetFigureList(ID_FIG_BXPAINTVAL, LAYER_BMP);
+    ASSERT_TRUE(paints && paints->size() == 1u);
+    ASSERT_EQ(logic.GetDisplayedImage()->RowPtr(
+                  static_cast<int>(centre.real()))[static_cast<int>(centre.imag())],
+              50);
+    watch.hints.clear();
+
+    ASSERT_TRUE(box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton);
+    Spin(20);
+    // The paint goes in first, then the centre is asked for; the box is made and registered
+    // before the view switches to Select & Move.
+    EXPECT_EQ(watch.hints, (std::vector<std::pair<int, std::size_t>>{{HINT_APPLY_PAINT_FIGURES, 0},
+                                                                     {HINT_STORE_VIEW_CENTRE, 0},
+                                                                     {HINT_SELECT_MOVE_TOOL, 1}}));
+    const CElement* scanBox = watch.LastScanBox();
+    ASSERT_NE(scanBox, nullptr);
+    EXPECT_EQ(scanBox->GetPosition(), centre);
+    EXPECT_EQ(scanBox->GetRows(), 2 * w + 1);
+    EXPECT_EQ(scanBox->GetColumns(), 2 * el + 1);
+    EXPECT_EQ(logic.m_nTool, ID_TOOL_CAPTURE);
+    EXPECT_EQ(logic.m_nEditMode, kModeMove);
+    // The image the scans and the tracking read has the paint in it.
+    EXPECT_EQ(logic.GetDisplayedImage()->RowPtr(
+                  static_cast<int>(centre.real()))[static_cast<int>(centre.imag())],
+              200);
+    Trigger(ID_DO_SCAN_DENSITY);
+    ASSERT_EQ(watch.scanned.size(), 1u);
+    EXPECT_EQ(watch.scanned[0], std::vector<int>((2 * w + 1) * (2 * el + 1), 200));
+
+    // At x0.25 the small image fills a corner of the view; the view's centre lies below and to
+    // the right of it, and the box comes to the image's far corner. The tiny image is narrower
+    // and lower than the box: the box starts at the image's origin.
+    struct Case {
+        int row;
+        int width, height;
+        Vec2 centre;
+    } cases[] = {{1, 120, 90, Vec2(90 - 1 - w, 120 - 1 - el)}, {2, 16, 6, Vec2(w, el)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        DoubleClickRow(c.row);
+        Spin(20);
+        ASSERT_EQ(RowList()->Logic().m_nLoadedRow, c.row);
+        ASSERT_EQ(logic.GetDisplayedImage()->GetWidth(), c.width);
+        Trigger(ID_ZOOM_PRESET_FIRST);  // x0.25
+        Spin(20);
+        Doc().UpdateAllViews(nullptr, HINT_STORE_VIEW_CENTRE);
+        ASSERT_GT(Doc().m_ptViewCentre.real(), c.height);
+        ASSERT_GT(Doc().m_ptViewCentre.imag(), c.width);
+        ASSERT_TRUE(box->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton);
+        Spin(20);
+        const CElement* made = watch.LastScanBox();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetPosition(), c.centre);
+        EXPECT_EQ(made->GetRows(), 2 * w + 1);
+        EXPECT_EQ(made->GetColumns(), 2 * el + 1);
+        if (c.row == 1)
+            Shot("box-on-small-image");
+    }
+    EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
 }

@@ -39,6 +39,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -247,8 +248,8 @@ TEST_F(ImageViewCommands, FigurePopupSetsTheStampAndTheStampDraws)
     EXPECT_EQ(boxes.size(), 3u);
 }
 
-// A mode key pressed in the middle of a drag in the window: the box keeps its size and angle
-// and follows the mouse from there.
+// A mode key pressed in the middle of a drag in the window: the pointer jumps onto the handle
+// of the new mode, and the box keeps its size and angle and follows the mouse from there.
 TEST_F(ImageViewCommands, AModeKeyMidDragKeepsTheFigureInPlace)
 {
     CCiliaView& view = StartShown();
@@ -264,11 +265,18 @@ TEST_F(ImageViewCommands, AModeKeyMidDragKeepsTheFigureInPlace)
     const double angle = box->GetAngle(), width = box->GetWidth(), height = box->GetHeight();
     QKeyEvent r(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier);
     QApplication::sendEvent(&view, &r);
+    QApplication::processEvents();
+    const QPoint onHandle = view.viewport()->mapFromGlobal(QCursor::pos());
+    const ViewPoint handle = view.Cilia().Edit().HandlePoint();
+    ASSERT_EQ(onHandle, QPoint(handle.x - view.horizontalScrollBar()->value(),
+                               handle.y - view.verticalScrollBar()->value()));
     for (int step = 1; step <= 3; ++step) {
-        Mouse(view, QEvent::MouseMove, {80 + step, 70 + step}, Qt::NoButton, Qt::LeftButton);
+        Mouse(view, QEvent::MouseMove, {handle.x + step, handle.y + step}, Qt::NoButton,
+              Qt::LeftButton);
         EXPECT_NEAR(box->GetAngle(), angle, 0.06 * step) << step;
     }
-    Mouse(view, QEvent::MouseButtonRelease, {83, 73}, Qt::LeftButton, Qt::NoButton);
+    Mouse(view, QEvent::MouseButtonRelease, {handle.x + 3, handle.y + 3}, Qt::LeftButton,
+          Qt::NoButton);
     EXPECT_DOUBLE_EQ(box->GetWidth(), width);
     EXPECT_DOUBLE_EQ(box->GetHeight(), height);
 }
@@ -296,8 +304,9 @@ TEST_F(ImageViewCommands, TrackingBoxLeavesTheViewInSelectAndMove)
     const Vec2 before = box->GetPosition();
     const ViewPoint at = logic.Edit().HandlePointOf(box);
     Drag(view, at, {at.x + 20, at.y + 10});
-    // The first move takes hold; the second, (10, 5) view pixels at x1.0, moves the box.
-    EXPECT_EQ(box->GetPosition(), before + Vec2(5, 10));
+    // Taking hold put the pointer on the handle, where the press was; (20, 10) view pixels at
+    // x1.0 from there move the box.
+    EXPECT_EQ(box->GetPosition(), before + Vec2(10, 20));
 }
 
 // イメージ > 参照用背景画像 - 読み込み reads the output reference image through the read dialog;

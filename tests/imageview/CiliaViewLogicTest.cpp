@@ -197,6 +197,53 @@ TEST_F(CiliaFixture, TheScanBoxStandsAtTheViewCentre)
     EXPECT_EQ(doc.m_params.scan_length, 25);
 }
 
+// The scan box stays on the image: with the view's centre beside the image it comes in to the
+// edge, and along an axis where the image is smaller than the box it starts at the origin.
+TEST_F(CiliaFixture, TheScanBoxIsKeptOnTheImage)
+{
+    ResetToolEntries(LAYER_BMP);
+    ResetToolEntries(LAYER_REF);
+    struct Case {
+        const char* name;
+        int width, height;
+        int zoomIndex;
+        ZoomSize client;
+        ViewPoint scroll;
+        Vec2 centre;  // (row, column) of the box, 13 rows by 51 columns
+    } cases[] = {
+        {"centre on the image", 1000, 1000, 4, {400, 300}, {100, 100}, Vec2(250, 300)},
+        {"centre beyond the far corner at x0.25",
+         300,
+         200,
+         0,
+         {400, 300},
+         {0, 0},
+         Vec2(199 - 6, 299 - 25)},
+        {"centre near the origin", 1000, 1000, 4, {20, 10}, {0, 0}, Vec2(6, 25)},
+        {"image narrower and lower than the box", 40, 10, 0, {400, 300}, {0, 0}, Vec2(6, 25)},
+        {"image lower than the box only", 400, 10, 4, {400, 300}, {0, 0}, Vec2(6, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(GreyImage(c.width, c.height));
+        view.OnZoomPreset(ID_ZOOM_PRESET_FIRST + c.zoomIndex);
+        host.client = c.client;
+        host.scroll = c.scroll;
+        doc.m_bImageLoaded = 1;
+        CTrackLogic pane(doc);
+        doc.m_params.scan_width = 6;
+        doc.m_params.scan_length = 25;
+        pane.Load();
+        pane.OnBox();
+        const CFigureList* boxes = doc.GetFigureList(ID_FIG_BXPROFILE, doc.m_nActiveLayer);
+        ASSERT_TRUE(boxes && !boxes->empty());
+        const CElement& box = *boxes->back();
+        EXPECT_EQ(box.GetPosition(), c.centre);
+        EXPECT_EQ(box.GetRows(), 13);
+        EXPECT_EQ(box.GetColumns(), 51);
+    }
+}
+
 TEST_F(CiliaFixture, SamplingAverageOverTheReferenceSamplingFigures)
 {
     auto image = GreyImage(100, 100, 100);

@@ -24,9 +24,15 @@ public:
     void PostStep() override { ++steps_posted; }
     void Activate() override { ++activations; }
     void ShowZoomPosition(int index) override { zoomShown.push_back(index); }
-    void MoveCursorTo(ViewPoint p) override { cursor = p; }
+    // The pointer asked for; it stays where it was unless `pointerMoves` is set.
+    bool PutCursorOn(ViewPoint p) override
+    {
+        cursor = p;
+        return pointerMoves;
+    }
     bool HasMouseCapture() const override { return captured; }
     void CaptureMouse() override { captured = true; }
+    void ReleaseMouse() override { captured = false; }
     void ShowGraphWindow() override { ++graphShown; }
 
     ZoomSize client{400, 300};
@@ -40,6 +46,7 @@ public:
     int activations = 0;
     std::vector<int> zoomShown;
     ViewPoint cursor;
+    bool pointerMoves = false;
     bool captured = false;
     int graphShown = 0;
 };

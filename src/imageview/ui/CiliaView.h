@@ -39,12 +39,8 @@ public:
     // The bars the view steers (installed as the shell's image-view link).
     CShellImageViewBars& Bars() const { return *m_bars; }
     void SetCursorShape(int resource) override;
-    // The pointer is not moved when a figure is taken hold of or its edit mode changes, and
-    // there is no explicit grab: the controller keeps the handle point, and the press holds the
-    // mouse until its release. During a drag the controller puts it on the handle
-    // (CZoomView::PutCursorOn).
-    void MoveCursorTo(ViewPoint client) override {}
-    void CaptureMouse() override {}
+    // The controller's word: it holds the mouse from the press (or the snap onto a handle)
+    // until the release.
     bool HasMouseCapture() const override;
     // One playback step: waits on a timer, or asks for the next frame.
     void RunPlaybackStep();

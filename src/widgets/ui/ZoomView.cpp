@@ -77,13 +77,6 @@ void CZoomView::InvalidateLogical(const ViewRect& area, bool)
         QRect(area.left - s.x, area.top - s.y, area.right - area.left, area.bottom - area.top));
 }
 
-void CZoomView::MoveCursorTo(ViewPoint client)
-{
-    // Where the platform lets a program move the pointer; the logic keeps the handle point
-    // either way.
-    QCursor::setPos(viewport()->mapToGlobal(QPoint(client.x, client.y)));
-}
-
 bool CZoomView::PutCursorOn(ViewPoint client)
 {
     const QPoint global = viewport()->mapToGlobal(QPoint(client.x, client.y));
@@ -123,6 +116,12 @@ void CZoomView::SetCursorShape(int resource)
 void CZoomView::CaptureMouse()
 {
     viewport()->grabMouse();
+}
+
+void CZoomView::ReleaseMouse()
+{
+    if (QWidget::mouseGrabber() == viewport())
+        viewport()->releaseMouse();
 }
 
 bool CZoomView::HasMouseCapture() const

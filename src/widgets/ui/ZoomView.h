@@ -30,11 +30,11 @@ public:
     void ScrollTo(ViewPoint position) override;
     void Invalidate(bool erase) override;
     void InvalidateLogical(const ViewRect& area, bool erase) override;
-    void MoveCursorTo(ViewPoint client) override;
     bool PutCursorOn(ViewPoint client) override;
     bool ShownPixel(ViewPoint client, COLORREF& color) override;
     void SetCursorShape(int resource) override;
     void CaptureMouse() override;
+    void ReleaseMouse() override;
     bool HasMouseCapture() const override;
     void TakeFocus() override;
     bool CopyToClipboard(const CDib& image) override;

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -128,9 +129,9 @@ TEST_F(InputFixture, TheMouseDrawsAndEditsAtTheZoomedImagePoints)
     const ViewPoint handle = Edit().HandlePointOf((*boxes)[0]);
     const QPoint at(handle.x - 30, handle.y - 10);
     Drag(at, at + QPoint(20, 10));
-    // The first move takes hold; the move from the middle to the end, (10, 5) view pixels,
-    // moves the box by (2.5, 5) image pixels.
-    EXPECT_EQ((*boxes)[0]->GetPosition(), Vec2(29.5 + 2.5, 49.5 + 5));
+    // Taking hold put the pointer on the handle, where the press was; (20, 10) view pixels
+    // from there move the box by (5, 10) image pixels.
+    EXPECT_EQ((*boxes)[0]->GetPosition(), Vec2(29.5 + 5, 49.5 + 10));
     Key(QEvent::KeyPress, Qt::Key_Backspace);
     EXPECT_EQ((*boxes)[0]->GetPosition(), Vec2(29.5, 49.5));
     // Esc with nothing running asks to unload.
@@ -269,7 +270,7 @@ TEST_F(InputFixture, TheModeMenuTicksNoItem)
 // In H_Expand and V_Expand, and in Expand with Shift, the handle follows the mouse along one
 // axis or as a square: after each move the pointer is put back on it, and the next move pulls
 // the handle from there. The move that putting the pointer there makes changes nothing; a mode
-// change mid-drag does not move the pointer, and the figure never jumps.
+// change mid-drag puts the pointer on the new mode's handle, and the figure never jumps.
 TEST_F(InputFixture, ThePointerStaysOnTheHandleWhereTheHandleCannotFollowTheMouse)
 {
     doc.SetActiveLayer(LAYER_BMP);
@@ -297,7 +298,7 @@ TEST_F(InputFixture, ThePointerStaysOnTheHandleWhereTheHandleCannotFollowTheMous
         QPoint at(handle.x, handle.y);
         Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
         Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, c.mods);
-        // The first move takes hold, the second drags.
+        // Taking hold put the pointer on the handle, where the press was; both moves drag.
         const QPoint before = QCursor::pos();
         at += QPoint(6, 9);
         Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton, c.mods);
@@ -325,22 +326,156 @@ TEST_F(InputFixture, ThePointerStaysOnTheHandleWhereTheHandleCannotFollowTheMous
         EXPECT_EQ(QCursor::pos(), view.viewport()->mapToGlobal(
                                       QPoint(Edit().HandlePoint().x, Edit().HandlePoint().y)));
 
-        // A mode change mid-drag leaves the pointer where it is; the next move takes hold of the
-        // new mode's handle without changing the box, and puts the pointer on that handle.
+        // A mode change mid-drag puts the pointer on the new mode's handle without changing the
+        // box; the move that putting it there makes changes nothing, and the next move pulls
+        // the new handle from there.
         const QPoint onHandle = QCursor::pos();
-        Key(QEvent::KeyPress, c.select == ID_CMD_SELECT_VEXPAND ? Qt::Key_H : Qt::Key_V);
-        EXPECT_EQ(QCursor::pos(), onHandle);
+        const bool toV = c.select != ID_CMD_SELECT_VEXPAND;
+        Key(QEvent::KeyPress, toV ? Qt::Key_V : Qt::Key_H);
         const double w2 = box->GetWidth(), h2 = box->GetHeight();
-        const Vec2 position = box->GetPosition();
-        Mouse(QEvent::MouseMove, QPoint(20, 280), Qt::NoButton, Qt::LeftButton);
-        EXPECT_DOUBLE_EQ(box->GetWidth(), w2);
-        EXPECT_DOUBLE_EQ(box->GetHeight(), h2);
-        EXPECT_EQ(box->GetPosition(), position);
-        const ViewPoint other = Edit().HandlePoint();
+        const ViewPoint other = Edit().HandlePointOf(box);
         EXPECT_EQ(QCursor::pos(), view.viewport()->mapToGlobal(QPoint(other.x, other.y)));
         EXPECT_NE(QCursor::pos(), onHandle);
-        Mouse(QEvent::MouseButtonRelease, QPoint(other.x, other.y), Qt::LeftButton, Qt::NoButton);
+        Mouse(QEvent::MouseMove, QPoint(other.x, other.y), Qt::NoButton, Qt::LeftButton);
+        EXPECT_DOUBLE_EQ(box->GetWidth(), w2);
+        EXPECT_DOUBLE_EQ(box->GetHeight(), h2);
+        Mouse(QEvent::MouseMove, QPoint(other.x + 5, other.y + 5), Qt::NoButton, Qt::LeftButton);
+        EXPECT_NEAR(box->GetWidth(), toV ? w2 : w2 + 10, 2.0);
+        EXPECT_NEAR(box->GetHeight(), toV ? h2 + 10 : h2, 2.0);
+        const ViewPoint pulled = Edit().HandlePoint();
+        EXPECT_EQ(QCursor::pos(), view.viewport()->mapToGlobal(QPoint(pulled.x, pulled.y)));
+        Mouse(QEvent::MouseButtonRelease, QPoint(pulled.x, pulled.y), Qt::LeftButton, Qt::NoButton);
     }
+}
+
+// Taking hold of a figure and every change of edit mode during the drag (E, M, R, H and V, Left
+// and Right, the Mode menu's items) put the pointer on the handle of the mode and hold the
+// mouse, at any zoom and scroll; the mouse then pulls that handle from where the pointer is, so
+// the figure never jumps. The release lets go of the mouse.
+TEST_F(InputFixture, TakingHoldAndModeChangesPutThePointerOnTheModesHandle)
+{
+    doc.SetActiveLayer(LAYER_BMP);
+    view.Cilia().ChangeZoom(6);  // x2.0
+    view.horizontalScrollBar()->setValue(30);
+    view.verticalScrollBar()->setValue(10);
+    const QPoint scroll(30, 10);
+    Edit().RunCommand(ID_FIG_BOX);
+    Drag({60, 50}, {120, 100});
+    CFigureList* boxes = doc.GetFigureList(ID_FIG_BOX, LAYER_BMP);
+    ASSERT_EQ(boxes->size(), 1u);
+    CElement* box = (*boxes)[0];
+    QWidget* viewport = view.viewport();
+    // The active handle of the box as the view shows it, the pointer over the view, and where
+    // the user's hand has taken the pointer (the events sent carry no pointer of their own).
+    const auto shownHandle = [&] {
+        const ViewPoint h = Edit().HandlePointOf(box);
+        return QPoint(h.x, h.y) - scroll;
+    };
+    const auto pointer = [&] { return viewport->mapFromGlobal(QCursor::pos()); };
+    QPoint hand;
+    // The hand moves the pointer by `d` with the left button down; where the view puts the
+    // pointer back, the hand goes on from there.
+    const auto moveBy = [&](QPoint d) {
+        const QPoint before = pointer();
+        hand += d;
+        Mouse(QEvent::MouseMove, hand, Qt::NoButton, Qt::LeftButton);
+        QApplication::processEvents();
+        if (pointer() != before)
+            hand = pointer();
+    };
+
+    // A press on the Move handle, off its centre, takes hold of the box: the pointer jumps onto
+    // the handle and the view holds the mouse. The box then moves with the pointer.
+    Edit().RunCommand(ID_CMD_SELECT_EXPAND + 1);  // Select & Move
+    hand = shownHandle() + QPoint(2, -1);
+    Mouse(QEvent::MouseMove, hand, Qt::NoButton, Qt::NoButton);
+    Mouse(QEvent::MouseButtonPress, hand, Qt::LeftButton, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(Edit().HasCapture());
+    EXPECT_EQ(pointer(), shownHandle());
+    EXPECT_EQ(QWidget::mouseGrabber(), viewport);
+    hand = pointer();
+    const Vec2 held = box->GetPosition();
+    moveBy({10, 6});  // 5 columns and 3 rows at x2.0
+    EXPECT_EQ(box->GetPosition(), held + Vec2(3, 5));
+    EXPECT_EQ(hand, shownHandle());
+
+    struct Step {
+        const char* name;
+        int key;
+        int mode;
+        bool followsHand;  // after a move the handle is under the pointer
+    } steps[] = {
+        {"V", Qt::Key_V, kModeVExpand, true},       {"Right", Qt::Key_Right, kModeExpand, true},
+        {"Left", Qt::Key_Left, kModeVExpand, true}, {"H", Qt::Key_H, kModeHExpand, true},
+        {"E", Qt::Key_E, kModeExpand, true},        {"M", Qt::Key_M, kModeMove, true},
+        {"R", Qt::Key_R, kModeRotate, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const Vec2 position = box->GetPosition();
+        const double width = box->GetWidth(), height = box->GetHeight();
+        Key(QEvent::KeyPress, step.key);
+        QApplication::processEvents();
+        EXPECT_EQ(view.Cilia().m_nEditMode, step.mode);
+        EXPECT_EQ(pointer(), shownHandle());
+        EXPECT_EQ(QWidget::mouseGrabber(), viewport);
+        EXPECT_EQ(box->GetPosition(), position);
+        EXPECT_DOUBLE_EQ(box->GetWidth(), width);
+        EXPECT_DOUBLE_EQ(box->GetHeight(), height);
+        hand = pointer();
+        // The mouse pulls the new handle from where the pointer was put.
+        moveBy({4, 6});
+        if (step.followsHand) {
+            EXPECT_EQ(hand, shownHandle());
+        }
+        if (step.mode == kModeVExpand) {
+            EXPECT_DOUBLE_EQ(box->GetWidth(), width);
+            EXPECT_NEAR(std::abs(box->GetHeight()), std::abs(height) + 6, 1.0);
+        } else if (step.mode == kModeHExpand) {
+            EXPECT_NEAR(std::abs(box->GetWidth()), std::abs(width) + 4, 1.0);
+            EXPECT_DOUBLE_EQ(box->GetHeight(), height);
+        } else if (step.mode == kModeMove) {
+            EXPECT_EQ(box->GetPosition(), position + Vec2(3, 2));
+        }
+    }
+
+    // The Mode menu of the right button: the pointer is over the menu when an item is clicked,
+    // and comes back onto the handle of the item's mode; Stop keeps the mode and its handle.
+    for (const char* item : {"H_Expand", "Stop [Space]", "Rotate", "Expand"}) {
+        SCOPED_TRACE(item);
+        Mouse(QEvent::MouseButtonRelease, hand, Qt::RightButton, Qt::LeftButton);
+        auto* menu = view.findChild<QMenu*>(QStringLiteral("ModeMenu"));
+        ASSERT_NE(menu, nullptr);
+        QAction* action = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QLatin1String(item))
+                action = a;
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isEnabled());
+        const int mode = view.Cilia().m_nEditMode;
+        const QPoint onItem = menu->actionGeometry(action).center();
+        QCursor::setPos(menu->mapToGlobal(onItem));
+        QApplication::processEvents();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, onItem);
+        QApplication::processEvents();
+        EXPECT_EQ(view.Cilia().m_nEditMode, std::strcmp(item, "H_Expand") == 0 ? kModeHExpand
+                                            : std::strcmp(item, "Rotate") == 0 ? kModeRotate
+                                            : std::strcmp(item, "Expand") == 0 ? kModeExpand
+                                                                               : mode);
+        EXPECT_EQ(pointer(), shownHandle());
+        EXPECT_EQ(QWidget::mouseGrabber(), viewport);
+        hand = pointer();
+        delete view.findChild<QMenu*>(QStringLiteral("ModeMenu"));
+    }
+    const Vec2 position = box->GetPosition();
+    moveBy({6, 4});
+    EXPECT_EQ(hand, shownHandle());  // Expand: the corner follows the pointer
+    EXPECT_EQ(box->GetPosition(), position);
+
+    Mouse(QEvent::MouseButtonRelease, hand, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(Edit().HasCapture());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
 }
 
 // The eye drop and the R/G/B status take the colour the view shows under the mouse: a figure's
