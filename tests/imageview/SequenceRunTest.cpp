@@ -457,8 +457,7 @@ TEST_F(SequenceFixture, FrameOfAnotherSizeClosesTheAviWithTheFramesBefore)
         {"ffmpeg", "-v", "error", "-i", out.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
     EXPECT_EQ(decoded.out, Rgb(inputs[0]) + Rgb(inputs[1]));
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
+    ExpectNoTemporaryFiles();
 }
 
 // A run that stops at an input it cannot read keeps the multi-page TIFF of the frames before it:
@@ -483,8 +482,7 @@ TEST_F(SequenceFixture, RunStoppedByABadInputKeepsTheStackWrittenSoFar)
     EXPECT_EQ(pages.out, "20x10\n20x10\n");
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(Gray(out.string() + "[" + std::to_string(k) + "]"), Gray(inputs[k])) << k;
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
+    ExpectNoTemporaryFiles();
 }
 
 // A stack takes frames of other sizes and formats: each page has its own, tiffinfo reads every
