@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <numeric>
+
+#include <unistd.h>
 
 AviSettings theAviSettings;
 double AviPlaybackRate = 30.0;
@@ -66,10 +69,137 @@ bool PatchHeaderRate(std::FILE* file, AVRational rate)
     return std::fseek(file, 0, SEEK_END) == 0 && ok;
 }
 
-void ShowWriteError(const std::filesystem::path& path)
+// The write failure; `framesKept` when the file was closed with the frames written before it.
+void ShowWriteError(const std::filesystem::path& path, std::int64_t framesKept = 0)
 {
-    platform::MessageBox("Movie Error: cannot write the AVI file!\n" + path.string());
+    std::string text = "Movie Error: cannot write the AVI file!\n" + path.string();
+    if (framesKept > 0)
+        text += "\nThe file was closed with the " + std::to_string(framesKept) +
+                " frames written before the error.";
+    platform::MessageBox(text);
 }
+
+// An AVI muxer for the encoder's stream, writing to `io`; null when it cannot be made.
+AVFormatContext* NewAviMuxer(AVIOContext* io, const AVCodecContext* encoder, bool raw)
+{
+    AVFormatContext* muxer = nullptr;
+    if (avformat_alloc_output_context2(&muxer, nullptr, "avi", nullptr) < 0 || !muxer)
+        return nullptr;
+    muxer->pb = io;
+    muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
+    AVStream* stream = avformat_new_stream(muxer, nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder) < 0) {
+        avformat_free_context(muxer);
+        return nullptr;
+    }
+    stream->time_base = encoder->time_base;
+    stream->avg_frame_rate = encoder->framerate;
+    stream->r_frame_rate = encoder->framerate;
+    // DIB rows: bottom up, with a positive height in the stream format.
+    if (raw)
+        av_opt_set_int(muxer->priv_data, "flipped_raw_rgb", 1, 0);
+    return muxer;
+}
+
+// Where the finishing muxer writes. Until Finish it only keeps the position (the file has those
+// bytes already); then it writes into the file: bytes before the frames' end rewrite header
+// fields and must get there, bytes after it (the index) are left out from the first that does
+// not fit.
+class FinisherSink {
+public:
+    FinisherSink() = default;
+    ~FinisherSink()
+    {
+        if (m_io) {
+            av_freep(&m_io->buffer);
+            avio_context_free(&m_io);
+        }
+    }
+    FinisherSink(const FinisherSink&) = delete;
+    FinisherSink& operator=(const FinisherSink&) = delete;
+
+    bool Open()
+    {
+        constexpr int kBufferSize = 64 * 1024;
+        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kBufferSize));
+        if (!buffer)
+            return false;
+        m_io = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &Write, &Seek);
+        if (!m_io)
+            av_free(buffer);
+        return m_io != nullptr;
+    }
+    AVIOContext* Get() const { return m_io; }
+    void Finish(int fd, std::int64_t framesEnd)
+    {
+        m_fd = fd;
+        m_framesEnd = framesEnd;
+    }
+    bool Failed() const { return m_failed; }
+    bool IndexLeftOut() const { return m_indexLeftOut; }
+
+private:
+    static bool WriteAt(int fd, const std::uint8_t* data, std::int64_t size, std::int64_t at)
+    {
+        while (size > 0) {
+            const ssize_t n = ::pwrite(fd, data, static_cast<std::size_t>(size), at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+            at += n;
+        }
+        return true;
+    }
+    static int Write(void* opaque, std::uint8_t* buffer, int size)
+    {
+        auto* self = static_cast<FinisherSink*>(opaque);
+        const std::int64_t at = self->m_position;
+        self->m_position += size;
+        self->m_size = std::max(self->m_size, self->m_position);
+        if (self->m_fd < 0)
+            return size;
+        const std::int64_t inside = std::clamp<std::int64_t>(self->m_framesEnd - at, 0, size);
+        if (inside > 0 && !WriteAt(self->m_fd, buffer, inside, at))
+            self->m_failed = true;
+        if (inside < size && !self->m_indexLeftOut &&
+            !WriteAt(self->m_fd, buffer + inside, size - inside, at + inside))
+            self->m_indexLeftOut = true;
+        return size;
+    }
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence)
+    {
+        auto* self = static_cast<FinisherSink*>(opaque);
+        if (whence & AVSEEK_SIZE)
+            return self->m_size;
+        switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET:
+                break;
+            case SEEK_CUR:
+                offset += self->m_position;
+                break;
+            case SEEK_END:
+                offset += self->m_size;
+                break;
+            default:
+                return AVERROR(EINVAL);
+        }
+        if (offset < 0)
+            return AVERROR(EINVAL);
+        self->m_position = offset;
+        return offset;
+    }
+
+    AVIOContext* m_io = nullptr;
+    int m_fd = -1;
+    std::int64_t m_framesEnd = 0;
+    std::int64_t m_position = 0;
+    std::int64_t m_size = 0;
+    bool m_failed = false;
+    bool m_indexLeftOut = false;
+};
 
 }  // namespace
 
@@ -95,10 +225,15 @@ void SetAviCompressorPages(AviCompressorPages pages)
 }
 
 struct CAviGraphWriter::Impl {
-    ~Impl()
+    ~Impl() { FreeMuxers(); }
+    void FreeMuxers()
     {
-        if (muxer)
-            avformat_free_context(muxer);
+        for (AVFormatContext** m : {&muxer, &finisher})
+            if (*m) {
+                avformat_free_context(*m);
+                *m = nullptr;
+            }
+        stream = nullptr;
     }
 
     bool open = false;
@@ -115,7 +250,14 @@ struct CAviGraphWriter::Impl {
     movie::IoContext io;
     AVFormatContext* muxer = nullptr;
     AVStream* stream = nullptr;
-    int compressorChoice = 0;  // 0: none, frames go out uncompressed
+    // A second muxer of the same stream that is given each packet only once the file holds it
+    // whole, and is never told of a packet that failed: whatever fails, its trailer describes
+    // exactly the frames in the file, and it is the one that finishes the file.
+    AVFormatContext* finisher = nullptr;
+    FinisherSink finisherSink;
+    std::int64_t framesEnd = 0;     // the file's size after the last packet it holds whole
+    std::int64_t framesInFile = 0;  // frames the file holds whole (the encoder may hold more)
+    int compressorChoice = 0;       // 0: none, frames go out uncompressed
     movie::CodecContextPtr encoder;
     bool raw = false;
     movie::FramePtr source;
@@ -124,7 +266,7 @@ struct CAviGraphWriter::Impl {
     movie::PacketPtr packet;
     movie::SwsPtr sws;
     std::array<std::uint32_t, 256> palette{};
-    std::int64_t frames = 0;
+    std::int64_t frames = 0;  // frames given to the encoder
     // The AVI muxer replaces video rates above 1000 fps (other than MJPEG) by 600 fps. Such
     // movies are written at one frame per second and get their rate in the header at the end.
     bool patchRate = false;
@@ -323,22 +465,16 @@ int CAviGraphWriter::Run()
     };
     if (!d.encoder && !OpenEncoder(kAviUncompressed, "rawvideo"))
         return fail();
-    if (!d.io.OpenWrite(d.file->Stream()))
+    if (!d.io.OpenWrite(d.file->Stream()) || !d.finisherSink.Open())
         return fail();
-    if (avformat_alloc_output_context2(&d.muxer, nullptr, "avi", nullptr) < 0 || !d.muxer)
+    d.muxer = NewAviMuxer(d.io.Get(), d.encoder.get(), d.raw);
+    d.finisher = NewAviMuxer(d.finisherSink.Get(), d.encoder.get(), d.raw);
+    if (!d.muxer || !d.finisher)
         return fail();
-    d.muxer->pb = d.io.Get();
-    d.muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
-    d.stream = avformat_new_stream(d.muxer, nullptr);
-    if (!d.stream || avcodec_parameters_from_context(d.stream->codecpar, d.encoder.get()) < 0)
-        return fail();
-    d.stream->time_base = d.encoder->time_base;
-    d.stream->avg_frame_rate = d.encoder->framerate;
-    d.stream->r_frame_rate = d.encoder->framerate;
-    // DIB rows: bottom up, with a positive height in the stream format.
-    if (d.raw)
-        av_opt_set_int(d.muxer->priv_data, "flipped_raw_rgb", 1, 0);
-    if (avformat_write_header(d.muxer, nullptr) < 0 || d.io.Failed())
+    d.stream = d.muxer->streams[0];
+    if (avformat_write_header(d.muxer, nullptr) < 0 ||
+        avformat_write_header(d.finisher, nullptr) < 0 || d.io.Failed() ||
+        av_cmp_q(d.stream->time_base, d.finisher->streams[0]->time_base) != 0)
         return fail();
     d.running = true;
     return 1;
@@ -441,16 +577,60 @@ int CAviGraphWriter::WriteFrame(const CDib* image)
             return fail();
         av_packet_rescale_ts(d.packet.get(), enc->time_base, d.stream->time_base);
         d.packet->stream_index = d.stream->index;
-        r = av_interleaved_write_frame(d.muxer, d.packet.get());
+        const bool written = WritePacket(d.packet.get());
         av_packet_unref(d.packet.get());
-        if (r < 0)
+        if (!written)
             return fail();
     }
-    if (d.io.Failed())
-        return fail();
     if (image)
         ++d.frames;
     return 0;
+}
+
+// One packet into the file, flushed through to it; only a packet the file holds whole goes on to
+// the finisher.
+bool CAviGraphWriter::WritePacket(AVPacket* packet)
+{
+    Impl& d = *m_impl;
+    if (av_write_frame(d.muxer, packet) < 0)
+        return false;
+    avio_flush(d.io.Get());
+    if (d.io.Failed() || std::fflush(d.file->Stream()) != 0)
+        return false;
+    const std::int64_t end = avio_seek(d.io.Get(), 0, SEEK_CUR);
+    // Both muxers lay the file out alike; one that did not could not finish this file.
+    if (av_write_frame(d.finisher, packet) < 0 ||
+        avio_seek(d.finisherSink.Get(), 0, SEEK_CUR) != end) {
+        avformat_free_context(d.finisher);
+        d.finisher = nullptr;
+        return false;
+    }
+    d.framesEnd = end;
+    ++d.framesInFile;
+    return true;
+}
+
+// Finishes the file with the frames it holds whole: whatever a failed packet left of itself is
+// cut off and the finisher writes its trailer. When the index finds no room after the frames,
+// the file keeps its frames without one (readers then walk the frames). False when the file
+// cannot be finished.
+bool CAviGraphWriter::FinishFile()
+{
+    Impl& d = *m_impl;
+    if (!d.finisher || !d.file->TruncateTo(static_cast<std::uint64_t>(d.framesEnd)))
+        return false;
+    std::FILE* stream = d.file->Stream();
+    d.finisherSink.Finish(fileno(stream), d.framesEnd);
+    const bool trailer = av_write_trailer(d.finisher) >= 0;
+    avio_flush(d.finisherSink.Get());
+    if (!trailer || d.finisherSink.Failed())
+        return false;
+    if (d.finisherSink.IndexLeftOut()) {
+        d.failed = true;
+        if (!d.file->TruncateTo(static_cast<std::uint64_t>(d.framesEnd)))
+            return false;
+    }
+    return !d.patchRate || PatchHeaderRate(stream, d.rate);
 }
 
 void CAviGraphWriter::Stop()
@@ -458,33 +638,26 @@ void CAviGraphWriter::Stop()
     if (!m_impl)
         return;
     Impl& d = *m_impl;
+    bool finished = false;
     if (d.running) {
         d.running = false;
         if (!d.failed && !d.discard)
             WriteFrame(nullptr);
-        if (av_write_trailer(d.muxer) < 0)
-            d.failed = true;
-        avio_flush(d.io.Get());
-        if (d.io.Failed())
-            d.failed = true;
-        if (d.patchRate && !d.failed && !PatchHeaderRate(d.file->Stream(), d.rate))
-            d.failed = true;
+        // A muxer whose packet failed is never asked for a trailer: the finisher writes it.
+        finished = !d.discard && d.framesInFile > 0 && FinishFile();
     }
-    if (d.muxer) {
-        avformat_free_context(d.muxer);
-        d.muxer = nullptr;
-        d.stream = nullptr;
-    }
+    d.FreeMuxers();
     if (d.file) {
-        // A failed movie is reported once, here; the previous file stays.
-        if (d.frames > 0 && !d.failed && !d.discard) {
-            if (!d.file->Commit())
-                ShowWriteError(d.path);
-        } else {
-            if (d.failed && !d.discard)
-                ShowWriteError(d.path);
+        // A failed movie is reported once, here. A file that could not be finished is dropped
+        // and the previous one stays.
+        const bool kept = finished && d.file->Commit();
+        if (!kept) {
+            if (d.frames > 0 && !d.discard)
+                d.failed = true;
             d.file->Abandon();
         }
+        if (d.failed && !d.discard)
+            ShowWriteError(d.path, kept ? d.framesInFile : 0);
         d.file.reset();
     }
     d.open = false;
@@ -511,5 +684,5 @@ bool CAviGraphWriter::HasCompressor() const
 }
 std::int64_t CAviGraphWriter::FramesWritten() const
 {
-    return m_impl->frames;
+    return m_impl->framesInFile;
 }

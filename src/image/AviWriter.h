@@ -17,6 +17,7 @@
 #include <string_view>
 
 class CDib;
+struct AVPacket;
 
 // Process-wide AVI settings; the application reads and writes them with its profile section
 // "Settings" (names in the comments).
@@ -90,8 +91,9 @@ public:
     // Writes one image; 0 when it was accepted. An image of another format, or a write error,
     // gives a non-zero result; the caller then stops the writer.
     int PushBitmap(const CDib& image);
-    // Finishes the movie and moves it into place (nothing is written when no frame was, or
-    // when writing failed). Safe to call more than once.
+    // Finishes the movie and moves it into place, after a write error with the frames written
+    // before it (nothing is written when no frame was, or when not even that can be finished).
+    // Safe to call more than once.
     void Stop();
     // Stops without finishing: the temporary file goes and the target stays as it was.
     void Abandon();
@@ -99,12 +101,15 @@ public:
     bool IsOpen() const;
     bool IsRunning() const;
     bool HasCompressor() const;
+    // Frames the file holds whole; the encoder may hold a few more until Stop.
     std::int64_t FramesWritten() const;
 
 private:
     struct Impl;
     bool OpenEncoder(int codecChoice, const std::string& encoderName);
     int WriteFrame(const CDib* image);
+    bool WritePacket(AVPacket* packet);
+    bool FinishFile();
 
     std::unique_ptr<Impl> m_impl;
 };

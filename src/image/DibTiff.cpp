@@ -4,6 +4,7 @@
 #include "image/FileIo.h"
 #include "image/Tiff.h"
 #include "platform/AtomicFile.h"
+#include "platform/Numbers.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -851,6 +852,7 @@ int CTiffWriter::Begin(std::FILE* stream, int byteOrder)
     TiffLinkOffset = std::ftell(m_stream);
     TiffWriteDword(0);
     TiffNextIfdOffset = std::ftell(m_stream);
+    m_completeEnd = TiffNextIfdOffset;
     if (std::ferror(m_stream)) {
         ShowError(kTiffHeaderWriteMessage);
         return 0;
@@ -880,6 +882,32 @@ void CTiffWriter::Abandon()
     m_stream = nullptr;
     TiffLinkOffset = 4;
     TiffNextIfdOffset = 8;
+}
+
+int CTiffWriter::CloseWithCompletePages()
+{
+    bool kept = m_file && m_pages > 0 && m_file->TruncateTo(m_completeEnd);
+    if (kept) {
+        // A page that failed after linking itself in must not stay in the chain.
+        kept = std::fseek(m_stream, static_cast<long>(TiffLinkOffset), SEEK_SET) == 0;
+        TiffWriteDword(0);
+        kept = kept && std::fflush(m_stream) == 0 && !std::ferror(m_stream);
+    }
+    const int pages = m_pages;
+    if (kept && Close())
+        return pages;
+    Abandon();
+    return 0;
+}
+
+int CTiffWriter::FailPage(std::string_view message)
+{
+    const std::string target = m_file ? m_file->Target().string() : std::string();
+    std::string text(message);
+    if (const int kept = CloseWithCompletePages())
+        text += platform::Format(kTiffPagesKeptMessage.data(), target.c_str(), kept);
+    ShowError(text);
+    return 0;
 }
 
 void CTiffWriter::TiffWriteWord(std::uint16_t value)
@@ -983,14 +1011,10 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
 {
     std::FILE* stream = writer.Stream();
     const int width = GetWidth(), height = GetHeight();
-    if (!stream || std::ferror(stream)) {
-        ShowError(kTiffHeaderWriteMessage);
-        return 0;
-    }
-    if (width <= 0 || height <= 0) {
-        ShowError(kImageSizeMessage);
-        return 0;
-    }
+    if (!stream || std::ferror(stream))
+        return writer.FailPage(kTiffHeaderWriteMessage);
+    if (width <= 0 || height <= 0)
+        return writer.FailPage(kImageSizeMessage);
     int bits = GetBitCount();
     if (Tiff16BitOption && m_samples16 && bits == 8)
         bits = 16;
@@ -998,10 +1022,8 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
     const bool supported = m_bits && !IsCompressed() &&
                            (((bits == 1 || bits == 4 || bits == 8) && m_colorCount > 0) ||
                             (bits == 16 && m_samples16) || bits == 24 || bits == 32);
-    if (!supported) {
-        ShowError(kTiffBodyWriteMessage);
-        return 0;
-    }
+    if (!supported)
+        return writer.FailPage(kTiffBodyWriteMessage);
     const bool indexed = bits <= 8;
     const bool rgb = bits >= 24;
     const std::uint64_t rowBytes = RowBytes(width, bits);
@@ -1013,20 +1035,16 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
     const std::uint64_t firstRow = colorMapOffset + colorMapBytes;
     const std::uint64_t end = firstRow + rowBytes * height;
     // Offsets are 32-bit: a page that would end beyond 4 GiB cannot be written.
-    if (end > 0xFFFFFFFFull) {
-        ShowError(kTiffBodyWriteMessage);
-        return 0;
-    }
+    if (end > 0xFFFFFFFFull)
+        return writer.FailPage(kTiffBodyWriteMessage);
     switch (writer.WriteTiffDirectory(width, height, bits, 1, static_cast<std::uint32_t>(firstRow),
                                       indexed ? static_cast<std::uint32_t>(colorMapOffset) : 0)) {
         case 0:
             break;
         case 6:
-            ShowError(kImageSizeMessage);
-            return 0;
+            return writer.FailPage(kImageSizeMessage);
         default:
-            ShowError(kTiffHeaderWriteMessage);
-            return 0;
+            return writer.FailPage(kTiffHeaderWriteMessage);
     }
 
     const bool little = writer.m_littleEndian != 0;
@@ -1042,10 +1060,10 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
             PutWord(&map[2 * (2 * entriesPerTable + i)],
                     static_cast<std::uint16_t>(q.rgbBlue * 257), little);
         }
-        if (std::fwrite(map.data(), 1, map.size(), stream) != map.size() || std::ferror(stream)) {
-            ShowError(kTiffPaletteWriteMessage);
-            return 0;
-        }
+        // Flushed here, so a failure is told as the colour map's.
+        if (std::fwrite(map.data(), 1, map.size(), stream) != map.size() ||
+            std::fflush(stream) != 0)
+            return writer.FailPage(kTiffPaletteWriteMessage);
     }
 
     bool ok = true;
@@ -1084,22 +1102,18 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
             }
             ok = std::fwrite(out.data(), 1, count * rowSize, stream) == count * rowSize;
         }
+        ok = ok && std::fflush(stream) == 0;  // a failure is told as the pixels'
     }
-    if (!ok || std::ferror(stream)) {
-        ShowError(kTiffBodyWriteMessage);
-        return 0;
-    }
+    if (!ok || std::ferror(stream))
+        return writer.FailPage(kTiffBodyWriteMessage);
     // The page is complete: only now link it into the chain.
-    if (std::fseek(stream, static_cast<long>(writer.TiffLinkOffset), SEEK_SET) != 0) {
-        ShowError(kTiffHeaderWriteMessage);
-        return 0;
-    }
+    if (std::fseek(stream, static_cast<long>(writer.TiffLinkOffset), SEEK_SET) != 0)
+        return writer.FailPage(kTiffHeaderWriteMessage);
     writer.TiffWriteDword(static_cast<std::uint32_t>(directoryStart));
-    if (std::fseek(stream, static_cast<long>(end), SEEK_SET) != 0 || std::ferror(stream)) {
-        ShowError(kTiffHeaderWriteMessage);
-        return 0;
-    }
+    if (std::fseek(stream, static_cast<long>(end), SEEK_SET) != 0 || std::ferror(stream))
+        return writer.FailPage(kTiffHeaderWriteMessage);
     writer.TiffLinkOffset = writer.m_directoryNextField;
+    writer.m_completeEnd = static_cast<long long>(end);
     // The next page's directory starts on a word boundary, as TIFF asks.
     writer.TiffNextIfdOffset = static_cast<long long>(end + (end & 1));
     ++writer.m_pages;
@@ -1115,10 +1129,8 @@ int CDib::WriteTiff(const std::filesystem::path& path, int byteOrder) const
     CTiffWriter writer;
     if (!writer.Open(path, byteOrder))
         return 0;
-    if (!WriteTiffBody(writer)) {
-        writer.Abandon();
-        return 0;
-    }
+    if (!WriteTiffBody(writer))
+        return 0;  // the writer has dropped the file
     if (!writer.Close()) {
         ShowError(kTiffBodyWriteMessage);
         return 0;

@@ -34,7 +34,6 @@ extern "C" {
     X(av_free)                          \
     X(av_freep)                         \
     X(av_image_get_linesize)            \
-    X(av_interleaved_write_frame)       \
     X(av_log_set_level)                 \
     X(av_malloc)                        \
     X(av_new_packet)                    \
@@ -53,6 +52,7 @@ extern "C" {
     X(av_rescale_q)                     \
     X(av_seek_frame)                    \
     X(av_strerror)                      \
+    X(av_write_frame)                   \
     X(av_write_trailer)                 \
     X(avcodec_alloc_context3)           \
     X(avcodec_descriptor_get)           \
@@ -81,6 +81,7 @@ extern "C" {
     X(avio_alloc_context)               \
     X(avio_context_free)                \
     X(avio_flush)                       \
+    X(avio_seek)                        \
     X(sws_alloc_context)                \
     X(sws_freeContext)                  \
     X(sws_getCachedContext)             \
@@ -119,7 +120,6 @@ const FfmpegFunctions& Ffmpeg();
 #define av_free (::movie::Ffmpeg().av_free)
 #define av_freep (::movie::Ffmpeg().av_freep)
 #define av_image_get_linesize (::movie::Ffmpeg().av_image_get_linesize)
-#define av_interleaved_write_frame (::movie::Ffmpeg().av_interleaved_write_frame)
 #define av_log_set_level (::movie::Ffmpeg().av_log_set_level)
 #define av_malloc (::movie::Ffmpeg().av_malloc)
 #define av_new_packet (::movie::Ffmpeg().av_new_packet)
@@ -138,6 +138,7 @@ const FfmpegFunctions& Ffmpeg();
 #define av_rescale_q (::movie::Ffmpeg().av_rescale_q)
 #define av_seek_frame (::movie::Ffmpeg().av_seek_frame)
 #define av_strerror (::movie::Ffmpeg().av_strerror)
+#define av_write_frame (::movie::Ffmpeg().av_write_frame)
 #define av_write_trailer (::movie::Ffmpeg().av_write_trailer)
 #define avcodec_alloc_context3 (::movie::Ffmpeg().avcodec_alloc_context3)
 #define avcodec_descriptor_get (::movie::Ffmpeg().avcodec_descriptor_get)
@@ -166,6 +167,7 @@ const FfmpegFunctions& Ffmpeg();
 #define avio_alloc_context (::movie::Ffmpeg().avio_alloc_context)
 #define avio_context_free (::movie::Ffmpeg().avio_context_free)
 #define avio_flush (::movie::Ffmpeg().avio_flush)
+#define avio_seek (::movie::Ffmpeg().avio_seek)
 #define sws_alloc_context (::movie::Ffmpeg().sws_alloc_context)
 #define sws_freeContext (::movie::Ffmpeg().sws_freeContext)
 #define sws_getCachedContext (::movie::Ffmpeg().sws_getCachedContext)

@@ -36,6 +36,9 @@ inline constexpr std::string_view kTiffLayoutMessage =
 inline constexpr std::string_view kTiffHeaderWriteMessage = "書出に失敗しました。ヘッダー\n";
 inline constexpr std::string_view kTiffPaletteWriteMessage = "書出に失敗しました。パレット\n";
 inline constexpr std::string_view kTiffBodyWriteMessage = "書出に失敗しました。イメージ本体\n";
+// Follows a page's write failure when the file was closed with the pages before it.
+inline constexpr std::string_view kTiffPagesKeptMessage =
+    "%s は書出済みの %d ページで閉じました。\n";
 
 // ----- reading -------------------------------------------------------------------------------
 
@@ -105,7 +108,9 @@ void WriteDwordBE(std::FILE* stream, std::uint32_t value);
 
 // One TIFF file being written, page by page. Pages are appended at TiffNextIfdOffset; each is
 // linked into the directory chain (the field at TiffLinkOffset) only once it is completely
-// written, so a failed page leaves a valid file of the pages before it.
+// written. A page that fails ends the file: one made by Open is cut back to the pages before it
+// and renamed over its target (without a page, or when even that fails, it is dropped and the
+// target stays as it was); a caller's stream is only forgotten.
 class CTiffWriter {
 public:
     CTiffWriter();
@@ -146,9 +151,16 @@ public:
 
 private:
     friend class CDib;
+    // After a page that failed: ends the file as the class comment says and shows the message,
+    // adding the pages kept. 0.
+    int FailPage(std::string_view message);
+    int CloseWithCompletePages();
+
     // Offset of the directory WriteTiffDirectory wrote last.
     long long m_directoryStart = 0;
     long long m_directoryNextField = 0;
+    // End of the last complete page (of the header before the first).
+    long long m_completeEnd = 8;
     std::FILE* m_stream = nullptr;
     std::unique_ptr<platform::AtomicFile> m_file;
     int m_pages = 0;

@@ -115,7 +115,7 @@ void BeginSequenceRun(CZorvelDoc& doc)
 void EndSequenceRun(CZorvelDoc& doc, bool /*failed*/)
 {
     // A run that stopped early keeps what it wrote: every page and frame is complete when it is
-    // in (a page that failed has dropped the stack already).
+    // in (a page that failed has closed the stack already).
     if (theTiffWriter.IsOpen() && !theTiffWriter.Close())
         platform::MessageBox(
             platform::Format(kTiffOpenMessage.data(), theSequenceRun.stackPath.c_str()),
@@ -137,8 +137,7 @@ int AppendStackPage(const CDib& image, const std::string& path)
         run.stackPath = path;
     }
     if (!image.WriteTiffBody(theTiffWriter)) {
-        // The stack is dropped: nothing half-written reaches its name.
-        theTiffWriter.Abandon();
+        // The writer has closed the stack with the pages before this one.
         run.stackPath.clear();
         return 0;
     }

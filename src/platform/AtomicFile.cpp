@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +64,21 @@ bool AtomicFile::Write(const void* data, std::size_t size)
         return false;
     if (size && std::fwrite(data, 1, size, m_stream) != size)
         return Fail("write failed");
+    return true;
+}
+
+bool AtomicFile::TruncateTo(std::uint64_t size)
+{
+    if (!m_stream)
+        return false;
+    // What a failed write left in the buffer would land after the cut when flushed.
+    __fpurge(m_stream);
+    std::clearerr(m_stream);
+    if (::ftruncate(fileno(m_stream), static_cast<off_t>(size)) != 0 ||
+        ::fseeko(m_stream, static_cast<off_t>(size), SEEK_SET) != 0) {
+        m_error = std::string("cannot cut the file back: ") + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 // folder, is flushed to disk and then renamed over the target. A failed or abandoned save
 // removes the temporary file and leaves the target as it was.
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,11 @@ public:
     std::FILE* Stream() const { return m_stream; }
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
+    // Cuts the temporary file back to its first `size` bytes after a write that failed: output
+    // still buffered is dropped, the stream's error is cleared and it stands at the new end.
+    // Those bytes must have been flushed to the file before the failure. False (with Error())
+    // when the file cannot be cut; the file stays open either way.
+    bool TruncateTo(std::uint64_t size);
     // Flushes, syncs and renames over the target. False (with Error()) on any failure, in
     // which case the target is untouched.
     bool Commit();

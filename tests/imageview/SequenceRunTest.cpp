@@ -23,6 +23,7 @@
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/SequenceStep.h"
+#include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
@@ -160,6 +161,68 @@ struct SequenceFixture : ::testing::Test {
         return results;
     }
 
+    // What a run did in a child process whose files may not grow beyond `limit` bytes (a disk
+    // that fills up): each step's result and the messages shown.
+    struct LimitedRun {
+        std::vector<int> results;
+        std::vector<std::string> messages;
+    };
+    LimitedRun RunWithFileSizeLimit(const std::vector<std::string>& inputs, const std::string& out,
+                                    rlim_t limit)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return {};
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit r{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &r);
+            ui.messages.clear();
+            std::string report;
+            for (const int result : Run(inputs, out))
+                report += std::to_string(result) + ' ';
+            report += '\n';
+            for (const auto& m : ui.messages)
+                report += m.text + '\0';
+            for (std::size_t at = 0; at < report.size();) {
+                const ssize_t n = write(fds[1], report.data() + at, report.size() - at);
+                if (n <= 0)
+                    _exit(2);
+                at += std::size_t(n);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        std::string report;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, std::size_t(n));
+        close(fds[0]);
+        int status = -1;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        LimitedRun run;
+        const std::size_t line = report.find('\n');
+        std::istringstream results(report.substr(0, line));
+        for (int result; results >> result;)
+            run.results.push_back(result);
+        for (std::size_t at = line + 1; line != std::string::npos && at < report.size();) {
+            const std::size_t end = report.find('\0', at);
+            run.messages.push_back(report.substr(at, end - at));
+            at = end + 1;
+        }
+        return run;
+    }
+
+    void ExpectNoTemporaryFiles()
+    {
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            EXPECT_NE(entry.path().filename().string().front(), '.')
+                << "temporary " << entry.path();
+    }
+
     platform::ScopedRecordingUi ui;
     testsupport::TempDir dir;
     CZorvelDoc doc;
@@ -181,6 +244,17 @@ std::string Gray(const std::string& file, int depth = 8)
 std::string Rgb(const std::string& file)
 {
     return imagefile::MagickDump(file, "rgb", 8);
+}
+
+// The pixels of every image (every page) of the files, one after the other, in one call.
+std::string DumpAll(const std::vector<std::string>& files, const std::string& format)
+{
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), files.begin(), files.end());
+    args.insert(args.end(), {"-depth", "8", format + ":-"});
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
 }
 
 std::string Join(const std::vector<std::string>& parts)
@@ -383,8 +457,7 @@ TEST_F(SequenceFixture, FrameOfAnotherSizeClosesTheAviWithTheFramesBefore)
         {"ffmpeg", "-v", "error", "-i", out.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
     EXPECT_EQ(decoded.out, Rgb(inputs[0]) + Rgb(inputs[1]));
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
+    ExpectNoTemporaryFiles();
 }
 
 // A run that stops at an input it cannot read keeps the multi-page TIFF of the frames before it:
@@ -409,8 +482,7 @@ TEST_F(SequenceFixture, RunStoppedByABadInputKeepsTheStackWrittenSoFar)
     EXPECT_EQ(pages.out, "20x10\n20x10\n");
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(Gray(out.string() + "[" + std::to_string(k) + "]"), Gray(inputs[k])) << k;
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
+    ExpectNoTemporaryFiles();
 }
 
 // A stack takes frames of other sizes and formats: each page has its own, tiffinfo reads every
@@ -497,43 +569,166 @@ TEST_F(SequenceFixture, OutputsNeverReplaceInputsAndFollowThePolicy)
     EXPECT_NE(ui.messages[0].text.find("does not exist"), std::string::npos);
 }
 
-// A stack or AVI whose file outgrows the allowed file size (a full disk): the write failure is
-// said, and the old file under the name stays whole with no temporary file left beside it.
+// A disk that fills up before a stack or AVI holds a single page or frame: the write failure is
+// said, nothing can be kept, and the older file of the name stays byte for byte with no temporary
+// file beside it.
 TEST_F(SequenceFixture, FullDiskLeavesTheOldOutputWhole)
 {
     const auto inputs = WriteFrames(4, 200, 200, 8, 31);
+    const std::string old = std::string("II*\0old output\0\xff", 17);
     for (const bool avi : {false, true}) {
         SCOPED_TRACE(avi ? "AVI" : "stack");
+        BeginSequenceRun(doc);
         const fs::path out = dir / (avi ? "full.avi" : "full.tif");
-        testsupport::WriteFile(out, "old output");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{60000, 60000};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            if (avi)
-                doc.m_aviOut.m_nAviOutTotal = int(inputs.size());
-            else
-                theImageOutput.pageMode = 2;
-            theSequenceRun.inputs = inputs;
-            int result = 1;
-            for (const auto& in : inputs) {
-                SequenceStepParams p{in, out.string(), kImageTiff, 0};
-                if (!(result = view.ProcessImageSequence(&p, kImageTiff, 0)))
-                    break;
-            }
-            EndSequenceRun(doc, result == 0);
-            _exit(!ui.messages.empty() ? 7 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 7);
-        EXPECT_EQ(testsupport::ReadFile(out), "old output");
+        testsupport::WriteFile(out, old);
+        if (avi)
+            doc.m_aviOut.m_nAviOutTotal = int(inputs.size());
+        else
+            theImageOutput.pageMode = 2;
+        const LimitedRun run = RunWithFileSizeLimit(inputs, out.string(), 20000);
+        // (The encoder may hold the first frame or two: the step told of it can come later.)
+        ASSERT_FALSE(run.results.empty());
+        EXPECT_EQ(run.results.back(), 0);
+        ASSERT_EQ(run.messages.size(), 1u);
+        EXPECT_EQ(run.messages[0], avi ? "Movie Error: cannot write the AVI file!\n" + out.string()
+                                       : std::string(kTiffBodyWriteMessage));
+        EXPECT_EQ(testsupport::ReadFile(out), old);
+        theImageOutput.pageMode = 1;
+        doc.m_aviOut.m_nAviOutTotal = 0;
     }
-    for (const auto& entry : fs::directory_iterator(dir.Path()))
-        EXPECT_NE(entry.path().filename().string().front(), '.') << "temporary " << entry.path();
+    ExpectNoTemporaryFiles();
+}
+
+// A disk that fills up while a stack is written, wherever page 5 fails (its strip arrays, its
+// directory, its colour map or its rows): the stack is closed with the four pages before it in
+// place of the older file of the name, cut back to their end; tiffinfo reads it without a
+// complaint, ImageMagick gives back each input's pixels and the message says what was kept.
+TEST_F(SequenceFixture, FullDiskClosesTheStackWithThePagesWritten)
+{
+    REQUIRE_TOOL("tiffinfo");
+    REQUIRE_TOOL("identify");
+    const int w = 40, h = 30, n = 6, kept = 4;
+    enum Where { kArrays, kDirectory, kColourMap, kRows };
+    struct Case {
+        int bits;
+        int order;
+        Where where;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {8, 1, kArrays, kTiffHeaderWriteMessage},     {8, 0, kDirectory, kTiffHeaderWriteMessage},
+        {8, 1, kColourMap, kTiffPaletteWriteMessage}, {8, 1, kRows, kTiffBodyWriteMessage},
+        {24, 0, kRows, kTiffBodyWriteMessage},
+    };
+    theDisplaySettings.useOriginalIntensity = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.bits << " bits, order " << c.order << ", part " << c.where);
+        const auto inputs = WriteFrames(n, w, h, c.bits, 61 + unsigned(c.where));
+        // Where page 5 lies in the whole stack.
+        BeginSequenceRun(doc);
+        theImageOutput.pageMode = 2;
+        theImageOutput.tiffByteOrder = c.order;
+        const fs::path whole = dir / "whole.tif";
+        ASSERT_EQ(Run(inputs, whole.string()), std::vector<int>(n, 1));
+        std::FILE* f = std::fopen(whole.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        int little = 0;
+        const auto directories = ListTiffPages(f, little);
+        std::fclose(f);
+        ASSERT_EQ(directories.size(), std::size_t(n));
+        const long long directory = directories[kept];
+        const long long arrays = c.bits == 24 ? 6 : 8 * h;
+        const long long directoryBytes = c.bits == 24 ? 2 + 12 * 10 + 4 : 2 + 12 * 12 + 4;
+        const long long colourMap = c.bits == 24 ? 0 : 6 * 256;
+        const long long pageStart = directory - arrays;
+        const long long limit = c.where == kArrays      ? pageStart + arrays / 2
+                                : c.where == kDirectory ? directory + directoryBytes / 2
+                                : c.where == kColourMap ? directory + directoryBytes + colourMap / 2
+                                                        : directory + directoryBytes + colourMap +
+                                                              w * h * (c.bits / 8) / 2;
+
+        BeginSequenceRun(doc);
+        const fs::path out = dir / "stack.tif";
+        testsupport::WriteFile(out, "older file");
+        const LimitedRun run = RunWithFileSizeLimit(inputs, out.string(), rlim_t(limit));
+        EXPECT_EQ(run.results, (std::vector<int>{1, 1, 1, 1, 0}));
+        ASSERT_EQ(run.messages.size(), 1u);
+        EXPECT_EQ(run.messages[0],
+                  std::string(c.message) +
+                      platform::Format(kTiffPagesKeptMessage.data(), out.c_str(), kept));
+        EXPECT_EQ(fs::file_size(out), std::uintmax_t(pageStart));
+        const auto info = RunTool({"tiffinfo", out.string()});
+        EXPECT_EQ(info.exitCode, 0);
+        EXPECT_EQ(info.err, "");
+        const auto pages = RunTool({"identify", "-format", "%wx%h\n", out.string()});
+        ASSERT_EQ(pages.exitCode, 0) << pages.err;
+        EXPECT_EQ(pages.out, "40x30\n40x30\n40x30\n40x30\n");
+        const std::string format = c.bits == 24 ? "rgb" : "gray";
+        EXPECT_TRUE(DumpAll({out.string()}, format) ==
+                    DumpAll({inputs.begin(), inputs.begin() + kept}, format));
+        ExpectNoTemporaryFiles();
+    }
+}
+
+// A disk that fills up while an AVI is written, in frame 9's pixels, in frame 12's chunk header
+// or at closing in the index: the movie is closed with the frames written before (without its
+// index in the last case) in place of the older file of the name; ffprobe counts them, ffmpeg
+// decodes the inputs' pixels and the message says how many the file kept.
+TEST_F(SequenceFixture, FullDiskClosesTheAviWithTheFramesWritten)
+{
+    REQUIRE_TOOL("ffprobe");
+    REQUIRE_TOOL("ffmpeg");
+    const int w = 32, h = 24, n = 14;
+    const auto inputs = WriteFrames(n, w, h, 24, 71);
+    // Where the frames lie in the whole movie: one chunk each, one after the other.
+    doc.m_aviOut.m_nAviOutTotal = n;
+    const fs::path whole = dir / "whole.avi";
+    ASSERT_EQ(Run(inputs, whole.string()), std::vector<int>(n, 1));
+    const std::string bytes = testsupport::ReadFile(whole);
+    const std::size_t movi = bytes.find("movi");
+    ASSERT_NE(movi, std::string::npos);
+    const auto chunk = [&](int k) { return (long long)movi + 4 + k * (8 + w * h * 3); };
+    ASSERT_EQ(bytes.substr(std::size_t(chunk(n)), 4), "idx1");
+    const std::string pixels = DumpAll(inputs, "rgb");
+
+    struct Case {
+        const char* name;
+        long long limit;
+        int kept;
+    };
+    const Case cases[] = {
+        {"frame 9", chunk(8) + 8 + w * h, 8},
+        {"frame 12", chunk(11) + 3, 11},
+        {"closing", chunk(n) + 20, n},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginSequenceRun(doc);
+        doc.m_aviOut.m_nAviOutTotal = n;
+        const fs::path out = dir / "movie.avi";
+        testsupport::WriteFile(out, "older file");
+        const LimitedRun run = RunWithFileSizeLimit(inputs, out.string(), rlim_t(c.limit));
+        // (The encoder may hold a frame or two, so which step is told of a failed frame is not
+        // fixed: the steps' results are left alone.)
+        ASSERT_EQ(run.messages.size(), 1u);
+        EXPECT_EQ(run.messages[0], "Movie Error: cannot write the AVI file!\n" + out.string() +
+                                       "\nThe file was closed with the " + std::to_string(c.kept) +
+                                       " frames written before the error.");
+        const auto probe = RunTool({"ffprobe", "-v", "error", "-count_frames", "-select_streams",
+                                    "v:0", "-show_entries", "stream=width,height,nb_read_frames",
+                                    "-of", "csv=p=0", out.string()});
+        ASSERT_EQ(probe.exitCode, 0) << probe.err;
+        EXPECT_EQ(probe.err, "");
+        EXPECT_EQ(probe.out.substr(0, probe.out.find_first_of("\r\n")),
+                  "32,24," + std::to_string(c.kept));
+        const auto decoded = RunTool({"ffmpeg", "-v", "error", "-i", out.string(), "-f", "rawvideo",
+                                      "-pix_fmt", "rgb24", "-"});
+        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+        EXPECT_TRUE(decoded.out == pixels.substr(0, std::size_t(c.kept) * w * h * 3))
+            << decoded.out.size() << " bytes decoded";
+        ExpectNoTemporaryFiles();
+    }
 }
 
 // "その時点でお伺い" answered with Cancel for an existing stack or AVI: the run stops at its first

@@ -49,6 +49,25 @@ TEST(AtomicFile, AbandonedSaveLeavesOldFile)
     EXPECT_EQ(FilesIn(dir.Path()), 1u);
 }
 
+// A save cut back after a write failed keeps the bytes flushed before it: what was still
+// buffered never reaches the file, and the save goes on from the cut.
+TEST(AtomicFile, CutBackDropsWhatWasStillBuffered)
+{
+    TempDir dir;
+    auto target = dir / "stack.tif";
+    testsupport::WriteFile(target, "old");
+    AtomicFile file(target);
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.Write("abc"));
+    ASSERT_EQ(std::fflush(file.Stream()), 0);
+    ASSERT_TRUE(file.Write("defgh"));  // still in the stream's buffer
+    ASSERT_TRUE(file.TruncateTo(3));
+    ASSERT_TRUE(file.Write("XY"));
+    ASSERT_TRUE(file.Commit()) << file.Error();
+    EXPECT_EQ(ReadFile(target), "abcXY");
+    EXPECT_EQ(FilesIn(dir.Path()), 1u);
+}
+
 TEST(AtomicFile, MissingFolderFailsWithReason)
 {
     TempDir dir;
