@@ -587,9 +587,7 @@ TEST_F(RowListUser, DoubleClickOnTheCheckBoxLoadsTheRow)
     EXPECT_EQ(rows.GetItemState(e), StateImageOf(kind, kStateLoadedChecked));
     EXPECT_EQ(rows.GetItemState(d), StateImageOf(RefreshedKind(*rows.ItemRow(d)), kStatePlain));
     EXPECT_EQ(Doc().m_checkCounts[kCountChainRows], 1);
-    if (std::getenv("ZORVEL_TEST_SHOTS"))
-        list->grab().save(QString::fromUtf8(std::getenv("ZORVEL_TEST_SHOTS")) +
-                          "/rows-after-check-box-double-click.png");
+    Shot("rows-after-check-box-double-click");
 
     // A double click on the text of the loaded row releases it; one on d.bmp's text loads d.bmp;
     // neither touches e.bmp's check.
