@@ -327,7 +327,7 @@ std::optional<PointFileContent> CPointDocument::ReadPointFileFor(const std::stri
 }
 
 std::string CPointDocument::ResolveImageFolder(const std::string& value,
-                                               const std::string& fileDir) const
+                                               const std::string& baseDir) const
 {
     std::string v = value;
     std::replace(v.begin(), v.end(), '\\', '/');
@@ -335,20 +335,20 @@ std::string CPointDocument::ResolveImageFolder(const std::string& value,
         return value;
     std::string resolved;
     if (v.rfind("./", 0) == 0) {
-        resolved = fileDir + v.substr(2);
+        resolved = baseDir + v.substr(2);
     } else if (v.rfind("../", 0) == 0) {
-        if (fileDir.size() <= 4)
+        if (baseDir.size() <= 4)
             return value;
-        std::string parent = fileDir.substr(0, fileDir.size() - 1);
+        std::string parent = baseDir.substr(0, baseDir.size() - 1);
         parent.erase(parent.rfind('/') + 1);
         resolved = parent + v.substr(3);
     } else if (v.size() >= 2 && std::isalpha(static_cast<unsigned char>(v[0])) && v[1] == ':') {
-        // A drive of the other system: the images are looked for beside the point file.
-        resolved = fileDir;
+        // A drive of the other system: the images are looked for in the base folder.
+        resolved = baseDir;
     } else if (v[0] == '/') {
         resolved = v;
     } else {
-        resolved = fileDir + v;
+        resolved = baseDir + v;
     }
     return WithSlash(resolved);
 }
@@ -367,8 +367,10 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
         RemoveTrailingSpecialRows();
 
     if (mode == 0 || mode == 2) {
-        // The file's image folder as it names it, so that reopening a file is no change.
-        temp.Image_file_path = ResolveImageFolder(temp.Image_file_path, FolderOf(path));
+        // A relative image folder is taken from the document's point folder: after an open the
+        // file's own; in an adding read still the document's, where its rows' images are.
+        // Resolved, so that reopening a file is no change.
+        temp.Image_file_path = ResolveImageFolder(temp.Image_file_path, m_strPointDir);
         int changed = m_params.CopyChangedValues(temp);
         changed |= m_params.CopyTrackingValues(temp);
         changed |= m_params.CopyLevelValues(temp);

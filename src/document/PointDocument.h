@@ -209,8 +209,8 @@ private:
     // The reader's part for the document: names by load mode and the success report.
     std::optional<PointFileContent> ReadPointFileFor(const std::string& path, CParamRecord& record,
                                                      const ParamKey* table);
-    // Image_file_path relative to the folder of the file read.
-    std::string ResolveImageFolder(const std::string& value, const std::string& fileDir) const;
+    // An Image_file_path read from a file, a relative one taken from `baseDir` (with its slash).
+    std::string ResolveImageFolder(const std::string& value, const std::string& baseDir) const;
     void AppendSpecialRows(int lastNumber);
     // The save-as dialog of parameter files and the write, without the question before it.
     // With `adopt` the written file becomes the parameter file. True when a file was written.

@@ -484,10 +484,10 @@ void CZorvelDoc::HandOnRegisteredFigures(ToolEntry& entry)
                 break;
             m_dScaleLength = scale->length;
             const int previous = Host().SwitchToolPane(0);
-            // Without averaging only the latest measurement, the last Scale figure drawn.
+            // Without averaging only the first Scale figure drawn measures.
             const std::size_t count =
                 scale->average ? figures.size() : std::min<std::size_t>(figures.size(), 1);
-            FigureList sent(figures.end() - static_cast<std::ptrdiff_t>(count), figures.end());
+            FigureList sent(figures.begin(), figures.begin() + static_cast<std::ptrdiff_t>(count));
             UpdateAllViews(nullptr, HINT_CALC_SET_SCALE, &sent);
             Host().SwitchToolPane(previous);
             break;

@@ -6,7 +6,10 @@
 #include "document/PointDocument.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
+#include "image/Dib.h"
 #include "platform/Numbers.h"
+#include "rowlist/RowListLogic.h"
+#include "rowlist/ui/ZorvelView.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/FileDialogEx.h"
@@ -15,9 +18,12 @@
 #include "support/ModalScript.h"
 
 #include <QColorDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -225,6 +231,65 @@ TEST_F(DocumentWiring, OpeningAddingSplittingAndStartingAgain)
     EXPECT_EQ(Doc().m_rowList.size(), 2u);
     EXPECT_EQ(Doc().m_strPointName, "新規.zvh");
     EXPECT_FALSE(Doc().IsModified());
+}
+
+// "追加読み込み；cfg も変更" of a file from another folder takes its parameters, but its image
+// folder ".\\" stays the document's folder: the title shows it and the document's own rows still
+// load their images from there.
+TEST_F(DocumentWiring, AddingWithParametersKeepsTheDocumentsImageFolder)
+{
+    const fs::path a = dir / "A", b = dir / "B";
+    Put(a / "a.zvh", "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n[scale = 1]\r\n" +
+                         kHeader + Row(1, "a.bmp "));
+    Put(b / "b.zvh", "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n[scale = 2]\r\n" +
+                         kHeader + Row(2, "b.bmp "));
+    {
+        CDib image(32, 24, 24);
+        ASSERT_TRUE(image.CreateSection());
+        std::FILE* f = std::fopen((a / "a.bmp").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(image.WriteBmp(f), 0);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    ASSERT_TRUE(Start());
+    Frame().resize(1400, 900);
+    Frame().show();
+    {
+        ModalScript script;
+        Choose(script, a / "a.zvh");
+        Trigger(ID_FILE_OPEN);
+    }
+    const std::string own = (a / "").string();
+    ASSERT_EQ(Doc().m_params.Image_file_path, own);
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            EXPECT_EQ(d.windowTitle(), "追加読み込み(Point data & cfg)");
+            d.FileNameEdit()->setText(QString::fromStdString((b / "b.zvh").string()));
+            d.accept();
+        });
+        Trigger(ID_FILE_ADD_POINTS_CFG);
+    }
+    ASSERT_EQ(Doc().m_rowList.size(), 4u);
+    EXPECT_EQ(Doc().m_params.scale, 2.0);  // the added file's parameters are taken
+    EXPECT_EQ(Doc().m_strCfgTitle, "b.zvh");
+    EXPECT_EQ(Doc().m_strPointDir, own);
+    EXPECT_EQ(Doc().m_params.Image_file_path, own);
+    EXPECT_EQ(Doc().m_strInputDir, own);
+    Spin(20);
+    EXPECT_TRUE(
+        Frame().windowTitle().contains(QString::fromStdString("ImageDir [" + own + "*.bmp]")))
+        << Frame().windowTitle().toStdString();
+
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    const QModelIndex cell = rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1));
+    ASSERT_EQ(Doc().m_rowList[0]->m_strName, "a.bmp");
+    ui->messages.clear();
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(cell).center());
+    EXPECT_EQ(rows->Logic().m_nLoadedRow, 0);
+    EXPECT_TRUE(Doc().m_bImageLoaded);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
 }
 
 TEST_F(DocumentWiring, LayersColoursAndThePaintColour)

@@ -187,6 +187,50 @@ TEST_F(PointDocumentTest, ImageFolderOfTheFile)
     EXPECT_EQ(m_doc.m_strInputDir, Path("work/data") + "/");
 }
 
+// A relative image folder in a file is taken from the document's point folder: in an open that
+// is the file's own folder, in an adding read with parameters still the document's; an adding
+// read without parameters changes no folder; the batch read takes the folder of the file read.
+TEST_F(PointDocumentTest, ImageFolderOfAFileByLoadMode)
+{
+    const std::string own =
+        Put("work/A/a.zvh", "[Image_file_path = .\\]\r\n" + kHeader + Row(1, "a.bmp "));
+    struct Case {
+        int mode;
+        const char* folder;
+        const char* expected;  // below the test folder
+    } cases[] = {
+        {0, ".\\", "other/B/"},          // an open: from the file's folder
+        {0, "..\\img\\", "other/img/"},  // one level up from there
+        {1, "..\\img\\", "work/A/"},     // an adding read: parameters not taken
+        {2, ".\\", "work/A/"},           // with parameters: from the document's folder
+        {2, "..\\img\\", "work/img/"},   // one level up from there
+        {2, "sub\\", "work/A/sub/"},     // below it
+        {2, "D:\\images\\", "work/A/"},  // another system's drive: the folder itself
+        {3, ".\\", "other/B/"},          // the batch read: from the file's folder
+        {3, "..\\img\\", "other/img/"},  // one level up from there
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.folder);
+        TestDoc doc;
+        ASSERT_TRUE(doc.OpenDocumentFile(own, 0));
+        ASSERT_EQ(doc.m_params.Image_file_path, Path("work/A") + "/");
+        const std::string added =
+            Put("other/B/b.zvh", std::string("[Image_file_path = ") + c.folder + "]\r\n" +
+                                     "[scale = 3]\r\n" + kHeader + Row(2, "b.bmp "));
+        const std::string expected = Path(c.expected);
+        if (c.mode == 3) {
+            CParamRecord record;
+            ASSERT_EQ(doc.ReadPointFileRows(added, record, PointFileKeyTable), 1);
+            EXPECT_EQ(record.Image_file_path, expected);
+            continue;
+        }
+        ASSERT_TRUE(doc.OpenDocumentFile(added, c.mode));
+        EXPECT_EQ(doc.m_params.Image_file_path, expected);
+        EXPECT_EQ(doc.m_strInputDir, expected);
+        EXPECT_EQ(doc.m_strPointDir, Path(c.mode == 0 ? "other/B" : "work/A") + "/");
+    }
+}
+
 TEST_F(PointDocumentTest, RefusedReadsLeaveTheDocumentAsItWas)
 {
     ASSERT_TRUE(m_doc.OpenDocumentFile(

@@ -484,9 +484,9 @@ void CZorvelView::mouseDoubleClickEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     if (!index.isValid())
         return;
+    // Anywhere on the row, its check box included: the first click of the pair already toggled
+    // the check as a single click does.
     const int item = index.row();
-    if (InCheckZone(event->position().toPoint(), item))
-        return;
     RunReported([&] { m_logic->OnLButtonDblClk(item); });
 }
 

@@ -14,10 +14,16 @@
 #include "calc/ui/ListProgressDialog.h"
 #include "calc/ui/ScaleUnitDialog.h"
 #include "document/ZorvelDoc.h"
+#include "document/ui/DialogRegister.h"
 #include "figure/FigureGlobals.h"
 #include "figure/Hshape.h"
 #include "figure/ToolTable.h"
+#include "image/Dib.h"
+#include "imageview/ImageEditController.h"
+#include "imageview/ui/CiliaView.h"
 #include "platform/Ui.h"
+#include "rowlist/RowListLogic.h"
+#include "rowlist/ui/ZorvelView.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "shell/PaneSwitcher.h"
@@ -31,16 +37,20 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -516,6 +526,127 @@ public:
 
 namespace {
 
+// The program on an image row, with Scale figures drawn on it by the mouse as a user draws them.
+struct ScaleDrawing : CalcPanesInFrame {
+    CCiliaView* ImageView()
+    {
+        return qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
+    }
+
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QWidget* viewport = ImageView()->viewport();
+        QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    // The viewport point of a logical view point of the image view.
+    QPoint FromLogical(ViewPoint p)
+    {
+        return QPoint(p.x - ImageView()->horizontalScrollBar()->value(),
+                      p.y - ImageView()->verticalScrollBar()->value());
+    }
+    void Drag(QPoint from, std::initializer_list<QPoint> steps)
+    {
+        Mouse(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        QPoint last = from;
+        for (QPoint step : steps) {
+            last += step;
+            Mouse(QEvent::MouseMove, last, Qt::NoButton, Qt::LeftButton);
+        }
+        Mouse(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+    }
+    // The Scale tool: a bar from `from` across `length` view pixels, then its width handle
+    // pulled down by `width` view pixels. Returns the figure drawn.
+    CElement* DrawScale(QPoint from, int length, int width)
+    {
+        Trigger(ID_FIG_SCALE);
+        Drag(from, {QPoint(length / 2, 0), QPoint(length - length / 2, 0)});
+        CFigureList* list = Doc().GetFigureList(ID_FIG_SCALE, LAYER_BMP);
+        if (!list || list->empty())
+            return nullptr;
+        CElement* figure = (*list)[list->size() - 1];
+        // The width handle: the first move takes hold, the next ones pull it.
+        const QPoint handle = FromLogical(ImageView()->Cilia().Edit().HandlePointOf(figure));
+        Drag(handle, {QPoint(0, 2), QPoint(0, width / 2), QPoint(0, width - width / 2)});
+        return figure;
+    }
+    // Space's command, its question answered Yes and the scale dialog with `length`.
+    void Register(const char* length, bool average)
+    {
+        ModalScript script;
+        script
+            .Then<CDialogRegisterConfirm>([](CDialogRegisterConfirm& d) { d.YesButton()->click(); })
+            .Then<CScaleUnitDialog>([=](CScaleUnitDialog& d) {
+                d.LengthEdit()->setText(length);
+                if (d.AverageCheck()->isChecked() != average)
+                    d.AverageCheck()->click();
+                d.accept();
+            });
+        Trigger(ID_CMD_DO_INPUT);
+    }
+};
+
+}  // namespace
+
+// Two scale bars drawn and registered with averaging off: the first one drawn calibrates the
+// bending pane; with averaging on, after the first bar is widened, both do.
+TEST_F(ScaleDrawing, TheFirstScaleBarDrawnCalibratesWithoutAveraging)
+{
+    {
+        CDib image(200, 150, 24);
+        ASSERT_TRUE(image.CreateSection());
+        std::FILE* f = std::fopen((dir / "s.bmp").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(image.WriteBmp(f), 0);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    testsupport::WriteFile(dir / "s.zvh",
+                           "[scale = 1]\r\ndata number    number of points\r\n"
+                           "         1              0 [s.bmp ]\r\n");
+    ASSERT_TRUE(Start({QString::fromStdString((dir / "s.zvh").string())}));
+    Frame().resize(1400, 900);
+    Frame().show();
+    Spin(20);
+    Frame().SwitchToolPane(6);
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    const QRect cell =
+        rows->visualRect(rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1)));
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(rows->Logic().m_nLoadedRow, 0);
+    ASSERT_TRUE(Doc().m_bImageLoaded);
+    ASSERT_EQ(UnitScaleInverse, 0.001);
+
+    CElement* first = DrawScale(FromLogical({20, 20}), 40, 16);
+    CElement* second = DrawScale(FromLogical({20, 80}), 40, 40);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(Doc().GetFigureList(ID_FIG_SCALE, LAYER_BMP)->size(), 2u);
+    const double w1 = first->GetWidth(), w2 = second->GetWidth();
+    ASSERT_GT(w1, 5.0);
+    ASSERT_GT(w2, w1 + 10.0);
+
+    Register("5", false);
+    EXPECT_EQ(Frame().ToolPaneKind(), 6);
+    EXPECT_EQ(Doc().m_dScaleLength, 5.0);
+    EXPECT_DOUBLE_EQ(Doc().m_params.scale, 5.0 * 0.001 / w1);
+
+    // The first bar widened with "H_Expand" selects its kind again; registered with averaging,
+    // both bars count.
+    Trigger(ID_CMD_SELECT_EXPAND + 3);
+    const QPoint handle = FromLogical(ImageView()->Cilia().Edit().HandlePointOf(first));
+    Drag(handle, {QPoint(0, 2), QPoint(0, 4), QPoint(0, 4)});
+    const double w1b = first->GetWidth();
+    ASSERT_NE(w1b, w1);
+    Register("5", true);
+    const double mean = (5.0 * 0.001 / w1b + 5.0 * 0.001 / w2) / 2.0;
+    EXPECT_NEAR(Doc().m_params.scale, mean, mean * 1e-12);
+}
+
+namespace {
+
 // A point file of image rows, each with one dot at (10, 12) px.
 void WriteDotRows(const fs::path& path, const std::vector<std::pair<int, std::string>>& rows)
 {
@@ -684,7 +815,7 @@ TEST_F(CalcPanesInFrame, CalibrationOfScaleBarsSetsTheBendingScale)
     ToolEntry* entry = Doc().FindToolEntry(ID_FIG_SCALE, LAYER_BMP);
     ASSERT_NE(entry, nullptr);
     {
-        // Without averaging the latest bar measures.
+        // Without averaging the first bar drawn measures.
         ModalScript script;
         script.Then<CScaleUnitDialog>([](CScaleUnitDialog& d) {
             EXPECT_EQ(d.LengthEdit()->text(), "10");
@@ -696,7 +827,7 @@ TEST_F(CalcPanesInFrame, CalibrationOfScaleBarsSetsTheBendingScale)
     }
     EXPECT_EQ(Frame().ToolPaneKind(), 6);  // switched to the bending pane and back
     EXPECT_EQ(Doc().m_dScaleLength, 5.0);
-    EXPECT_DOUBLE_EQ(Doc().m_params.scale, 5.0 * UnitScaleInverse / 50.0);
+    EXPECT_DOUBLE_EQ(Doc().m_params.scale, 5.0 * UnitScaleInverse / 40.0);
     EXPECT_EQ(Doc().m_bCfgModified, 1);
     {
         ModalScript script;

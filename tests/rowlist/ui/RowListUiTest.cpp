@@ -11,6 +11,7 @@
 #include "image/Dib.h"
 #include "imageview/ImageEditController.h"
 #include "imageview/ui/CiliaView.h"
+#include "rowlist/RowItems.h"
 #include "rowlist/ui/RowListDialogs.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
@@ -338,9 +339,9 @@ struct RowListUser : AppFixture {
     }
 };
 
-bool WriteBmp(const std::filesystem::path& path)
+bool WriteBmp(const std::filesystem::path& path, int width = 64, int height = 48)
 {
-    CDib dib(64, 48, 24);
+    CDib dib(width, height, 24);
     if (!dib.CreateSection())
         return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -545,6 +546,64 @@ TEST_F(RowListUser, SpreadCommandsFollowTheCheckedRowsWithARowLoaded)
     const CFigureList* dots = Doc().GetFigureList(ID_FIG_DOT, LAYER_REF);
     ASSERT_NE(dots, nullptr);
     EXPECT_EQ(dots->size(), 2u) << "the checked row's two points";
+}
+
+// A double click anywhere on a row loads it, its check box included: the first click of the
+// pair checks the row as a single click does, the second loads it; the loaded row keeps the
+// check. A double click on the text leaves the check alone.
+TEST_F(RowListUser, DoubleClickOnTheCheckBoxLoadsTheRow)
+{
+    ASSERT_TRUE(WriteBmp(dir / "d.bmp", 64, 48));
+    ASSERT_TRUE(WriteBmp(dir / "e.bmp", 40, 30));
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              0 [d.bmp ]\r\n"
+        "         2              2 [e.bmp ]\r\n"
+        "0: 1000 1000 B\r\n"
+        "1: 2000 2000 T\r\n");
+    auto* image = qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
+    ASSERT_NE(image, nullptr);
+    auto shownWidth = [&] {
+        const CDib* shown = image->Cilia().GetDisplayedImage();
+        return shown ? shown->GetWidth() : -1;
+    };
+    CRowListLogic& rows = list->Logic();
+    const int d = Item("d.bmp"), e = Item("e.bmp");
+    DoubleClick("d.bmp");
+    ASSERT_EQ(rows.m_nLoadedRow, d);
+    ASSERT_EQ(shownWidth(), 64);
+    ASSERT_FALSE(IsCheckedImage(rows.GetItemState(e)));
+
+    const int column = list->horizontalHeader()->logicalIndex(0);
+    const QRect cell = list->visualRect(list->model()->index(e, column));
+    const QPoint checkBox(cell.left() + 2, cell.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBox);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, checkBox);
+    Spin(20);
+    EXPECT_EQ(rows.m_nLoadedRow, e);
+    EXPECT_EQ(shownWidth(), 40);
+    EXPECT_TRUE(Doc().m_bImageLoaded);
+    const int kind = RefreshedKind(*rows.ItemRow(e));
+    EXPECT_EQ(rows.GetItemState(e), StateImageOf(kind, kStateLoadedChecked));
+    EXPECT_EQ(rows.GetItemState(d), StateImageOf(RefreshedKind(*rows.ItemRow(d)), kStatePlain));
+    EXPECT_EQ(Doc().m_checkCounts[kCountChainRows], 1);
+    Shot("rows-after-check-box-double-click");
+
+    // A double click on the text of the loaded row releases it; one on d.bmp's text loads d.bmp;
+    // neither touches e.bmp's check.
+    DoubleClick("e.bmp");
+    EXPECT_EQ(rows.m_nLoadedRow, -1);
+    EXPECT_EQ(rows.GetItemState(e), StateImageOf(kind, kStatePlainChecked));
+    DoubleClick("d.bmp");
+    EXPECT_EQ(rows.m_nLoadedRow, d);
+    EXPECT_EQ(shownWidth(), 64);
+    EXPECT_EQ(rows.GetItemState(e), StateImageOf(kind, kStatePlainChecked));
+    EXPECT_EQ(Doc().m_checkCounts[kCountChainRows], 1);
+    // A single click on the check box unchecks it and loads nothing.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBox);
+    EXPECT_EQ(rows.GetItemState(e), StateImageOf(kind, kStatePlain));
+    EXPECT_EQ(rows.m_nLoadedRow, d);
+    EXPECT_EQ(Doc().m_checkCounts[kCountChainRows], 0);
 }
 
 // The list, its menu and its dialogs drawn offscreen; with ZORVEL_SHOT_DIR set, the pictures
