@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -1003,14 +1004,16 @@ bool CDialogImageMeasure::TakeWidth()
 bool CDialogImageMeasure::TakeRange(int id)
 {
     TakeChoices();
-    bool ok = false;
-    const int value = Edit(id)->text().trimmed().toInt(&ok);
-    if (!ok) {
-        platform::Beep(0);
-        platform::MessageBox(kBadValueMessage, platform::kAppCaption, platform::Icon::Information);
-        ShowValues();
+    QLineEdit* edit = Edit(id);
+    // A non-number gets the data exchange's message and is left for the user to mend.
+    const std::optional<int> entered =
+        platform::CheckIntField(edit->text().trimmed().toStdString(), INT_MIN, INT_MAX);
+    if (!entered) {
+        edit->setFocus();
+        edit->selectAll();
         return false;
     }
+    const int value = *entered;
     switch (id) {
         case 1291:
             m_s.start = value;
