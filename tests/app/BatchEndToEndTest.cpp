@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "InputListMenu.h"
 
+#include "app/DialogBars.h"
 #include "browser/BatchCalc.h"
 #include "browser/BatchLinks.h"
 #include "browser/ui/BatchSetUpDialogs.h"
@@ -17,6 +18,7 @@
 #include "figure/Box.h"
 #include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/Line.h"
 #include "figure/ToolTable.h"
 #include "image/ArrangeRules.h"
 #include "widgets/ui/DialogArrange.h"
@@ -45,6 +47,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
@@ -751,7 +754,8 @@ std::map<std::string, std::vector<double>> DatColumns(const std::string& text)
 
 // A batch 総輝度 of boxes over point files whose images sit in another folder, chosen from the
 // input list's menu and set up in its dialogs as a user does: each file's images are found
-// through its own image folder and every total equals the sum of the pixels the box covers.
+// through its own image folder, every total equals the sum of the pixels the box covers, and
+// each result file's header names its point file and that file's folder.
 TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
 {
     REQUIRE_PYTHON_MODULE("numpy");
@@ -779,18 +783,27 @@ TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(ListInputs(*list, points, 2, "*.zvh"));
+    // No point file is open: the document's point folder is the working folder.
+    const std::string ownPointFolder = Doc().m_strPointDir;
+    ASSERT_NE(ownPointFolder, points.string() + "/");
     // A run that cannot find an image asks for it: no, rather than a file dialog.
     for (int i = 0; i < 8; ++i)
         ui->QueueAnswer(platform::Answer::No);
     ASSERT_TRUE(RunBoxTotals(*list, out));
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
+    EXPECT_EQ(Doc().m_strPointDir, ownPointFolder);
 
     for (const auto& [file, boxes] : expected) {
         SCOPED_TRACE(file);
         const fs::path result = out / (file + "_aaa.dat");
         ASSERT_TRUE(fs::exists(result));
         const std::string text = testsupport::ReadFile(result);
+        // The header names the folder the point file came from.
+        EXPECT_NE(text.find("*Folder: " + points.string() + "/\r\n"), std::string::npos)
+            << text.substr(0, 400);
+        EXPECT_NE(text.find("*File  : " + file + ".zvh\r\n"), std::string::npos)
+            << text.substr(0, 400);
         const auto columns = DatColumns(text);
         for (const auto& [box, values] : boxes) {
             SCOPED_TRACE(box);
@@ -905,5 +918,87 @@ TEST_F(BatchEndToEnd, TotalBrightnessOverStackPagesGoesThroughTheViewsProfilesHo
         ASSERT_EQ(totals->second.size(), values.size());
         for (std::size_t k = 0; k < values.size(); ++k)
             EXPECT_NEAR(totals->second[k], values[k], 1e-6 * values[k]) << k;
+    }
+}
+
+// Only the figure kinds shown in the figure-kind bar count for the image measurement: with the
+// reference Lines and Boxes unticked in the bar there is nothing to measure and 画像ファイル計測
+// is greyed; with the Boxes ticked again the box is what the set-up offers and the run measures,
+// never the hidden line.
+TEST_F(BatchEndToEnd, MeasurementTakesOnlyTheFigureKindsShown)
+{
+    ResetToolEntries(LAYER_BMP);
+    ResetToolEntries(LAYER_REF);
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "frames";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    const std::vector<std::string> names = WriteFrames(in, 2, 24, 16);
+    Doc().SetActiveLayer(LAYER_REF);
+    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CLine>(2.0, 3.0, 12.0, 20.0, 0, 1), 0, 0));
+    CElement* box = Doc().RegisterFigure(std::make_unique<CBox>(4.0, 5.0, 9.0, 12.0, 0, 1), 0, 0);
+    ASSERT_NE(box, nullptr);
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, in, 2));
+
+    auto* bar = dynamic_cast<CImageToolLowerWnd*>(Frame().DialogBar(IDD_IMAGE_TOOL_LOWER));
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    CFigureKindList* kinds = bar->List();
+    // A click on the tick of a kind's row in the bar, as the user shows or hides the kind.
+    const auto clickTick = [&](const char* name) {
+        for (int row = 0; row < kinds->model()->rowCount(); ++row) {
+            const QModelIndex index = kinds->model()->index(row, 0);
+            if (index.data().toString() != QString::fromUtf8(name))
+                continue;
+            const QRect rect = kinds->visualRect(index);
+            QTest::mouseClick(kinds->viewport(), Qt::LeftButton, {},
+                              QPoint(rect.left() + 5, rect.center().y()));
+            return true;
+        }
+        return false;
+    };
+    const QString measure = QString::fromUtf8("画像ファイル計測");
+    const QString measureAll = QString::fromUtf8("全選択＋計測");
+    EXPECT_TRUE(testsupport::InputListMenuItemEnabled(*list, measure, measureAll));
+    ASSERT_TRUE(clickTick("Line-REF"));
+    ASSERT_TRUE(clickTick("Box-REF"));
+    ASSERT_EQ(FindToolEntry(ID_FIG_LINE, LAYER_REF)->shown, 0);
+    ASSERT_EQ(FindToolEntry(ID_FIG_BOX, LAYER_REF)->shown, 0);
+    EXPECT_FALSE(testsupport::InputListMenuItemEnabled(*list, measure, measureAll));
+
+    ASSERT_TRUE(clickTick("Box-REF"));
+    ASSERT_EQ(FindToolEntry(ID_FIG_BOX, LAYER_REF)->shown, 1);
+    ModalScript script;
+    script
+        .Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) {
+            EXPECT_FALSE(dlg.Figures()->button(1)->isEnabled());  // 線（１本）
+            EXPECT_TRUE(dlg.Figures()->button(2)->isEnabled());   // 四角形
+            EXPECT_EQ(dlg.Figures()->checkedId(), 2);
+            dlg.accept();
+        })
+        .Then<CFileOutput>([&](CFileOutput& dlg) {
+            dlg.setDirectory(QString::fromStdString(out.string()));
+            dlg.accept();
+        });
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, measure, measureAll));
+    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    const fs::path result = out / "g0_1.dat";
+    ASSERT_TRUE(fs::exists(result));
+    const std::string text = testsupport::ReadFile(result);
+    // One mean per frame, of the box.
+    const auto columns = DatColumns(text);
+    ASSERT_EQ(columns.size(), 1u) << text.substr(0, 600);
+    const std::vector<double>& means = columns.begin()->second;
+    ASSERT_EQ(means.size(), names.size()) << text.substr(0, 600);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        CDib frame;
+        ASSERT_TRUE(frame.ReadTiff(in / names[i]));
+        const double mean = box->GetMeanBrightness(&frame);
+        EXPECT_NEAR(means[i], mean, 1e-5 * mean) << i;
     }
 }
