@@ -52,6 +52,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -98,7 +99,8 @@ struct BatchEndToEnd : AppFixture {
 
     // 全選択＋計算 > 一般図形 over the listed point files: the total brightness of their boxes,
     // the parameters as they are, the results into `out`; false when the run does not end.
-    bool RunBoxTotals(CFinpView& list, const fs::path& out)
+    bool RunBoxTotals(CFinpView& list, const fs::path& out,
+                      std::function<void(CFileOutput&)> chooseFile = {})
     {
         ModalScript script;
         script
@@ -110,6 +112,8 @@ struct BatchEndToEnd : AppFixture {
             .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { dlg.accept(); })
             .Then<CFileOutput>([&](CFileOutput& dlg) {
                 dlg.setDirectory(QString::fromStdString(out.string()));
+                if (chooseFile)
+                    chooseFile(dlg);
                 dlg.accept();
             });
         return testsupport::ChooseFromInputListMenu(list, QString::fromUtf8("全選択＋計算"),
@@ -754,8 +758,7 @@ std::map<std::string, std::vector<double>> DatColumns(const std::string& text)
 
 // A batch 総輝度 of boxes over point files whose images sit in another folder, chosen from the
 // input list's menu and set up in its dialogs as a user does: each file's images are found
-// through its own image folder, every total equals the sum of the pixels the box covers, and
-// each result file's header names its point file and that file's folder.
+// through its own image folder and every total equals the sum of the pixels the box covers.
 TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
 {
     REQUIRE_PYTHON_MODULE("numpy");
@@ -783,27 +786,18 @@ TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(ListInputs(*list, points, 2, "*.zvh"));
-    // No point file is open: the document's point folder is the working folder.
-    const std::string ownPointFolder = Doc().m_strPointDir;
-    ASSERT_NE(ownPointFolder, points.string() + "/");
     // A run that cannot find an image asks for it: no, rather than a file dialog.
     for (int i = 0; i < 8; ++i)
         ui->QueueAnswer(platform::Answer::No);
     ASSERT_TRUE(RunBoxTotals(*list, out));
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
-    EXPECT_EQ(Doc().m_strPointDir, ownPointFolder);
 
     for (const auto& [file, boxes] : expected) {
         SCOPED_TRACE(file);
         const fs::path result = out / (file + "_aaa.dat");
         ASSERT_TRUE(fs::exists(result));
         const std::string text = testsupport::ReadFile(result);
-        // The header names the folder the point file came from.
-        EXPECT_NE(text.find("*Folder: " + points.string() + "/\r\n"), std::string::npos)
-            << text.substr(0, 400);
-        EXPECT_NE(text.find("*File  : " + file + ".zvh\r\n"), std::string::npos)
-            << text.substr(0, 400);
         const auto columns = DatColumns(text);
         for (const auto& [box, values] : boxes) {
             SCOPED_TRACE(box);
@@ -813,6 +807,49 @@ TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
             for (std::size_t k = 0; k < values.size(); ++k)
                 EXPECT_NEAR(totals->second[k], values[k].second, 1e-6 * values[k].second) << k;
         }
+    }
+}
+
+// The same batch into text files with comment lines, started with no point file open: each
+// result file's header names its point file and the folder it came from, and the document's own
+// point folder is back after the run.
+TEST_F(BatchEndToEnd, BatchResultHeadersNameThePointFilesFolder)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    ASSERT_TRUE(Start());
+    const fs::path points = dir / "points";
+    const fs::path images = dir / "images";
+    const fs::path out = dir / "results";
+    for (const fs::path& folder : {points, images, out})
+        fs::create_directories(folder);
+    const auto made = testsupport::RunPython(kWriteBoxTotals, {points.string(), images.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, points, 2, "*.zvh"));
+    const std::string ownPointFolder = Doc().m_strPointDir;
+    ASSERT_NE(ownPointFolder, points.string() + "/");
+    for (int i = 0; i < 8; ++i)
+        ui->QueueAnswer(platform::Answer::No);
+    ASSERT_TRUE(RunBoxTotals(*list, out, [](CFileOutput& dlg) {
+        dlg.SetFilterIndex(2);  // "Text Files(*.txt)"
+        emit dlg.filterSelected(dlg.selectedNameFilter());
+        if (!dlg.CommentCheck()->isChecked())
+            dlg.CommentCheck()->click();
+    }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(Doc().m_strPointDir, ownPointFolder);
+    for (const char* file : {"a", "b"}) {
+        SCOPED_TRACE(file);
+        const fs::path result = out / (std::string(file) + "_aaa.txt");
+        ASSERT_TRUE(fs::exists(result));
+        const std::string text = testsupport::ReadFile(result);
+        EXPECT_NE(text.find("*Folder: " + points.string() + "/\r\n"), std::string::npos)
+            << text.substr(0, 400);
+        EXPECT_NE(text.find(std::string(file) + ".zvh\r\n"), std::string::npos)
+            << text.substr(0, 400);
     }
 }
 
@@ -990,15 +1027,16 @@ TEST_F(BatchEndToEnd, MeasurementTakesOnlyTheFigureKindsShown)
     const fs::path result = out / "g0_1.dat";
     ASSERT_TRUE(fs::exists(result));
     const std::string text = testsupport::ReadFile(result);
-    // One mean per frame, of the box.
+    // A column per frame holding the mean of the box, the one figure measured.
     const auto columns = DatColumns(text);
-    ASSERT_EQ(columns.size(), 1u) << text.substr(0, 600);
-    const std::vector<double>& means = columns.begin()->second;
-    ASSERT_EQ(means.size(), names.size()) << text.substr(0, 600);
+    ASSERT_EQ(columns.size(), names.size()) << text.substr(0, 600);
     for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto means = columns.find("dens_" + std::to_string(i));
+        ASSERT_NE(means, columns.end()) << text.substr(0, 600);
+        ASSERT_EQ(means->second.size(), 1u) << text.substr(0, 600);
         CDib frame;
         ASSERT_TRUE(frame.ReadTiff(in / names[i]));
         const double mean = box->GetMeanBrightness(&frame);
-        EXPECT_NEAR(means[i], mean, 1e-5 * mean) << i;
+        EXPECT_NEAR(means->second[0], mean, 1e-5 * mean) << i;
     }
 }

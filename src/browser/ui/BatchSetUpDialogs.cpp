@@ -1004,13 +1004,13 @@ bool CDialogImageMeasure::TakeWidth()
 bool CDialogImageMeasure::TakeRange(int id)
 {
     TakeChoices();
-    QLineEdit* edit = Edit(id);
-    // A non-number gets the data exchange's message and is left for the user to mend.
-    const std::optional<int> entered =
-        platform::CheckIntField(edit->text().trimmed().toStdString(), INT_MIN, INT_MAX);
+    // A non-number gets the data exchange's message and the value it had comes back (leaving it
+    // would be undone by the next edit's rule, which shows every value again).
+    const std::string text = Edit(id)->text().trimmed().toStdString();
+    const std::optional<int> entered = platform::ParseInt(text);
     if (!entered) {
-        edit->setFocus();
-        edit->selectAll();
+        ShowValues();
+        platform::CheckIntField(text, INT_MIN, INT_MAX);
         return false;
     }
     const int value = *entered;
@@ -1062,6 +1062,12 @@ void CDialogImageMeasure::accept()
     // The width first: the range rules show every value again.
     if (!TakeWidth())
         return;
+    // Each rule shows every value again: an entry that is no integer is refused before any runs.
+    for (int id : {1291, 1441, 1246, 1248})
+        if (!platform::ParseInt(Edit(id)->text().trimmed().toStdString())) {
+            TakeRange(id);
+            return;
+        }
     for (int id : {1291, 1441, 1246, 1248})
         if (!TakeRange(id))
             return;

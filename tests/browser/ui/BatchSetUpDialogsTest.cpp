@@ -577,8 +577,8 @@ TEST(BatchSetUpDialogs, MeasurementKeepsTheWidthAndTheFieldChoices)
 }
 
 // A range entry of the measurement set-up that is no integer gets the data exchange's message
-// (not the dialog's own, which is for a step below one) and is left for the user to mend; OK
-// refuses it too.
+// (not the dialog's own, which is for a step below one) and its value comes back; OK refuses it
+// too.
 TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
 {
     platform::ScopedRecordingUi ui;
@@ -598,21 +598,19 @@ TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
             TypeAndLeave(edit, QString::fromUtf8(typed));
             ASSERT_EQ(ui.messages.size(), 1u);
             EXPECT_EQ(ui.messages[0].text, "Please enter an integer.");
-            EXPECT_EQ(edit->text(), typed);
-            EXPECT_TRUE(edit->hasFocus());
-            edit->setText(before);
+            EXPECT_EQ(edit->text(), before);
         }
     }
     EXPECT_TRUE(ui.beeps.empty());
     ui.messages.clear();
     QLineEdit* count = dlg.Edit(1248);
     count->setText("four");
-    ClickOk(dlg);
+    dlg.accept();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     ASSERT_FALSE(ui.messages.empty());
     for (const auto& m : ui.messages)
         EXPECT_EQ(m.text, "Please enter an integer.");
-    count->setText("4");
+    TypeAndLeave(count, "4");
     ClickOk(dlg);
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(setup.count, 4);
