@@ -57,8 +57,9 @@ int MeasureAvailability::FirstFigure() const
 
 MeasureAvailability MeasureAvailabilityOf(CZorvelDoc& doc)
 {
+    // Kinds hidden in the figure-kind bar are not measured.
     auto count = [&doc](int kind, int layer) -> std::size_t {
-        const CFigureList* list = doc.GetFigureList(kind, layer);
+        const CFigureList* list = doc.GetShownFigureList(kind, layer);
         return list ? list->size() : 0;
     };
     MeasureAvailability a;

@@ -463,9 +463,12 @@ int CPointDocument::ReadPointFileRows(const std::string& path, CParamRecord& rec
                                       const ParamKey* table)
 {
     DeleteContents();
-    // The file being read names the rows measured (the list progress dialog's file line); the
-    // batch puts the document's own name back after the run.
+    // The file being read names the rows measured (the list progress dialog's file line) and,
+    // with its folder, the result files' headers; the batch puts the document's own name and
+    // folder back after the run.
     m_strPointName = NameOf(path);
+    m_strPointDir = FolderOf(path);
+    m_strPointPath = Absolute(path).string();
     m_nLoadMode = 3;
     SetLoadReport(false);
     std::optional<PointFileContent> content = ReadPointFileFor(path, record, table);

@@ -71,8 +71,9 @@ public:
     void OnOpenPointFile();
     void OnAddPointFile();
     void OnAddPointFileWithCfg();
-    // The batch read: replaces the rows with the file's, parameters into `record`. 1 when
-    // rows were read.
+    // The batch read: replaces the rows with the file's, parameters into `record`; the file's
+    // name and folder stand as the point file's until the batch puts its own back. 1 when rows
+    // were read.
     int ReadPointFileRows(const std::string& path, CParamRecord& record, const ParamKey* table);
 
     // Writes the rows (the document's when null) under `path`; with `report` the success is

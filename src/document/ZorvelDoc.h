@@ -92,6 +92,8 @@ public:
     ToolEntry* FindToolEntryAnyLayer(int kind, int& layer) const;
     // The per-kind list of the kind in the layer; null when the layer holds no such kind.
     CFigureList* GetFigureList(int kind, int layer);
+    // The same while the kind is shown (ticked in the figure-kind bar); null while hidden.
+    CFigureList* GetShownFigureList(int kind, int layer);
     // The list holding the figure (image layer first); makes its layer active. Null when no
     // list holds it.
     CFigureList* FindFigureList(const CElement* figure, int& layer);

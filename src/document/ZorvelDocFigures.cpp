@@ -48,6 +48,12 @@ CFigureList* CZorvelDoc::GetFigureList(int kind, int layer)
     return &ListOf(*entry);
 }
 
+CFigureList* CZorvelDoc::GetShownFigureList(int kind, int layer)
+{
+    const ToolEntry* entry = FindToolEntry(kind, layer);
+    return entry && entry->shown ? GetFigureList(kind, layer) : nullptr;
+}
+
 CFigureList* CZorvelDoc::FindFigureList(const CElement* figure, int& layer)
 {
     if (!figure)

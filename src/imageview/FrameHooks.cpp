@@ -44,9 +44,10 @@ int LineWidthFor(const CDib& frame)
     return std::clamp(g_nBrightnessLineWidth, 1, std::max(1, std::min(1024, frame.GetHeight())));
 }
 
+// The figures of a kind as shown: a kind hidden in the figure-kind bar gives none.
 void Collect(CZorvelDoc& doc, int kind, int layer, bool firstOnly, std::vector<CElement*>& out)
 {
-    if (CFigureList* list = doc.GetFigureList(kind, layer))
+    if (CFigureList* list = doc.GetShownFigureList(kind, layer))
         for (const auto& figure : *list) {
             out.push_back(figure.get());
             if (firstOnly)

@@ -17,9 +17,10 @@ class CDib;
 class CElement;
 class CZorvelDoc;
 
-// Figures the spectrum hook measures: 0 reference Dots, 1 the first reference Line, 2 reference
-// Boxes, 3 reference Ellipses, 4 Boxes and Ellipses, 5 the first image-layer BxProfile, 6 / 7
-// the FFT region (without / at a Box-Select). In the profiles hook 1 chooses line sampling.
+// Figures the spectrum hook measures, of the kinds shown: 0 reference Dots, 1 the first
+// reference Line, 2 reference Boxes, 3 reference Ellipses, 4 Boxes and Ellipses, 5 the first
+// image-layer BxProfile, 6 / 7 the FFT region (without / at a Box-Select). In the profiles hook
+// 1 chooses line sampling.
 extern int g_nMeasureFigures;
 // Spectrum hook item: -1 FFT profile, 0 mean brightness per figure, 1 brightness profile.
 extern int g_nMeasureItem;

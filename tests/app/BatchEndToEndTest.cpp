@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "InputListMenu.h"
 
+#include "app/DialogBars.h"
 #include "browser/BatchCalc.h"
 #include "browser/BatchLinks.h"
 #include "browser/ui/BatchSetUpDialogs.h"
@@ -17,6 +18,7 @@
 #include "figure/Box.h"
 #include "figure/BoxSelect.h"
 #include "figure/Dot.h"
+#include "figure/Line.h"
 #include "figure/ToolTable.h"
 #include "image/ArrangeRules.h"
 #include "widgets/ui/DialogArrange.h"
@@ -45,10 +47,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -95,7 +99,8 @@ struct BatchEndToEnd : AppFixture {
 
     // 全選択＋計算 > 一般図形 over the listed point files: the total brightness of their boxes,
     // the parameters as they are, the results into `out`; false when the run does not end.
-    bool RunBoxTotals(CFinpView& list, const fs::path& out)
+    bool RunBoxTotals(CFinpView& list, const fs::path& out,
+                      std::function<void(CFileOutput&)> chooseFile = {})
     {
         ModalScript script;
         script
@@ -107,6 +112,8 @@ struct BatchEndToEnd : AppFixture {
             .Then<CDialogBatchParams>([](CDialogBatchParams& dlg) { dlg.accept(); })
             .Then<CFileOutput>([&](CFileOutput& dlg) {
                 dlg.setDirectory(QString::fromStdString(out.string()));
+                if (chooseFile)
+                    chooseFile(dlg);
                 dlg.accept();
             });
         return testsupport::ChooseFromInputListMenu(list, QString::fromUtf8("全選択＋計算"),
@@ -803,6 +810,49 @@ TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
     }
 }
 
+// The same batch into text files with comment lines, started with no point file open: each
+// result file's header names its point file and the folder it came from, and the document's own
+// point folder is back after the run.
+TEST_F(BatchEndToEnd, BatchResultHeadersNameThePointFilesFolder)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    ASSERT_TRUE(Start());
+    const fs::path points = dir / "points";
+    const fs::path images = dir / "images";
+    const fs::path out = dir / "results";
+    for (const fs::path& folder : {points, images, out})
+        fs::create_directories(folder);
+    const auto made = testsupport::RunPython(kWriteBoxTotals, {points.string(), images.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, points, 2, "*.zvh"));
+    const std::string ownPointFolder = Doc().m_strPointDir;
+    ASSERT_NE(ownPointFolder, points.string() + "/");
+    for (int i = 0; i < 8; ++i)
+        ui->QueueAnswer(platform::Answer::No);
+    ASSERT_TRUE(RunBoxTotals(*list, out, [](CFileOutput& dlg) {
+        dlg.SetFilterIndex(2);  // "Text Files(*.txt)"
+        emit dlg.filterSelected(dlg.selectedNameFilter());
+        if (!dlg.CommentCheck()->isChecked())
+            dlg.CommentCheck()->click();
+    }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(Doc().m_strPointDir, ownPointFolder);
+    for (const char* file : {"a", "b"}) {
+        SCOPED_TRACE(file);
+        const fs::path result = out / (std::string(file) + "_aaa.txt");
+        ASSERT_TRUE(fs::exists(result));
+        const std::string text = testsupport::ReadFile(result);
+        EXPECT_NE(text.find("*Folder: " + points.string() + "/\r\n"), std::string::npos)
+            << text.substr(0, 400);
+        EXPECT_NE(text.find(std::string(file) + ".zvh\r\n"), std::string::npos)
+            << text.substr(0, 400);
+    }
+}
+
 namespace {
 
 // Four random frames as one multi-page TIFF, and a point file of boxes on pages 1 to 3; prints
@@ -905,5 +955,88 @@ TEST_F(BatchEndToEnd, TotalBrightnessOverStackPagesGoesThroughTheViewsProfilesHo
         ASSERT_EQ(totals->second.size(), values.size());
         for (std::size_t k = 0; k < values.size(); ++k)
             EXPECT_NEAR(totals->second[k], values[k], 1e-6 * values[k]) << k;
+    }
+}
+
+// Only the figure kinds shown in the figure-kind bar count for the image measurement: with the
+// reference Lines and Boxes unticked in the bar there is nothing to measure and 画像ファイル計測
+// is greyed; with the Boxes ticked again the box is what the set-up offers and the run measures,
+// never the hidden line.
+TEST_F(BatchEndToEnd, MeasurementTakesOnlyTheFigureKindsShown)
+{
+    ResetToolEntries(LAYER_BMP);
+    ResetToolEntries(LAYER_REF);
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "frames";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    const std::vector<std::string> names = WriteFrames(in, 2, 24, 16);
+    Doc().SetActiveLayer(LAYER_REF);
+    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CLine>(2.0, 3.0, 12.0, 20.0, 0, 1), 0, 0));
+    CElement* box = Doc().RegisterFigure(std::make_unique<CBox>(4.0, 5.0, 9.0, 12.0, 0, 1), 0, 0);
+    ASSERT_NE(box, nullptr);
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, in, 2));
+
+    auto* bar = dynamic_cast<CImageToolLowerWnd*>(Frame().DialogBar(IDD_IMAGE_TOOL_LOWER));
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    CFigureKindList* kinds = bar->List();
+    // A click on the tick of a kind's row in the bar, as the user shows or hides the kind.
+    const auto clickTick = [&](const char* name) {
+        for (int row = 0; row < kinds->model()->rowCount(); ++row) {
+            const QModelIndex index = kinds->model()->index(row, 0);
+            if (index.data().toString() != QString::fromUtf8(name))
+                continue;
+            const QRect rect = kinds->visualRect(index);
+            QTest::mouseClick(kinds->viewport(), Qt::LeftButton, {},
+                              QPoint(rect.left() + 5, rect.center().y()));
+            return true;
+        }
+        return false;
+    };
+    const QString measure = QString::fromUtf8("画像ファイル計測");
+    const QString measureAll = QString::fromUtf8("全選択＋計測");
+    EXPECT_TRUE(testsupport::InputListMenuItemEnabled(*list, measure, measureAll));
+    ASSERT_TRUE(clickTick("Line-REF"));
+    ASSERT_TRUE(clickTick("Box-REF"));
+    ASSERT_EQ(FindToolEntry(ID_FIG_LINE, LAYER_REF)->shown, 0);
+    ASSERT_EQ(FindToolEntry(ID_FIG_BOX, LAYER_REF)->shown, 0);
+    EXPECT_FALSE(testsupport::InputListMenuItemEnabled(*list, measure, measureAll));
+
+    ASSERT_TRUE(clickTick("Box-REF"));
+    ASSERT_EQ(FindToolEntry(ID_FIG_BOX, LAYER_REF)->shown, 1);
+    ModalScript script;
+    script
+        .Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) {
+            EXPECT_FALSE(dlg.Figures()->button(1)->isEnabled());  // 線（１本）
+            EXPECT_TRUE(dlg.Figures()->button(2)->isEnabled());   // 四角形
+            EXPECT_EQ(dlg.Figures()->checkedId(), 2);
+            dlg.accept();
+        })
+        .Then<CFileOutput>([&](CFileOutput& dlg) {
+            dlg.setDirectory(QString::fromStdString(out.string()));
+            dlg.accept();
+        });
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list, measure, measureAll));
+    ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning(); }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    const fs::path result = out / "g0_1.dat";
+    ASSERT_TRUE(fs::exists(result));
+    const std::string text = testsupport::ReadFile(result);
+    // A column per frame holding the mean of the box, the one figure measured.
+    const auto columns = DatColumns(text);
+    ASSERT_EQ(columns.size(), names.size()) << text.substr(0, 600);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto means = columns.find("dens_" + std::to_string(i));
+        ASSERT_NE(means, columns.end()) << text.substr(0, 600);
+        ASSERT_EQ(means->second.size(), 1u) << text.substr(0, 600);
+        CDib frame;
+        ASSERT_TRUE(frame.ReadTiff(in / names[i]));
+        const double mean = box->GetMeanBrightness(&frame);
+        EXPECT_NEAR(means->second[0], mean, 1e-5 * mean) << i;
     }
 }

@@ -838,6 +838,17 @@ TEST_F(SequenceFixture, HooksMeasureEachFrameAndSayOnceWhenNothingIsThere)
     EXPECT_TRUE(results.empty());
     EXPECT_EQ(ui.messages.size(), 1u);
     g_nMeasureFigures = 0;
+    // Dots of a kind hidden in the figure-kind bar are not measured.
+    ToolEntry* dots = doc.FindToolEntry(ID_FIG_DOT, LAYER_REF);
+    ASSERT_NE(dots, nullptr);
+    ASSERT_EQ(doc.GetFigureList(ID_FIG_DOT, LAYER_REF)->size(), 2u);
+    dots->shown = 0;
+    Step(inputs[0], (dir / "unused.bmp").string());
+    dots->shown = 1;
+    EXPECT_TRUE(results.empty());
+    Step(inputs[0], (dir / "unused.bmp").string());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->PointCount(), 2);
 }
 
 TEST_F(SequenceFixture, BrightnessHookAveragesDotsAlongTheFlagellum)

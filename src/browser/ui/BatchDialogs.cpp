@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 
 // ---------------------------------------------------------------------------------------------
@@ -536,7 +537,10 @@ void CFileDialogConv::OnCheck(int id)
 void CFileDialogConv::OnEdit(int id)
 {
     if (id == 1534) {
-        const std::optional<double> v = platform::ParseDouble(Edit(id)->text().toStdString());
+        // A non-number gets the data exchange's message, a number outside the range the
+        // dialog's own; either way the previous value comes back.
+        const std::optional<double> v =
+            platform::CheckDoubleField(Edit(id)->text().toStdString(), -DBL_MAX, DBL_MAX);
         if (!v || !CConvSettings::SetMarkThreshold(*v))
             Edit(id)->setText(
                 QString::fromStdString(platform::Format("%g", theProcessSettings.MarkThreshold)));

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -1003,14 +1004,16 @@ bool CDialogImageMeasure::TakeWidth()
 bool CDialogImageMeasure::TakeRange(int id)
 {
     TakeChoices();
-    bool ok = false;
-    const int value = Edit(id)->text().trimmed().toInt(&ok);
-    if (!ok) {
-        platform::Beep(0);
-        platform::MessageBox(kBadValueMessage, platform::kAppCaption, platform::Icon::Information);
+    // A non-number gets the data exchange's message and the value it had comes back (leaving it
+    // would be undone by the next edit's rule, which shows every value again).
+    const std::string text = Edit(id)->text().trimmed().toStdString();
+    const std::optional<int> entered = platform::ParseInt(text);
+    if (!entered) {
         ShowValues();
+        platform::CheckIntField(text, INT_MIN, INT_MAX);
         return false;
     }
+    const int value = *entered;
     switch (id) {
         case 1291:
             m_s.start = value;
@@ -1059,6 +1062,12 @@ void CDialogImageMeasure::accept()
     // The width first: the range rules show every value again.
     if (!TakeWidth())
         return;
+    // Each rule shows every value again: an entry that is no integer is refused before any runs.
+    for (int id : {1291, 1441, 1246, 1248})
+        if (!platform::ParseInt(Edit(id)->text().trimmed().toStdString())) {
+            TakeRange(id);
+            return;
+        }
     for (int id : {1291, 1441, 1246, 1248})
         if (!TakeRange(id))
             return;

@@ -8,6 +8,7 @@
 #include "browser/ui/BrowserIcons.h"
 #include "browser/ui/DialogAviRate.h"
 #include "document/ZorvelDoc.h"
+#include "platform/Ui.h"
 #include "shell/CommandMap.h"
 #include "shell/ProgramSettings.h"
 #include "widgets/ui/OtherFileDialogs.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 #include <QContextMenuEvent>
@@ -74,12 +76,20 @@ void CFileListModel::ListFolder(const std::string& folder, const std::string& pa
 int CFileListModel::ListFolderNow(const std::string& folder, const std::string& pattern)
 {
     ListFolder(folder, pattern);
+    FinishListing();
+    return rowCount();
+}
+
+void CFileListModel::FinishListing()
+{
+    if (!m_lister)
+        return;
+    platform::WaitCursor wait;
     const int budget = m_stepBudgetMs;
     m_stepBudgetMs = 1 << 30;
     while (m_lister)
         Step();
     m_stepBudgetMs = budget;
-    return rowCount();
 }
 
 void CFileListModel::Step()
@@ -89,8 +99,9 @@ void CFileListModel::Step()
     QElapsedTimer clock;
     clock.start();
     bool done = false;
-    while (!done && clock.elapsed() < m_stepBudgetMs)
+    do
         done = m_lister->Step(kEntriesPerRead);
+    while (!done && clock.elapsed() < m_stepBudgetMs);
     std::vector<CFileItem> fresh = m_lister->TakeItems();
     if (!fresh.empty()) {
         // The rows read so far are shown at once, the first of them in name order.
@@ -245,6 +256,7 @@ CFileView::CFileView(CZorvelDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     m_stack->addWidget(m_list);
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(m_report), static_cast<QAbstractItemView*>(m_list)}) {
+        view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex& index) { OnDoubleClick(index.row()); });
@@ -280,6 +292,7 @@ std::vector<const CFileItem*> CFileView::SelectedItems() const
 
 void CFileView::SelectAll()
 {
+    m_model->FinishListing();
     m_report->selectAll();
 }
 
@@ -298,6 +311,12 @@ void CFileView::ShowFolder(const TextPair& pair)
 
 bool CFileView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The views' own select-all would take only the rows listed so far.
+    if ((watched == m_report || watched == m_list) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return true;
+    }
     if (watched == m_report->viewport() || watched == m_list->viewport()) {
         if (event->type() == QEvent::ContextMenu) {
             ShowMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
@@ -314,6 +333,8 @@ bool CFileView::eventFilter(QObject* watched, QEvent* event)
 
 void CFileView::ShowMenu(const QPoint& global)
 {
+    // The menu's commands and their enabling concern every file of the folder.
+    m_model->FinishListing();
     QMenu menu(this);
     FillMenu(menu);
     if (!menu.isEmpty())
@@ -354,6 +375,7 @@ void CFinpView::OnInitialUpdate()
 
 std::vector<std::string> CFinpView::GetSelectedFileNames()
 {
+    Model().FinishListing();
     std::vector<std::string> names;
     for (const CFileItem* item : SelectedItems())
         names.push_back(item->name);

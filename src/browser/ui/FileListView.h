@@ -39,6 +39,9 @@ public:
     void ListFolder(const std::string& folder, const std::string& pattern);
     // Lists at once, to the end (tests, and callers that need the rows now).
     int ListFolderNow(const std::string& folder, const std::string& pattern);
+    // Reads the rest of a listing under way now, under the wait cursor: the commands that act
+    // on the list's files need every file of the folder.
+    void FinishListing();
     void Clear();
     bool Listing() const { return m_lister != nullptr; }
     int Error() const { return m_error; }
@@ -52,7 +55,8 @@ public:
     const CFileItem& Item(int row) const { return m_items[static_cast<std::size_t>(row)]; }
     const std::vector<CFileItem>& Items() const { return m_items; }
 
-    // The time one step may take before it gives the window its turn.
+    // The time one step may take before it gives the window its turn; a step reads at least
+    // one batch of entries, so 0 makes each step one batch.
     void SetStepBudget(int ms) { m_stepBudgetMs = ms; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -90,9 +94,10 @@ public:
     void SetReportStyle(bool report);
     bool IsReportStyle() const;
 
-    // The selected items in list order.
+    // The selected items in list order (of the rows listed so far).
     std::vector<const CFileItem*> SelectedItems() const;
     std::vector<int> SelectedRows() const;
+    // Every file of the folder: a listing under way is finished first.
     void SelectAll();
     void SelectRows(const std::vector<int>& rows);
 
@@ -126,8 +131,8 @@ public:
     // The first listing: the output and then the input folder are announced to the trees.
     void OnInitialUpdate();
 
-    // The selected names (bytes on disk) after telling the document the input folder and
-    // pattern; empty when none is selected.
+    // The selected names (bytes on disk) after finishing the listing and telling the document
+    // the input folder and pattern; empty when none is selected.
     std::vector<std::string> GetSelectedFileNames();
     // 32801: the selection becomes rows.
     void OnSelect();

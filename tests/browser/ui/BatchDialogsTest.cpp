@@ -275,6 +275,50 @@ TEST(FileDialogConv, ClicksKeepTheOtherChoices)
     theConversionOptions = savedOptions;
 }
 
+// マーク閾値 takes a number from 5 to 90 when it is left: a non-number gets the data exchange's
+// message, a number outside the range the dialog's own, and either way the previous value comes
+// back.
+TEST(FileDialogConv, MarkThresholdTakesANumberInItsRange)
+{
+    UiGuard guard;
+    const CProcessSettings saved = theProcessSettings;
+    theProcessSettings.MarkThreshold = 25.0;
+    CFileDialogConv dlg(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
+    dlg.m_s.PresetRange(10, 0);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    QLineEdit* threshold = dlg.Edit(1534);
+    ASSERT_EQ(threshold->text(), "25");
+    struct Case {
+        const char* typed;
+        const char* message;  // none: taken
+        double kept;
+    };
+    for (const Case& c : {Case{"abc", "Please enter a number.", 25.0},
+                          Case{"1e999", "Please enter a number.", 25.0},
+                          Case{"95", kMarkThresholdRangeMessage, 25.0}, Case{"40.5", nullptr, 40.5},
+                          Case{"", "Please enter a number.", 40.5}}) {
+        SCOPED_TRACE(c.typed);
+        guard.ui.messages.clear();
+        threshold->setFocus(Qt::MouseFocusReason);
+        threshold->selectAll();
+        QTest::keyClick(threshold, Qt::Key_Delete);
+        QTest::keyClicks(threshold, QString::fromUtf8(c.typed));
+        QTest::keyClick(threshold, Qt::Key_Tab);
+        if (c.message) {
+            ASSERT_EQ(guard.ui.messages.size(), 1u);
+            EXPECT_EQ(guard.ui.messages[0].text, c.message);
+        } else {
+            EXPECT_TRUE(guard.ui.messages.empty());
+        }
+        EXPECT_EQ(theProcessSettings.MarkThreshold, c.kept);
+        EXPECT_EQ(threshold->text().toDouble(), c.kept);
+    }
+    dlg.hide();
+    theProcessSettings = saved;
+}
+
 TEST(FinpBatch, ConvertsTheSelectionAndReportsTheOutputFolder)
 {
     REQUIRE_TOOL("convert");

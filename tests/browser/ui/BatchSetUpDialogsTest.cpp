@@ -576,6 +576,47 @@ TEST(BatchSetUpDialogs, MeasurementKeepsTheWidthAndTheFieldChoices)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A range entry of the measurement set-up that is no integer gets the data exchange's message
+// (not the dialog's own, which is for a step below one) and its value comes back; OK refuses it
+// too.
+TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
+{
+    platform::ScopedRecordingUi ui;
+    SharedSettingsGuard guard;
+    MeasureAvailability point;
+    point.point = true;
+    CImageMeasureSetup setup;
+    setup.Preset(10, point);
+    CDialogImageMeasure dlg(setup, point, nullptr);
+    for (int id : {1291, 1441, 1246, 1248}) {
+        SCOPED_TRACE(id);
+        QLineEdit* edit = dlg.Edit(id);
+        const QString before = edit->text();
+        for (const char* typed : {"x1", "2.5", "99999999999"}) {
+            SCOPED_TRACE(typed);
+            ui.messages.clear();
+            TypeAndLeave(edit, QString::fromUtf8(typed));
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, "Please enter an integer.");
+            EXPECT_EQ(edit->text(), before);
+        }
+    }
+    EXPECT_TRUE(ui.beeps.empty());
+    ui.messages.clear();
+    QLineEdit* count = dlg.Edit(1248);
+    count->setText("four");
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_FALSE(ui.messages.empty());
+    for (const auto& m : ui.messages)
+        EXPECT_EQ(m.text, "Please enter an integer.");
+    TypeAndLeave(count, "4");
+    ClickOk(dlg);
+    ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(setup.count, 4);
+    EXPECT_EQ(setup.end, 3);
+}
+
 // The measurement dialog opens with the settings it shares (the line width with the drawn-figure
 // items, the graph smoothing smothing_p, the output layout with the FFT dialog) and OK keeps
 // them there.

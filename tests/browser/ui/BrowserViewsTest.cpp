@@ -1,5 +1,6 @@
 #include "browser/ui/FileListView.h"
 #include "browser/ui/FolderTreeView.h"
+#include "document/RowRecord.h"
 #include "document/ZorvelDoc.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
@@ -8,6 +9,7 @@
 #include "widgets/ui/OverwriteDialog.h"
 #include "widgets/ui/ResultFileDialog.h"
 
+#include "app/InputListMenu.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
@@ -263,6 +265,62 @@ TEST(FileLists, TheSelectionSurvivesTheListingAndTheSort)
     list.Report()->horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(list.Model().Item(0).name, "f2999.bmp");
     EXPECT_EQ(selectedNames(), chosen);
+}
+
+// A command chosen while a large folder is still being listed acts on every file of the folder:
+// the listing is finished first, under the wait cursor. The right button, 全選択 and the
+// store commands as a user chooses them; Ctrl+A in the list likewise.
+TEST(FileLists, CommandsChosenWhileAFolderIsListedTakeTheWholeFolder)
+{
+    platform::ScopedRecordingUi ui;
+    TempDir dir;
+    constexpr int kFiles = 2000;
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(dir / platform::Format("f%04d.bmp", i));
+    CZorvelDoc doc;
+    CFinpView list(doc);
+    list.resize(600, 300);
+    // One batch of entries per step: the listing takes many turns of the event loop.
+    list.Model().SetStepBudget(0);
+    std::vector<int> waitCursorAtEnd;
+    QObject::connect(&list.Model(), &CFileListModel::listed,
+                     [&] { waitCursorAtEnd.push_back(ui.waitCursorDepth); });
+    doc.m_strInputDir = Folder(dir);
+    doc.m_strInputFilter = "*.bmp";
+    const TextPair pair{Folder(dir), "*.bmp"};
+    const auto listAgain = [&] {
+        doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        ASSERT_TRUE(list.Model().Listing());
+        ASSERT_GT(list.Model().rowCount(), 0);
+        ASSERT_LT(list.Model().rowCount(), kFiles);
+    };
+
+    listAgain();
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(list, {}, QString::fromUtf8("全選択")));
+    EXPECT_FALSE(list.Model().Listing());
+    EXPECT_EQ(list.SelectedRows().size(), std::size_t(kFiles));
+    EXPECT_EQ(waitCursorAtEnd, std::vector<int>{1});
+    EXPECT_EQ(ui.waitCursorDepth, 0);
+
+    // 全選択 + 格納 > フレーム: a row per file of the folder.
+    listAgain();
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(list, QStringLiteral("全選択 + 格納"),
+                                                     QString::fromUtf8("　　　フレーム")));
+    const auto imageRows =
+        std::count_if(doc.m_rowList.begin(), doc.m_rowList.end(),
+                      [](const auto& row) { return row->m_nKind == kRowKindImage; });
+    EXPECT_EQ(imageRows, kFiles);
+    EXPECT_EQ(doc.m_rowList.front()->m_strName, "f0000.bmp");
+
+    // Ctrl+A in the list.
+    listAgain();
+    list.Report()->setFocus();
+    QTest::keyClick(list.Report(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(list.Model().Listing());
+    EXPECT_EQ(list.SelectedRows().size(), std::size_t(kFiles));
+    EXPECT_EQ(ui.waitCursorDepth, 0);
+    for (const auto& m : ui.messages)
+        ADD_FAILURE() << m.text;
 }
 
 TEST(FileLists, InputSelectionBecomesRows)
