@@ -66,7 +66,7 @@ struct CConvSettings {
     int m_bBoxCutOut = 0;
     int m_bReplaceField1 = 0;
     int m_bFieldSplit = 0;
-    int m_nExistPolicy = 1;  // 0 overwrite all, 1 ask at that time, 2 stop
+    int m_nExistPolicy = 0;  // 0 overwrite all, 1 ask at that time, 2 stop
     int m_nFrameCount = 0;
     int m_nInputFrames = 0;
     int m_nFramesUnsplit = 0;

@@ -328,29 +328,59 @@ void COutputCommands::OnDoubleClick(const CFileItem& item)
         ReportNotOpened(path, ext);
 }
 
-// The files of one "開く", copied: the list may be listed again while they wait.
-struct COutputCommands::OpenChain {
+// The files of one command, copied: the list may be listed again while they wait.
+struct COutputCommands::FileChain {
     std::string folder;
     std::vector<CFileItem> items;
     std::size_t next = 0;
     bool stopped = false;
+    // The command's own start for a file, tried before the opener: true when it dealt with
+    // the file (started it, or reported it and passed over it).
+    std::function<bool(const std::string& path)> ownStart;
+    // The opener's working folder for a file; none without it.
+    std::function<std::string(const CFileItem& item)> openerFolder;
+    // A file the opener could not open, reported: false when the files after it stop.
+    std::function<bool(const std::string& path, const std::string& ext)> failed;
 };
 
-void COutputCommands::OnOpen(const std::vector<const CFileItem*>& selected)
+std::shared_ptr<COutputCommands::FileChain> COutputCommands::NewChain(
+    const std::vector<const CFileItem*>& selected) const
 {
     // The folder is read once: the file manager question may not change the paths that follow.
-    auto chain = std::make_shared<OpenChain>();
+    auto chain = std::make_shared<FileChain>();
     chain->folder = m_folder;
     for (const CFileItem* item : selected)
         chain->items.push_back(*item);
+    return chain;
+}
+
+std::function<bool(const std::string&, const std::string&)> COutputCommands::CannotOpenStops()
+{
+    return [this](const std::string& path, const std::string&) {
+        ReportCannotOpen(path);
+        return false;
+    };
+}
+
+void COutputCommands::OnOpen(const std::vector<const CFileItem*>& selected)
+{
+    auto chain = NewChain(selected);
+    chain->openerFolder = [this](const CFileItem& item) {
+        return IsGraphDataExtension(item.extension) ? m_settings.plaFolder : std::string();
+    };
+    chain->failed = [this](const std::string& path, const std::string& ext) {
+        return ReportNotOpened(path, ext);
+    };
     OpenNext(chain);
 }
 
-void COutputCommands::OpenNext(const std::shared_ptr<OpenChain>& chain)
+void COutputCommands::OpenNext(const std::shared_ptr<FileChain>& chain)
 {
     while (!chain->stopped && chain->next < chain->items.size()) {
         const CFileItem& item = chain->items[chain->next++];
         const std::string path = chain->folder + item.name;
+        if (chain->ownStart && chain->ownStart(path))
+            continue;
         const std::string ext = item.extension;
         // The opener's news may come while it is being started (a host without a watch) or
         // later from the event loop; only the later news hands on the next file itself.
@@ -360,9 +390,9 @@ void COutputCommands::OpenNext(const std::shared_ptr<OpenChain>& chain)
         };
         auto hand = std::make_shared<Hand>();
         auto news = [this, chain, hand, path, ext](OpenerNews n) {
-            // A failure after the opener was taken as started still asks; "no" then stops the
-            // files not yet handed over.
-            if (n == OpenerNews::Failed && !ReportNotOpened(path, ext))
+            // A failure after the opener was taken as started is still reported, and may stop
+            // the files not yet handed over.
+            if (n == OpenerNews::Failed && !chain->failed(path, ext))
                 chain->stopped = true;
             if (hand->settled)
                 return;
@@ -371,14 +401,14 @@ void COutputCommands::OpenNext(const std::shared_ptr<OpenChain>& chain)
                 OpenNext(chain);
         };
         const Opened opened = OpenWithAssociation(
-            path, IsGraphDataExtension(ext) ? m_settings.plaFolder : std::string(), news);
+            path, chain->openerFolder ? chain->openerFolder(item) : std::string(), news);
         hand->starting = false;
         if (opened == Opened::Started) {
             if (!hand->settled)
                 return;
             continue;
         }
-        if (opened == Opened::Refused || !ReportNotOpened(path, ext))
+        if (opened == Opened::Refused || !chain->failed(path, ext))
             return;
     }
 }
@@ -392,18 +422,10 @@ void COutputCommands::OnOpenHere(const std::vector<const CFileItem*>& selected, 
 
 void COutputCommands::OnOpenExcel(const std::vector<const CFileItem*>& selected)
 {
-    for (const CFileItem* item : selected) {
-        const std::string path = PathOf(*item);
-        if (StartSpreadsheet(path))
-            continue;
-        const Opened opened =
-            OpenWithAssociation(path, {}, OnLateFailure([this, path] { ReportCannotOpen(path); }));
-        if (opened == Opened::Started)
-            continue;
-        if (opened != Opened::Refused)
-            ReportCannotOpen(path);
-        return;
-    }
+    auto chain = NewChain(selected);
+    chain->ownStart = [this](const std::string& path) { return StartSpreadsheet(path); };
+    chain->failed = CannotOpenStops();
+    OpenNext(chain);
 }
 
 void COutputCommands::OnOpenGraphProgram(const std::vector<const CFileItem*>& selected)
@@ -443,24 +465,20 @@ void COutputCommands::OnOpenTextEditor(const std::vector<const CFileItem*>& sele
                                             "MIW.exe");
         }
     }
-    for (const CFileItem* item : selected) {
-        const std::string path = PathOf(*item);
-        if (!m_settings.editorPath.empty()) {
-            if (!m_host.StartProgram(m_settings.editorPath, {path}, m_settings.editorFolder)) {
-                m_settings.editorPath.clear();
-                m_settings.editorFolder.clear();
-                ReportCannotOpen(path);
-            }
-            continue;
-        }
-        const Opened opened =
-            OpenWithAssociation(path, {}, OnLateFailure([this, path] { ReportCannotOpen(path); }));
-        if (opened == Opened::Started)
-            continue;
-        if (opened != Opened::Refused)
+    auto chain = NewChain(selected);
+    // An editor that fails to start is forgotten; the files after it go to the opener.
+    chain->ownStart = [this](const std::string& path) {
+        if (m_settings.editorPath.empty())
+            return false;
+        if (!m_host.StartProgram(m_settings.editorPath, {path}, m_settings.editorFolder)) {
+            m_settings.editorPath.clear();
+            m_settings.editorFolder.clear();
             ReportCannotOpen(path);
-        return;
-    }
+        }
+        return true;
+    };
+    chain->failed = CannotOpenStops();
+    OpenNext(chain);
 }
 
 void COutputCommands::OnOpenSibling(const std::vector<const CFileItem*>& selected)

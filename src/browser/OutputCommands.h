@@ -99,8 +99,9 @@ public:
     void SetSearchPath(const std::string& path) { m_searchPath = path; }
 
     void OnDoubleClick(const CFileItem& item);
-    // The files one after another: the next only once the opener of the one before has started
-    // its program or failed, and the failure's question has been answered (no stops).
+    // "開く", "EXCEL で開く" and "Mifes で開く" hand the files on one after another: the next
+    // only once the opener of the one before has started its program or failed, and the
+    // failure has been reported (a failure that stops the command stops the files after it).
     void OnOpen(const std::vector<const CFileItem*>& selected);
     void OnOpenHere(const std::vector<const CFileItem*>& selected, int addLoadMode);
     void OnOpenExcel(const std::vector<const CFileItem*>& selected);
@@ -125,9 +126,12 @@ public:
     std::string FindOnPath(const std::string& name) const;
 
 private:
-    struct OpenChain;
-    // Hands the chain's next files to the opener until one has to be waited for.
-    void OpenNext(const std::shared_ptr<OpenChain>& chain);
+    struct FileChain;
+    std::shared_ptr<FileChain> NewChain(const std::vector<const CFileItem*>& selected) const;
+    // Hands on the chain's next files until one has to be waited for.
+    void OpenNext(const std::shared_ptr<FileChain>& chain);
+    // A chain's failure that reports "cannot be opened" and stops the files after it.
+    std::function<bool(const std::string&, const std::string&)> CannotOpenStops();
     std::string PathOf(const CFileItem& item) const { return m_folder + item.name; }
     // The association's failure: beep, then the message or the file manager question. False
     // when the command stops.

@@ -209,11 +209,6 @@ TEST(ConvSettings, MarkThresholdOutsideItsRangeKeepsTheOldValue)
     theProcessSettings.MarkThreshold = saved;
 }
 
-TEST(ConvSettings, NewDialogNeverOverwritesAllByDefault)
-{
-    EXPECT_NE(CConvSettings().m_nExistPolicy, 0);
-}
-
 // ----- numbering and names ---------------------------------------------------------------------
 
 TEST(BatchNumbering, DigitWidthGrowsToTheEndNumber)

@@ -367,6 +367,8 @@ void CFileDialogConv::showEvent(QShowEvent* event)
     if (!m_s.m_bMonochrome)
         m_s.m_bFieldSplit = 0;
     Control(1257)->setEnabled(m_bFigureDisplay != 0);
+    // Every opening offers "すべて上書き"; OK takes the choice made this time.
+    m_exist->button(0)->setChecked(true);
     ShowValues();
     UpdateEnabling();
 }
@@ -401,8 +403,6 @@ void CFileDialogConv::ShowValues()
     Edit(1534)->setText(
         QString::fromStdString(platform::Format("%g", theProcessSettings.MarkThreshold)));
     m_widthRescale->setCurrentIndex(std::clamp(m_s.m_nWidthRescale, 0, kWidthRescaleCount - 1));
-    if (QAbstractButton* b = m_exist->button(std::clamp(m_s.m_nExistPolicy, 0, 2)))
-        b->setChecked(true);
     if (QAbstractButton* b = m_tiff->button(m_s.m_nTiffOrder ? 1 : 0))
         b->setChecked(true);
     if (QAbstractButton* b = m_fieldOrder->button(m_s.m_nFieldOrder ? 1 : 0))

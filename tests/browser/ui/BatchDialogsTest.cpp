@@ -16,6 +16,7 @@
 #include "image/RGBquad.h"
 #include "image/ProcessSettings.h"
 #include "imageview/CiliaViewLogic.h"
+#include "imageview/ImageFileDialogs.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "shell/AppState.h"
@@ -29,12 +30,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -123,6 +127,7 @@ TEST(FileDialogConv, ControlsFollowTheRules)
     CFileDialogConv dlg(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
     dlg.m_s.m_bMonochrome = 1;
     dlg.m_s.PresetRange(100, 0);
+    dlg.m_s.m_nExistPolicy = 2;  // a choice kept from before does not come back
     dlg.show();
     ASSERT_TRUE(dlg.Control(1252)->isEnabled());
     EXPECT_EQ(dlg.findChild<QLabel*>("c1146")->text(), "Input:  100 frames");
@@ -157,8 +162,8 @@ TEST(FileDialogConv, ControlsFollowTheRules)
     EXPECT_FALSE(dlg.Control(1246)->isEnabled());
     dlg.Check(1227)->click();
     EXPECT_TRUE(dlg.Control(1246)->isEnabled());
-    // The existing-file policy does not start on "overwrite all".
-    EXPECT_FALSE(dlg.findChild<QWidget*>("c1154")->property("checked").toBool());
+    // The existing-file choice opens on "すべて上書き".
+    EXPECT_TRUE(dlg.findChild<QWidget*>("c1154")->property("checked").toBool());
     dlg.hide();
     theProcessSettings = saved;
 }
@@ -379,6 +384,147 @@ TEST(FinpBatch, ConvertsTheSelectionAndReportsTheOutputFolder)
     ASSERT_FALSE(folders.empty());
     EXPECT_EQ(folders.back(), out.Path().string() + "/");
     EXPECT_FALSE(list.BatchRunning());
+    view.SetHost(nullptr);
+}
+
+namespace {
+
+// The image view's file-exists question, answered by the test and counted.
+class AnsweringFileDialogs : public CImageFileDialogs {
+public:
+    bool AskOverwrite(const std::string&, const std::string&) override
+    {
+        ++asked;
+        return answer;
+    }
+    std::optional<std::string> ChooseImageToRead(const std::string&) override
+    {
+        return std::nullopt;
+    }
+    bool ChooseImageToSave(ImageSaveChoice&) override { return false; }
+    bool AskTiffOptions(int&, int&) override { return false; }
+    bool answer = false;
+    int asked = 0;
+};
+
+// The right button on the input list and its "変換"; false when it was not there or greyed.
+bool ChooseConvertFromTheMenu(CFinpView& list)
+{
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8("変換") && a->isEnabled()) {
+                chosen = true;
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    poll.start();
+    QWidget* viewport = list.Report()->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &event);
+    return chosen;
+}
+
+}  // namespace
+
+// The conversion dialog offers "すべて上書き" at every opening, whatever was chosen the time
+// before, and the run follows the choice made: "中止する" leaves an existing output as it was
+// and ends there, "その時点でお伺い" asks (no keeps the file), "すべて上書き" replaces it.
+TEST(FinpBatch, EachOpeningOffersOverwriteAllAndTheRunFollowsTheChoice)
+{
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("identify");
+    UiGuard guard;
+    TempDir in, out;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(
+            testsupport::RunTool({"convert", "-size", "16x12", "xc:gray" + std::to_string(20 * i),
+                                  (in / ("cell00" + std::to_string(i) + ".bmp")).string()})
+                .exitCode,
+            0);
+    CZorvelDoc doc;
+    CZoomViewHost host;
+    CCiliaViewLogic view(doc);
+    view.SetHost(&host);
+    view.OnInitialUpdate();
+    AnsweringFileDialogs asking;
+    CImageFileDialogs* previousDialogs = SetImageFileDialogs(&asking);
+    const CConversionOptions savedOptions = theConversionOptions;
+    CFinpView list(doc);
+    list.resize(400, 300);
+    list.show();
+    const TextPair pair{in.Path().string() + "/", "*.bmp"};
+    doc.m_strInputDir = pair.first;
+    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == 3; }));
+    list.SelectAll();
+
+    struct Run {
+        int radio;  // the choice clicked (1154 leaves the one offered)
+        bool answer;
+        int asked;
+        bool replaced;   // the existing second output
+        bool thirdMade;  // the run went on past it
+    };
+    const Run runs[] = {
+        {1156, false, 0, false, false},
+        {1155, false, 1, false, false},
+        {1155, true, 1, true, true},
+        {1154, false, 0, true, true},
+    };
+    const fs::path second = out / "cell_001.bmp";
+    const fs::path third = out / "cell_002.bmp";
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.radio);
+        // Only the second output is there before the run: the dialog's own question about the
+        // first name does not come up.
+        fs::remove(out / "cell_000.bmp");
+        fs::remove(third);
+        testsupport::WriteFile(second, "old");
+        asking.answer = run.answer;
+        asking.asked = 0;
+        bool offered = false, others = true;
+        {
+            ModalScript script;
+            script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+                const auto radio = [&](int id) {
+                    return dlg.findChild<QRadioButton*>(QStringLiteral("c%1").arg(id));
+                };
+                offered = radio(1154)->isChecked();
+                others = radio(1155)->isChecked() || radio(1156)->isChecked();
+                radio(run.radio)->click();
+                dlg.setDirectory(QString::fromStdString(out.Path().string()));
+                dlg.FileNameEdit()->setText(
+                    QString::fromStdString((out / "cell_000.bmp").string()));
+                dlg.accept();
+            });
+            ASSERT_TRUE(ChooseConvertFromTheMenu(list));
+            ASSERT_TRUE(WaitFor([&] { return !list.BatchRunning() && script.Pending() == 0; }));
+        }
+        EXPECT_TRUE(offered);
+        EXPECT_FALSE(others);
+        EXPECT_EQ(asking.asked, run.asked);
+        ASSERT_TRUE(fs::exists(out / "cell_000.bmp"));
+        EXPECT_EQ(testsupport::RunTool({"identify", (out / "cell_000.bmp").string()}).exitCode, 0);
+        if (run.replaced)
+            EXPECT_EQ(testsupport::RunTool({"identify", second.string()}).exitCode, 0);
+        else
+            EXPECT_EQ(testsupport::ReadFile(second), "old");
+        EXPECT_EQ(fs::exists(third), run.thirdMade);
+    }
+    for (const auto& m : guard.ui.messages)
+        ADD_FAILURE() << m.text;
+    SetImageFileDialogs(previousDialogs);
+    theConversionOptions = savedOptions;
     view.SetHost(nullptr);
 }
 

@@ -531,8 +531,8 @@ public:
         return n;
     }
 
-    // Everything selected, and "開く" picked from the list's pop-up menu.
-    void OpenAllFromTheMenu()
+    // Everything selected, and `command` picked from the list's pop-up menu.
+    void ChooseForAll(const char* command)
     {
         m_list.SelectAll();
         QAbstractItemView* view = m_list.Report();
@@ -544,7 +544,7 @@ public:
             if (!menu || picked)
                 return;
             for (QAction* a : menu->actions())
-                if (a->text() == QString::fromUtf8("開く") && a->isEnabled()) {
+                if (a->text() == QString::fromUtf8(command) && a->isEnabled()) {
                     picked = true;
                     menu->setActiveAction(a);
                     QTest::keyClick(menu, Qt::Key_Return);
@@ -589,7 +589,7 @@ TEST(OutputList, OpenHandsTheFilesOverOneAfterAnother)
         platform::ScopedRecordingUi ui;
         for (Answer a : c.answers)
             ui.QueueAnswer(a);
-        f.OpenAllFromTheMenu();
+        f.ChooseForAll("開く");
         EXPECT_TRUE(ui.messages.empty());
         ASSERT_TRUE(WaitFor([&] { return ui.messages.size() >= c.answers.size(); }, 10000))
             << ui.messages.size();
@@ -618,7 +618,7 @@ TEST(OutputList, AnOpenerStillRunningLetsTheNextFileGo)
     f.List().SetOpenerGrace(50);
     platform::ScopedRecordingUi ui;
     ui.QueueAnswer(platform::Answer::No);
-    f.OpenAllFromTheMenu();
+    f.ChooseForAll("開く");
     ASSERT_TRUE(WaitFor([&] { return f.OpenedFiles().size() == 2; }, 10000));
     EXPECT_EQ(f.OpenedFiles(), (std::vector<std::string>{"a_slow.txt", "b_good.txt"}));
     EXPECT_TRUE(ui.messages.empty());
@@ -627,6 +627,52 @@ TEST(OutputList, AnOpenerStillRunningLetsTheNextFileGo)
     QTest::qWait(100);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, platform::Format(kNoAssociationQuestion, ".txt"));
+}
+
+// "EXCEL で開く" without a spreadsheet program, and "Mifes で開く" with a kept editor that is
+// gone, fall back on the opener one file after another: a file it cannot open is reported and
+// the files after it are not handed over. The window is not held while an opener runs.
+TEST(OutputList, ProgramCommandsStopAtTheFirstFileTheOpenerCannotOpen)
+{
+    struct Case {
+        const char* command;
+        bool goneEditor;
+        std::vector<std::string> opened;    // handed to the opener
+        std::vector<std::string> reported;  // "cannot be opened", in order
+        std::size_t reportedAtOnce;         // before the event loop ran
+    };
+    const Case cases[] = {
+        {"EXCEL で開く", false, {"a_good.txt", "b_bad.txt"}, {"b_bad.txt"}, 0},
+        {"Mifes で開く", true, {"b_bad.txt"}, {"a_good.txt", "b_bad.txt"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        TempDir dir;
+        OpenerFixture f(dir, {"a_good.txt", "b_bad.txt", "c_good.txt"},
+                        "case \"$1\" in *bad.txt) exit 3;; esac\nexit 0\n");
+        const CProgramSettings saved = theProgramSettings;
+        theProgramSettings.editorPath = c.goneEditor ? (dir / "bin/gone-editor").string() : "";
+        theProgramSettings.editorFolder = c.goneEditor ? Folder(dir) + "bin/" : "";
+        platform::ScopedRecordingUi ui;
+        f.ChooseForAll(c.command);
+        EXPECT_EQ(ui.messages.size(), c.reportedAtOnce);
+        ASSERT_TRUE(WaitFor([&] { return ui.messages.size() >= c.reported.size(); }, 10000))
+            << ui.messages.size();
+        // Anything more would come from the event loop now.
+        QTest::qWait(300);
+        std::vector<std::string> reported;
+        for (const auto& m : ui.messages)
+            reported.push_back(m.text);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.reported)
+            expected.push_back(platform::Format(kCannotOpenMessage, (f.Out() + name).c_str()));
+        EXPECT_EQ(reported, expected);
+        EXPECT_EQ(ui.beeps, std::vector<int>(c.reported.size(), 2));
+        EXPECT_EQ(f.OpenedFiles(), c.opened);
+        EXPECT_TRUE(theProgramSettings.editorPath.empty());
+        EXPECT_TRUE(theProgramSettings.editorFolder.empty());
+        theProgramSettings = saved;
+    }
 }
 
 TEST(OverwriteDialogs, ChoicesOverRealFiles)
