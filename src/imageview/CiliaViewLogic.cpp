@@ -63,11 +63,13 @@ void CCiliaViewLogic::OnInitialUpdate()
     if (m_runs)
         m_runs->OnNewDocument();
     SetVisibleFigureLists(&m_doc.m_visibleFigures);
+    Edit().Bars().InitSliders(0, kZoomCount - 1);
     if (!m_bPaintColorGiven) {
         // Only the first time: later documents keep the paint colour the user chose.
         m_bPaintColorGiven = true;
         Edit().Bars().PickPaintColor(m_crPaint);
     }
+    Edit().Bars().InitKindList();
     Host().ShowZoomPosition(ZoomIndex());
     if (m_doc.m_bImageLoaded)
         return;

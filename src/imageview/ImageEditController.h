@@ -36,6 +36,10 @@ public:
     // The view's initial paint colour, given once when the view is first initialised; it also
     // clears the bar's selected figure.
     virtual void PickPaintColor(COLORREF color) {}
+    // The Zoom & Speed bar's slider ranges and the figure-kind list, prepared by the view's
+    // initial update.
+    virtual void InitSliders(int zoomMin, int zoomMax) {}
+    virtual void InitKindList() {}
     // The image point under the mouse (row as x, column as y) and the colour shown there.
     virtual void ShowCursorPixel(Vec2 point, int width, int height, COLORREF color) {}
     virtual void ShowHoveredFigure(const CElement* figure) {}

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -61,11 +62,18 @@ TEST_F(CiliaFixture, InitialUpdateShowsTheCanvasAndResetsTheUnits)
 
 // The bars take the view's paint colour at its first initial update; later documents keep the
 // colour the user has chosen since.
-TEST(CiliaViewBars, TheFirstInitialUpdateAloneGivesThePaintColour)
+TEST(CiliaViewBars, InitialUpdatesPrepareTheBarsAndTheFirstAloneGivesThePaintColour)
 {
     struct PickBars : CImageViewBars {
         void PickPaintColor(COLORREF color) override { picked.push_back(color); }
+        void InitSliders(int zoomMin, int zoomMax) override
+        {
+            sliders.emplace_back(zoomMin, zoomMax);
+        }
+        void InitKindList() override { ++kindLists; }
         std::vector<COLORREF> picked;
+        std::vector<std::pair<int, int>> sliders;
+        int kindLists = 0;
     } bars;
     platform::ScopedRecordingUi ui;
     CZorvelDoc doc;
@@ -78,6 +86,9 @@ TEST(CiliaViewBars, TheFirstInitialUpdateAloneGivesThePaintColour)
     doc.m_bImageLoaded = 1;
     view.OnInitialUpdate();
     EXPECT_EQ(bars.picked, std::vector<COLORREF>{0x008080});
+    // The bars act on their first call only; the view asks every time, loaded image or not.
+    EXPECT_EQ(bars.sliders, (std::vector<std::pair<int, int>>(3, {0, 14})));
+    EXPECT_EQ(bars.kindLists, 3);
     view.Edit().SetBars(nullptr);
     view.SetHost(nullptr);
 }

@@ -37,6 +37,16 @@ void CShellImageViewBars::PickPaintColor(COLORREF color)
     ImageToolUpper().PickPaintColor(color);
 }
 
+void CShellImageViewBars::InitSliders(int zoomMin, int zoomMax)
+{
+    ZoomSpeedBar().InitSliders(zoomMin, zoomMax);
+}
+
+void CShellImageViewBars::InitKindList()
+{
+    FigureKindBar().InitKindList();
+}
+
 void CShellImageViewBars::ShowCursorPixel(Vec2 point, int width, int height, COLORREF color)
 {
     ImageToolUpper().ShowCursorPixel(point, width, height, color);

@@ -18,6 +18,8 @@ public:
     COLORREF GetPaintColor() const override;
     void SetPaintColor(COLORREF color) override;
     void PickPaintColor(COLORREF color) override;
+    void InitSliders(int zoomMin, int zoomMax) override;
+    void InitKindList() override;
     void ShowCursorPixel(Vec2 point, int width, int height, COLORREF color) override;
     void ShowHoveredFigure(const CElement* figure) override;
     void OnFigureReleased(const CElement* figure) override;
