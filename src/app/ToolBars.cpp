@@ -11,6 +11,7 @@
 #include "widgets/ui/CommandActions.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
@@ -96,6 +97,17 @@ int CZorvelToolBar::ReloadToolSet(int resource)
     if (!m_bLazy || isVisible())
         EnsureButtons();
     return 0;
+}
+
+bool CZorvelToolBar::event(QEvent* event)
+{
+    // A floating bar is a window of its own, where its buttons' prompts would stop: they go on
+    // to the frame's status bar, as a docked bar's do.
+    if (event->type() == QEvent::StatusTip && isWindow() && parentWidget()) {
+        QCoreApplication::sendEvent(parentWidget()->window(), event);
+        return true;
+    }
+    return QToolBar::event(event);
 }
 
 void CZorvelToolBar::showEvent(QShowEvent* event)

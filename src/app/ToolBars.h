@@ -65,6 +65,7 @@ public:
 
 protected:
     virtual QWidget* MakeCombo(int id) { return nullptr; }
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Bars without combos wait with their buttons until they are shown.
     bool m_bLazy = false;
