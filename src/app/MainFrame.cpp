@@ -343,6 +343,10 @@ void CMainFrame::CreateBars()
             m_indicatorPanes.front()->fontMetrics().averageCharWidth() * 50);
 
     CreateDialogBars();
+    // Each bar that floats goes up on the screen once, after the frame (see showEvent): until
+    // then the bars the start shows are shown off the screen.
+    for (CZorvelToolBar* bar : m_bars)
+        bar->setAttribute(Qt::WA_DontShowOnScreen);
 
     // Rows of the top: "Main", "Zoom", "DirInp"; then "ページめくり" with the chosen set; the
     // other palettes float, hidden, each at its own place.
@@ -356,6 +360,9 @@ void CMainFrame::CreateBars()
     const std::string state = m_profile.GetString(kBarSettingsSection, "State");
     if (!state.empty())
         restoreState(QByteArray::fromBase64(QByteArray::fromStdString(state)));
+    for (CZorvelToolBar* bar : m_bars)
+        if (!bar->isWindow())
+            bar->setAttribute(Qt::WA_DontShowOnScreen, false);
     RestoreDialogBars();
 }
 
@@ -390,6 +397,7 @@ void CMainFrame::CreateDialogBarAt(CDialogBar* bar, int dx, int dy)
         window->setTransientParent(windowHandle());
     bar->PlaceInside(dx, dy);
     bar->hide();
+    bar->setAttribute(Qt::WA_DontShowOnScreen);
     m_dialogBars.push_back(bar);
 }
 
@@ -470,24 +478,26 @@ void CMainFrame::RestoreDialogBars()
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // Bars shown before the frame had a window on the screen (the dialog bars, and the tool
-    // bars the saved layout floats) are shown again once it has one: a window manager links a
-    // tool window to its frame (and keeps it above) when the tool window appears.
-    const bool first = !m_barsShownOverFrame;
-    m_barsShownOverFrame = true;
-    QTimer::singleShot(0, this, [this, first] {
+    // The tool windows (the dialog bars and the floating tool bars) go up once the frame has a
+    // window on the screen, and only then: a window manager links a tool window to its frame
+    // (and keeps it above) when the tool window appears, and a window taken down and put up
+    // again at once may be placed anew, away from its own place.
+    QTimer::singleShot(0, this, [this] {
         std::vector<QWidget*> windows(m_dialogBars.begin(), m_dialogBars.end());
         for (CZorvelToolBar* bar : m_bars)
-            if (bar->isFloating())
+            if (bar->isWindow())
                 windows.push_back(bar);
         for (QWidget* bar : windows) {
-            if (bar->isHidden())
-                continue;
-            if (first) {
-                bar->hide();
-                bar->show();
+            if (bar->testAttribute(Qt::WA_DontShowOnScreen)) {
+                bar->setAttribute(Qt::WA_DontShowOnScreen, false);
+                if (!bar->isHidden()) {
+                    // Shown off the screen so far: a real show now.
+                    bar->hide();
+                    bar->show();
+                }
             }
-            bar->raise();
+            if (bar->isVisible())
+                bar->raise();
         }
     });
 }

@@ -178,7 +178,6 @@ private:
 
     std::vector<CZorvelToolBar*> m_bars;
     std::vector<CDialogBar*> m_dialogBars;
-    bool m_barsShownOverFrame = false;
     // The tracking worker's messages become figures and reports here.
     std::unique_ptr<CChainTracking> m_chainTracking;
 

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -23,10 +24,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWidgetAction>
 #include <QWindow>
+
+#include <map>
 
 namespace {
 
@@ -274,6 +278,52 @@ TEST_F(MainFrameTest, DockingToggleIsOnlyForFloatingBars)
     EXPECT_EQ(draw->allowedAreas(), Qt::AllToolBarAreas);
 }
 
+// The pointer over a button shows the button's prompt in the status bar, on a floating bar (its
+// own window) as on a docked one, and takes it away when it leaves.
+TEST_F(MainFrameTest, ButtonsOfFloatingBarsShowTheirPromptsInTheStatusBar)
+{
+    Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    QStatusBar* status = Frame().statusBar();
+    // The pointer comes onto the button and leaves it (the window system's enter and leave).
+    auto hover = [&](CZorvelToolBar* bar, int id) {
+        QWidget* button = bar->widgetForAction(Frame().Actions().Action(id));
+        if (!button)
+            return QStringLiteral("<no button>");
+        const QPointF local = button->rect().center();
+        QEnterEvent enter(local, button->mapTo(button->window(), local),
+                          button->mapToGlobal(local));
+        QApplication::sendEvent(button, &enter);
+        const QString shown = status->currentMessage();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        return shown;
+    };
+    EXPECT_EQ(hover(Frame().Bar("Main"), ID_FILE_NEW), QStringLiteral("新規にファイルを作成"));
+    EXPECT_TRUE(status->currentMessage().isEmpty());
+
+    const int kLine = 32899;
+    for (auto [view, title, id] : {std::tuple{ID_VIEW_DRAW_BAR, "Draw tools", kLine},
+                                   std::tuple{ID_VIEW_DIAGNOSIS_BAR, "Diagnosis", 0},
+                                   std::tuple{ID_VIEW_OSCON_BAR, "Oscon tools", 0}}) {
+        SCOPED_TRACE(title);
+        Trigger(view);
+        CZorvelToolBar* bar = Frame().Bar(title);
+        ASSERT_TRUE(bar->isFloating());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+        if (id == 0)  // the bar's first button
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator() && qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+                    id = CCommandActions::IdOf(a);
+                    break;
+                }
+        const QString prompt = Frame().Actions().Action(id)->statusTip();
+        ASSERT_FALSE(prompt.isEmpty());
+        EXPECT_EQ(hover(bar, id), prompt);
+        EXPECT_TRUE(status->currentMessage().isEmpty());
+    }
+}
+
 // The palettes that start hidden float at x 50, each at a height of its own, as tool windows
 // owned by the frame: shown, they stand where they were put, above the frame.
 TEST_F(MainFrameTest, HiddenPalettesFloatAtTheirOwnPlaces)
@@ -310,47 +360,77 @@ TEST_F(MainFrameTest, HiddenPalettesFloatAtTheirOwnPlaces)
         EXPECT_FALSE(Frame().Bar(t)->isFloating()) << t;
 }
 
-// A bar the user floated comes back at its place after a restart and, once the frame is on
-// the screen, is shown again as the frame's tool window (a window manager keeps an owned
-// window above its owner only when it appears after the owner).
-TEST_F(MainFrameTest, AFloatedBarComesBackAboveTheFrame)
+// The bars the user left floating (the palettes shown from 表示, a bar dragged out of its
+// dock) come back at their places after a restart. Each goes up on the screen once, after the
+// frame is there (a window manager keeps an owned window above its owner only when it appears
+// after the owner; one taken down and put up again at once may be placed anew), at its place
+// and size.
+TEST_F(MainFrameTest, FloatingBarsComeBackAboveTheFrameAtTheirPlaces)
 {
+    const std::pair<const char*, int> palettes[] = {
+        {"Diagnosis", ID_VIEW_DIAGNOSIS_BAR},   {"Oscon tools", ID_VIEW_OSCON_BAR},
+        {"AutoTracking", ID_VIEW_TRACKING_BAR}, {"StereoPair", ID_VIEW_STEREO_BAR},
+        {"Draw tools", ID_VIEW_DRAW_BAR},       {"Select tools", ID_VIEW_SELECT_BAR}};
     Frame().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     CZorvelToolBar* zoom = Frame().Bar("Zoom");
     // What a drag out of the dock does.
     zoom->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     zoom->move(700, 420);
     zoom->show();
-    ASSERT_TRUE(zoom->isFloating());
+    for (auto [title, view] : palettes)
+        Trigger(view);
+    Frame().Bar("StereoPair")->move(320, 610);
+    std::map<std::string, QRect> places;  // the size is the bar's own: only the place counts
+    for (CZorvelToolBar* bar : Frame().Bars())
+        if (bar->isFloating() && bar->isVisible())
+            places[bar->Info().title] = bar->geometry();
+    ASSERT_EQ(places.size(), std::size(palettes) + 1);
     EXPECT_TRUE(Frame().close());
     Doc().RemoveObserver(&log);
     app.reset();
 
     ASSERT_TRUE(Start());
     Doc().AddObserver(&log);
-    zoom = Frame().Bar("Zoom");
-    ASSERT_TRUE(zoom->isFloating());
-    EXPECT_FALSE(zoom->isHidden());
-    EXPECT_EQ(zoom->pos(), QPoint(700, 420));
-    struct ShowCount : QObject {
-        int shows = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Show)
-                ++shows;
-            return false;
-        }
-    } count;
-    zoom->installEventFilter(&count);
+    struct Change {
+        bool visible;
+        bool frameOnScreen;
+        QRect geometry;
+    };
+    std::map<std::string, std::vector<Change>> changes;
+    std::vector<QMetaObject::Connection> watches;
+    for (const auto& [title, place] : places) {
+        SCOPED_TRACE(title);
+        CZorvelToolBar* bar = Frame().Bar(title.c_str());
+        ASSERT_TRUE(bar->isFloating());
+        EXPECT_FALSE(bar->isHidden());
+        bar->winId();
+        QWindow* window = bar->windowHandle();
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->isVisible()) << "on the screen before the frame";
+        watches.push_back(
+            QObject::connect(window, &QWindow::visibleChanged, window, [&, bar, title](bool on) {
+                const QWindow* frame = Frame().windowHandle();
+                changes[title].push_back({on, frame && frame->isVisible(), bar->geometry()});
+            }));
+    }
     Frame().show();
     Spin(50);
-    zoom->removeEventFilter(&count);
-    EXPECT_GE(count.shows, 1);
-    EXPECT_TRUE(zoom->isVisible());
-    EXPECT_EQ(zoom->windowType(), Qt::Tool);
-    ASSERT_NE(zoom->windowHandle(), nullptr);
-    EXPECT_EQ(zoom->windowHandle()->transientParent(), Frame().windowHandle());
-    EXPECT_EQ(zoom->pos(), QPoint(700, 420));
+    for (const QMetaObject::Connection& c : watches)
+        QObject::disconnect(c);
+    for (const auto& [title, place] : places) {
+        SCOPED_TRACE(title);
+        CZorvelToolBar* bar = Frame().Bar(title.c_str());
+        const std::vector<Change>& seen = changes[title];
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_TRUE(seen[0].visible);
+        EXPECT_TRUE(seen[0].frameOnScreen);
+        EXPECT_EQ(seen[0].geometry.topLeft(), place.topLeft());
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->geometry(), seen[0].geometry) << "resized on the screen";
+        EXPECT_EQ(bar->windowType(), Qt::Tool);
+        EXPECT_EQ(bar->windowHandle()->transientParent(), Frame().windowHandle());
+    }
 }
 
 // The graph and message windows belong to the frame (an owned window stays above its owner
