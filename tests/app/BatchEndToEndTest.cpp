@@ -97,6 +97,35 @@ struct BatchEndToEnd : AppFixture {
         return WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == count; });
     }
 
+    struct BoxTotal {
+        std::string file;
+        int box = 0;
+        int number = 0;
+        double total = 0;
+    };
+    struct BoxTotalsInputs {
+        fs::path points, images, out;
+        std::vector<BoxTotal> totals;
+    };
+    // Makes the folders "points", "images" and "results" and runs `script`, which writes point
+    // files into the first and their frames into the second and prints, for every box and
+    // frame, the file, the box, the frame and the sum of the pixels the box covers.
+    void MakeBoxTotalsInputs(const char* script, BoxTotalsInputs& in)
+    {
+        in.points = dir / "points";
+        in.images = dir / "images";
+        in.out = dir / "results";
+        for (const fs::path& folder : {in.points, in.images, in.out})
+            fs::create_directories(folder);
+        const auto made = testsupport::RunPython(script, {in.points.string(), in.images.string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        std::istringstream lines(made.out);
+        BoxTotal t;
+        while (lines >> t.file >> t.box >> t.number >> t.total)
+            in.totals.push_back(t);
+        ASSERT_FALSE(in.totals.empty()) << made.out;
+    }
+
     // 全選択＋計算 > 一般図形 over the listed point files: the total brightness of their boxes,
     // the parameters as they are, the results into `out`; false when the run does not end.
     bool RunBoxTotals(CFinpView& list, const fs::path& out,
@@ -764,24 +793,14 @@ TEST_F(BatchEndToEnd, TotalBrightnessOfBoxesFromImagesInAnotherFolder)
     REQUIRE_PYTHON_MODULE("numpy");
     REQUIRE_TOOL("convert");
     ASSERT_TRUE(Start());
-    const fs::path points = dir / "points";
-    const fs::path images = dir / "images";
-    const fs::path out = dir / "results";
-    for (const fs::path& folder : {points, images, out})
-        fs::create_directories(folder);
-    const auto made = testsupport::RunPython(kWriteBoxTotals, {points.string(), images.string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    BoxTotalsInputs in;
+    ASSERT_NO_FATAL_FAILURE(MakeBoxTotalsInputs(kWriteBoxTotals, in));
+    const fs::path &points = in.points, &out = in.out;
     // file -> column ("Frame No." and "I_<box>" pairs) -> values, as computed from the pixels.
     std::map<std::string, std::map<int, std::vector<std::pair<int, double>>>> expected;
-    {
-        std::istringstream lines(made.out);
-        std::string file;
-        int box = 0, number = 0;
-        double total = 0;
-        while (lines >> file >> box >> number >> total)
-            expected[file][box].emplace_back(number, total);
-    }
-    ASSERT_EQ(expected.size(), 2u) << made.out;
+    for (const BoxTotal& t : in.totals)
+        expected[t.file][t.box].emplace_back(t.number, t.total);
+    ASSERT_EQ(expected.size(), 2u);
 
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
@@ -818,13 +837,9 @@ TEST_F(BatchEndToEnd, BatchResultHeadersNameThePointFilesFolder)
     REQUIRE_PYTHON_MODULE("numpy");
     REQUIRE_TOOL("convert");
     ASSERT_TRUE(Start());
-    const fs::path points = dir / "points";
-    const fs::path images = dir / "images";
-    const fs::path out = dir / "results";
-    for (const fs::path& folder : {points, images, out})
-        fs::create_directories(folder);
-    const auto made = testsupport::RunPython(kWriteBoxTotals, {points.string(), images.string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    BoxTotalsInputs in;
+    ASSERT_NO_FATAL_FAILURE(MakeBoxTotalsInputs(kWriteBoxTotals, in));
+    const fs::path &points = in.points, &out = in.out;
     auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(ListInputs(*list, points, 2, "*.zvh"));
@@ -913,24 +928,13 @@ TEST_F(BatchEndToEnd, TotalBrightnessOverStackPagesGoesThroughTheViewsProfilesHo
     REQUIRE_PYTHON_MODULE("numpy");
     REQUIRE_TOOL("convert");
     ASSERT_TRUE(Start());
-    const fs::path points = dir / "points";
-    const fs::path images = dir / "images";
-    const fs::path out = dir / "results";
-    for (const fs::path& folder : {points, images, out})
-        fs::create_directories(folder);
-    const auto made =
-        testsupport::RunPython(kWriteStackBoxTotals, {points.string(), images.string()});
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    BoxTotalsInputs in;
+    ASSERT_NO_FATAL_FAILURE(MakeBoxTotalsInputs(kWriteStackBoxTotals, in));
+    const fs::path &points = in.points, &out = in.out;
     std::map<int, std::vector<double>> expected;  // box -> totals by row
-    {
-        std::istringstream lines(made.out);
-        std::string file;
-        int box = 0, number = 0;
-        double total = 0;
-        while (lines >> file >> box >> number >> total)
-            expected[box].push_back(total);
-    }
-    ASSERT_EQ(expected.size(), 2u) << made.out;
+    for (const BoxTotal& t : in.totals)
+        expected[t.box].push_back(t.total);
+    ASSERT_EQ(expected.size(), 2u);
 
     ProfileHookWatch watch;
     Doc().AddObserver(&watch);

@@ -389,6 +389,80 @@ TEST(FinpBatch, ConvertsTheSelectionAndReportsTheOutputFolder)
 
 namespace {
 
+// Input images in a folder of their own, all selected in the input file list, with an image
+// view that takes each file of a conversion.
+class ConversionBench {
+public:
+    explicit ConversionBench(int images) : m_list(m_doc)
+    {
+        for (int i = 0; i < images; ++i)
+            EXPECT_EQ(testsupport::RunTool(
+                          {"convert", "-size", "16x12", "xc:gray" + std::to_string(20 + 30 * i),
+                           (m_in / ("cell00" + std::to_string(i) + ".bmp")).string()})
+                          .exitCode,
+                      0);
+        m_view.SetHost(&m_host);
+        m_view.OnInitialUpdate();
+        const TextPair pair{m_in.Path().string() + "/", "*.bmp"};
+        m_doc.m_strInputDir = pair.first;
+        m_doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        EXPECT_TRUE(WaitFor(
+            [&] { return !m_list.Model().Listing() && m_list.Model().rowCount() == images; }));
+        m_list.SelectAll();
+    }
+    ~ConversionBench() { m_view.SetHost(nullptr); }
+
+    // Runs the list's conversion (a ModalScript answers its dialogs). False when it never ended.
+    bool Convert()
+    {
+        bool ended = false;
+        m_list.ProgressDialog();
+        m_list.ConvertFiles(m_list.GetSelectedFileNames(), [&] { ended = true; });
+        return WaitFor([&] { return ended; });
+    }
+    CFinpView& List() { return m_list; }
+
+private:
+    TempDir m_in;
+    CZorvelDoc m_doc;
+    CZoomViewHost m_host;
+    CCiliaViewLogic m_view{m_doc};
+    CFinpView m_list;
+};
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> FilesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The pages tiffinfo finds in a TIFF file.
+int TiffPages(const fs::path& path)
+{
+    const std::string info = testsupport::RunTool({"tiffinfo", path.string()}).out;
+    int pages = 0;
+    for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos;
+         at = info.find("TIFF Directory", at + 1))
+        ++pages;
+    return pages;
+}
+
+QPushButton* ButtonNamed(QWidget& dialog, const char* text)
+{
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == QString::fromUtf8(text))
+            return b;
+    return nullptr;
+}
+
+}  // namespace
+
+namespace {
+
 // The image view's file-exists question, answered by the test and counted.
 class AnsweringFileDialogs : public CImageFileDialogs {
 public:
@@ -444,29 +518,14 @@ TEST(FinpBatch, EachOpeningOffersOverwriteAllAndTheRunFollowsTheChoice)
     REQUIRE_TOOL("convert");
     REQUIRE_TOOL("identify");
     UiGuard guard;
-    TempDir in, out;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(
-            testsupport::RunTool({"convert", "-size", "16x12", "xc:gray" + std::to_string(20 * i),
-                                  (in / ("cell00" + std::to_string(i) + ".bmp")).string()})
-                .exitCode,
-            0);
-    CZorvelDoc doc;
-    CZoomViewHost host;
-    CCiliaViewLogic view(doc);
-    view.SetHost(&host);
-    view.OnInitialUpdate();
+    TempDir out;
     AnsweringFileDialogs asking;
     CImageFileDialogs* previousDialogs = SetImageFileDialogs(&asking);
     const CConversionOptions savedOptions = theConversionOptions;
-    CFinpView list(doc);
+    ConversionBench bench(3);
+    CFinpView& list = bench.List();
     list.resize(400, 300);
     list.show();
-    const TextPair pair{in.Path().string() + "/", "*.bmp"};
-    doc.m_strInputDir = pair.first;
-    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
-    ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == 3; }));
-    list.SelectAll();
 
     struct Run {
         int radio;  // the choice clicked (1154 leaves the one offered)
@@ -525,7 +584,6 @@ TEST(FinpBatch, EachOpeningOffersOverwriteAllAndTheRunFollowsTheChoice)
         ADD_FAILURE() << m.text;
     SetImageFileDialogs(previousDialogs);
     theConversionOptions = savedOptions;
-    view.SetHost(nullptr);
 }
 
 // What the conversion takes from the document: a Box-Select presets the cut-out, shown figures
@@ -640,79 +698,6 @@ TEST(FinpBatch, ConversionTakesItsPresetsAndToneFromTheDocument)
     view.SetHost(nullptr);
 }
 
-namespace {
-
-// Input images in a folder of their own, all selected in the input file list, with an image
-// view that takes each file of a conversion.
-class ConversionBench {
-public:
-    explicit ConversionBench(int images) : m_list(m_doc)
-    {
-        for (int i = 0; i < images; ++i)
-            EXPECT_EQ(testsupport::RunTool(
-                          {"convert", "-size", "16x12", "xc:gray" + std::to_string(20 + 30 * i),
-                           (m_in / ("cell00" + std::to_string(i) + ".bmp")).string()})
-                          .exitCode,
-                      0);
-        m_view.SetHost(&m_host);
-        m_view.OnInitialUpdate();
-        const TextPair pair{m_in.Path().string() + "/", "*.bmp"};
-        m_doc.m_strInputDir = pair.first;
-        m_doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
-        EXPECT_TRUE(WaitFor(
-            [&] { return !m_list.Model().Listing() && m_list.Model().rowCount() == images; }));
-        m_list.SelectAll();
-    }
-    ~ConversionBench() { m_view.SetHost(nullptr); }
-
-    // Runs the list's conversion (a ModalScript answers its dialogs). False when it never ended.
-    bool Convert()
-    {
-        bool ended = false;
-        m_list.ProgressDialog();
-        m_list.ConvertFiles(m_list.GetSelectedFileNames(), [&] { ended = true; });
-        return WaitFor([&] { return ended; });
-    }
-    CFinpView& List() { return m_list; }
-
-private:
-    TempDir m_in;
-    CZorvelDoc m_doc;
-    CZoomViewHost m_host;
-    CCiliaViewLogic m_view{m_doc};
-    CFinpView m_list;
-};
-
-// The names of the files in a folder, sorted.
-std::vector<std::string> FilesIn(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The pages tiffinfo finds in a TIFF file.
-int TiffPages(const fs::path& path)
-{
-    const std::string info = testsupport::RunTool({"tiffinfo", path.string()}).out;
-    int pages = 0;
-    for (std::size_t at = info.find("TIFF Directory"); at != std::string::npos;
-         at = info.find("TIFF Directory", at + 1))
-        ++pages;
-    return pages;
-}
-
-QPushButton* ButtonNamed(QWidget& dialog, const char* text)
-{
-    for (QPushButton* b : dialog.findChildren<QPushButton*>())
-        if (b->text() == QString::fromUtf8(text))
-            return b;
-    return nullptr;
-}
-
-}  // namespace
 
 // Two images to "cell_77.tif": the TIFF options decide. OK with multi-page: one file of two
 // pages; OK without it: the trailing digits number the files (cell_77, cell_78); ｷｬﾝｾﾙ leaves
