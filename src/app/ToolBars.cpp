@@ -99,6 +99,16 @@ int CZorvelToolBar::ReloadToolSet(int resource)
     return 0;
 }
 
+void CZorvelToolBar::setVisible(bool visible)
+{
+    // Buttons and size before the window is made and goes up, never while it goes up: the
+    // program's record of the window's place would follow a position the window manager
+    // reports while it takes the window in, the corner of the screen.
+    if (visible)
+        EnsureButtons();
+    QToolBar::setVisible(visible);
+}
+
 bool CZorvelToolBar::event(QEvent* event)
 {
     // A floating bar is a window of its own, where its buttons' prompts would stop: they go on
@@ -112,7 +122,7 @@ bool CZorvelToolBar::event(QEvent* event)
 
 void CZorvelToolBar::showEvent(QShowEvent* event)
 {
-    const bool newButtons = m_bButtonsPending;
+    // A docked bar goes up with the frame, without a show of its own.
     EnsureButtons();
     if (isWindow()) {
         // A floating bar is owned by the frame, whenever its window was made: the window
@@ -122,9 +132,6 @@ void CZorvelToolBar::showEvent(QShowEvent* event)
             frame->winId();
             windowHandle()->setTransientParent(frame->windowHandle());
         }
-        // It was sized before its buttons came.
-        if (newButtons)
-            resize(sizeHint());
     }
     QToolBar::showEvent(event);
 }
@@ -163,6 +170,9 @@ void CZorvelToolBar::EnsureButtons()
                 break;
         }
     }
+    // A floating bar was sized before its buttons came.
+    if (isWindow())
+        resize(sizeHint());
 }
 
 void CZorvelToolBar::SetDockingAllowed(bool allowed)
