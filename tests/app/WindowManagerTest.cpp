@@ -273,7 +273,15 @@ public:
         : m_display(display), m_screen(screen)
     {
         QProcess& p = m_program.Process();
-        p.setProcessEnvironment(ProgramEnvironment(display.Name(), home));
+        QProcessEnvironment env = ProgramEnvironment(display.Name(), home);
+        // A sanitizer build checks the program's leaks, less the D-Bus library's own.
+        QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
+        if (!leaks.isEmpty())
+            leaks += QLatin1Char(':');
+        env.insert(
+            QStringLiteral("LSAN_OPTIONS"),
+            leaks + QStringLiteral("print_suppressions=0:suppressions=" ZORVEL_LEAK_SUPPRESSIONS));
+        p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(home.string()));
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         if (const int cpu = ProgramProcessor(); cpu >= 0)
