@@ -39,15 +39,19 @@ QColor FromColorRef(COLORREF c)
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-// The colour menus' swatch item: the target colour inside a margin.
+// The colour menus' swatch item: as high as a menu line and as wide as the menu, the target
+// colour inside a margin.
 class SwatchLabel : public QWidget {
 public:
-    SwatchLabel(QColor color, int height, QWidget* parent) : QWidget(parent), m_color(color)
+    SwatchLabel(QColor color, int height, QWidget* parent)
+        : QWidget(parent), m_color(color), m_height(height)
     {
-        setFixedSize(height * 3, height);
+        setMinimumSize(height, height);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setObjectName(QStringLiteral("ColorSwatch"));
     }
     QColor Color() const { return m_color; }
+    QSize sizeHint() const override { return {m_height, m_height}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -58,6 +62,7 @@ protected:
 
 private:
     QColor m_color;
+    int m_height;
 };
 
 }  // namespace
