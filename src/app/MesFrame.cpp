@@ -14,7 +14,7 @@ CMesFrame::CMesFrame(CZorvelDoc& doc, QWidget* owner)
     m_view = new CMessageView(doc, this);
     setCentralWidget(m_view);
     m_view->FillEditMenu(menuBar()->addMenu(QStringLiteral("編集(&E)")));
-    m_view->FillColourMenu(menuBar()->addMenu(QStringLiteral("カラー設定(&C)")));
+    menuBar()->addMenu(m_view->MakeColourMenu(menuBar()));
     move(20, 370);
     resize(320, 320);
     // Hidden until asked for: a window of the frame not hidden by choice would count as shown

@@ -39,15 +39,19 @@ QColor FromColorRef(COLORREF c)
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-// The colour menus' swatch item: the target colour inside a margin.
+// The colour menus' swatch item: as high as a menu line and as wide as the menu, the target
+// colour inside a margin.
 class SwatchLabel : public QWidget {
 public:
-    SwatchLabel(QColor color, int height, QWidget* parent) : QWidget(parent), m_color(color)
+    SwatchLabel(QColor color, int height, QWidget* parent)
+        : QWidget(parent), m_color(color), m_height(height)
     {
-        setFixedSize(height * 3, height);
+        setMinimumSize(height, height);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setObjectName(QStringLiteral("ColorSwatch"));
     }
     QColor Color() const { return m_color; }
+    QSize sizeHint() const override { return {m_height, m_height}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -58,6 +62,7 @@ protected:
 
 private:
     QColor m_color;
+    int m_height;
 };
 
 }  // namespace
@@ -99,6 +104,16 @@ int CZorvelToolBar::ReloadToolSet(int resource)
     return 0;
 }
 
+void CZorvelToolBar::setVisible(bool visible)
+{
+    // Buttons and size before the window is made and goes up, never while it goes up: the
+    // program's record of the window's place would follow a position the window manager
+    // reports while it takes the window in, the corner of the screen.
+    if (visible)
+        EnsureButtons();
+    QToolBar::setVisible(visible);
+}
+
 bool CZorvelToolBar::event(QEvent* event)
 {
     // A floating bar is a window of its own, where its buttons' prompts would stop: they go on
@@ -112,7 +127,7 @@ bool CZorvelToolBar::event(QEvent* event)
 
 void CZorvelToolBar::showEvent(QShowEvent* event)
 {
-    const bool newButtons = m_bButtonsPending;
+    // A docked bar goes up with the frame, without a show of its own.
     EnsureButtons();
     if (isWindow()) {
         // A floating bar is owned by the frame, whenever its window was made: the window
@@ -122,9 +137,6 @@ void CZorvelToolBar::showEvent(QShowEvent* event)
             frame->winId();
             windowHandle()->setTransientParent(frame->windowHandle());
         }
-        // It was sized before its buttons came.
-        if (newButtons)
-            resize(sizeHint());
     }
     QToolBar::showEvent(event);
 }
@@ -163,6 +175,9 @@ void CZorvelToolBar::EnsureButtons()
                 break;
         }
     }
+    // A floating bar was sized before its buttons came.
+    if (isWindow())
+        resize(sizeHint());
 }
 
 void CZorvelToolBar::SetDockingAllowed(bool allowed)

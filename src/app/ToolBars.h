@@ -35,8 +35,10 @@ public:
     // A bar that fills lazily makes its buttons when it is first shown.
     int ReloadToolSet(int resource);
     int ToolSetId() const { return m_toolSet; }
-    // Makes the buttons of the set now if they are still to be made.
+    // Makes the buttons of the set now if they are still to be made (a floating bar takes the
+    // size they need).
     void EnsureButtons();
+    void setVisible(bool visible) override;
     const BarInfo& Info() const { return m_info; }
 
     // Takes the bar out of its dock: a tool window of the frame with its top left at a screen

@@ -547,6 +547,23 @@ TEST_F(MainFrameTest, RightClickOnADrawToolOpensItsColourMenu)
     EXPECT_TRUE(Frame().Actions().Action(ID_LAYER_REF)->isChecked());
     EXPECT_FALSE(Frame().Actions().Action(ID_LAYER_BMP)->isChecked());
     EXPECT_TRUE(log.hints.empty());  // a right click does not activate the image view
+    // The swatch spans the menu: the dot's colour fills it but for 6 pixels at each side.
+    QAction* swatch = nullptr;
+    for (QAction* a : menu->actions())
+        if (qobject_cast<QWidgetAction*>(a))
+            swatch = a;
+    ASSERT_NE(swatch, nullptr);
+    menu->popup(dot->mapToGlobal(QPoint(4, 4)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QRect item = menu->actionGeometry(swatch);
+    const QImage shot = menu->grab().toImage();
+    const COLORREF c = FindToolEntry(ID_FIG_DOT, LAYER_REF)->color;
+    const QColor dotColour(GetRValue(c), GetGValue(c), GetBValue(c));
+    for (int x : {item.left() + 6, item.center().x(), item.right() - 6})
+        EXPECT_EQ(shot.pixelColor(x, item.center().y()).name(), dotColour.name()) << x;
+    EXPECT_NE(shot.pixelColor(item.right() - 4, item.center().y()).name(), dotColour.name());
+    menu->hide();
+    log.hints.clear();  // the idle passes while the menu was up
 
     // A palette's stamp has no row: the swatch shows the paint colour.
     Frame().Hooks().paintColor = [] { return QColor(10, 20, 30); };

@@ -12,7 +12,9 @@
 #include "support/ModalScript.h"
 #include "widgets/ui/PainterSurface.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QTextBlock>
+#include <QTest>
 #include <QTextCursor>
 
 namespace {
@@ -196,6 +199,120 @@ TEST_F(GraphWindow, MessageLogColoursAndFonts)
     EXPECT_EQ(Doc().m_msgColors, CZorvelDoc::kDefaultMsgColors);
     Doc().UpdateAllViews(nullptr, HINT_MESSAGE_CLEAR);
     EXPECT_TRUE(log.toPlainText().isEmpty());
+}
+
+// The colour menu draws each colour item as a 90-pixel swatch of the log's background holding
+// the item's sample text in the item's colour (the background item's in the background's
+// complement), from the colours of the moment the menu opens, and the item is as wide as its
+// text plus 100 pixels.
+TEST_F(GraphWindow, ColourMenuSwatchesShowTheCurrentColours)
+{
+    CMesFrame& frame = *app->MessageFrame();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QMenuBar* bar = frame.menuBar();
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("カラー設定(&C)"))
+            title = a;
+    ASSERT_NE(title, nullptr);
+    QMenu* menu = title->menu();
+    auto open = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        return QTest::qWaitForWindowExposed(menu);
+    };
+    auto item = [&](const char* text) {
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8(text))
+                return a;
+        ADD_FAILURE() << text;
+        return static_cast<QAction*>(nullptr);
+    };
+    const char* const texts[] = {"背景", "通常", "ヒット", "OK", "エラー"};
+    // Chooses an item with the pointer; a colour dialog that comes up gets the colour typed
+    // into its HTML field, and Return.
+    auto choose = [&](const char* text, const char* typed) {
+        ASSERT_TRUE(open());
+        ModalScript script;
+        if (typed)
+            script.Then<QColorDialog>([typed](QColorDialog& d) {
+                QLineEdit* html = nullptr;
+                for (QLineEdit* e : d.findChildren<QLineEdit*>())
+                    if (!qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+                        html = e;
+                ASSERT_NE(html, nullptr);
+                QTest::mouseClick(html, Qt::LeftButton);
+                QTest::keyClick(html, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(html, QString::fromLatin1(typed));
+                QTest::keyClick(html, Qt::Key_Return);
+            });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item(text)).center());
+    };
+    struct Swatch {
+        QRect item, swatch, inside;
+    };
+    auto swatch = [&](const char* text) {
+        const QRect r = menu->actionGeometry(item(text));
+        const QRect s(r.left() + 5, r.top() + 2, 90, r.height() - 4);
+        return Swatch{r, s, s.adjusted(2, 2, -2, -2)};
+    };
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue()) <=
+               40;
+    };
+    // Every swatch on the background, its sample text in its colour (some pixels of it).
+    auto expectSwatches = [&](QColor background, const QColor(&inks)[5]) {
+        const QImage shot = menu->grab().toImage();
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE(texts[i]);
+            const Swatch s = swatch(texts[i]);
+            const QString text = item(texts[i])->text();
+            EXPECT_GE(s.item.width(), menu->fontMetrics().horizontalAdvance(text) + 100);
+            EXPECT_EQ(shot.pixelColor(s.swatch.left() + 1, s.swatch.top() + 1).name(),
+                      background.name());
+            EXPECT_EQ(shot.pixelColor(s.swatch.right() - 1, s.swatch.center().y()).name(),
+                      background.name());
+            EXPECT_NE(shot.pixelColor(s.swatch.left(), s.swatch.center().y()).name(),
+                      background.name())
+                << "framed";
+            int ink = 0;
+            for (int y = s.inside.top(); y <= s.inside.bottom(); ++y)
+                for (int x = s.inside.left(); x <= s.inside.right(); ++x)
+                    ink += near(shot.pixelColor(x, y), inks[i]);
+            EXPECT_GE(ink, 5) << "sample text";
+        }
+    };
+
+    choose("背景", "#ffff00");
+    ASSERT_EQ(Doc().m_msgColors[CMessageView::Background], RGB(255, 255, 0));
+    ASSERT_TRUE(open());
+    const QColor yellow(255, 255, 0);
+    expectSwatches(yellow, {QColor(0, 0, 255), QColor(32, 32, 160), QColor(0, 128, 0),
+                            QColor(128, 0, 128), QColor(139, 0, 0)});
+
+    // The item under the pointer: highlighted, its swatch framed in the highlighted text's
+    // colour.
+    const Swatch normal = swatch("通常");
+    QTest::mouseMove(menu, normal.item.center() + QPoint(40, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->activeAction() == item("通常"); }));
+    const QImage hovered = menu->grab().toImage();
+    EXPECT_EQ(hovered.pixelColor(normal.item.left() + 2, normal.item.center().y()).name(),
+              menu->palette().color(QPalette::Highlight).name());
+    EXPECT_EQ(hovered.pixelColor(normal.swatch.left(), normal.swatch.center().y()).name(),
+              menu->palette().color(QPalette::HighlightedText).name());
+    EXPECT_EQ(hovered.pixelColor(normal.swatch.left() + 1, normal.swatch.top() + 1).name(),
+              yellow.name());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+
+    // "初期設定": the defaults, in every swatch.
+    choose("初期設定", nullptr);
+    ASSERT_EQ(Doc().m_msgColors, CZorvelDoc::kDefaultMsgColors);
+    ASSERT_TRUE(open());
+    expectSwatches(QColor(254, 250, 243), {QColor(1, 5, 12), QColor(32, 32, 160), QColor(0, 128, 0),
+                                           QColor(128, 0, 128), QColor(139, 0, 0)});
+    QTest::keyClick(menu, Qt::Key_Escape);
 }
 
 TEST_F(GraphWindow, TestPatternDialogRefusesValuesOutOfRange)

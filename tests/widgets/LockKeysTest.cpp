@@ -2,66 +2,15 @@
 // xdotool.
 
 #include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
 #include "widgets/ui/LockKeys.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace {
-
-// An Xvfb on a display number it picks itself; stopped with the test.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        m_server.setProgram(QStringLiteral("Xvfb"));
-        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                               QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("320x200x24")});
-        m_server.setProcessChannelMode(QProcess::SeparateChannels);
-        m_server.start();
-        if (!m_server.waitForStarted(10000))
-            return;
-        // The server writes its display number once it accepts connections.
-        QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(20000))
-            number += m_server.readAllStandardOutput();
-        bool ok = false;
-        const int display = number.trimmed().toInt(&ok);
-        if (ok)
-            m_name = QStringLiteral(":%1").arg(display).toStdString();
-    }
-    ~VirtualDisplay()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(5000)) {
-                m_server.kill();
-                m_server.waitForFinished(5000);
-            }
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    const std::string& Name() const { return m_name; }
-    std::string Errors() { return m_server.readAllStandardError().toStdString(); }
-    // Presses and releases a key on the display.
-    bool Key(const char* key) const
-    {
-        return testsupport::RunTool({"env", "DISPLAY=" + m_name, "xdotool", "key", key}).exitCode ==
-               0;
-    }
-
-private:
-    QProcess m_server;
-    std::string m_name;
-};
-
-}  // namespace
+using testsupport::VirtualDisplay;
 
 TEST(LockKeys, TheXServersIndicatorsFollowTheLockKeys)
 {

@@ -4,7 +4,10 @@
 #include "document/ZorvelDoc.h"
 
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QTextCursor>
 
 namespace {
@@ -17,6 +20,92 @@ QColor Colour(COLORREF c)
 const char* const kItemTexts[5] = {"背景", "通常", "ヒット", "OK", "エラー"};
 const char* const kSampleTexts[5] = {"Click to customize", "Title", "On flagellum",
                                      "Probably on flagellum", "Out of flagellum"};
+
+// Where the swatch of a colour item starts and ends, and where its text starts.
+constexpr int kSwatchLeft = 5;
+constexpr int kSwatchWidth = 90;
+constexpr int kTextLeft = 100;
+
+// The message window's "カラー設定(&C)": each colour item drawn by the menu's owner, a swatch
+// of the log's background holding the item's sample text in the item's colour, then the item's
+// text. Painted from the document's colours of the moment, so the menu shows them whenever it
+// opens.
+class CColourMenu : public QMenu {
+public:
+    CColourMenu(const QString& title, const std::array<COLORREF, 5>& colours, QWidget* parent)
+        : QMenu(title, parent), m_colours(colours)
+    {
+    }
+
+    // The item's colour index of a colour item, or -1.
+    static int ItemOf(const QAction* action) { return action ? action->data().toInt() - 1 : -1; }
+
+    // Every colour item as wide as its text plus the swatch's room.
+    void FitItems()
+    {
+        int widest = 0;
+        for (const QAction* a : actions())
+            if (ItemOf(a) >= 0)
+                widest = std::max(widest, fontMetrics().horizontalAdvance(a->text()));
+        const int frame = style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, this) +
+                          style()->pixelMetric(QStyle::PM_MenuHMargin, nullptr, this);
+        const QMargins margins = contentsMargins();
+        // The text keeps off the menu's border as the swatch does.
+        setMinimumWidth(widest + kTextLeft + kSwatchLeft + 2 * frame + margins.left() +
+                        margins.right());
+    }
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        // The style draws the item's ground only; its text comes with the swatch.
+        if (ItemOf(action) >= 0)
+            option->text.clear();
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMenu::paintEvent(event);
+        QPainter painter(this);
+        for (QAction* a : actions()) {
+            const int item = ItemOf(a);
+            const QRect r = actionGeometry(a);
+            if (item < 0 || !r.intersects(event->rect()))
+                continue;
+            const bool selected = a == activeAction() && a->isEnabled();
+            QColor pen = palette().color(QPalette::Text);
+            if (selected) {
+                painter.fillRect(r, palette().color(QPalette::Highlight));
+                pen = palette().color(QPalette::HighlightedText);
+            }
+            painter.setPen(pen);
+            painter.drawText(
+                r.adjusted(kTextLeft, 0, 0, 0),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                a->text());
+            const COLORREF background = m_colours[CMessageView::Background];
+            const QRect swatch(r.left() + kSwatchLeft, r.top() + 2, kSwatchWidth, r.height() - 4);
+            painter.fillRect(swatch, Colour(background));
+            painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+            // The background item's sample is written in the background's complement.
+            const COLORREF ink = item == CMessageView::Background
+                                     ? (~background & 0xFFFFFF)
+                                     : m_colours[static_cast<std::size_t>(item)];
+            const QRect inside = swatch.adjusted(2, 2, -2, -2);
+            painter.save();
+            painter.setClipRect(inside);
+            painter.setPen(Colour(ink));
+            painter.drawText(inside, Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                             fontMetrics().elidedText(QString::fromUtf8(kSampleTexts[item]),
+                                                      Qt::ElideRight, inside.width()));
+            painter.restore();
+        }
+    }
+
+private:
+    const std::array<COLORREF, 5>& m_colours;
+};
 
 }  // namespace
 
@@ -99,10 +188,6 @@ void CMessageView::SetItemColor(int item, COLORREF color)
         setTextColor(Colour(color));
     else if (item == Background)
         ApplyBackground();
-    if (m_colourMenu)
-        for (QAction* a : m_colourMenu->actions())
-            if (a->data().toInt() == item + 1)
-                a->setIcon(ColourIcon(item));
 }
 
 void CMessageView::OnChooseColor(int item)
@@ -118,33 +203,11 @@ void CMessageView::OnResetColors()
         SetItemColor(item, CZorvelDoc::kDefaultMsgColors[static_cast<std::size_t>(item)]);
 }
 
-QIcon CMessageView::ColourIcon(int item) const
+QMenu* CMessageView::MakeColourMenu(QWidget* parent)
 {
-    QPixmap pixmap(90, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    const QRect swatch(0, 0, 89, 19);
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.setBrush(Colour(m_doc.m_msgColors[Background]));
-    painter.drawRect(swatch);
-    const COLORREF ink = item == Background ? (~m_doc.m_msgColors[Background] & 0xFFFFFF)
-                                            : m_doc.m_msgColors[static_cast<std::size_t>(item)];
-    painter.setPen(Colour(ink));
-    QFont small = painter.font();
-    small.setPointSizeF(7.5);
-    painter.setFont(small);
-    const QRect inner = swatch.adjusted(2, 2, -2, -2);
-    painter.drawText(inner, Qt::AlignBottom | Qt::AlignLeft | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(QString::fromUtf8(kSampleTexts[item]),
-                                                      Qt::ElideRight, inner.width()));
-    return QIcon(pixmap);
-}
-
-void CMessageView::FillColourMenu(QMenu* menu)
-{
-    m_colourMenu = menu;
+    auto* menu = new CColourMenu(QStringLiteral("カラー設定(&C)"), m_doc.m_msgColors, parent);
     auto add = [this, menu](int item) {
-        QAction* a = menu->addAction(ColourIcon(item), QString::fromUtf8(kItemTexts[item]));
+        QAction* a = menu->addAction(QString::fromUtf8(kItemTexts[item]));
         a->setData(item + 1);
         a->setProperty("commandId", kFirstColourCommand + item);
         connect(a, &QAction::triggered, this, [this, item] { OnChooseColor(item); });
@@ -157,6 +220,8 @@ void CMessageView::FillColourMenu(QMenu* menu)
     QAction* reset = menu->addAction(QStringLiteral("初期設定"));
     reset->setProperty("commandId", kFirstColourCommand + 5);
     connect(reset, &QAction::triggered, this, &CMessageView::OnResetColors);
+    menu->FitItems();
+    return menu;
 }
 
 void CMessageView::FillEditMenu(QMenu* menu)

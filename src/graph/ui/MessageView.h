@@ -34,11 +34,10 @@ public:
     // Stores and applies a colour (what the colour dialog's OK does).
     void SetItemColor(int item, COLORREF color);
     void OnResetColors();
-    // The "カラー設定(&C)" and "編集(&E)" menus of the message window.
-    void FillColourMenu(QMenu* menu);
+    // The message window's "カラー設定(&C)" menu, whose colour items show the colours as they
+    // are when it opens; and its "編集(&E)" menu.
+    QMenu* MakeColourMenu(QWidget* parent);
     void FillEditMenu(QMenu* menu);
-    // The swatch an item of the colour menu shows.
-    QIcon ColourIcon(int item) const;
 
 private:
     void ApplyBackground();
@@ -46,5 +45,4 @@ private:
     CZorvelDoc& m_doc;
     int m_initialHeight = 200;
     int m_currentHeight = 200;
-    QMenu* m_colourMenu = nullptr;
 };

@@ -1,0 +1,449 @@
+// The program as users run it, on an X server with a window manager: an Xvfb of the test's own
+// with openbox, and the program started as a process of its own on the xcb platform, with a home
+// of its own. The user's steps are keys and clicks sent through the server (xdotool); where the
+// windows stand is what the server reports (Xlib), not what the program believes.
+
+#include "support/TestSupport.h"
+#include "support/VirtualDisplay.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) clash with the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fs = std::filesystem;
+using testsupport::VirtualDisplay;
+
+namespace {
+
+// Long enough for a sanitizer build starting on a busy machine; conditions are polled, so a
+// quick machine does not wait them out.
+constexpr qint64 kTimeoutMs = 60000;
+
+bool WaitUntil(const std::function<bool()>& condition, qint64 timeoutMs = kTimeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+struct Place {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Place&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Place& p)
+{
+    return out << '(' << p.x << ", " << p.y << ')';
+}
+
+// A window the window manager manages, as the server has it.
+struct ClientWindow {
+    unsigned long id = 0;
+    std::string name;
+    bool viewable = false;
+    Place place;  // the window's own top left on the screen (inside any frame)
+    int width = 0;
+    int height = 0;
+};
+
+class XScreen {
+public:
+    explicit XScreen(const std::string& name) : m_display(XOpenDisplay(name.c_str()))
+    {
+        // Windows come and go between a list and a query of them: such errors are expected.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~XScreen()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    XScreen(const XScreen&) = delete;
+    XScreen& operator=(const XScreen&) = delete;
+
+    bool IsOpen() const { return m_display != nullptr; }
+
+    // The window manager announces itself on the root window once it manages the screen.
+    bool HasWindowManager() { return !Longs(Root(), "_NET_SUPPORTING_WM_CHECK").empty(); }
+
+    std::vector<ClientWindow> Clients()
+    {
+        std::vector<ClientWindow> clients;
+        for (unsigned long id : Longs(Root(), "_NET_CLIENT_LIST")) {
+            ClientWindow c;
+            c.id = id;
+            c.name = Name(id);
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, id, &attributes))
+                continue;
+            c.viewable = attributes.map_state == IsViewable;
+            c.width = attributes.width;
+            c.height = attributes.height;
+            Window child = 0;
+            XTranslateCoordinates(m_display, id, Root(), 0, 0, &c.place.x, &c.place.y, &child);
+            clients.push_back(c);
+        }
+        return clients;
+    }
+
+    // The viewable window of a title (or, with `prefix`, of a title starting so).
+    std::optional<ClientWindow> Viewable(const std::string& title, bool prefix = false)
+    {
+        for (const ClientWindow& c : Clients())
+            if (c.viewable && (prefix ? c.name.rfind(title, 0) == 0 : c.name == title))
+                return c;
+        return std::nullopt;
+    }
+
+    unsigned long ActiveWindow()
+    {
+        const std::vector<unsigned long> active = Longs(Root(), "_NET_ACTIVE_WINDOW");
+        return active.empty() ? 0 : active.front();
+    }
+
+    // Menus are windows the window manager does not manage, on the screen while open.
+    int OpenMenus()
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, Root(), &root, &parent, &children, &count))
+            return 0;
+        int menus = 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(m_display, children[i], &a) && a.override_redirect &&
+                a.map_state == IsViewable && a.height >= 100)
+                ++menus;
+        }
+        if (children)
+            XFree(children);
+        return menus;
+    }
+
+private:
+    Window Root() const { return DefaultRootWindow(m_display); }
+
+    std::vector<unsigned long> Longs(Window window, const char* property)
+    {
+        std::vector<unsigned long> values;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, property, False), 0, 4096,
+                               False, AnyPropertyType, &type, &format, &count, &after,
+                               &data) == Success &&
+            data && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values.assign(longs, longs + count);
+        }
+        if (data)
+            XFree(data);
+        return values;
+    }
+
+    std::string Name(Window window)
+    {
+        std::string name;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_NAME", False), 0,
+                               4096, False, XInternAtom(m_display, "UTF8_STRING", False), &type,
+                               &format, &count, &after, &data) == Success &&
+            data && format == 8)
+            name.assign(reinterpret_cast<const char*>(data), count);
+        if (data)
+            XFree(data);
+        return name;
+    }
+
+    Display* m_display;
+};
+
+// A process of the test's own, ended with the test when it is still running.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { Stop(); }
+    QProcess& Process() { return m_process; }
+    void Stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Where the program keeps its settings, data and runtime files: a home of its own.
+QProcessEnvironment ProgramEnvironment(const std::string& display, const fs::path& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", ".config"},
+        {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_CACHE_HOME", ".cache"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+    };
+    for (const auto& [variable, folder] : folders) {
+        const fs::path path = home / folder;
+        fs::create_directories(path);
+        fs::permissions(path, fs::perms::owner_all);
+        env.insert(QString::fromLatin1(variable), QString::fromStdString(path.string()));
+    }
+    return env;
+}
+
+// The processors the test may run on.
+std::vector<int> Processors()
+{
+    std::vector<int> cpus;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                cpus.push_back(cpu);
+    return cpus;
+}
+
+// Runs the process on one processor.
+void PinTo(QProcess& process, int cpu)
+{
+    process.setChildProcessModifier([cpu] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    });
+}
+
+// The program and the window manager each on a processor of its own (the first and the last
+// one the test has), as on a machine busy with other work: the window manager then handles the
+// program's window while the program goes on with its next requests.
+int ProgramProcessor()
+{
+    const std::vector<int> cpus = Processors();
+    return cpus.empty() ? -1 : cpus.front();
+}
+int WindowManagerProcessor()
+{
+    const std::vector<int> cpus = Processors();
+    return cpus.empty() ? -1 : cpus.back();
+}
+
+// One run of the program, from its start to its close by the user.
+class Session {
+public:
+    Session(VirtualDisplay& display, XScreen& screen, const fs::path& home)
+        : m_display(display), m_screen(screen)
+    {
+        QProcess& p = m_program.Process();
+        QProcessEnvironment env = ProgramEnvironment(display.Name(), home);
+        // A sanitizer build checks the program's leaks, less the D-Bus library's own.
+        QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
+        if (!leaks.isEmpty())
+            leaks += QLatin1Char(':');
+        env.insert(
+            QStringLiteral("LSAN_OPTIONS"),
+            leaks + QStringLiteral("print_suppressions=0:suppressions=" ZORVEL_LEAK_SUPPRESSIONS));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(QString::fromStdString(home.string()));
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (const int cpu = ProgramProcessor(); cpu >= 0)
+            PinTo(p, cpu);
+        p.start(QStringLiteral(ZORVEL_PROGRAM), {});
+    }
+
+    // Waits for the main window on the screen; its id, or 0.
+    unsigned long WaitForFrame()
+    {
+        if (!m_program.Process().waitForStarted(kTimeoutMs))
+            return 0;
+        WaitUntil([this] {
+            if (auto frame = m_screen.Viewable("  EDIT(", true))
+                m_frame = *frame;
+            return m_frame.id != 0 || m_program.Process().state() == QProcess::NotRunning;
+        });
+        return m_frame.id;
+    }
+
+    // A click on the status bar's message pane makes the main window the active one.
+    bool ActivateFrame()
+    {
+        // Its place and size now: the window manager maximises it after its first show.
+        for (const ClientWindow& c : m_screen.Clients())
+            if (c.id == m_frame.id)
+                m_frame = c;
+        if (!m_display.Click(m_frame.place.x + 20, m_frame.place.y + m_frame.height - 8))
+            return false;
+        return WaitUntil([this] { return m_screen.ActiveWindow() == m_frame.id; });
+    }
+
+    // "表示(&V)" by its key, then the item's keys once the menu is open.
+    ::testing::AssertionResult FromViewMenu(const std::vector<std::string>& keys)
+    {
+        if (!ActivateFrame())
+            return ::testing::AssertionFailure() << "the main window did not become active";
+        const int before = m_screen.OpenMenus();
+        if (!m_display.Key("alt+v") || !WaitUntil([&] { return m_screen.OpenMenus() > before; }))
+            return ::testing::AssertionFailure() << "the menu did not open";
+        if (!m_display.Key(keys) || !WaitUntil([&] { return m_screen.OpenMenus() == before; }))
+            return ::testing::AssertionFailure() << "the menu did not close";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Alt+F4 on the main window (the window manager's close), then the program's end.
+    ::testing::AssertionResult Close()
+    {
+        if (!ActivateFrame())
+            return ::testing::AssertionFailure() << "the main window did not become active";
+        if (!m_display.Key("alt+F4"))
+            return ::testing::AssertionFailure() << "xdotool failed";
+        QProcess& p = m_program.Process();
+        if (!p.waitForFinished(kTimeoutMs))
+            return ::testing::AssertionFailure() << "the program did not end after its close";
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            return ::testing::AssertionFailure() << "the program ended with " << p.exitCode();
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    VirtualDisplay& m_display;
+    XScreen& m_screen;
+    Child m_program;
+    ClientWindow m_frame;
+};
+
+// openbox on the display, its settings in the test's home.
+class WindowManager {
+public:
+    WindowManager(const VirtualDisplay& display, const fs::path& home)
+    {
+        QProcess& p = m_child.Process();
+        p.setProcessEnvironment(ProgramEnvironment(display.Name(), home));
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        if (const int cpu = WindowManagerProcessor(); cpu >= 0)
+            PinTo(p, cpu);
+        p.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    }
+
+private:
+    Child m_child;
+};
+
+// With ZORVEL_TEST_SHOTS set to a folder, the screen at a stage is kept there as "<name>.png".
+void Shot(const VirtualDisplay& display, const std::string& name)
+{
+    const char* folder = std::getenv("ZORVEL_TEST_SHOTS");
+    if (!folder || !*folder)
+        return;
+    QThread::msleep(500);  // the windows painted
+    testsupport::RunTool({"import", "-display", display.Name(), "-window", "root",
+                          (fs::path(folder) / (name + ".png")).string()});
+}
+
+}  // namespace
+
+// Palettes shown from 表示 on a fresh profile stand where the frame floats them; closed and
+// started again, the program puts each back where the window system had it, start after start.
+TEST(WindowManager, PalettesShownFromTheViewMenuComeBackWhereTheyStood)
+{
+    REQUIRE_TOOL("Xvfb");
+    REQUIRE_TOOL("openbox");
+    REQUIRE_TOOL("xdotool");
+    testsupport::TempDir home;
+    VirtualDisplay display(QStringLiteral("1600x1000x24"));
+    ASSERT_FALSE(display.Name().empty()) << display.Errors();
+    XScreen screen(display.Name());
+    ASSERT_TRUE(screen.IsOpen());
+    WindowManager openbox(display, home.Path());
+    ASSERT_TRUE(WaitUntil([&] { return screen.HasWindowManager(); })) << "openbox did not start";
+
+    // The keys pick the item by its mnemonic; a letter that two items share moves to the next
+    // one, and Return takes it.
+    const struct {
+        const char* title;
+        std::vector<std::string> keys;
+        Place place;
+    } palettes[] = {
+        {"Diagnosis", {"n"}, {50, 200}},
+        {"Oscon tools", {"o"}, {50, 250}},
+        {"AutoTracking", {"r", "Return"}, {50, 300}},
+        {"StereoPair", {"p", "Return"}, {50, 350}},
+        {"Draw tools", {"d", "d", "Return"}, {50, 450}},
+        {"Select tools", {"s", "s", "Return"}, {50, 500}},
+    };
+    const fs::path settings = home / ".config/ZorvelSoft";
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove_all(settings);
+        std::map<std::string, Place> shown;
+        {
+            Session session(display, screen, home.Path());
+            ASSERT_NE(session.WaitForFrame(), 0u) << "no main window";
+            for (const auto& palette : palettes) {
+                SCOPED_TRACE(palette.title);
+                ASSERT_FALSE(screen.Viewable(palette.title).has_value())
+                    << "shown before it was asked for";
+                ASSERT_TRUE(session.FromViewMenu(palette.keys));
+                std::optional<ClientWindow> bar;
+                ASSERT_TRUE(
+                    WaitUntil([&] { return (bar = screen.Viewable(palette.title)).has_value(); }));
+                EXPECT_EQ(bar->place, palette.place);
+                shown[palette.title] = bar->place;
+            }
+            Shot(display, "shown-" + std::to_string(round));
+            ASSERT_TRUE(session.Close());
+        }
+        ASSERT_TRUE(fs::exists(settings / "Zorvel.conf"));
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            Session session(display, screen, home.Path());
+            ASSERT_NE(session.WaitForFrame(), 0u) << "no main window";
+            for (const auto& palette : palettes) {
+                SCOPED_TRACE(palette.title);
+                std::optional<ClientWindow> bar;
+                ASSERT_TRUE(
+                    WaitUntil([&] { return (bar = screen.Viewable(palette.title)).has_value(); }));
+                EXPECT_EQ(bar->place, shown[palette.title]);
+            }
+            Shot(display, "restarted-" + std::to_string(round) + "-" + std::to_string(start));
+            ASSERT_TRUE(session.Close());
+        }
+    }
+}
