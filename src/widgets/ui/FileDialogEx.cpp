@@ -1,6 +1,7 @@
 #include "widgets/ui/FileDialogEx.h"
 
 #include "browser/FileDialogLogic.h"
+#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 #include "platform/RecentFolders.h"
 #include "platform/Ui.h"
@@ -8,6 +9,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <climits>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -387,6 +389,14 @@ bool CFileDialogDsave::OnFileNameOK(const QString& path)
 {
     if (!CFileDialogEx::OnFileNameOK(path))
         return false;
+    // The edits take digits only, but one left empty holds no number: the data exchange's
+    // message, and the dialog stays with the numbers it had.
+    for (QLineEdit* edit : {m_frames, m_files})
+        if (!platform::CheckIntField(edit->text().toStdString(), INT_MIN, INT_MAX)) {
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
     // A number typed but not yet confirmed: the two must still cover every row.
     TakeValues();
     const SplitCounts typed{m_nFramesPerFile, m_nFileCount};
