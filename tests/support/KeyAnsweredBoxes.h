@@ -40,16 +40,18 @@ public:
     int beeps = 0;
 
 private:
-    // Return on the box's focused button once the box is up and active.
-    static void AnswerWhenShown()
+    // Return on the box's focused button once the box is up and active (on the box itself
+    // when it never gets active, so that a test cannot hang on it).
+    static void AnswerWhenShown(int tries = 0)
     {
-        QTimer::singleShot(1, [] {
+        QTimer::singleShot(1, [tries] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isActiveWindow()) {
-                AnswerWhenShown();
+            if (!box || (!box->isActiveWindow() && tries < 1000)) {
+                if (tries < 10000)
+                    AnswerWhenShown(tries + 1);
                 return;
             }
-            QWidget* focus = box->focusWidget();
+            QWidget* focus = box->isActiveWindow() ? box->focusWidget() : nullptr;
             QTest::keyClick(focus ? focus : box, Qt::Key_Return);
         });
     }
