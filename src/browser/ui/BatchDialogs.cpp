@@ -6,6 +6,7 @@
 #include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -333,7 +334,7 @@ QCheckBox* CFileDialogConv::AddCheck(int id, const char* text)
 
 QLineEdit* CFileDialogConv::AddEdit(int id, int width)
 {
-    auto* edit = new QLineEdit(this);
+    auto* edit = new CEntryEdit(this);
     edit->setObjectName(QStringLiteral("c%1").arg(id));
     edit->setMaximumWidth(width + 24);
     m_controls[id] = edit;
@@ -400,8 +401,9 @@ void CFileDialogConv::ShowValues()
     setInt(1441, m_s.m_nLastFrame);
     setInt(1442, m_s.m_nFramesPerDivision);
     setInt(1533, theProcessSettings.SubtractBase);
+    // As the data exchange writes a double, so that taking it back keeps the value.
     Edit(1534)->setText(
-        QString::fromStdString(platform::Format("%g", theProcessSettings.MarkThreshold)));
+        QString::fromStdString(platform::FormatField(theProcessSettings.MarkThreshold)));
     m_widthRescale->setCurrentIndex(std::clamp(m_s.m_nWidthRescale, 0, kWidthRescaleCount - 1));
     if (QAbstractButton* b = m_tiff->button(m_s.m_nTiffOrder ? 1 : 0))
         b->setChecked(true);
@@ -464,14 +466,29 @@ int CFileDialogConv::TakeValues()
 
 bool CFileDialogConv::TakeValuesChecked()
 {
-    const int refused = TakeValues();
-    if (!refused)
+    QLineEdit* edit = nullptr;
+    if (const int refused = TakeValues()) {
+        // The data exchange's message, and the entry is left for the user to mend.
+        edit = Edit(refused);
+        platform::CheckIntField(edit->text().toStdString(), INT_MIN, INT_MAX);
+    } else if (!TakeMarkThreshold()) {
+        edit = Edit(1534);
+    } else {
         return true;
-    // The data exchange's message, and the entry is left for the user to mend.
-    QLineEdit* edit = Edit(refused);
-    platform::CheckIntField(edit->text().toStdString(), INT_MIN, INT_MAX);
+    }
     edit->setFocus();
     edit->selectAll();
+    return false;
+}
+
+bool CFileDialogConv::TakeMarkThreshold()
+{
+    QLineEdit* edit = Edit(1534);
+    const std::optional<double> v =
+        platform::CheckDoubleField(edit->text().toStdString(), -DBL_MAX, DBL_MAX);
+    if (v && CConvSettings::SetMarkThreshold(*v))
+        return true;
+    edit->setText(QString::fromStdString(platform::FormatField(theProcessSettings.MarkThreshold)));
     return false;
 }
 
@@ -536,24 +553,27 @@ void CFileDialogConv::OnCheck(int id)
 
 void CFileDialogConv::OnEdit(int id)
 {
+    // A refused entry keeps the Return that finished it from the default button.
+    const auto refuse = [this, id] {
+        if (auto* edit = dynamic_cast<CEntryEdit*>(Edit(id)))
+            edit->Refused();
+    };
     if (id == 1534) {
-        // A non-number gets the data exchange's message, a number outside the range the
-        // dialog's own; either way the previous value comes back.
-        const std::optional<double> v =
-            platform::CheckDoubleField(Edit(id)->text().toStdString(), -DBL_MAX, DBL_MAX);
-        if (!v || !CConvSettings::SetMarkThreshold(*v))
-            Edit(id)->setText(
-                QString::fromStdString(platform::Format("%g", theProcessSettings.MarkThreshold)));
+        if (!TakeMarkThreshold())
+            refuse();
         return;
     }
-    if (!TakeValuesChecked())
+    if (!TakeValuesChecked()) {
+        refuse();
         return;
+    }
+    bool taken = true;
     switch (id) {
         case 1248:
             m_s.OnCountChanged();
             break;
         case 1246:
-            m_s.OnStepChanged();
+            taken = m_s.OnStepChanged();
             break;
         case 1441:
             m_s.OnLastChanged();
@@ -568,6 +588,8 @@ void CFileDialogConv::OnEdit(int id)
             break;
     }
     UpdateEnabling();
+    if (!taken)
+        refuse();
 }
 
 bool CFileDialogConv::OnFileNameOK(const QString& path)

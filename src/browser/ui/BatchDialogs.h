@@ -92,7 +92,8 @@ public:
     // of the first edit that holds no number (its member is left alone), else 0.
     void ShowValues();
     int TakeValues();
-    // TakeValues; an edit that holds no number gets the data exchange's message and the focus.
+    // TakeValues and マーク閾値; an edit that holds no number (or a threshold outside its range)
+    // gets its message and the focus.
     bool TakeValuesChecked();
     void UpdateEnabling();
 
@@ -101,6 +102,9 @@ protected:
     bool OnFileNameOK(const QString& path) override;
 
 private:
+    // マーク閾値 as typed: a non-number gets the data exchange's message, a number outside its
+    // range the dialog's own, and either way the previous value comes back. False then.
+    bool TakeMarkThreshold();
     QCheckBox* AddCheck(int id, const char* text);
     QLineEdit* AddEdit(int id, int width = 48);
     void OnCheck(int id);

@@ -13,6 +13,7 @@
 #include "platform/Ui.h"
 #include "shell/ZoomSpeedBar.h"
 #include "widgets/ui/BrightFigureDialog.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -821,16 +822,15 @@ CDialogImageMeasure::CDialogImageMeasure(CImageMeasureSetup& setup,
         1267);
     m_items = RadioColumn(this, right, "項目", {"（平均）輝度", "輝度プロファイル"}, 1276);
     auto edit = [this](int id, int width = 56) {
-        auto* e = new QLineEdit(this);
+        auto* e = new CEntryEdit(this);
         e->setFixedWidth(width);
         m_edits[id] = e;
-        connect(e, &QLineEdit::editingFinished, this, [this, id] {
+        connect(e, &QLineEdit::editingFinished, this, [this, id, e] {
             if (m_showing)
                 return;
-            if (id == 1450)
-                TakeWidth();
-            else
-                TakeRange(id);
+            // A refused entry keeps the Return that finished it from OK.
+            if (!(id == 1450 ? TakeWidth() : TakeRange(id)))
+                e->Refused();
         });
         return e;
     };
@@ -1014,6 +1014,7 @@ bool CDialogImageMeasure::TakeRange(int id)
         return false;
     }
     const int value = *entered;
+    bool taken = true;
     switch (id) {
         case 1291:
             m_s.start = value;
@@ -1025,7 +1026,7 @@ bool CDialogImageMeasure::TakeRange(int id)
             break;
         case 1246:
             m_s.step = value;
-            m_s.OnStep();
+            taken = m_s.OnStep();
             break;
         case 1248:
             m_s.count = value;
@@ -1035,7 +1036,7 @@ bool CDialogImageMeasure::TakeRange(int id)
             break;
     }
     ShowValues();
-    return true;
+    return taken;
 }
 
 void CDialogImageMeasure::UpdateEnabling()

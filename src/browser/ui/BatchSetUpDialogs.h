@@ -125,6 +125,7 @@ private:
     void ShowValues();
     void TakeChoices();
     bool TakeWidth();
+    // The rule of a range edit; false when it refused the entry (no integer, a step below 1).
     bool TakeRange(int id);
     void UpdateEnabling();
 

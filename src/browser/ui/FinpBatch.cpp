@@ -180,10 +180,9 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     if (proposed.empty())
         return finish();
 
+    // It opens in the output-folder history's first folder.
     CFileDialogConv dlg(QString::fromStdString(proposed), theConversionOptions.OutputType, this,
                         &AppState().m_histories.Get(CFolderHistories::Out));
-    if (!m_doc.m_strOutputDir.empty())
-        dlg.setDirectory(QString::fromStdString(m_doc.m_strOutputDir));
     dlg.SetSourcePath(QString::fromStdString(inputPath));
     CConvSettings& s = dlg.m_s;
     s.m_bBrightness = theConversionOptions.NoBrightness ? 0 : 1;

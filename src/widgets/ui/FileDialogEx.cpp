@@ -1,6 +1,7 @@
 #include "widgets/ui/FileDialogEx.h"
 
 #include "browser/FileDialogLogic.h"
+#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 #include "platform/RecentFolders.h"
 #include "platform/Ui.h"
@@ -8,9 +9,11 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <climits>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QPushButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -125,8 +128,15 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
     connect(m_memo, &QPushButton::clicked, this, &CFileDialogEx::OnMemo);
     connect(m_go, &QPushButton::clicked, this,
             [this] { GoToFolder(m_historyCombo->currentText()); });
-    connect(this, &QFileDialog::directoryEntered, this, &CFileDialogEx::OnFolderChange);
-    OnFolderChange(directory().absolutePath());
+    // Qt's dialog says directoryEntered only for some of its moves (not for a typed folder,
+    // Back, Forward or setDirectory); its model's root path follows every one.
+    if (auto* model = findChild<QFileSystemModel*>())
+        connect(model, &QFileSystemModel::rootPathChanged, this,
+                [this] { OnFolderChange(ShownFolder()); });
+    else
+        connect(this, &QFileDialog::directoryEntered, this,
+                [this] { OnFolderChange(ShownFolder()); });
+    OnFolderChange(ShownFolder());
 }
 
 void CFileDialogEx::AddRow(QLayout* row)
@@ -152,13 +162,23 @@ void CFileDialogEx::FillHistoryCombo()
     m_historyCombo->setCurrentIndex(0);
 }
 
+QString CFileDialogEx::ShownFolder() const
+{
+    // Above "/" the dialog lists the computer's drives: its path is then "." and no folder.
+    const QDir shown = directory();
+    return shown.isAbsolute() ? shown.absolutePath() : QString();
+}
+
 void CFileDialogEx::OnFolderChange(const QString& folder)
 {
-    m_currentDir->setText(WithSlash(folder));
+    m_currentDir->setText(folder.isEmpty() ? folder : WithSlash(folder));
 }
 
 void CFileDialogEx::OnMemo()
 {
+    // An empty entry would end the history.
+    if (m_currentDir->text().isEmpty())
+        return;
     PromoteFolder(*m_history, m_currentDir->text().toStdString(),
                   std::max<std::size_t>(m_history->size(), 1));
     FillHistoryCombo();
@@ -172,7 +192,7 @@ void CFileDialogEx::GoToFolder(const QString& folder)
     QLineEdit* edit = FileNameEdit();
     const QString typed = edit ? edit->text() : QString();
     setDirectory(folder);
-    OnFolderChange(directory().absolutePath());
+    OnFolderChange(ShownFolder());
     if (edit)
         edit->setText(typed);
 }
@@ -369,6 +389,14 @@ bool CFileDialogDsave::OnFileNameOK(const QString& path)
 {
     if (!CFileDialogEx::OnFileNameOK(path))
         return false;
+    // The edits take digits only, but one left empty holds no number: the data exchange's
+    // message, and the dialog stays with the numbers it had.
+    for (QLineEdit* edit : {m_frames, m_files})
+        if (!platform::CheckIntField(edit->text().toStdString(), INT_MIN, INT_MAX)) {
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
     // A number typed but not yet confirmed: the two must still cover every row.
     TakeValues();
     const SplitCounts typed{m_nFramesPerFile, m_nFileCount};

@@ -68,6 +68,9 @@ protected:
     void AddRow(QWidget* widget);
 
 private:
+    // The folder the dialog lists; empty while it lists the computer's drives.
+    QString ShownFolder() const;
+    // The folder line; empty for none.
     void OnFolderChange(const QString& folder);
     void FillHistoryCombo();
 

@@ -20,8 +20,10 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "shell/AppState.h"
+#include "shell/FolderHistory.h"
 #include "widgets/ui/DialogTiffOptions.h"
 
+#include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
@@ -280,12 +282,13 @@ TEST(FileDialogConv, ClicksKeepTheOtherChoices)
     theConversionOptions = savedOptions;
 }
 
-// マーク閾値 takes a number from 5 to 90 when it is left: a non-number gets the data exchange's
-// message, a number outside the range the dialog's own, and either way the previous value comes
-// back.
+// マーク閾値 takes a number from 5 to 90 when it is left with Tab or Return: a non-number gets
+// the data exchange's message, a number outside the range the dialog's own, each once, and either
+// way the previous value comes back. The Return that finished a refused entry goes no further:
+// the dialog stays open.
 TEST(FileDialogConv, MarkThresholdTakesANumberInItsRange)
 {
-    UiGuard guard;
+    KeyAnsweredBoxes boxes;
     const CProcessSettings saved = theProcessSettings;
     theProcessSettings.MarkThreshold = 25.0;
     CFileDialogConv dlg(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
@@ -297,28 +300,37 @@ TEST(FileDialogConv, MarkThresholdTakesANumberInItsRange)
     ASSERT_EQ(threshold->text(), "25");
     struct Case {
         const char* typed;
+        Qt::Key leave;
         const char* message;  // none: taken
         double kept;
     };
-    for (const Case& c : {Case{"abc", "Please enter a number.", 25.0},
-                          Case{"1e999", "Please enter a number.", 25.0},
-                          Case{"95", kMarkThresholdRangeMessage, 25.0}, Case{"40.5", nullptr, 40.5},
-                          Case{"", "Please enter a number.", 40.5}}) {
-        SCOPED_TRACE(c.typed);
-        guard.ui.messages.clear();
-        threshold->setFocus(Qt::MouseFocusReason);
-        threshold->selectAll();
+    const char* const number = "Please enter a number.";
+    const Case cases[] = {
+        {"abc", Qt::Key_Tab, number, 25.0},
+        {"1e999", Qt::Key_Tab, number, 25.0},
+        {"95", Qt::Key_Tab, kMarkThresholdRangeMessage, 25.0},
+        {"40.5", Qt::Key_Tab, nullptr, 40.5},
+        {"", Qt::Key_Tab, number, 40.5},
+        {"2O", Qt::Key_Return, number, 40.5},
+        {"4.9", Qt::Key_Return, kMarkThresholdRangeMessage, 40.5},
+        {"", Qt::Key_Enter, number, 40.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.leave == Qt::Key_Tab ? " Tab" : " Return"));
+        boxes.texts.clear();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));  // back from a box
+        QTest::mouseClick(threshold, Qt::LeftButton);
+        QTest::keyClick(threshold, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(threshold, Qt::Key_Delete);
         QTest::keyClicks(threshold, QString::fromUtf8(c.typed));
-        QTest::keyClick(threshold, Qt::Key_Tab);
-        if (c.message) {
-            ASSERT_EQ(guard.ui.messages.size(), 1u);
-            EXPECT_EQ(guard.ui.messages[0].text, c.message);
-        } else {
-            EXPECT_TRUE(guard.ui.messages.empty());
-        }
+        QTest::keyClick(threshold, c.leave);
+        if (c.message)
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(boxes.texts.empty());
         EXPECT_EQ(theProcessSettings.MarkThreshold, c.kept);
         EXPECT_EQ(threshold->text().toDouble(), c.kept);
+        ASSERT_TRUE(dlg.isVisible());
     }
     dlg.hide();
     theProcessSettings = saved;
@@ -421,6 +433,7 @@ public:
         return WaitFor([&] { return ended; });
     }
     CFinpView& List() { return m_list; }
+    CZorvelDoc& Doc() { return m_doc; }
 
 private:
     TempDir m_in;
@@ -781,4 +794,120 @@ TEST(FinpBatch, AnOutputInAMissingFolderIsRefusedInTheDialog)
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_TRUE(FilesIn(out.Path()).empty());
     EXPECT_FALSE(bench.List().BatchRunning());
+}
+
+namespace {
+
+// The output-folder history for a test, put back afterwards.
+class OutHistoryGuard {
+public:
+    explicit OutHistoryGuard(std::vector<std::string> folders) : m_saved(History())
+    {
+        folders.resize(kHistoryCapacity);
+        History() = std::move(folders);
+    }
+    ~OutHistoryGuard() { History() = m_saved; }
+    static FolderHistory& History() { return AppState().m_histories.Get(CFolderHistories::Out); }
+
+private:
+    FolderHistory m_saved;
+};
+
+// A name typed into the file dialog's name box, as a user does: a click, Ctrl+A, the keys.
+void TypeInto(QLineEdit* edit, const QString& text)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+}  // namespace
+
+// The conversion dialog opens in the output-folder history's first folder, not in the folder the
+// document wrote to last, and its folder line names the folder it shows; the run writes there.
+TEST(FinpBatch, TheDialogOpensInTheOutputHistorysFirstFolder)
+{
+    REQUIRE_TOOL("convert");
+    UiGuard guard;
+    ConversionBench bench(2);
+    TempDir first, last;
+    const std::string firstFolder = first.Path().string() + "/";
+    const std::string lastFolder = last.Path().string() + "/";
+    OutHistoryGuard history({firstFolder, lastFolder});
+    bench.Doc().m_strOutputDir = lastFolder;
+    std::string opened, line;
+    ModalScript script;
+    script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+        opened = dlg.directory().absolutePath().toStdString() + "/";
+        line = dlg.CurrentFolderLabel()->text().toStdString();
+        TypeInto(dlg.FileNameEdit(), "cell_000.bmp");
+        QTest::keyClick(dlg.FileNameEdit(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(bench.Convert());
+    for (const auto& m : guard.ui.messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(opened, firstFolder);
+    EXPECT_EQ(line, firstFolder);
+    EXPECT_EQ(FilesIn(first.Path()), (std::vector<std::string>{"cell_000.bmp", "cell_001.bmp"}));
+    EXPECT_TRUE(FilesIn(last.Path()).empty());
+}
+
+// Return in a settings edit after an entry it refuses: the message once, the dialog stays open
+// with the entry as the refusal left it, and nothing runs (Escape then closes the dialog without
+// another word). Return after a good entry runs the conversion.
+TEST(FinpBatch, ReturnAfterARefusedEntryRunsNothing)
+{
+    REQUIRE_TOOL("convert");
+    KeyAnsweredBoxes boxes;
+    const CProcessSettings saved = theProcessSettings;
+    const CConversionOptions savedOptions = theConversionOptions;
+    theProcessSettings.MarkThreshold = 25.0;
+    ConversionBench bench(3);
+    struct Case {
+        int id;
+        const char* typed;
+        const char* message;  // none: taken, and the conversion runs
+        const char* shown;    // the edit's text after the Return
+    };
+    const Case cases[] = {
+        {1534, "2O", "Please enter a number.", "25"},
+        {1534, "95", kMarkThresholdRangeMessage, "25"},
+        {1248, "2x", "Please enter an integer.", "2x"},  // left for the user to mend
+        {1246, "0", kBadValueMessage, "1"},
+        {1534, "40", nullptr, "40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.typed);
+        boxes.texts.clear();
+        TempDir out;
+        OutHistoryGuard history({out.Path().string() + "/"});
+        bool open = false;
+        QString shown;
+        {
+            ModalScript script;
+            script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+                QLineEdit* edit = dlg.Edit(c.id);
+                TypeInto(edit, QString::fromUtf8(c.typed));
+                QTest::keyClick(edit, Qt::Key_Return);
+                open = dlg.isVisible();
+                shown = edit->text();
+                if (open) {
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));  // back from the box
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                }
+            });
+            ASSERT_TRUE(bench.Convert());
+        }
+        if (c.message)
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
+        else
+            EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(open, c.message != nullptr);
+        EXPECT_EQ(shown.toStdString(), c.shown);
+        EXPECT_EQ(FilesIn(out.Path()).size(), c.message ? 0u : 3u);
+    }
+    EXPECT_EQ(theProcessSettings.MarkThreshold, 40.0);
+    theProcessSettings = saved;
+    theConversionOptions = savedOptions;
 }

@@ -12,6 +12,7 @@
 #include "imageview/FrameHooks.h"
 #include "platform/Ui.h"
 
+#include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 
 #include <QAbstractButton>
@@ -30,8 +31,9 @@
 
 namespace {
 
-// Types into an edit and leaves it with Tab, as a user does: the edit ends on losing the focus.
-void TypeAndLeave(QLineEdit* edit, const QString& text)
+// Types into an edit and leaves it with Tab, as a user does: the edit ends on losing the focus
+// (or with Return, which finishes it in place and then goes on to the dialog).
+void TypeAndLeave(QLineEdit* edit, const QString& text, Qt::Key leave = Qt::Key_Tab)
 {
     ASSERT_NE(edit, nullptr);
     QWidget* window = edit->window();
@@ -42,7 +44,7 @@ void TypeAndLeave(QLineEdit* edit, const QString& text)
     edit->setFocus(Qt::MouseFocusReason);
     edit->selectAll();
     QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
+    QTest::keyClick(edit, leave);
 }
 
 // The dialog's OK ("次へ" or "OK"), clicked with the mouse.
@@ -581,7 +583,7 @@ TEST(BatchSetUpDialogs, MeasurementKeepsTheWidthAndTheFieldChoices)
 // too.
 TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
 {
-    platform::ScopedRecordingUi ui;
+    KeyAnsweredBoxes boxes;
     SharedSettingsGuard guard;
     MeasureAvailability point;
     point.point = true;
@@ -594,25 +596,41 @@ TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
         const QString before = edit->text();
         for (const char* typed : {"x1", "2.5", "99999999999"}) {
             SCOPED_TRACE(typed);
-            ui.messages.clear();
+            boxes.texts.clear();
             TypeAndLeave(edit, QString::fromUtf8(typed));
-            ASSERT_EQ(ui.messages.size(), 1u);
-            EXPECT_EQ(ui.messages[0].text, "Please enter an integer.");
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{"Please enter an integer."});
             EXPECT_EQ(edit->text(), before);
         }
     }
-    EXPECT_TRUE(ui.beeps.empty());
-    ui.messages.clear();
-    QLineEdit* count = dlg.Edit(1248);
-    count->setText("four");
-    dlg.accept();
-    EXPECT_NE(dlg.result(), QDialog::Accepted);
-    ASSERT_FALSE(ui.messages.empty());
-    for (const auto& m : ui.messages)
-        EXPECT_EQ(m.text, "Please enter an integer.");
-    TypeAndLeave(count, "4");
-    ClickOk(dlg);
+    EXPECT_EQ(boxes.beeps, 0);
+    // Return after a refused entry: its message once, and the dialog stays open with the old
+    // values, which OK then takes.
+    struct Refused {
+        int id;
+        const char* typed;
+        const char* message;
+        int beeps;
+    };
+    for (const Refused& r : {Refused{1248, "four", "Please enter an integer.", 0},
+                             Refused{1248, "2x", "Please enter an integer.", 0},
+                             Refused{1246, "0", kBadValueMessage, 1}}) {
+        SCOPED_TRACE(r.typed);
+        boxes.texts.clear();
+        boxes.beeps = 0;
+        TypeAndLeave(dlg.Edit(r.id), QString::fromUtf8(r.typed), Qt::Key_Return);
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{r.message});
+        EXPECT_EQ(boxes.beeps, r.beeps);
+        ASSERT_TRUE(dlg.isVisible());
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(dlg.Edit(1248)->text(), "10");
+        EXPECT_EQ(dlg.Edit(1246)->text(), "1");
+        EXPECT_EQ(setup.count, 10);
+    }
+    boxes.texts.clear();
+    TypeAndLeave(dlg.Edit(1248), "4", Qt::Key_Return);
+    EXPECT_TRUE(boxes.texts.empty());
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(setup.count, 4);
     EXPECT_EQ(setup.end, 3);
 }

@@ -4,6 +4,7 @@
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OverwriteDialog.h"
 
+#include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
@@ -293,6 +294,41 @@ TEST(FileDialogDsave, FramesPerFileAndFilesFollowEachOther)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.m_nFramesPerFile, 34);
     EXPECT_EQ(dialog.m_nFileCount, 3);
+    EXPECT_EQ(dialog.PathName(), Q(dir / "run.zvh"));
+}
+
+// An edit emptied and the Return pressed in it: it finishes nothing (the edit takes digits
+// only), so the Return reaches "Save(&S)": the data exchange's message once, the dialog stays
+// with the numbers it had, and a number typed then is taken.
+TEST(FileDialogDsave, AnEmptiedEntryIsRefusedOnSave)
+{
+    KeyAnsweredBoxes boxes;
+    testsupport::TempDir dir;
+    std::vector<std::string> history(10);
+    history[0] = Folder(dir);
+    CFileDialogDsave dialog(1, "zvh", "run.zvh", kPointFileFilter, nullptr, &history);
+    dialog.m_nTotalFrames = 100;
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit* frames = dialog.FramesEdit();
+    QTest::mouseClick(frames, Qt::LeftButton);
+    QTest::keyClick(frames, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(frames, Qt::Key_Delete);
+    QTest::keyClick(frames, Qt::Key_Return);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Please enter an integer."});
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.FilesEdit()->text(), "1");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));  // back from the box
+    boxes.texts.clear();
+    QTest::mouseClick(frames, Qt::LeftButton);
+    QTest::keyClicks(frames, "30");
+    QTest::keyClick(frames, Qt::Key_Return);
+    EXPECT_TRUE(boxes.texts.empty());
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.m_nFramesPerFile, 30);
+    EXPECT_EQ(dialog.m_nFileCount, 4);
     EXPECT_EQ(dialog.PathName(), Q(dir / "run.zvh"));
 }
 

@@ -19,16 +19,21 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTest>
+#include <QToolButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <gtest/gtest.h>
 
@@ -773,6 +778,106 @@ TEST(FileDialogEx, HistoryLineMemorisesAndGoesToFolders)
     EXPECT_EQ(history, (std::vector<std::string>{Folder(b), Folder(a), "", ""}));
     EXPECT_EQ(d.HistoryCombo()->count(), 2);
     EXPECT_EQ(d.HistoryCombo()->itemText(0).toStdString(), Folder(b));
+}
+
+namespace {
+
+// The dialog's own tool button (Back, Forward, parent), clicked with the mouse.
+void ClickToolButton(QFileDialog& d, const char* name)
+{
+    auto* button = d.findChild<QToolButton*>(QString::fromLatin1(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A folder typed into the name box and confirmed with Return.
+void TypeFolderAndReturn(CFileDialogEx& d, const std::string& folder)
+{
+    QLineEdit* name = d.FileNameEdit();
+    ASSERT_NE(name, nullptr);
+    name->setFocus(Qt::MouseFocusReason);
+    name->selectAll();
+    QTest::keyClicks(name, QString::fromStdString(folder));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+// A double click on a folder of the dialog's list, once the list shows it.
+void DoubleClickFolder(QFileDialog& d, const char* name)
+{
+    auto* list = d.findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    QModelIndex index;
+    ASSERT_TRUE(WaitFor([&] {
+        const QModelIndex root = list->rootIndex();
+        for (int r = 0; r < list->model()->rowCount(root); ++r)
+            if (list->model()->index(r, 0, root).data().toString() == QString::fromLatin1(name)) {
+                index = list->model()->index(r, 0, root);
+                return true;
+            }
+        return false;
+    })) << name;
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+}  // namespace
+
+// The "Current Dir:" line names the folder the dialog shows after every way of getting there,
+// Qt's own included (a typed folder, Back and Forward send no signal of their own), and
+// "↓メモる" puts that folder at the front of the history.
+TEST(FileDialogEx, FolderLineFollowsEveryNavigationAndMemoTakesIt)
+{
+    TempDir root;
+    for (const char* f : {"in/sub", "out"})
+        fs::create_directories(root / f);
+    testsupport::WriteFile(root / "in" / "cell.bmp", "x");
+    const std::string top = Folder(root), in = top + "in/", sub = in + "sub/", out = top + "out/";
+    std::vector<std::string> history{in, "", "", ""};
+    CFileDialogEx d(0, QString(), QStringLiteral("calc.txt"), CFileDialogEx::Mode::Save,
+                    "All Files(*.*)|*.*||", nullptr, &history, QString());
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ASSERT_EQ(d.CurrentFolderLabel()->text().toStdString(), in);
+
+    struct Step {
+        const char* how;
+        std::function<void()> go;
+        std::string folder;
+    };
+    const Step steps[] = {
+        {"typed folder and Return", [&] { TypeFolderAndReturn(d, out); }, out},
+        {"Back", [&] { ClickToolButton(d, "backButton"); }, in},
+        {"Forward", [&] { ClickToolButton(d, "forwardButton"); }, out},
+        {"parent", [&] { ClickToolButton(d, "toParentButton"); }, top},
+        {"double click", [&] { DoubleClickFolder(d, "in"); }, in},
+        {"typed name in the folder and Return", [&] { TypeFolderAndReturn(d, "sub"); }, sub},
+        {"Back again", [&] { ClickToolButton(d, "backButton"); }, in},
+        {"Back once more", [&] { ClickToolButton(d, "backButton"); }, top},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.how);
+        step.go();
+        ASSERT_TRUE(WaitFor([&] {
+            return d.directory().absolutePath().toStdString() + "/" == step.folder;
+        })) << d.directory().absolutePath().toStdString();
+        EXPECT_EQ(d.CurrentFolderLabel()->text().toStdString(), step.folder);
+        QTest::mouseClick(d.MemoButton(), Qt::LeftButton);
+        EXPECT_EQ(history[0], step.folder);
+        EXPECT_EQ(d.HistoryCombo()->itemText(0).toStdString(), step.folder);
+    }
+    // Above "/" the dialog lists the computer, which is no folder to memorise.
+    TypeFolderAndReturn(d, "/");
+    ASSERT_TRUE(WaitFor([&] { return d.CurrentFolderLabel()->text() == "/"; }));
+    ClickToolButton(d, "toParentButton");
+    EXPECT_EQ(d.CurrentFolderLabel()->text(), "");
+    const std::vector<std::string> before = history;
+    QTest::mouseClick(d.MemoButton(), Qt::LeftButton);
+    EXPECT_EQ(history, before);
+    d.reject();
 }
 
 TEST(ImageFileDialog, EightBitsOfAGreySourceForceMonochrome)

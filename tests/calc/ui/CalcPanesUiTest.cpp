@@ -12,6 +12,7 @@
 #include "calc/ui/CalcViewD.h"
 #include "calc/ui/LengthDialog.h"
 #include "calc/ui/ListProgressDialog.h"
+#include "calc/ui/QtCalcPrompts.h"
 #include "calc/ui/ScaleUnitDialog.h"
 #include "document/ZorvelDoc.h"
 #include "document/ui/DialogRegister.h"
@@ -31,6 +32,7 @@
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
+#include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/ResultFileDialog.h"
 
 #include <QApplication>
@@ -49,6 +51,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -339,6 +342,41 @@ TEST_F(PaneWindowTest, ResultFileDialogIsPresetAndReadBack)
         script.Then<CFileOutput>([](CFileOutput& d) { d.reject(); });
         EXPECT_FALSE(prompts.AskResultFile(request));
     }
+}
+
+// The image a run cannot find is looked for in the folder the run looked in: the dialog opens
+// there and its folder line names it, so "↓メモる" keeps that folder in the history
+// ("DirHistBar") even when the search is given up.
+TEST_F(PaneWindowTest, ImageChooserShowsAndMemorisesTheRunsFolder)
+{
+    testsupport::TempDir used, run;
+    const std::string usedFolder = used.Path().string() + "/";
+    const std::string runFolder = run.Path().string() + "/";
+    std::vector<std::string>* history = CalcFolderHistory("DirHistBar");
+    ASSERT_NE(history, nullptr);
+    const std::vector<std::string> saved = *history;
+    std::fill(history->begin(), history->end(), std::string());
+    history->front() = usedFolder;
+    CQtCalcPrompts prompts(&doc, &parent);
+    std::string line;
+    std::optional<std::string> chosen;
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            line = d.CurrentFolderLabel()->text().toStdString();
+            QTest::mouseClick(d.MemoButton(), Qt::LeftButton);
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &d, Qt::Key_Escape);
+        });
+        chosen = prompts.ChooseImageFile("Looking for <cell_007.bmp> ...", runFolder);
+    }
+    const std::vector<std::string> after = *history;
+    *history = saved;
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(line, runFolder);
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_EQ(after[0], runFolder);
+    EXPECT_EQ(after[1], usedFolder);
 }
 
 TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)
