@@ -725,3 +725,65 @@ TEST_F(ImageViewCommands, EraseCommandsFillTheCanvasWithTheirBrush)
     EXPECT_TRUE(ViewShowsTheBrush(*view, *blank, 4));
     EXPECT_TRUE(ui->messages.empty());
 }
+
+// The tracking pane's BOX draws its scan box in the scan box kind's pen colour: it shows on a
+// region painted in the paint grey (which BOX has just painted into the image), and where it runs
+// past an image narrower than itself over the view's grey background.
+TEST_F(ImageViewCommands, TheScanBoxShowsOnThePaintGrey)
+{
+    ImageToolUpper() = CImageToolUpper();  // the first paint colour, grey 128
+    CCiliaView& view = StartShown();
+    CCiliaViewLogic& logic = view.Cilia();
+    ASSERT_EQ(Doc().Host().GetPaintColor(), RGB(128, 128, 128));
+    const COLORREF pen = FindToolEntry(ID_FIG_BXPROFILE, LAYER_BMP)->color;
+    const QRgb shownPen = qRgb(pen & 0xFF, (pen >> 8) & 0xFF, (pen >> 16) & 0xFF);
+    const int w = Doc().m_params.scan_width, el = Doc().m_params.scan_length;
+    struct Case {
+        const char* name;
+        int width, height;
+        bool painted;
+    } cases[] = {{"painted.bmp", 300, 200, true}, {"narrow.bmp", 16, 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriggerWithFile(ID_IMAGE_READ, Bmp(c.name, c.width, c.height, 50),
+                        "画像ファイル読み込み(Image file)");
+        ASSERT_EQ(logic.Zoom(), 1.0);
+        Doc().SetActiveLayer(LAYER_BMP);
+        if (c.painted) {
+            // A paint box over the whole image, in the paint grey.
+            Trigger(ID_FIG_BXPAINTVAL);
+            Drag(view, {c.width / 2.0, c.height / 2.0}, {c.width - 1.0, c.height - 1.0});
+        }
+        Frame().SwitchToolPane(1);
+        Spin(20);
+        auto* button =
+            Frame().ToolPaneWidget()->findChild<QPushButton*>(QStringLiteral("button1090"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        Spin(20);
+        const CFigureList* boxes = Doc().GetFigureList(ID_FIG_BXPROFILE, LAYER_BMP);
+        ASSERT_TRUE(boxes && !boxes->empty());
+        const CElement* box = boxes->back();
+        EXPECT_EQ(box->GetPenColor(), pen);
+        const int row = int(box->GetPosition().real()), column = int(box->GetPosition().imag());
+        const CDib& shown = *logic.GetDisplayedImage();
+        if (c.painted) {
+            for (int r : {row - w, row + w})
+                for (int col : {column - el, column + el})
+                    ASSERT_EQ(shown.RowPtr(r)[col], 128) << "painted under the box's corners";
+        } else {
+            ASSERT_GT(column + el, c.width) << "the box runs past the image";
+        }
+        // The box's top and bottom sides, as the view shows them (x1, not scrolled).
+        const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_GT(shot.width(), column + el);
+        ASSERT_GT(shot.height(), row + w);
+        for (int y : {row - w, row + w}) {
+            int drawn = 0;
+            for (int x = column - el; x <= column + el; ++x)
+                drawn += shot.pixel(x, y) == shownPen ? 1 : 0;
+            EXPECT_GE(drawn, 2 * el) << "side at row " << y;
+        }
+    }
+}
