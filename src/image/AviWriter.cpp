@@ -256,7 +256,7 @@ struct CAviGraphWriter::Impl {
     AVFormatContext* finisher = nullptr;
     FinisherSink finisherSink;
     std::int64_t framesEnd = 0;     // the file's size after the last packet it holds whole
-    std::int64_t framesInFile = 0;  // frames the file holds whole (the encoder may hold more)
+    std::int64_t framesInFile = 0;  // frames the file holds whole
     int compressorChoice = 0;       // 0: none, frames go out uncompressed
     movie::CodecContextPtr encoder;
     bool raw = false;
