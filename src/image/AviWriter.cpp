@@ -256,7 +256,7 @@ struct CAviGraphWriter::Impl {
     AVFormatContext* finisher = nullptr;
     FinisherSink finisherSink;
     std::int64_t framesEnd = 0;     // the file's size after the last packet it holds whole
-    std::int64_t framesInFile = 0;  // frames the file holds whole (the encoder may hold more)
+    std::int64_t framesInFile = 0;  // frames the file holds whole
     int compressorChoice = 0;       // 0: none, frames go out uncompressed
     movie::CodecContextPtr encoder;
     bool raw = false;
@@ -371,7 +371,11 @@ bool CAviGraphWriter::OpenEncoder(int codecChoice, const std::string& encoderNam
     c->time_base = d.patchRate ? AVRational{1, 1} : av_inv_q(d.rate);
     c->framerate = d.patchRate ? AVRational{1, 1} : d.rate;
     c->gop_size = 1;  // every frame a key frame where the codec has a choice
-    c->thread_count = 0;
+    // One thread: frame threads would hold frames back, so a frame that cannot be written
+    // would be told at a later step, or only at the close; slice threads would change the
+    // stream with the number of cores. The raw copy gains nothing from more, Cinepak and
+    // Video 1 have none.
+    c->thread_count = 1;
     const bool raw = encoderName == "rawvideo";
     if (raw) {
         c->pix_fmt = d.bitCount == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;

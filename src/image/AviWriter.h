@@ -101,7 +101,8 @@ public:
     bool IsOpen() const;
     bool IsRunning() const;
     bool HasCompressor() const;
-    // Frames the file holds whole; the encoder may hold a few more until Stop.
+    // Frames the file holds whole. The encoders hold none back: a frame is in the file, or its
+    // PushBitmap failed.
     std::int64_t FramesWritten() const;
 
 private:

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <memory>
 
-int CanvasBrushIndex = 0;
-
 namespace {
 
 struct PatternSpec {

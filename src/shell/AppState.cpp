@@ -5,19 +5,21 @@
 #include "platform/Profile.h"
 #include "shell/ProgramSettings.h"
 
+int CanvasBrushIndex = 0;
+
 void CAppState::LoadProfile(const platform::Profile& profile, const ProgramSearchPlaces& places)
 {
     m_recentFiles.Load(profile);
     LoadSettings(profile, theProgramSettings, theAviSettings, places);
     m_histories.Load(profile);
-    m_nBrushIndex = ClampBrushIndex(profile.GetInt(kVersionSection, "Brush_Index", 0));
+    CanvasBrushIndex = ClampBrushIndex(profile.GetInt(kVersionSection, "Brush_Index", 0));
     LoadUserImageFormats(profile, UserImageFormats());
 }
 
 void CAppState::SaveProfile(platform::Profile& profile, int paneKind) const
 {
     m_histories.Save(profile);
-    profile.WriteInt(kVersionSection, "Brush_Index", m_nBrushIndex);
+    profile.WriteInt(kVersionSection, "Brush_Index", CanvasBrushIndex);
     profile.WriteInt(kVersionSection, "Pane_Calc", paneKind);
     // The formats stay in the list: a close the user cancels keeps them usable.
     SaveUserImageFormats(profile, UserImageFormats());

@@ -17,14 +17,17 @@ class Profile;
 inline constexpr int kPaneKindCount = 8;
 inline constexpr int kBrushCount = 7;
 
+// The brush the image is erased with, 0 .. 6: the image view's canvas and the blank image of a
+// row without an image file are filled with it. The erase commands set it; the profile keeps it
+// ("Brush_Index").
+extern int CanvasBrushIndex;
+
 class CAppState {
 public:
     // While set, a successful point-file read is reported. Cleared when the command line
     // names a file, and by the batch reads.
     int m_bLoadReport = 1;
     CFolderHistories m_histories;
-    // The brush the image is erased with, 0 .. 6.
-    int m_nBrushIndex = 0;
     // Set right after a tool pane's window was created; the pane clears it on its load hint
     // and then performs its one-time control set-up.
     std::array<int, kPaneKindCount> m_bPaneJustCreated{};

@@ -103,12 +103,12 @@ void RegisterFrameMessageCommands(CCommandMap& map, CZorvelDoc& doc, CShellDocEx
         map.Set(
             kEraseCommands[brush],
             [&doc, brush] {
-                AppState().m_nBrushIndex = brush;
+                CanvasBrushIndex = brush;
                 doc.UpdateAllViews(nullptr, HINT_IMAGE_ERASE);
             },
             [&doc, brush](CmdUI& ui) {
                 ui.enabled = WorkerIdle(doc);
-                ui.checked = AppState().m_nBrushIndex == brush;
+                ui.checked = CanvasBrushIndex == brush;
             });
 
     map.Set(

@@ -578,7 +578,11 @@ void CTrackLogic::OnBox()
     const double el = m_doc.m_params.scan_length;
     const Vec2 centre = ScanBoxCentreOnImage(m_doc.m_ptViewCentre, w, el, m_doc.m_nViewImageWidth,
                                              m_doc.m_nViewImageHeight);
-    const COLORREF colour = m_doc.Host().GetPaintColor();
+    // The scan box kind's pen colour (the profile colour the last scan box took), never the
+    // paint colour: the paint figures were just painted into the image in that colour.
+    int layer = m_doc.m_nActiveLayer;
+    const ToolEntry* entry = m_doc.FindToolEntryAnyLayer(ID_FIG_BXPROFILE, layer);
+    const COLORREF colour = entry ? entry->color : m_doc.m_profileColors[0];
     // Centre and corner: 2 w + 1 rows by 2 el + 1 columns, the sizes a registered scan box
     // gives back to this pane (HINT_TRACK_PANE_SCAN_BOX).
     auto box = std::make_unique<CBoxProfile>(centre.real(), centre.imag(), centre.real() + w,

@@ -68,7 +68,7 @@ TEST_F(AppStart, OutOfRangeValuesAreClampedAndWrittenBackAtClose)
              {"UserDef/broken/FileExt", ".BRK"}});
     ASSERT_TRUE(Start());
     EXPECT_EQ(Frame().ToolPaneKind(), 0);
-    EXPECT_EQ(AppState().m_nBrushIndex, 6);
+    EXPECT_EQ(CanvasBrushIndex, 6);
     EXPECT_EQ(HistoryLength(AppState().m_histories.Get(CFolderHistories::Cal)), 2);
 
     QSignalSpy closed(&Frame(), &CMainFrame::frameClosed);

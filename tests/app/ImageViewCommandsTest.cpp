@@ -24,10 +24,13 @@
 #include "image/ui/ToneView.h"
 #include "imagepanes/ProcessLogic.h"
 #include "imagepanes/ToneLogic.h"
+#include "imageview/CanvasBrushes.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "imageview/ui/CiliaView.h"
 #include "platform/Numbers.h"
+#include "rowlist/RowListLogic.h"
+#include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/ViewRegistry.h"
@@ -40,8 +43,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -50,8 +55,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -604,4 +611,179 @@ TEST_F(ImageViewCommands, PaintBrushBarTakesTheCustomisedFigureAndTheEyeDrop)
     Drag(view, {100, 80}, {120, 100});
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1]->GetFillColor(), RGB(40, 218, 218));
+}
+
+namespace {
+
+// Where `shown` differs from an image of its size filled with the brush: the first such pixel
+// ("column, row"), or "" when none does.
+std::string FirstPixelOffBrush(const CDib& shown, int brush)
+{
+    CDib filled(shown.GetWidth(), shown.GetHeight(), shown.GetBitCount());
+    if (!filled.CreateSection())
+        return "no image";
+    FillCanvas(filled, brush);
+    const int bytes = shown.GetWidth() * shown.GetBitCount() / 8;
+    for (int r = 0; r < shown.GetHeight(); ++r)
+        if (std::memcmp(shown.RowPtr(r), filled.RowPtr(r), std::size_t(bytes)) != 0)
+            for (int c = 0; c < bytes; ++c)
+                if (shown.RowPtr(r)[c] != filled.RowPtr(r)[c])
+                    return std::to_string(c * 8 / shown.GetBitCount()) + ", " + std::to_string(r);
+    return "";
+}
+
+// What the view shows over the image's top-left corner (zoom 1, not scrolled) against the brush
+// pattern of the same pixels.
+bool ViewShowsTheBrush(CCiliaView& view, const CDib& shown, int brush)
+{
+    CDib filled(shown.GetWidth(), shown.GetHeight(), 24);
+    if (!filled.CreateSection())
+        return false;
+    FillCanvas(filled, brush);
+    const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int w = std::min(shot.width(), shown.GetWidth());
+    const int h = std::min(shot.height(), shown.GetHeight());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* bgr = filled.RowPtr(y) + 3 * x;
+            if (shot.pixel(x, y) != qRgb(bgr[2], bgr[1], bgr[0]))
+                return false;
+        }
+    return w > 0 && h > 0;
+}
+
+}  // namespace
+
+// Each "…で消去" of the イメージ menu fills the canvas with its brush, and the menu checks it; a
+// row without an image file is then shown on the same brush.
+TEST_F(ImageViewCommands, EraseCommandsFillTheCanvasWithTheirBrush)
+{
+    const fs::path file = dir / "rows.zvh";
+    testsupport::WriteFile(file,
+                           "data number    number of points\r\n"
+                           "         1              0 []\r\n");
+    ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+    Frame().resize(1200, 900);
+    Frame().show();
+    Spin(20);
+    auto* view = Frame().findChild<CCiliaView*>(QStringLiteral("ImageView"));
+    ASSERT_NE(view, nullptr);
+    QMenu* image = nullptr;
+    for (QAction* a : Frame().menuBar()->actions())
+        if (a->text() == QStringLiteral("イメージ(&I)"))
+            image = a->menu();
+    ASSERT_NE(image, nullptr);
+    auto open = [&] {
+        image->popup(Frame().mapToGlobal(QPoint(40, 40)));
+        return QTest::qWaitForWindowExposed(image);
+    };
+    // The item clicked in the opened menu, as it stands then.
+    auto choose = [&](const char* text) {
+        if (!open())
+            return false;
+        QAction* item = Item(*image, text);
+        if (!item || !item->isEnabled()) {
+            image->close();
+            return false;
+        }
+        QTest::mouseClick(image, Qt::LeftButton, {}, image->actionGeometry(item).center());
+        Spin(20);
+        return !image->isVisible();
+    };
+    const char* const erase[] = {"消去(&C)",       "ヘッジで消去(&H)", "ゾルベルで消去",
+                                 "薄い壁紙で消去", "濃い壁紙で消去",   "ゾウで消去",
+                                 "クラミで消去"};
+    for (int brush : {5, 1, 6, 0, 3}) {
+        SCOPED_TRACE(erase[brush]);
+        ASSERT_TRUE(choose(erase[brush]));
+        const CDib* shown = view->Cilia().GetDisplayedImage();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetWidth(), 800);
+        EXPECT_EQ(shown->GetHeight(), 600);
+        EXPECT_EQ(FirstPixelOffBrush(*shown, brush), "");
+        EXPECT_TRUE(ViewShowsTheBrush(*view, *shown, brush));
+        ASSERT_TRUE(open());
+        for (int other = 0; other < kCanvasBrushCount; ++other)
+            EXPECT_EQ(Item(*image, erase[other])->isChecked(), other == brush) << other;
+        image->close();
+    }
+
+    // The row without an image file: its blank image has the brush chosen last.
+    ASSERT_TRUE(choose(erase[4]));
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    const int column = rows->horizontalHeader()->logicalIndex(1);
+    const QRect cell = rows->visualRect(rows->model()->index(0, column));
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+    Spin(20);
+    ASSERT_EQ(rows->Logic().m_nLoadedRow, 0);
+    const CDib* blank = view->Cilia().GetDisplayedImage();
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->GetWidth(), 600);
+    EXPECT_EQ(blank->GetHeight(), 600);
+    EXPECT_EQ(FirstPixelOffBrush(*blank, 4), "");
+    EXPECT_TRUE(ViewShowsTheBrush(*view, *blank, 4));
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+// The tracking pane's BOX draws its scan box in the scan box kind's pen colour: it shows on a
+// region painted in the paint grey (which BOX has just painted into the image), and where it runs
+// past an image narrower than itself over the view's grey background.
+TEST_F(ImageViewCommands, TheScanBoxShowsOnThePaintGrey)
+{
+    ImageToolUpper() = CImageToolUpper();  // the first paint colour, grey 128
+    CCiliaView& view = StartShown();
+    CCiliaViewLogic& logic = view.Cilia();
+    ASSERT_EQ(Doc().Host().GetPaintColor(), RGB(128, 128, 128));
+    const COLORREF pen = FindToolEntry(ID_FIG_BXPROFILE, LAYER_BMP)->color;
+    const QRgb shownPen = qRgb(pen & 0xFF, (pen >> 8) & 0xFF, (pen >> 16) & 0xFF);
+    const int w = Doc().m_params.scan_width, el = Doc().m_params.scan_length;
+    struct Case {
+        const char* name;
+        int width, height;
+        bool painted;
+    } cases[] = {{"painted.bmp", 300, 200, true}, {"narrow.bmp", 16, 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriggerWithFile(ID_IMAGE_READ, Bmp(c.name, c.width, c.height, 50),
+                        "画像ファイル読み込み(Image file)");
+        ASSERT_EQ(logic.Zoom(), 1.0);
+        Doc().SetActiveLayer(LAYER_BMP);
+        if (c.painted) {
+            // A paint box over the whole image, in the paint grey.
+            Trigger(ID_FIG_BXPAINTVAL);
+            Drag(view, {c.width / 2.0, c.height / 2.0}, {c.width - 1.0, c.height - 1.0});
+        }
+        Frame().SwitchToolPane(1);
+        Spin(20);
+        auto* button =
+            Frame().ToolPaneWidget()->findChild<QPushButton*>(QStringLiteral("button1090"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        Spin(20);
+        const CFigureList* boxes = Doc().GetFigureList(ID_FIG_BXPROFILE, LAYER_BMP);
+        ASSERT_TRUE(boxes && !boxes->empty());
+        const CElement* box = boxes->back();
+        EXPECT_EQ(box->GetPenColor(), pen);
+        const int row = int(box->GetPosition().real()), column = int(box->GetPosition().imag());
+        const CDib& shown = *logic.GetDisplayedImage();
+        if (c.painted) {
+            for (int r : {row - w, row + w})
+                for (int col : {column - el, column + el})
+                    ASSERT_EQ(shown.RowPtr(r)[col], 128) << "painted under the box's corners";
+        } else {
+            ASSERT_GT(column + el, c.width) << "the box runs past the image";
+        }
+        // The box's top and bottom sides, as the view shows them (x1, not scrolled).
+        const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_GT(shot.width(), column + el);
+        ASSERT_GT(shot.height(), row + w);
+        for (int y : {row - w, row + w}) {
+            int drawn = 0;
+            for (int x = column - el; x <= column + el; ++x)
+                drawn += shot.pixel(x, y) == shownPen ? 1 : 0;
+            EXPECT_GE(drawn, 2 * el) << "side at row " << y;
+        }
+    }
 }

@@ -569,9 +569,9 @@ TEST_F(SequenceFixture, OutputsNeverReplaceInputsAndFollowThePolicy)
     EXPECT_NE(ui.messages[0].text.find("does not exist"), std::string::npos);
 }
 
-// A disk that fills up before a stack or AVI holds a single page or frame: the write failure is
-// said, nothing can be kept, and the older file of the name stays byte for byte with no temporary
-// file beside it.
+// A disk that fills up before a stack or AVI holds a single page or frame: the first step fails,
+// the write failure is said, nothing can be kept, and the older file of the name stays byte for
+// byte with no temporary file beside it.
 TEST_F(SequenceFixture, FullDiskLeavesTheOldOutputWhole)
 {
     const auto inputs = WriteFrames(4, 200, 200, 8, 31);
@@ -586,9 +586,7 @@ TEST_F(SequenceFixture, FullDiskLeavesTheOldOutputWhole)
         else
             theImageOutput.pageMode = 2;
         const LimitedRun run = RunWithFileSizeLimit(inputs, out.string(), 20000);
-        // (The encoder may hold the first frame or two: the step told of it can come later.)
-        ASSERT_FALSE(run.results.empty());
-        EXPECT_EQ(run.results.back(), 0);
+        EXPECT_EQ(run.results, std::vector<int>{0});
         ASSERT_EQ(run.messages.size(), 1u);
         EXPECT_EQ(run.messages[0], avi ? "Movie Error: cannot write the AVI file!\n" + out.string()
                                        : std::string(kTiffBodyWriteMessage));
@@ -672,9 +670,10 @@ TEST_F(SequenceFixture, FullDiskClosesTheStackWithThePagesWritten)
 }
 
 // A disk that fills up while an AVI is written, in frame 9's pixels, in frame 12's chunk header
-// or at closing in the index: the movie is closed with the frames written before (without its
-// index in the last case) in place of the older file of the name; ffprobe counts them, ffmpeg
-// decodes the inputs' pixels and the message says how many the file kept.
+// or at closing in the index: the step of the frame that could not be written fails (at closing
+// none does), the movie is closed with the frames written before (without its index in the last
+// case) in place of the older file of the name; ffprobe counts them, ffmpeg decodes the inputs'
+// pixels and the message says how many the file kept.
 TEST_F(SequenceFixture, FullDiskClosesTheAviWithTheFramesWritten)
 {
     REQUIRE_TOOL("ffprobe");
@@ -709,8 +708,10 @@ TEST_F(SequenceFixture, FullDiskClosesTheAviWithTheFramesWritten)
         const fs::path out = dir / "movie.avi";
         testsupport::WriteFile(out, "older file");
         const LimitedRun run = RunWithFileSizeLimit(inputs, out.string(), rlim_t(c.limit));
-        // (The encoder may hold a frame or two, so which step is told of a failed frame is not
-        // fixed: the steps' results are left alone.)
+        std::vector<int> results(std::size_t(c.kept), 1);
+        if (c.kept < n)
+            results.push_back(0);
+        EXPECT_EQ(run.results, results);
         ASSERT_EQ(run.messages.size(), 1u);
         EXPECT_EQ(run.messages[0], "Movie Error: cannot write the AVI file!\n" + out.string() +
                                        "\nThe file was closed with the " + std::to_string(c.kept) +

@@ -25,8 +25,13 @@ void WriteFormat(platform::Profile& p, const std::string& name, const char* ext,
 // The program's format list, empty for a test and given back afterwards.
 struct StoreScope {
     ImageFormatList saved;
+    int brush = CanvasBrushIndex;
     StoreScope() { std::swap(saved, UserImageFormats()); }
-    ~StoreScope() { std::swap(saved, UserImageFormats()); }
+    ~StoreScope()
+    {
+        std::swap(saved, UserImageFormats());
+        CanvasBrushIndex = brush;
+    }
 };
 
 }  // namespace
@@ -93,7 +98,7 @@ TEST(AppState, ClampsTheBrushAndThePaneKind)
         p.WriteString(kVersionSection, "Pane_Calc", c.stored);
         CAppState state;
         state.LoadProfile(p, ProgramSearchPlaces{});
-        EXPECT_EQ(state.m_nBrushIndex, c.brush);
+        EXPECT_EQ(CanvasBrushIndex, c.brush);
         EXPECT_EQ(CAppState::ReadPaneKind(p), c.pane);
     }
 }

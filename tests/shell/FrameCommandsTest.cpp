@@ -53,10 +53,15 @@ struct Fixture : ::testing::Test {
         ResetToolEntries(LAYER_BMP);
         ResetToolEntries(LAYER_REF);
         AppState() = CAppState();
+        CanvasBrushIndex = 0;
         RegisterFrameMessageCommands(map, doc, extras, frames);
         doc.AddObserver(&log);
     }
-    void TearDown() override { doc.RemoveObserver(&log); }
+    void TearDown() override
+    {
+        doc.RemoveObserver(&log);
+        CanvasBrushIndex = 0;
+    }
 };
 
 }  // namespace
@@ -69,7 +74,7 @@ TEST_F(FrameCommands, ImageCommandsAreRelayedAndWaitForTheWorker)
     EXPECT_TRUE(map.Execute(ID_IMAGE_WRITE));
     EXPECT_TRUE(map.Execute(ID_ERASE_ELEPHANT));
     EXPECT_EQ(log.hints, (std::vector<int>{HINT_IMAGE_READ, HINT_IMAGE_WRITE, HINT_IMAGE_ERASE}));
-    EXPECT_EQ(AppState().m_nBrushIndex, 5);
+    EXPECT_EQ(CanvasBrushIndex, 5);
     EXPECT_TRUE(map.Query(ID_ERASE_ELEPHANT).checked);
     EXPECT_FALSE(map.Query(ID_IMAGE_ERASE).checked);
     doc.m_bWorkerRunning = 1;
@@ -77,7 +82,7 @@ TEST_F(FrameCommands, ImageCommandsAreRelayedAndWaitForTheWorker)
         EXPECT_FALSE(map.Query(id).enabled) << id;
     EXPECT_FALSE(map.Query(ID_IMAGE_READ).enabled);
     EXPECT_FALSE(map.Execute(ID_IMAGE_ERASE));
-    EXPECT_EQ(AppState().m_nBrushIndex, 5);
+    EXPECT_EQ(CanvasBrushIndex, 5);
     EXPECT_TRUE(map.Query(ID_STOP_TRACKING).enabled);
 }
 

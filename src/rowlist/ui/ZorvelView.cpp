@@ -27,6 +27,7 @@
 #include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -454,7 +455,8 @@ void CZorvelView::mousePressEvent(QMouseEvent* event)
     const int item = index.isValid() ? index.row() : -1;
     m_logic->OnLButtonDown(item);
     ShowLineIndicator();
-    if (InCheckZone(pos, item)) {
+    m_bCheckPress = InCheckZone(pos, item);
+    if (m_bCheckPress) {
         m_logic->ToggleRowCheck(item);
         event->accept();
     } else {
@@ -463,10 +465,29 @@ void CZorvelView::mousePressEvent(QMouseEvent* event)
     m_logic->UpdateMultiSelection();
 }
 
+void CZorvelView::mouseMoveEvent(QMouseEvent* event)
+{
+    // The list would extend a selection from its last press of its own, made before the check
+    // box was hit.
+    if (m_bCheckPress && (event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    CListViewEx::mouseMoveEvent(event);
+}
+
 void CZorvelView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && std::exchange(m_bCheckPress, false)) {
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::RightButton) {
         CListViewEx::mouseReleaseEvent(event);
+        // A drag, or a click the list decides on its release, changed the selection after the
+        // press: the rows the commands take are the rows shown selected.
+        if (event->button() == Qt::LeftButton)
+            m_logic->UpdateMultiSelection();
         return;
     }
     const QModelIndex index = indexAt(event->position().toPoint());

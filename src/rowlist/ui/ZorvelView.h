@@ -65,6 +65,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -82,4 +83,7 @@ private:
     int m_nDirtyFirst = -1;
     int m_nDirtyLast = -1;
     CCommandMap* m_commands = nullptr;
+    // The left button went down on a check box: that press was the click, and the moves and
+    // the release that follow it select nothing.
+    bool m_bCheckPress = false;
 };

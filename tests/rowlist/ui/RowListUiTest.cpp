@@ -3,6 +3,7 @@
 
 #include "../RowListFixture.h"
 #include "app/AppFixture.h"
+#include "app/DialogBars.h"
 #include "app/MainFrame.h"
 #include "app/ToolBars.h"
 #include "document/CheckCounters.h"
@@ -30,11 +31,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -604,6 +607,121 @@ TEST_F(RowListUser, DoubleClickOnTheCheckBoxLoadsTheRow)
     EXPECT_EQ(rows.GetItemState(e), StateImageOf(kind, kStatePlain));
     EXPECT_EQ(rows.m_nLoadedRow, d);
     EXPECT_EQ(Doc().m_checkCounts[kCountChainRows], 0);
+}
+
+// However the rows were chosen (a drag over them, a click and a Shift or Ctrl click, a click and
+// Shift+Down), the rows shown selected are the rows a registration takes: the Line drawn on the
+// loaded row goes into both of them through the selected-rows question.
+TEST_F(RowListUser, RegistrationTakesTheRowsShownSelected)
+{
+    for (const char* name : {"d.bmp", "e.bmp", "f.bmp"})
+        ASSERT_TRUE(WriteBmp(dir / name));
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              0 [d.bmp ]\r\n"
+        "         2              0 [e.bmp ]\r\n"
+        "         3              0 [f.bmp ]\r\n");
+    const int d = Item("d.bmp"), e = Item("e.bmp"), f = Item("f.bmp");
+    DoubleClick("d.bmp");
+    ASSERT_EQ(list->Logic().m_nLoadedRow, d);
+    auto* kinds = static_cast<CImageToolLowerWnd*>(Frame().DialogBar(IDD_IMAGE_TOOL_LOWER));
+    QTest::mouseClick(kinds->LayerButton(LAYER_BMP), Qt::LeftButton);
+    ASSERT_EQ(Doc().m_nActiveLayer, LAYER_BMP);
+    auto* image = Frame().findChild<CCiliaView*>();
+    ASSERT_NE(image, nullptr);
+    QWidget* rows = list->viewport();
+
+    struct Gesture {
+        const char* name;
+        std::function<void()> select;
+    };
+    const Gesture gestures[] = {
+        {"drag",
+         [&] {
+             QTest::mousePress(rows, Qt::LeftButton, {}, Cell(e));
+             QTest::mouseMove(rows, Cell(e) + QPoint(0, 3));
+             QTest::mouseMove(rows, Cell(f));
+             QTest::mouseRelease(rows, Qt::LeftButton, {}, Cell(f));
+         }},
+        {"shift click",
+         [&] {
+             Click("e.bmp");
+             QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, Cell(f));
+         }},
+        {"ctrl click",
+         [&] {
+             Click("e.bmp");
+             QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, Cell(f));
+         }},
+        {"shift down",
+         [&] {
+             Click("e.bmp");
+             QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+         }},
+    };
+    auto lines = [&](int item) { return list->Logic().ItemRow(item)->m_lines.size(); };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        Trigger(ID_FIG_LINE);
+        QTest::mouseMove(image->viewport(), QPoint(20, 10));
+        QTest::mousePress(image->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseMove(image->viewport(), QPoint(30, 20));
+        QTest::mouseMove(image->viewport(), QPoint(40, 30));
+        QTest::mouseRelease(image->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+
+        g.select();
+        ASSERT_EQ(list->SelectedItems(), (std::vector<int>{e, f}));
+        EXPECT_EQ(Doc().m_selectedRows, (std::vector<int>{e, f}));
+        const std::size_t before = lines(e);
+        {
+            ModalScript script;
+            script.Then<CDialogRegisterRows>([](CDialogRegisterRows& dialog) {
+                QTest::mouseClick(dialog.CheckBox(), Qt::LeftButton);
+                QTest::mouseClick(dialog.YesButton(), Qt::LeftButton);
+            });
+            Trigger(ID_FIG_DOINPUT);
+        }
+        EXPECT_GT(lines(e), before);
+        EXPECT_EQ(lines(f), lines(e));
+        EXPECT_EQ(lines(d), 0u) << "the loaded row is not selected";
+        ASSERT_FALSE(HasFailure());
+    }
+}
+
+// A click on a row's check box checks the row and selects nothing, also when the mouse moves a
+// pixel or two while the button is down: the row clicked before stays the only row selected and
+// no rows are queued for the commands.
+TEST_F(RowListUser, AJitteredClickOnACheckBoxSelectsNoRange)
+{
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              2 [d.bmp ]\r\n"
+        "0: 1000 1000 B\r\n"
+        "1: 2000 2000 T\r\n"
+        "         2              0 [e.bmp ]\r\n"
+        "         3              2 [f.bmp ]\r\n"
+        "0: 1000 1000 B\r\n"
+        "1: 2000 2000 T\r\n");
+    CRowListLogic& rows = list->Logic();
+    const int d = Item("d.bmp"), f = Item("f.bmp");
+    Click("d.bmp");
+    ASSERT_EQ(list->SelectedItems(), std::vector<int>{d});
+    const int column = list->horizontalHeader()->logicalIndex(0);
+    const QRect cell = list->visualRect(list->model()->index(f, column));
+    const QPoint box(cell.left() + 2, cell.center().y());
+    ASSERT_TRUE(list->InCheckZone(box, f));
+    for (const QPoint jitter : {QPoint(0, 2), QPoint(2, 0), QPoint(1, -2)}) {
+        SCOPED_TRACE(testing::Message() << jitter.x() << ", " << jitter.y());
+        const bool checked = IsCheckedImage(rows.GetItemState(f));
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, box);
+        QTest::mouseMove(list->viewport(), box + jitter / 2);
+        QTest::mouseMove(list->viewport(), box + jitter);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, box + jitter);
+        EXPECT_NE(IsCheckedImage(rows.GetItemState(f)), checked);
+        EXPECT_EQ(list->SelectedItems(), std::vector<int>{d});
+        EXPECT_TRUE(Doc().m_selectedRows.empty());
+        EXPECT_EQ(rows.m_nLoadedRow, -1);
+    }
 }
 
 // The list, its menu and its dialogs drawn offscreen; with ZORVEL_SHOT_DIR set, the pictures
