@@ -30,11 +30,14 @@
 #include "platform/Numbers.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ViewRegistry.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -246,6 +249,77 @@ TEST_F(ImageViewCommands, FigurePopupSetsTheStampAndTheStampDraws)
     }
     Mouse(view, QEvent::MouseButtonRelease, {170, 140}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(boxes.size(), 3u);
+}
+
+namespace {
+
+// A file type chosen as a user does: the list of types opened from the keyboard, the entry at the
+// 1-based `index` reached with the arrow keys and taken with Return.
+void ChooseFileType(CFileDialogEx& dialog, int index)
+{
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Qt::Key_F4);
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return list->isVisible(); }, 5000));
+    while (list->currentIndex().row() < index - 1)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex().row() > index - 1)
+        QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(dialog.FilterIndex(), index);
+}
+
+}  // namespace
+
+// イメージ > 書き込み remembers the file type chosen, and opens again with it and with the name
+// "zvh.bmp", whatever that type is; a type the user chooses then still gives the name its
+// extension.
+TEST_F(ImageViewCommands, TheImageSaveDialogOpensWithItsOwnNameAfterAnyType)
+{
+    const CImageOutputSettings savedOutput = theImageOutput;
+    // The save dialog opens in the test's folder, the first of its history.
+    Prepare({{"Version 1.0/DirHistDib_0", (dir.Path().string() + "/").c_str()}});
+    StartShown();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 60, 40), "画像ファイル読み込み(Image file)");
+    theImageOutput.filterIndex = 1;  // BMP, as the program starts
+
+    // 4 "All Files(*.*)" keeps the name's extension; 2 "JPEG files(*.jpg)" gives it ".jpg".
+    struct Save {
+        int type;
+        const char* written;
+    };
+    int remembered = 1;
+    for (const Save& save : {Save{4, "zvh.bmp"}, Save{2, "zvh.jpg"}}) {
+        SCOPED_TRACE(save.type);
+        ModalScript script;
+        script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
+            EXPECT_EQ(d.FileNameEdit()->text().toStdString(), "zvh.bmp");
+            EXPECT_EQ(d.FilterIndex(), remembered);
+            ChooseFileType(d, save.type);
+            EXPECT_EQ(d.FileNameEdit()->text().toStdString(), save.written);
+            d.FileNameEdit()->setFocus();
+            QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
+        });
+        Trigger(ID_IMAGE_WRITE);
+        EXPECT_TRUE(fs::exists(dir / save.written));
+        EXPECT_EQ(theImageOutput.filterIndex, save.type);
+        remembered = save.type;
+    }
+    {
+        ModalScript script;
+        script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
+            EXPECT_EQ(d.FileNameEdit()->text().toStdString(), "zvh.bmp");
+            EXPECT_EQ(d.FilterIndex(), 2);
+            ChooseFileType(d, 3);  // TIFF
+            EXPECT_EQ(d.FileNameEdit()->text().toStdString(), "zvh.tif");
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Trigger(ID_IMAGE_WRITE);
+    }
+    EXPECT_FALSE(fs::exists(dir / "zvh.tif"));
+    theImageOutput = savedOutput;
 }
 
 // A mode key pressed in the middle of a drag in the window: the pointer jumps onto the handle
