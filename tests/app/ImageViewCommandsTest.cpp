@@ -10,6 +10,7 @@
 
 #include "app/DialogBars.h"
 #include "app/SubFrame.h"
+#include "app/ToolBars.h"
 #include "document/ParamRecord.h"
 #include "figure/Box.h"
 #include "figure/Element.h"
@@ -52,6 +53,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <filesystem>
 #include <sstream>
@@ -320,6 +322,44 @@ TEST_F(ImageViewCommands, TheImageSaveDialogOpensWithItsOwnNameAfterAnyType)
     }
     EXPECT_FALSE(fs::exists(dir / "zvh.tif"));
     theImageOutput = savedOutput;
+}
+
+// The stamp tools check their own buttons and leave the others as they were: after "Box stamp
+// R" the plain Box button shows the check it had, set when Box was the tool before and clear
+// when Line was; the Line button keeps its check as well. Choosing Box again clears the stamps.
+TEST_F(ImageViewCommands, AStampToolLeavesTheOtherToolButtonsChecksAlone)
+{
+    StartShown();
+    ASSERT_EQ(Doc().m_nActiveLayer, LAYER_REF);
+    CZorvelToolBar* draw = Frame().Bar("Draw tools");
+    ASSERT_NE(draw, nullptr);
+    draw->EnsureButtons();
+    auto button = [&](int id) {
+        auto* b = qobject_cast<QToolButton*>(draw->widgetForAction(Frame().Actions().Action(id)));
+        EXPECT_NE(b, nullptr) << id;
+        return b;
+    };
+    // A click on a tool button, then the idle pass that sets the buttons' checks.
+    auto click = [&](int id) {
+        QTest::mouseClick(button(id), Qt::LeftButton);
+        Spin(30);
+    };
+    for (int before : {ID_FIG_BOX, ID_FIG_LINE}) {
+        SCOPED_TRACE(before);
+        click(before);
+        ASSERT_TRUE(button(before)->isChecked());
+        click(ID_FIG_BOXSTAMPR);
+        EXPECT_TRUE(button(ID_FIG_BOXSTAMPR)->isChecked());
+        // The Box stamp's button is on the other layer's bar.
+        EXPECT_TRUE(Frame().Actions().Map().Query(ID_FIG_BOXSTAMP).checked);
+        EXPECT_TRUE(button(before)->isChecked());
+        EXPECT_EQ(button(ID_FIG_BOX)->isChecked(), before == ID_FIG_BOX);
+        EXPECT_FALSE(button(ID_FIG_ELLIPSESTAMPR)->isChecked());
+        click(ID_FIG_BOX);
+        EXPECT_TRUE(button(ID_FIG_BOX)->isChecked());
+        EXPECT_FALSE(button(ID_FIG_BOXSTAMPR)->isChecked());
+        EXPECT_FALSE(button(ID_FIG_LINE)->isChecked());
+    }
 }
 
 // A mode key pressed in the middle of a drag in the window: the pointer jumps onto the handle
