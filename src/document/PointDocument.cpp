@@ -389,10 +389,15 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
             }
         }
         changed |= m_params.CopyReaderValues(temp);
-        if (changed) {
+        // An open gives the file's own image folder even when the parameters did not change:
+        // the input tree may have been moved to another folder since, and the row list takes
+        // the image folder from the input folder when it shows the new rows.
+        if (changed || mode == 0) {
             m_strInputDir = m_params.Image_file_path;
             m_strInputFilter = "*." + Lower(m_params.Image_file_ext);
             SelectInputPattern(m_strInputFilter);
+        }
+        if (changed) {
             SetCfgModified(1);
             if (mode == 2)
                 SetHeaderModified(1);

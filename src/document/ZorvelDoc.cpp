@@ -484,10 +484,11 @@ void CZorvelDoc::HandOnRegisteredFigures(ToolEntry& entry)
                 break;
             m_dScaleLength = scale->length;
             const int previous = Host().SwitchToolPane(0);
-            // Without averaging only the first Scale figure drawn measures.
+            // Without averaging only the latest measurement, the last Scale figure drawn, as
+            // the dialog's note tells the user.
             const std::size_t count =
                 scale->average ? figures.size() : std::min<std::size_t>(figures.size(), 1);
-            FigureList sent(figures.begin(), figures.begin() + static_cast<std::ptrdiff_t>(count));
+            FigureList sent(figures.end() - static_cast<std::ptrdiff_t>(count), figures.end());
             UpdateAllViews(nullptr, HINT_CALC_SET_SCALE, &sent);
             Host().SwitchToolPane(previous);
             break;

@@ -1400,10 +1400,8 @@ EditCommandState CImageEditController::CommandState(int id) const
                 s.checked = tool == ID_FIG_ELLIPSE;
             else if (id == ID_FIG_BOXSTAMP || id == ID_FIG_BOXSTAMPR)
                 s.checked = tool == ID_FIG_BOX;
-            else if (id == ID_FIG_BOX || id == ID_FIG_ELLIPSE)
-                s.checked = false;  // the plain tool keeps no check while a stamp is chosen
             else
-                s.checked = tool == id;
+                s.keepCheck = true;  // the plain Box and every other tool show what they showed
         } else {
             s.checked = tool == id;
         }

@@ -97,6 +97,8 @@ enum class EditKey {
 struct EditCommandState {
     bool enabled = true;
     bool checked = false;
+    // The command's button keeps the check it shows; `checked` is not meant.
+    bool keepCheck = false;
 };
 
 // Edit modes of the capture tool and drag styles of the drawing tools.

@@ -16,6 +16,8 @@ void ReportCaughtException();
 struct CmdUI {
     bool enabled = true;
     bool checked = false;
+    // The button or menu item keeps the check it shows; `checked` is not applied.
+    bool keepCheck = false;
 };
 
 class CCommandMap {

@@ -3,6 +3,7 @@
 
 #include "AppFixture.h"
 
+#include "browser/ui/FolderTreeView.h"
 #include "document/PointDocument.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTreeWidget>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -290,6 +292,94 @@ TEST_F(DocumentWiring, AddingWithParametersKeepsTheDocumentsImageFolder)
     EXPECT_EQ(rows->Logic().m_nLoadedRow, 0);
     EXPECT_TRUE(Doc().m_bImageLoaded);
     EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+}
+
+// Opening a point file gives its own image folder, also when the document already had that
+// folder and another one was clicked in the input tree since: the file's folder written as
+// ".\\" and written out in full. The title names the file's folder, nothing is marked changed,
+// and a double click on a row loads its image from there.
+TEST_F(DocumentWiring, OpeningAPointFileTakesItsImageFolderBackFromTheInputTree)
+{
+    const fs::path a = dir / "A", b = dir / "B";
+    const std::string own = (a / "").string(), other = (b / "").string();
+    const std::string rest =
+        "[Image_file_ext = bmp]\r\n[scale = 1]\r\n" + kHeader + Row(1, "a.bmp ");
+    Put(a / "a.zvh", "[Image_file_path = .\\]\r\n" + rest);
+    Put(a / "full.zvh", "[Image_file_path = " + own + "]\r\n" + rest);
+    fs::create_directories(b);
+    {
+        CDib image(32, 24, 24);
+        ASSERT_TRUE(image.CreateSection());
+        std::FILE* f = std::fopen((a / "a.bmp").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(image.WriteBmp(f), 0);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    // The point file dialog opens in A, the first folder of its history.
+    Prepare({{"Version 1.0/DirHistDoc_0", own.c_str()}});
+    ASSERT_TRUE(Start());
+    Frame().resize(1400, 900);
+    Frame().show();
+    // File > Open, the name typed into the dialog and Enter.
+    auto open = [&](const char* file) {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            ASSERT_EQ(d.directory().absolutePath().toStdString(), a.string());
+            QLineEdit* name = d.FileNameEdit();
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, QString::fromUtf8(file));
+            // The first Return may only close the list of completions the typing opened.
+            QTest::keyClick(name, Qt::Key_Return);
+            if (d.isVisible())
+                QTest::keyClick(name, Qt::Key_Return);
+        });
+        Trigger(ID_FILE_OPEN);
+        Spin(20);
+    };
+    auto title = [&] { return Frame().windowTitle().toStdString(); };
+    auto* tree = qobject_cast<CDriveView*>(Frame().View(FrameView::InputFolders));
+    ASSERT_NE(tree, nullptr);
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+
+    open("a.zvh");
+    ASSERT_EQ(Doc().m_strInputDir, own);
+    ASSERT_NE(title().find("ImageDir [" + own + "*.bmp]"), std::string::npos) << title();
+    for (const char* file : {"a.zvh", "full.zvh"}) {
+        SCOPED_TRACE(file);
+        // The input tree shows A among its siblings: a click on B.
+        QTreeWidgetItem* shown = tree->currentItem();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(CDriveView::GetItemPath(shown), own);
+        QTreeWidgetItem* folderB = nullptr;
+        for (int i = 0; i < shown->parent()->childCount(); ++i)
+            if (shown->parent()->child(i)->text(0) == "B")
+                folderB = shown->parent()->child(i);
+        ASSERT_NE(folderB, nullptr);
+        tree->scrollToItem(folderB);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(folderB).center());
+        ASSERT_EQ(Doc().m_strInputDir, other);
+
+        open(file);
+        EXPECT_EQ(Doc().m_strInputDir, own);
+        EXPECT_EQ(Doc().m_params.Image_file_path, own);
+        EXPECT_NE(title().find("ImageDir [" + own + "*.bmp]"), std::string::npos) << title();
+        EXPECT_NE(title().find("Header ( )"), std::string::npos) << title();
+        EXPECT_FALSE(Doc().IsModified());
+
+        const QModelIndex cell = rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1));
+        ASSERT_EQ(Doc().m_rowList[0]->m_strName, "a.bmp");
+        ui->messages.clear();
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(cell).center());
+        EXPECT_EQ(rows->Logic().m_nLoadedRow, 0);
+        EXPECT_TRUE(Doc().m_bImageLoaded);
+        EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+        Spin(20);
+        EXPECT_NE(title().find("ImageDir [" + own + "*.bmp]"), std::string::npos) << title();
+        EXPECT_NE(title().find("Header ( )"), std::string::npos) << title();
+    }
 }
 
 TEST_F(DocumentWiring, LayersColoursAndThePaintColour)

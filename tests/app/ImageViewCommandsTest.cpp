@@ -10,6 +10,7 @@
 
 #include "app/DialogBars.h"
 #include "app/SubFrame.h"
+#include "app/ToolBars.h"
 #include "document/ParamRecord.h"
 #include "figure/Box.h"
 #include "figure/Element.h"
@@ -33,11 +34,14 @@
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ViewRegistry.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -54,6 +58,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstring>
 #include <filesystem>
@@ -253,6 +258,115 @@ TEST_F(ImageViewCommands, FigurePopupSetsTheStampAndTheStampDraws)
     }
     Mouse(view, QEvent::MouseButtonRelease, {170, 140}, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(boxes.size(), 3u);
+}
+
+namespace {
+
+// A file type chosen as a user does: the list of types opened from the keyboard, the entry at the
+// 1-based `index` reached with the arrow keys and taken with Return.
+void ChooseFileType(CFileDialogEx& dialog, int index)
+{
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(combo, nullptr);
+    combo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo, Qt::Key_F4);
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return list->isVisible(); }, 5000));
+    while (list->currentIndex().row() < index - 1)
+        QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex().row() > index - 1)
+        QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(dialog.FilterIndex(), index);
+}
+
+}  // namespace
+
+// イメージ > 書き込み remembers the file type chosen, and opens again with it and with the name
+// "zvh.bmp", whatever that type is; a type the user chooses then still gives the name its
+// extension.
+TEST_F(ImageViewCommands, TheImageSaveDialogOpensWithItsOwnNameAfterAnyType)
+{
+    const CImageOutputSettings savedOutput = theImageOutput;
+    // The save dialog opens in the test's folder, the first of its history.
+    Prepare({{"Version 1.0/DirHistDib_0", (dir.Path().string() + "/").c_str()}});
+    StartShown();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 60, 40), "画像ファイル読み込み(Image file)");
+    theImageOutput.filterIndex = 1;  // BMP, as the program starts
+
+    // 4 "All Files(*.*)" keeps the name's extension; 2 "JPEG files(*.jpg)" gives it ".jpg".
+    struct Save {
+        int type;
+        const char* written;
+    };
+    int remembered = 1;
+    for (const Save& save : {Save{4, "zvh.bmp"}, Save{2, "zvh.jpg"}}) {
+        SCOPED_TRACE(save.type);
+        ModalScript script;
+        script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
+            EXPECT_EQ(d.FileNameEdit()->text().toStdString(), "zvh.bmp");
+            EXPECT_EQ(d.FilterIndex(), remembered);
+            ChooseFileType(d, save.type);
+            EXPECT_EQ(d.FileNameEdit()->text().toStdString(), save.written);
+            d.FileNameEdit()->setFocus();
+            QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
+        });
+        Trigger(ID_IMAGE_WRITE);
+        EXPECT_TRUE(fs::exists(dir / save.written));
+        EXPECT_EQ(theImageOutput.filterIndex, save.type);
+        remembered = save.type;
+    }
+    {
+        ModalScript script;
+        script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
+            EXPECT_EQ(d.FileNameEdit()->text().toStdString(), "zvh.bmp");
+            EXPECT_EQ(d.FilterIndex(), 2);
+            ChooseFileType(d, 3);  // TIFF
+            EXPECT_EQ(d.FileNameEdit()->text().toStdString(), "zvh.tif");
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        Trigger(ID_IMAGE_WRITE);
+    }
+    EXPECT_FALSE(fs::exists(dir / "zvh.tif"));
+    theImageOutput = savedOutput;
+}
+
+// The stamp tools check their own buttons and leave the others as they were: after "Box stamp
+// R" the plain Box button shows the check it had, set when Box was the tool before and clear
+// when Line was; the Line button keeps its check as well. Choosing Box again clears the stamps.
+TEST_F(ImageViewCommands, AStampToolLeavesTheOtherToolButtonsChecksAlone)
+{
+    StartShown();
+    ASSERT_EQ(Doc().m_nActiveLayer, LAYER_REF);
+    CZorvelToolBar* draw = Frame().Bar("Draw tools");
+    ASSERT_NE(draw, nullptr);
+    draw->EnsureButtons();
+    auto button = [&](int id) {
+        auto* b = qobject_cast<QToolButton*>(draw->widgetForAction(Frame().Actions().Action(id)));
+        EXPECT_NE(b, nullptr) << id;
+        return b;
+    };
+    // A click on a tool button, then the idle pass that sets the buttons' checks.
+    auto click = [&](int id) {
+        QTest::mouseClick(button(id), Qt::LeftButton);
+        Spin(30);
+    };
+    for (int before : {ID_FIG_BOX, ID_FIG_LINE}) {
+        SCOPED_TRACE(before);
+        click(before);
+        ASSERT_TRUE(button(before)->isChecked());
+        click(ID_FIG_BOXSTAMPR);
+        EXPECT_TRUE(button(ID_FIG_BOXSTAMPR)->isChecked());
+        // The Box stamp's button is on the other layer's bar.
+        EXPECT_TRUE(Frame().Actions().Map().Query(ID_FIG_BOXSTAMP).checked);
+        EXPECT_TRUE(button(before)->isChecked());
+        EXPECT_EQ(button(ID_FIG_BOX)->isChecked(), before == ID_FIG_BOX);
+        EXPECT_FALSE(button(ID_FIG_ELLIPSESTAMPR)->isChecked());
+        click(ID_FIG_BOX);
+        EXPECT_TRUE(button(ID_FIG_BOX)->isChecked());
+        EXPECT_FALSE(button(ID_FIG_BOXSTAMPR)->isChecked());
+        EXPECT_FALSE(button(ID_FIG_LINE)->isChecked());
+    }
 }
 
 // A mode key pressed in the middle of a drag in the window: the pointer jumps onto the handle

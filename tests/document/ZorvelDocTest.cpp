@@ -553,8 +553,9 @@ TEST_F(RegistrationTest, SelectedRowsAskWithTheRowsDialog)
 TEST_F(RegistrationTest, ScaleGoesToTheCalculationPane)
 {
     doc->m_bConfirmRegistration = 0;
-    CElement* h1 = Add(std::make_unique<KindFigure>(ID_FIG_SCALE));
     Add(std::make_unique<KindFigure>(ID_FIG_SCALE));
+    Add(std::make_unique<KindFigure>(ID_FIG_SCALE));
+    CElement* h3 = Add(std::make_unique<KindFigure>(ID_FIG_SCALE));
     ToolEntry* scale = doc->FindToolEntry(ID_FIG_SCALE, LAYER_BMP);
 
     // Cancelled: nothing sent, the pane stays.
@@ -563,7 +564,8 @@ TEST_F(RegistrationTest, ScaleGoesToTheCalculationPane)
     EXPECT_TRUE(host.paneSwitches.empty());
     EXPECT_TRUE(hints.received.empty());
 
-    // Without averaging only the first figure drawn is sent; the shown pane comes back.
+    // Without averaging only the last figure drawn, the latest measurement, is sent; the shown
+    // pane comes back.
     host.scale = ScaleDialogResult{25.0, false};
     FigureList sent;
     hints.onHint = [&](int code, const HintPayload& p) {
@@ -573,12 +575,12 @@ TEST_F(RegistrationTest, ScaleGoesToTheCalculationPane)
         }
     };
     doc->RegisterToolFigures(scale);
-    EXPECT_EQ(sent, FigureList{h1});
+    EXPECT_EQ(sent, FigureList{h3});
     EXPECT_EQ(doc->m_dScaleLength, 25.0);
     EXPECT_EQ(host.paneSwitches, (std::vector<int>{0, 3}));
     host.scale = ScaleDialogResult{30.0, true};
     doc->RegisterToolFigures(scale);
-    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.size(), 3u);
 }
 
 TEST_F(RegistrationTest, TracedChainsDropTheirUndoRecords)

@@ -432,7 +432,8 @@ TEST_F(EditFixture, StatusPaneAndCursorFollowTheState)
     EXPECT_EQ(edit().CursorResource(), IDC_CURSOR_BOX_STAMP);
     EXPECT_TRUE(edit().CommandState(ID_FIG_BOXSTAMP).checked);
     EXPECT_TRUE(edit().CommandState(ID_FIG_BOXSTAMPR).checked);
-    EXPECT_FALSE(edit().CommandState(ID_FIG_BOX).checked);
+    EXPECT_TRUE(edit().CommandState(ID_FIG_BOX).keepCheck);
+    EXPECT_FALSE(edit().CommandState(ID_FIG_BOXSTAMPR).keepCheck);
     edit().RunCommand(ID_FIG_LCHAIN, {});
     EXPECT_EQ(view.m_nTool, ID_FIG_NONE);
     EXPECT_EQ(view.m_nEditMode, 0);

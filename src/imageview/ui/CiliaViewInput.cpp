@@ -407,6 +407,7 @@ void InstallImageViewCommands(CCiliaView& view, CCommandMap& map)
                 const EditCommandState s = edit.CommandState(id);
                 ui.enabled = s.enabled;
                 ui.checked = s.checked;
+                ui.keepCheck = s.keepCheck;
             });
     QObject::connect(&view, &QObject::destroyed, [map = &map, ids] {
         for (int id : ids)

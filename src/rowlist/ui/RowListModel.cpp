@@ -88,7 +88,8 @@ void CRowListModel::EndReorder(const std::vector<int>& placeOf)
 Qt::ItemFlags CRowListModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && index.column() == kColNumber && !m_logic.m_bEditSuspended)
+    // A loaded row parks cut, copy, paste and undo; numbers stay editable.
+    if (index.isValid() && index.column() == kColNumber)
         f |= Qt::ItemIsEditable;
     return f;
 }

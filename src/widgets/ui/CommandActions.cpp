@@ -74,6 +74,8 @@ void CCommandActions::Update(int id)
         return;
     const CmdUI ui = m_map.Query(id);
     a->setEnabled(ui.enabled);
+    if (ui.keepCheck)
+        return;
     if (ui.checked && !a->isCheckable())
         a->setCheckable(true);
     if (a->isCheckable())

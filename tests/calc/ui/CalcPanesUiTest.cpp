@@ -610,17 +610,23 @@ struct ScaleDrawing : CalcPanesInFrame {
         Drag(handle, {QPoint(0, 2), QPoint(0, width / 2), QPoint(0, width - width / 2)});
         return figure;
     }
-    // Space's command, its question answered Yes and the scale dialog with `length`.
+    // Space's command, its question answered Yes and the scale dialog answered as a user does:
+    // `length` typed over the preset one, the averaging box clicked to `average`, Enter.
     void Register(const char* length, bool average)
     {
         ModalScript script;
         script
-            .Then<CDialogRegisterConfirm>([](CDialogRegisterConfirm& d) { d.YesButton()->click(); })
+            .Then<CDialogRegisterConfirm>(
+                [](CDialogRegisterConfirm& d) { QTest::mouseClick(d.YesButton(), Qt::LeftButton); })
             .Then<CScaleUnitDialog>([=](CScaleUnitDialog& d) {
-                d.LengthEdit()->setText(length);
                 if (d.AverageCheck()->isChecked() != average)
-                    d.AverageCheck()->click();
-                d.accept();
+                    QTest::mouseClick(d.AverageCheck(), Qt::LeftButton, {},
+                                      QPoint(4, d.AverageCheck()->height() / 2));
+                EXPECT_EQ(d.AverageCheck()->isChecked(), average);
+                d.LengthEdit()->setFocus();
+                QTest::keyClick(d.LengthEdit(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(d.LengthEdit(), QString::fromUtf8(length));
+                QTest::keyClick(d.LengthEdit(), Qt::Key_Return);
             });
         Trigger(ID_CMD_DO_INPUT);
     }
@@ -628,9 +634,10 @@ struct ScaleDrawing : CalcPanesInFrame {
 
 }  // namespace
 
-// Two scale bars drawn and registered with averaging off: the first one drawn calibrates the
-// bending pane; with averaging on, after the first bar is widened, both do.
-TEST_F(ScaleDrawing, TheFirstScaleBarDrawnCalibratesWithoutAveraging)
+// Two scale bars drawn and registered with averaging off: the last one drawn, the latest
+// measurement as the dialog's note says, calibrates the bending pane; with averaging on, after
+// the first bar is widened, both do.
+TEST_F(ScaleDrawing, TheLastScaleBarDrawnCalibratesWithoutAveraging)
 {
     {
         CDib image(200, 150, 24);
@@ -669,7 +676,7 @@ TEST_F(ScaleDrawing, TheFirstScaleBarDrawnCalibratesWithoutAveraging)
     Register("5", false);
     EXPECT_EQ(Frame().ToolPaneKind(), 6);
     EXPECT_EQ(Doc().m_dScaleLength, 5.0);
-    EXPECT_DOUBLE_EQ(Doc().m_params.scale, 5.0 * 0.001 / w1);
+    EXPECT_DOUBLE_EQ(Doc().m_params.scale, 5.0 * 0.001 / w2);
 
     // The first bar widened with "H_Expand" selects its kind again; registered with averaging,
     // both bars count.
@@ -853,7 +860,7 @@ TEST_F(CalcPanesInFrame, CalibrationOfScaleBarsSetsTheBendingScale)
     ToolEntry* entry = Doc().FindToolEntry(ID_FIG_SCALE, LAYER_BMP);
     ASSERT_NE(entry, nullptr);
     {
-        // Without averaging the first bar drawn measures.
+        // Without averaging the last bar drawn measures.
         ModalScript script;
         script.Then<CScaleUnitDialog>([](CScaleUnitDialog& d) {
             EXPECT_EQ(d.LengthEdit()->text(), "10");
@@ -865,7 +872,7 @@ TEST_F(CalcPanesInFrame, CalibrationOfScaleBarsSetsTheBendingScale)
     }
     EXPECT_EQ(Frame().ToolPaneKind(), 6);  // switched to the bending pane and back
     EXPECT_EQ(Doc().m_dScaleLength, 5.0);
-    EXPECT_DOUBLE_EQ(Doc().m_params.scale, 5.0 * UnitScaleInverse / 40.0);
+    EXPECT_DOUBLE_EQ(Doc().m_params.scale, 5.0 * UnitScaleInverse / 50.0);
     EXPECT_EQ(Doc().m_bCfgModified, 1);
     {
         ModalScript script;

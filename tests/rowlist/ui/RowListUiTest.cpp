@@ -18,6 +18,7 @@
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "support/ModalScript.h"
+#include "support/UiWait.h"
 #include "widgets/ui/CommandActions.h"
 #include "widgets/ui/OverwriteDialog.h"
 
@@ -408,6 +409,66 @@ TEST_F(RowListUser, EditKeysCutPasteAndUndoRows)
     Spin(20);
     QTest::keyClick(list, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Item("b.bmp"), -1);
+}
+
+// A loaded row parks cut, copy, paste and undo, not the number edit: F2 on a number, or a click
+// on the number of the selected row, opens the editor, and the number typed is the row's.
+TEST_F(RowListUser, NumbersAreEditedInPlaceWithARowLoaded)
+{
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        ASSERT_TRUE(WriteBmp(dir / name));
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n"
+        "         3              0 [c.bmp ]\r\n");
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    CRowListLogic& rows = list->Logic();
+    DoubleClick("b.bmp");
+    ASSERT_EQ(rows.m_nLoadedRow, Item("b.bmp"));
+    ASSERT_FALSE(rows.CanCut());
+
+    // The number's cell, clear of the check box at its left.
+    auto number = [&](std::string_view name) {
+        const QModelIndex index = list->model()->index(Item(name), kColNumber);
+        list->scrollTo(index);
+        const QRect r = list->visualRect(index);
+        return QPoint(r.right() - 4, r.center().y());
+    };
+    // The editor comes up on the number (a click's after the double-click time) and takes the
+    // typed text with Return.
+    auto typeNumber = [&](std::string_view name, const char* text) {
+        const QModelIndex index = list->model()->index(Item(name), kColNumber);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return list->indexWidget(index) != nullptr; }, 5000))
+            << "no editor on " << name;
+        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The delegate commits and closes from the event loop.
+        EXPECT_TRUE(testsupport::WaitFor([&] { return list->indexWidget(index) == nullptr; }, 5000))
+            << "the editor stays open on " << name;
+    };
+
+    // F2 on c.bmp's number, chosen with a click.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, number("c.bmp"));
+    ASSERT_EQ(list->currentIndex().column(), kColNumber);
+    QTest::keyClick(list, Qt::Key_F2);
+    typeNumber("c.bmp", "7");
+    EXPECT_EQ(rows.ItemRow(Item("c.bmp"))->m_nNumber, 7);
+    EXPECT_EQ(list->model()->index(Item("c.bmp"), kColNumber).data().toString(), "7");
+
+    // A second click on the number of the selected row: the loaded row itself.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, number("b.bmp"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, number("b.bmp"));
+    typeNumber("b.bmp", "12");
+    EXPECT_EQ(rows.ItemRow(Item("b.bmp"))->m_nNumber, 12);
+    EXPECT_EQ(rows.m_nLoadedRow, Item("b.bmp"));
+    EXPECT_TRUE(Doc().m_editMarks[0]) << "the numbers' edit mark";
+    EXPECT_FALSE(rows.CanCut()) << "cut stays parked";
 }
 
 // A track opened for editing: sorting waits (its menu command is grey and the header click does
