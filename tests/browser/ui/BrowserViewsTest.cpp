@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
@@ -270,6 +271,45 @@ TEST(FileLists, TheSelectionSurvivesTheListingAndTheSort)
     list.Report()->horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(list.Model().Item(0).name, "f2999.bmp");
     EXPECT_EQ(selectedNames(), chosen);
+}
+
+// A column clicked with the mouse while a large folder is still being listed holds for the whole
+// folder once the listing has ended, not only for the rows listed at the click.
+TEST(FileLists, AColumnClickedWhileAFolderIsListedHoldsForTheWholeFolder)
+{
+    TempDir dir;
+    constexpr int kFiles = 20000;
+    // Name order mixes the extensions; extension order is .avi, .bmp, .tif, .txt.
+    const char* const extensions[] = {".tif", ".bmp", ".txt", ".avi"};
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(dir / platform::Format("f%05d%s", i, extensions[i % 4]));
+    CZorvelDoc doc;
+    CFinpView list(doc);
+    list.SetReportStyle(true);
+    list.resize(600, 300);
+    list.show();
+    // One batch of entries per step: the listing takes many turns of the event loop.
+    list.Model().SetStepBudget(0);
+    QSignalSpy listed(&list.Model(), &CFileListModel::listed);
+    const TextPair pair{Folder(dir), "*.*"};
+    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(list.Model().Listing());
+    ASSERT_GT(list.Model().rowCount(), 0);
+
+    QHeaderView* header = list.Report()->horizontalHeader();
+    ASSERT_EQ(list.Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Ext");
+    const QPoint ext(header->sectionViewportPosition(1) + header->sectionSize(1) / 2,
+                     header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, ext);
+    ASSERT_TRUE(list.Model().Listing());  // the click came before the end
+    EXPECT_EQ(list.Model().SortColumn(), 1);
+
+    ASSERT_TRUE(listed.wait(60000));
+    ASSERT_EQ(list.Model().rowCount(), kFiles);
+    const char* const inOrder[] = {".avi", ".bmp", ".tif", ".txt"};
+    for (int row = 0; row < kFiles; ++row)
+        ASSERT_EQ(list.Model().Item(row).extension, inOrder[row / (kFiles / 4)]) << row;
+    EXPECT_EQ(list.Model().SortColumn(), 1);
 }
 
 // A command chosen while a large folder is still being listed acts on every file of the folder:
