@@ -674,6 +674,55 @@ TEST(OutputList, AnOpenerStillRunningLetsTheNextFileGo)
     EXPECT_EQ(ui.messages[0].text, platform::Format(kNoAssociationQuestion, ".txt"));
 }
 
+// A file that could run (here a text file with an execute bit) is never handed to the opener.
+// Among several files it is told by its path, where a failed opener is reported, and the files
+// after it go on or stop exactly as after an opener that failed: "開く" asks whether to open the
+// folder instead (yes opens it and goes on, no stops), "EXCEL で開く" stops.
+TEST(OutputList, ARefusedFileIsToldAndTheRestGoOnAsAfterAFailedOpener)
+{
+    using platform::Answer;
+    struct Case {
+        const char* command;
+        std::vector<Answer> answers;
+        std::vector<std::string> opened;
+        int folderOpens;
+    };
+    const Case cases[] = {
+        {"開く", {Answer::Yes}, {"a_good.txt", "c_good.txt"}, 1},
+        {"開く", {Answer::No}, {"a_good.txt"}, 0},
+        {"EXCEL で開く", {}, {"a_good.txt"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.folderOpens));
+        TempDir dir;
+        OpenerFixture f(dir, {"a_good.txt", "b_tool.txt", "c_good.txt"}, "exit 0\n");
+        fs::permissions(dir / "out/b_tool.txt", fs::perms::owner_all);
+        platform::ScopedRecordingUi ui;
+        ui.QueueAnswer(Answer::Ok);  // the refusal
+        for (Answer a : c.answers)
+            ui.QueueAnswer(a);
+        f.ChooseForAll(c.command);
+        std::vector<std::string> expected{
+            platform::Format(kRunnableRefusedMessage, (f.Out() + "b_tool.txt").c_str())};
+        for (std::size_t i = 0; i < c.answers.size(); ++i)
+            expected.push_back(platform::Format(kNoAssociationQuestion, ".txt"));
+        ASSERT_TRUE(WaitFor(
+            [&] { return ui.messages.size() >= expected.size() && f.OpenedFiles() == c.opened; },
+            10000))
+            << ui.messages.size() << " " << f.OpenedFiles().size();
+        ASSERT_TRUE(WaitFor([&] { return f.FolderOpens() == c.folderOpens; }, 10000));
+        // Anything more would come from the event loop now.
+        QTest::qWait(300);
+        std::vector<std::string> told;
+        for (const auto& m : ui.messages)
+            told.push_back(m.text);
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(ui.beeps, std::vector<int>{2});
+        EXPECT_EQ(f.OpenedFiles(), c.opened);
+        EXPECT_EQ(f.FolderOpens(), c.folderOpens);
+    }
+}
+
 // "EXCEL で開く" without a spreadsheet program, and "Mifes で開く" with a kept editor that is
 // gone, fall back on the opener one file after another: a file it cannot open is reported and
 // the files after it are not handed over. The window is not held while an opener runs.
