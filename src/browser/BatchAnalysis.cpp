@@ -258,6 +258,7 @@ void PresetFftSpectrum(CZorvelDoc& doc, int count, int imageWidth, int imageHeig
     state.m_bExcludeAxis = g_bFftExcludeAxis;
     state.m_bMoveAllowed = moveAllowed ? 1 : 0;
     state.m_nRescaleIndex = theRGBquad.m_widthResampling;
+    state.m_nMonoType = std::clamp(theRGBquad.m_monoMode, 0, kMonoTypeCount - 1);
 }
 
 bool ApplyFftSpectrum(CZorvelDoc& doc, const CFftSpectrumState& state, CImageMeasureSetup& setup)
@@ -299,6 +300,6 @@ bool ApplyFftSpectrum(CZorvelDoc& doc, const CFftSpectrumState& state, CImageMea
     setup.ExcludeOutputFlags();
     // The graph smoothing chosen in the measurement set-up (smothing_p) holds for the FFT too.
     setup.smoothing = std::clamp(theProcessParams.smothing_p, 0, kSmoothingChoiceCount - 1);
-    setup.monoType = std::clamp(theRGBquad.m_monoMode, 0, kMonoTypeCount - 1);
+    setup.monoType = std::clamp(state.m_nMonoType, 0, kMonoTypeCount - 1);
     return true;
 }

@@ -28,6 +28,7 @@
 #include "image/Dib.h"
 #include "image/FFT.h"
 #include "image/RGBquad.h"
+#include "imagepanes/ToneLogic.h"
 #include "imageview/FrameHooks.h"
 #include "imageview/FrameSamples.h"
 #include "imageview/SequenceStep.h"
@@ -353,12 +354,16 @@ struct FftEndToEnd : BatchEndToEnd {
         QString left, top;
         int window = -1, lower = -1, upper = -1;
     };
-    // "FFT" > "全選択　＋　FFT" on the listed frames, the result into `result`.
-    bool RunFft(const fs::path& result, FftShown& shown)
+    // "FFT" > "全選択　＋　FFT" on the listed frames, the result into `result`; `choose` may
+    // change the spectrum dialog's choices before it is read.
+    bool RunFft(const fs::path& result, FftShown& shown,
+                std::function<void(CDialogFftSpectrum&)> choose = {})
     {
         ModalScript script;
         script
             .Then<CDialogFftSpectrum>([&](CDialogFftSpectrum& dlg) {
+                if (choose)
+                    choose(dlg);
                 shown.left = dlg.LeftEdit()->text();
                 shown.top = dlg.TopEdit()->text();
                 shown.window = dlg.WindowCombo()->currentIndex();
@@ -412,16 +417,20 @@ struct FftEndToEnd : BatchEndToEnd {
     // radius, on the half plane with the axes left out, for the n x n region at (top, left) of
     // every frame (zeros past the image); the band lower .. upper - 1 of it, smoothed over 5
     // points by the least-squares quadratic (the two values at each end as they are) when
-    // `smooth` is 5. The frames' pixels are ImageMagick's.
+    // `smooth` is 5. The frames' pixels are ImageMagick's (of one channel with `channel`).
     std::vector<std::vector<double>> NumpySpectra(const fs::path& folder,
                                                   const std::vector<std::string>& files, int width,
                                                   int height, int top, int left, int n, int window,
-                                                  int lower, int upper, int smooth)
+                                                  int lower, int upper, int smooth,
+                                                  const char* channel = nullptr)
     {
         std::string bytes;
         for (const std::string& file : files) {
-            const auto grey = testsupport::RunTool(
-                {"convert", (folder / file).string(), "-depth", "8", "gray:-"});
+            std::vector<std::string> command{"convert", (folder / file).string()};
+            if (channel)
+                command.insert(command.end(), {"-channel", channel, "-separate"});
+            command.insert(command.end(), {"-depth", "8", "gray:-"});
+            const auto grey = testsupport::RunTool(command);
             EXPECT_EQ(grey.out.size(), static_cast<std::size_t>(width * height)) << grey.err;
             bytes += grey.out;
         }
@@ -536,6 +545,64 @@ TEST_F(FftEndToEnd, TheRegionStartsAtTheBoxSelectDrawn)
     ASSERT_TRUE(fs::exists(result));
     ExpectSpectra(WrittenSpectra(result), NumpySpectra(in, names, kWidth, kHeight, 20, 40, n,
                                                        shown.window, shown.lower, shown.upper, 0));
+}
+
+// The spectrum dialog offers the monochrome conversion of the frames: colour frames chosen "red
+// only" (the first of the list, taken with the Home key) give the spectra of their red
+// channel, and the conversion chosen before comes back after the run.
+TEST_F(FftEndToEnd, TheMonoTypeChosenInTheSpectrumDialogConvertsTheFrames)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "colour";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    constexpr int kWidth = 40, kHeight = 36;
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        // Red and green gratings across each other, blue flat.
+        CDib image(kWidth, kHeight, 24);
+        image.CreateSection();
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c) {
+                std::uint8_t* bgr = image.RowPtr(r) + 3 * c;
+                bgr[0] = 60;
+                bgr[1] = static_cast<std::uint8_t>(120 + 100 * std::sin(0.9 * r + i));
+                bgr[2] = static_cast<std::uint8_t>(120 + 100 * std::sin(0.5 * c + 0.2 * r + i) +
+                                                   (r * 5 + c) % 7);
+            }
+        names.push_back("c" + std::to_string(i) + ".tif");
+        ASSERT_EQ(image.WriteTiff(in / names.back(), 1), 1);
+    }
+    ASSERT_NE(Inputs(), nullptr);
+    ASSERT_TRUE(ListInputs(*Inputs(), in, 2));
+    const int savedMonoType = theRGBquad.m_monoMode;
+    theRGBquad.m_monoMode = 3;
+
+    FftShown shown;
+    QString offered, chosen;
+    const fs::path result = out / "red.dat";
+    ASSERT_TRUE(RunFft(result, shown, [&](CDialogFftSpectrum& dlg) {
+        QComboBox* mono = dlg.MonoType();
+        offered = mono->currentText();
+        mono->setFocus();
+        QTest::keyClick(mono, Qt::Key_Home);
+        chosen = mono->currentText();
+    }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(offered.toStdString(), kMonoModeTexts[3]);
+    EXPECT_EQ(chosen.toStdString(), kMonoModeTexts[0]);
+    EXPECT_EQ(theRGBquad.m_monoMode, 3);
+    theRGBquad.m_monoMode = savedMonoType;
+    ASSERT_TRUE(theMeasureTargets.spectrumFft);
+    ASSERT_TRUE(fs::exists(result));
+    ExpectSpectra(WrittenSpectra(result),
+                  NumpySpectra(in, names, kWidth, kHeight, shown.top.toInt(), shown.left.toInt(),
+                               theMeasureTargets.spectrumFft->m_size, shown.window, shown.lower,
+                               shown.upper, 0, "R"));
 }
 
 // The graph smoothing chosen in the measurement's set-up ("グラフの平滑化", here "5 点" taken
