@@ -327,8 +327,8 @@ void COutputCommands::OnDoubleClick(const CFileItem& item)
     }
     const Opened opened = OpenWithAssociation(
         path, {}, OnLateFailure([this, path, ext] { ReportNotOpened(path, ext); }));
-    if (opened == Opened::NoProgram || opened == Opened::Failed)
-        ReportNotOpened(path, ext);
+    if (opened != Opened::Started)
+        ReportNotOpened(path, ext, opened == Opened::Refused);
 }
 
 // The files of one command, copied: the list may be listed again while they wait.

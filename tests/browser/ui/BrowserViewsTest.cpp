@@ -677,7 +677,8 @@ TEST(OutputList, AnOpenerStillRunningLetsTheNextFileGo)
 // A file that could run (here a text file with an execute bit) is never handed to the opener.
 // Among several files it is told by its path, where a failed opener is reported, and the files
 // after it go on or stop exactly as after an opener that failed: "開く" asks whether to open the
-// folder instead (yes opens it and goes on, no stops), "EXCEL で開く" stops.
+// folder instead (yes opens it and goes on, no stops), "EXCEL で開く" stops. A double click on
+// it is told and asked about likewise.
 TEST(OutputList, ARefusedFileIsToldAndTheRestGoOnAsAfterAFailedOpener)
 {
     using platform::Answer;
@@ -721,6 +722,33 @@ TEST(OutputList, ARefusedFileIsToldAndTheRestGoOnAsAfterAFailedOpener)
         EXPECT_EQ(f.OpenedFiles(), c.opened);
         EXPECT_EQ(f.FolderOpens(), c.folderOpens);
     }
+
+    TempDir dir;
+    OpenerFixture f(dir, {"a_good.txt", "b_tool.txt"}, "exit 0\n");
+    fs::permissions(dir / "out/b_tool.txt", fs::perms::owner_all);
+    platform::ScopedRecordingUi ui;
+    ui.QueueAnswer(Answer::Ok);
+    ui.QueueAnswer(Answer::Yes);
+    const CProgramSettings saved = theProgramSettings;
+    theProgramSettings.editorPath.clear();
+    QAbstractItemView* view = f.List().Report();
+    const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+    {
+        // No text editor is known: the search for one is cancelled, so the opener is next.
+        ModalScript script;
+        script.Then<QDialog>([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    theProgramSettings = saved;
+    ASSERT_TRUE(WaitFor([&] { return f.FolderOpens() == 1; }, 10000));
+    std::vector<std::string> told;
+    for (const auto& m : ui.messages)
+        told.push_back(m.text);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        platform::Format(kRunnableRefusedMessage, (f.Out() + "b_tool.txt").c_str()),
+                        platform::Format(kNoAssociationQuestion, ".txt")}));
+    EXPECT_TRUE(f.OpenedFiles().empty());
 }
 
 // "EXCEL で開く" without a spreadsheet program, and "Mifes で開く" with a kept editor that is
