@@ -291,7 +291,7 @@ TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)
 }
 
 // The FFT batch as a user sets it up: the spectrum dialog read as shown and taken with Return,
-// the result file's path typed into the result-file dialog; the written spectra against numpy.
+// the result file's name typed into the result-file dialog; the written spectra against numpy.
 struct FftEndToEnd : BatchEndToEnd {
     CCiliaView* ImageView()
     {
@@ -386,13 +386,15 @@ struct FftEndToEnd : BatchEndToEnd {
         QWidget* focus = dialog.focusWidget();
         QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);
     }
-    // The path typed over the proposed name, and Return.
+    // In the path's folder, its name typed over the proposed one, and Return. (A whole path
+    // typed would meet the name box's completion list, which comes when the folders are read.)
     static void TypePathAndReturn(CFileOutput& dlg, const fs::path& path)
     {
+        dlg.setDirectory(QString::fromStdString(path.parent_path().string()));
         QLineEdit* name = dlg.FileNameEdit();
-        name->setFocus();
+        name->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, QString::fromStdString(path.string()));
+        QTest::keyClicks(name, QString::fromStdString(path.filename().string()));
         QTest::keyClick(name, Qt::Key_Return);
     }
 
