@@ -241,8 +241,9 @@ void PresetFftSpectrum(CZorvelDoc& doc, int count, int imageWidth, int imageHeig
             return static_cast<int>(std::clamp(std::isfinite(v) ? std::floor(v + 0.5) : 0.0,
                                                double(-kFftOffsetLimit), double(kFftOffsetLimit)));
         };
-        state.m_nLeft = pixel(at.real());
-        state.m_nTop = pixel(at.imag());
+        // A figure's point is (row, column): its real part is the vertical coordinate.
+        state.m_nTop = pixel(at.real());
+        state.m_nLeft = pixel(at.imag());
     }
     count = std::max(0, count);
     state.m_bFieldSeparation = 0;
@@ -257,6 +258,7 @@ void PresetFftSpectrum(CZorvelDoc& doc, int count, int imageWidth, int imageHeig
     state.m_bExcludeAxis = g_bFftExcludeAxis;
     state.m_bMoveAllowed = moveAllowed ? 1 : 0;
     state.m_nRescaleIndex = theRGBquad.m_widthResampling;
+    state.m_nMonoType = std::clamp(theRGBquad.m_monoMode, 0, kMonoTypeCount - 1);
 }
 
 bool ApplyFftSpectrum(CZorvelDoc& doc, const CFftSpectrumState& state, CImageMeasureSetup& setup)
@@ -296,7 +298,8 @@ bool ApplyFftSpectrum(CZorvelDoc& doc, const CFftSpectrumState& state, CImageMea
     setup.graph3D = g_bOutput3DGraph;
     setup.matrix3D = g_bOutput3DMatrix;
     setup.ExcludeOutputFlags();
-    setup.smoothing = 0;
-    setup.monoType = std::clamp(theRGBquad.m_monoMode, 0, kMonoTypeCount - 1);
+    // The graph smoothing chosen in the measurement set-up (smothing_p) holds for the FFT too.
+    setup.smoothing = std::clamp(theProcessParams.smothing_p, 0, kSmoothingChoiceCount - 1);
+    setup.monoType = std::clamp(state.m_nMonoType, 0, kMonoTypeCount - 1);
     return true;
 }

@@ -59,7 +59,7 @@ struct CImageMeasureSetup {
     int frameMode = 0;   // 0 フレーム, 1 フィールド間調節
     int lastGoodStep = 1;
     // The mono type of the run's monochrome conversion (an index of the tone pane's list,
-    // theRGBquad.m_monoMode); the measurement dialog offers it, the FFT set-up keeps the current.
+    // theRGBquad.m_monoMode), offered by the measurement and the spectrum dialogs.
     int monoType = 3;
 
     // Also takes the current mono type and the settings shared with the other dialogs: the
@@ -89,7 +89,8 @@ private:
 
 // The spectrum dialog's presets over `count` frames of an image of the given size: the size
 // whose sides equal the image's (else the first not larger), the region at the first
-// reference-layer Box-Select, the frame range, and "領域を動かす" offered when `moveAllowed`.
+// reference-layer Box-Select, the frame range, the current mono type, and "領域を動かす"
+// offered when `moveAllowed`.
 void PresetFftSpectrum(CZorvelDoc& doc, int count, int imageWidth, int imageHeight,
                        bool moveAllowed, CFftSpectrumState& state);
 

@@ -276,10 +276,11 @@ void CBatchSequenceLink::FollowTrack(const CBatchFile& file)
     if (!m_track.active)
         return;
     m_track.LocateTrackEntry(NameOfPath(file.input), file.frame);
-    const auto [dx, dy] = m_track.Offset();
+    // The track's moves are (vertical, horizontal), as figures' points are.
+    const std::pair<double, double> move = m_track.Offset();
     CSequenceRun& run = theSequenceRun;
     if (!m_bAnalysis) {
-        run.boxMoves.assign(1, {dx, dy});
+        run.boxMoves.assign(1, move);
         run.boxMoveIndex = 0;
         run.movingBox = 1;
         return;
@@ -297,7 +298,7 @@ void CBatchSequenceLink::FollowTrack(const CBatchFile& file)
     }
     fft->m_regionTop = m_nRegionTop;
     fft->m_regionLeft = m_nRegionLeft;
-    t.trackOffsets.assign(1, {dy, dx});
+    t.trackOffsets.assign(1, move);
     t.trackOffsetIndex = 0;
     t.trackOffsetsValid = 1;
 }

@@ -24,8 +24,8 @@ void ApplyPatternSettings(const CPatternSettings& pattern, const CDividerResult&
                           int frames, CSequenceRun& run);
 
 // The box-motion track of one swimming cell: the images and frames it was followed on and its
-// moves (x, y in image pixels) from its first position, kept in step with a run by
-// LocateTrackEntry.
+// moves (down, across: in image pixels, ordered as figures' points) from its first position,
+// kept in step with a run by LocateTrackEntry.
 struct CBoxTrack {
     std::vector<std::string> names;
     std::vector<int> frames;

@@ -254,12 +254,15 @@ void COutputCommands::ReportCannotOpen(const std::string& path)
                          platform::Icon::Information);
 }
 
-bool COutputCommands::ReportNotOpened(const std::string& path, const std::string& ext)
+bool COutputCommands::ReportNotOpened(const std::string& path, const std::string& ext, bool refused)
 {
-    platform::Beep(2);
+    // A refused file has been named with its beep already.
+    if (!refused)
+        platform::Beep(2);
     if (ext.size() < 3) {
-        platform::MessageBox(platform::Format(kCannotOpenMessage, path.c_str()),
-                             platform::kAppCaption, platform::Icon::Information);
+        if (!refused)
+            platform::MessageBox(platform::Format(kCannotOpenMessage, path.c_str()),
+                                 platform::kAppCaption, platform::Icon::Information);
         return false;
     }
     if (platform::MessageBox(platform::Format(kNoAssociationQuestion, ext.c_str()),
@@ -324,8 +327,8 @@ void COutputCommands::OnDoubleClick(const CFileItem& item)
     }
     const Opened opened = OpenWithAssociation(
         path, {}, OnLateFailure([this, path, ext] { ReportNotOpened(path, ext); }));
-    if (opened == Opened::NoProgram || opened == Opened::Failed)
-        ReportNotOpened(path, ext);
+    if (opened != Opened::Started)
+        ReportNotOpened(path, ext, opened == Opened::Refused);
 }
 
 // The files of one command, copied: the list may be listed again while they wait.
@@ -339,8 +342,9 @@ struct COutputCommands::FileChain {
     std::function<bool(const std::string& path)> ownStart;
     // The opener's working folder for a file; none without it.
     std::function<std::string(const CFileItem& item)> openerFolder;
-    // A file the opener could not open, reported: false when the files after it stop.
-    std::function<bool(const std::string& path, const std::string& ext)> failed;
+    // A file the opener could not open, or that was refused to it (and so told already),
+    // reported: false when the files after it stop.
+    std::function<bool(const std::string& path, const std::string& ext, bool refused)> failed;
 };
 
 std::shared_ptr<COutputCommands::FileChain> COutputCommands::NewChain(
@@ -354,10 +358,11 @@ std::shared_ptr<COutputCommands::FileChain> COutputCommands::NewChain(
     return chain;
 }
 
-std::function<bool(const std::string&, const std::string&)> COutputCommands::CannotOpenStops()
+std::function<bool(const std::string&, const std::string&, bool)> COutputCommands::CannotOpenStops()
 {
-    return [this](const std::string& path, const std::string&) {
-        ReportCannotOpen(path);
+    return [this](const std::string& path, const std::string&, bool refused) {
+        if (!refused)
+            ReportCannotOpen(path);
         return false;
     };
 }
@@ -368,8 +373,8 @@ void COutputCommands::OnOpen(const std::vector<const CFileItem*>& selected)
     chain->openerFolder = [this](const CFileItem& item) {
         return IsGraphDataExtension(item.extension) ? m_settings.plaFolder : std::string();
     };
-    chain->failed = [this](const std::string& path, const std::string& ext) {
-        return ReportNotOpened(path, ext);
+    chain->failed = [this](const std::string& path, const std::string& ext, bool refused) {
+        return ReportNotOpened(path, ext, refused);
     };
     OpenNext(chain);
 }
@@ -392,7 +397,7 @@ void COutputCommands::OpenNext(const std::shared_ptr<FileChain>& chain)
         auto news = [this, chain, hand, path, ext](OpenerNews n) {
             // A failure after the opener was taken as started is still reported, and may stop
             // the files not yet handed over.
-            if (n == OpenerNews::Failed && !chain->failed(path, ext))
+            if (n == OpenerNews::Failed && !chain->failed(path, ext, false))
                 chain->stopped = true;
             if (hand->settled)
                 return;
@@ -408,7 +413,9 @@ void COutputCommands::OpenNext(const std::shared_ptr<FileChain>& chain)
                 return;
             continue;
         }
-        if (opened == Opened::Refused || !chain->failed(path, ext))
+        // A refused file is a failure like any other: once told, the command goes on or stops
+        // as after an opener that failed.
+        if (!chain->failed(path, ext, opened == Opened::Refused))
             return;
     }
 }

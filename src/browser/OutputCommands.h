@@ -111,8 +111,9 @@ public:
     void OnRewriteAviRate(const std::vector<const CFileItem*>& selected);
     bool Execute(int id, const std::vector<const CFileItem*>& selected);
 
-    // The desktop's opener on a file; see the class comment. When it Started, `news` hears how
-    // it goes on (the opener knows the program for the file only once it runs).
+    // The desktop's opener on a file; see the class comment. A file refused to it is told (beep
+    // and message with its path). When it Started, `news` hears how it goes on (the opener
+    // knows the program for the file only once it runs).
     enum class Opened { Started, Refused, NoProgram, Failed };
     Opened OpenWithAssociation(const std::string& path, const std::string& workingFolder = {},
                                std::function<void(OpenerNews)> news = {});
@@ -130,12 +131,14 @@ private:
     std::shared_ptr<FileChain> NewChain(const std::vector<const CFileItem*>& selected) const;
     // Hands on the chain's next files until one has to be waited for.
     void OpenNext(const std::shared_ptr<FileChain>& chain);
-    // A chain's failure that reports "cannot be opened" and stops the files after it.
-    std::function<bool(const std::string&, const std::string&)> CannotOpenStops();
+    // A chain's failure that reports "cannot be opened" (a refused file was told already) and
+    // stops the files after it.
+    std::function<bool(const std::string&, const std::string&, bool)> CannotOpenStops();
     std::string PathOf(const CFileItem& item) const { return m_folder + item.name; }
-    // The association's failure: beep, then the message or the file manager question. False
-    // when the command stops.
-    bool ReportNotOpened(const std::string& path, const std::string& ext);
+    // The association's failure: beep, then the message or the file manager question; for a
+    // file refused to the opener (told with its beep already) only the question. False when
+    // the command stops.
+    bool ReportNotOpened(const std::string& path, const std::string& ext, bool refused = false);
     void ReportCannotOpen(const std::string& path);
     bool StartSpreadsheet(const std::string& path);
 

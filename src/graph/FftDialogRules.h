@@ -87,6 +87,9 @@ struct CFftSpectrumState : CFftDialogState {
     int m_nFrom = 0;
     int m_nTo = 0;
     int m_nRescaleIndex = 0;
+    // The monochrome conversion of the frames while they are transformed (an index of the tone
+    // pane's list).
+    int m_nMonoType = 3;
 
     // What the dialog enables after the rules.
     struct Enabling {

@@ -13,6 +13,7 @@
 #include "calc/CalcSettings.h"
 #include "calc/CalcV.h"
 #include "calc/ui/CalcFormView.h"
+#include "document/ParamRecord.h"
 #include "document/UpdateHints.h"
 #include "browser/ui/BatchDialogs.h"
 #include "figure/Box.h"
@@ -27,10 +28,15 @@
 #include "image/Dib.h"
 #include "image/FFT.h"
 #include "image/RGBquad.h"
+#include "imagepanes/ToneLogic.h"
 #include "imageview/FrameHooks.h"
 #include "imageview/FrameSamples.h"
 #include "imageview/SequenceStep.h"
+#include "imageview/ui/CiliaView.h"
 #include "platform/Numbers.h"
+#include "rowlist/RowListLogic.h"
+#include "rowlist/ui/ZorvelView.h"
+#include "shell/CommandIds.h"
 #include "widgets/ui/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
@@ -47,9 +53,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -279,6 +288,376 @@ TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)
     EXPECT_EQ(got, want);
     g_nFftWindow = savedWindow;
     theMeasureTargets.spectrumFft.reset();
+}
+
+// The FFT batch as a user sets it up: the spectrum dialog read as shown and taken with Return,
+// the result file's name typed into the result-file dialog; the written spectra against numpy.
+struct FftEndToEnd : BatchEndToEnd {
+    CCiliaView* ImageView()
+    {
+        return qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
+    }
+    CZorvelView* RowList() { return qobject_cast<CZorvelView*>(Frame().View(FrameView::RowList)); }
+
+    void StartShown()
+    {
+        ASSERT_TRUE(Start());
+        Frame().resize(1400, 950);
+        Frame().show();
+        Spin(20);
+    }
+
+    // A drag with the left button from the image point (row, column) `from` to `to`.
+    void DragImage(Vec2 from, Vec2 to)
+    {
+        CCiliaView* view = ImageView();
+        const double z = view->Cilia().Zoom();
+        const double shift = z > 1.0 ? 0.5 : 0.0;
+        const auto client = [&](Vec2 p) {
+            return QPointF((p.imag() + shift) * z - view->horizontalScrollBar()->value(),
+                           (p.real() + shift) * z - view->verticalScrollBar()->value());
+        };
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+            QWidget* viewport = view->viewport();
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        const QPointF a = client(from), b = client(to);
+        send(QEvent::MouseMove, a, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    }
+
+    // The listed frames become rows (the input list's menu) and the first is shown with a
+    // double click on its row.
+    void ShowFirstFrame(int frames)
+    {
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+            *Inputs(), QString::fromUtf8("全選択 + 格納"), QString::fromUtf8("　　　フレーム")));
+        CZorvelView* rows = RowList();
+        ASSERT_NE(rows, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return rows->Logic().ItemCount() >= frames; }));
+        const QPoint at = rows->visualRect(rows->model()->index(0, 1)).center();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(
+            WaitFor([&] { return rows->Logic().m_nLoadedRow == 0 && Doc().m_bImageLoaded; }));
+    }
+
+    CFinpView* Inputs() { return Frame().findChild<CFinpView*>(QStringLiteral("InputFiles")); }
+
+    // What the spectrum dialog showed; it is taken with Return.
+    struct FftShown {
+        QString left, top;
+        int window = -1, lower = -1, upper = -1;
+    };
+    // "FFT" > "全選択　＋　FFT" on the listed frames, the result into `result`; `choose` may
+    // change the spectrum dialog's choices before it is read.
+    bool RunFft(const fs::path& result, FftShown& shown,
+                std::function<void(CDialogFftSpectrum&)> choose = {})
+    {
+        ModalScript script;
+        script
+            .Then<CDialogFftSpectrum>([&](CDialogFftSpectrum& dlg) {
+                if (choose)
+                    choose(dlg);
+                shown.left = dlg.LeftEdit()->text();
+                shown.top = dlg.TopEdit()->text();
+                shown.window = dlg.WindowCombo()->currentIndex();
+                shown.lower = dlg.LowerEdit()->text().toInt();
+                shown.upper = dlg.UpperEdit()->text().toInt();
+                // The profile over the plane with the axes left out (numpy's below).
+                if (!dlg.ExcludeCheck()->isChecked())
+                    QTest::mouseClick(dlg.ExcludeCheck(), Qt::LeftButton, {},
+                                      QPoint(4, dlg.ExcludeCheck()->height() / 2));
+                PressReturn(dlg);
+            })
+            .Then<CFileOutput>([&](CFileOutput& dlg) { TypePathAndReturn(dlg, result); });
+        return testsupport::ChooseFromInputListMenu(*Inputs(), QStringLiteral("FFT"),
+                                                    QString::fromUtf8("全選択　＋　FFT")) &&
+               WaitFor([&] { return !Inputs()->BatchRunning() && script.Pending() == 0; });
+    }
+
+    static void PressReturn(QWidget& dialog)
+    {
+        QWidget* focus = dialog.focusWidget();
+        QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);
+    }
+    // In the path's folder, its name typed over the proposed one, and Return. (A whole path
+    // typed would meet the name box's completion list, which comes when the folders are read.)
+    static void TypePathAndReturn(CFileOutput& dlg, const fs::path& path)
+    {
+        dlg.setDirectory(QString::fromStdString(path.parent_path().string()));
+        QLineEdit* name = dlg.FileNameEdit();
+        name->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QString::fromStdString(path.filename().string()));
+        QTest::keyClick(name, Qt::Key_Return);
+    }
+
+    // The spectra of a result file, one per frame: the values of "<A(t=i)>[k]=v".
+    static std::vector<std::vector<double>> WrittenSpectra(const fs::path& file)
+    {
+        std::vector<std::vector<double>> spectra;
+        std::istringstream lines(testsupport::ReadFile(file));
+        for (std::string line; std::getline(lines, line);) {
+            int t = 0, k = 0;
+            char value[64] = {};
+            if (std::sscanf(line.c_str(), "<A(t=%d)>[%d]=%63s", &t, &k, value) != 3 || t < 0)
+                continue;
+            if (spectra.size() <= static_cast<std::size_t>(t))
+                spectra.resize(static_cast<std::size_t>(t) + 1);
+            spectra[static_cast<std::size_t>(t)].push_back(*platform::ParseDouble(value));
+        }
+        return spectra;
+    }
+
+    // numpy's radial profile of |fftshift(fft2(region x window))| / n over rings of integer
+    // radius, on the half plane with the axes left out, for the n x n region at (top, left) of
+    // every frame (zeros past the image); the band lower .. upper - 1 of it, smoothed over 5
+    // points by the least-squares quadratic (the two values at each end as they are) when
+    // `smooth` is 5. The frames' pixels are ImageMagick's (of one channel with `channel`).
+    std::vector<std::vector<double>> NumpySpectra(const fs::path& folder,
+                                                  const std::vector<std::string>& files, int width,
+                                                  int height, int top, int left, int n, int window,
+                                                  int lower, int upper, int smooth,
+                                                  const char* channel = nullptr)
+    {
+        std::string bytes;
+        for (const std::string& file : files) {
+            std::vector<std::string> command{"convert", (folder / file).string()};
+            if (channel)
+                command.insert(command.end(), {"-channel", channel, "-separate"});
+            command.insert(command.end(), {"-depth", "8", "gray:-"});
+            const auto grey = testsupport::RunTool(command);
+            EXPECT_EQ(grey.out.size(), static_cast<std::size_t>(width * height)) << grey.err;
+            bytes += grey.out;
+        }
+        const fs::path raw = dir / "frames.raw";
+        testsupport::WriteFile(raw, bytes);
+        const char* script = R"(
+import sys, numpy as np
+path, w, h, top, left, n, kind, lower, upper, smooth = sys.argv[1], *map(int, sys.argv[2:])
+assert smooth in (0, 5)
+frames = np.fromfile(path, np.uint8).reshape(-1, h, w).astype(float)
+i = np.arange(n); d = 2 * np.pi / n
+win = {0: np.ones(n), 1: 0.5 - 0.5 * np.cos(d * i), 2: 0.5 - 0.46 * np.cos(d * i),
+       3: 0.42 - 0.5 * np.cos(d * i) + 0.08 * np.cos(2 * d * i)}[kind]
+hh = n // 2
+rows, cols = np.mgrid[0:n, 0:n]
+ring = np.floor(np.sqrt((rows - hh) ** 2 + (cols - hh) ** 2) + 0.5).astype(int)
+take = (((rows < hh) & (cols > hh)) | ((rows > hh) & (cols > hh))) & (ring < hh)
+x = np.arange(-2, 3)
+coef = np.linalg.pinv(np.vander(x, 3, increasing=True))[0]
+for a in frames:
+    region = np.zeros((n, n))
+    part = a[top:top + n, left:left + n]
+    region[:part.shape[0], :part.shape[1]] = part
+    amp = np.abs(np.fft.fftshift(np.fft.fft2(region * np.outer(win, win)))) / n
+    sums = np.bincount(ring[take], amp[take], minlength=hh)
+    counts = np.bincount(ring[take], minlength=hh)
+    band = np.where(counts > 0, sums / np.maximum(counts, 1), 0.0)[lower:upper]
+    if smooth and len(band) > smooth:
+        band[2:-2] = np.convolve(band, coef[::-1], 'valid')
+    print(' '.join(repr(float(v)) for v in band))
+)";
+        std::vector<std::string> args{raw.string()};
+        for (int v : {width, height, top, left, n, window, lower, upper, smooth})
+            args.push_back(std::to_string(v));
+        const auto result = testsupport::RunPython(script, args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::vector<double>> spectra;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<double>& values = spectra.emplace_back();
+            std::istringstream text(line);
+            for (std::string token; text >> token;)
+                values.push_back(*platform::ParseDouble(token));
+        }
+        return spectra;
+    }
+
+    // Each written spectrum equals numpy's to the six digits the file holds.
+    static void ExpectSpectra(const std::vector<std::vector<double>>& written,
+                              const std::vector<std::vector<double>>& expected)
+    {
+        ASSERT_EQ(written.size(), expected.size());
+        for (std::size_t t = 0; t < written.size(); ++t) {
+            ASSERT_EQ(written[t].size(), expected[t].size()) << t;
+            for (std::size_t k = 0; k < written[t].size(); ++k)
+                ASSERT_NEAR(written[t][k], expected[t][k], 6e-6 * std::abs(expected[t][k]) + 1e-9)
+                    << "frame " << t << " value " << k;
+        }
+    }
+
+    // Puts the FFT settings a test changes back.
+    struct Restore {
+        int window = g_nFftWindow, exclude = g_bFftExcludeAxis, real = g_bFftRealLength,
+            limit = g_nProfileLimit, smoothing = theProcessParams.smothing_p;
+        ~Restore()
+        {
+            g_nFftWindow = window;
+            g_bFftExcludeAxis = exclude;
+            g_bFftRealLength = real;
+            g_nProfileLimit = limit;
+            theProcessParams.smothing_p = smoothing;
+            theMeasureTargets.spectrumFft.reset();
+        }
+    } restore;
+};
+
+// A Box-Select drawn with the mouse from column 40, row 20 puts the FFT region there: the
+// spectrum dialog shows Left 40 and Top 20, and the spectra written are numpy's of that region
+// (the region at row 40, column 20 would run past the bottom of the frames).
+TEST_F(FftEndToEnd, TheRegionStartsAtTheBoxSelectDrawn)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    StartShown();
+    const fs::path in = dir / "frames";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    constexpr int kWidth = 128, kHeight = 96;
+    const std::vector<std::string> names = WriteFrames(in, 3, kWidth, kHeight);
+    ASSERT_NE(Inputs(), nullptr);
+    ASSERT_TRUE(ListInputs(*Inputs(), in, 3));
+    ShowFirstFrame(3);
+    ASSERT_NE(ImageView(), nullptr);
+    ImageView()->setFocus();
+    Trigger(ID_FIG_BOXSELECT);
+    DragImage(Vec2(20, 40), Vec2(60, 100));
+    const CFigureList* boxes = Doc().GetFigureList(ID_FIG_BOXSELECT, LAYER_REF);
+    ASSERT_TRUE(boxes && boxes->size() == 1u);
+    ASSERT_EQ(boxes->front()->GetImageOrigin(), Vec2(20, 40));  // row, column
+
+    FftShown shown;
+    const fs::path result = out / "spectra.dat";
+    ASSERT_TRUE(RunFft(result, shown));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(shown.left.toStdString(), "40");
+    EXPECT_EQ(shown.top.toStdString(), "20");
+    ASSERT_TRUE(theMeasureTargets.spectrumFft);
+    const int n = theMeasureTargets.spectrumFft->m_size;
+    ASSERT_EQ(n, 64);  // the first size not above the frames' 96 rows
+    ASSERT_TRUE(fs::exists(result));
+    ExpectSpectra(WrittenSpectra(result), NumpySpectra(in, names, kWidth, kHeight, 20, 40, n,
+                                                       shown.window, shown.lower, shown.upper, 0));
+}
+
+// The spectrum dialog offers the monochrome conversion of the frames: colour frames chosen "red
+// only" (the first of the list, taken with the Home key) give the spectra of their red
+// channel, and the conversion chosen before comes back after the run.
+TEST_F(FftEndToEnd, TheMonoTypeChosenInTheSpectrumDialogConvertsTheFrames)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "colour";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    constexpr int kWidth = 40, kHeight = 36;
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        // Red and green gratings across each other, blue flat.
+        CDib image(kWidth, kHeight, 24);
+        image.CreateSection();
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c) {
+                std::uint8_t* bgr = image.RowPtr(r) + 3 * c;
+                bgr[0] = 60;
+                bgr[1] = static_cast<std::uint8_t>(120 + 100 * std::sin(0.9 * r + i));
+                bgr[2] = static_cast<std::uint8_t>(120 + 100 * std::sin(0.5 * c + 0.2 * r + i) +
+                                                   (r * 5 + c) % 7);
+            }
+        names.push_back("c" + std::to_string(i) + ".tif");
+        ASSERT_EQ(image.WriteTiff(in / names.back(), 1), 1);
+    }
+    ASSERT_NE(Inputs(), nullptr);
+    ASSERT_TRUE(ListInputs(*Inputs(), in, 2));
+    const int savedMonoType = theRGBquad.m_monoMode;
+    theRGBquad.m_monoMode = 3;
+
+    FftShown shown;
+    QString offered, chosen;
+    const fs::path result = out / "red.dat";
+    ASSERT_TRUE(RunFft(result, shown, [&](CDialogFftSpectrum& dlg) {
+        QComboBox* mono = dlg.MonoType();
+        offered = mono->currentText();
+        mono->setFocus();
+        QTest::keyClick(mono, Qt::Key_Home);
+        chosen = mono->currentText();
+    }));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(offered.toStdString(), kMonoModeTexts[3]);
+    EXPECT_EQ(chosen.toStdString(), kMonoModeTexts[0]);
+    EXPECT_EQ(theRGBquad.m_monoMode, 3);
+    theRGBquad.m_monoMode = savedMonoType;
+    ASSERT_TRUE(theMeasureTargets.spectrumFft);
+    ASSERT_TRUE(fs::exists(result));
+    ExpectSpectra(WrittenSpectra(result),
+                  NumpySpectra(in, names, kWidth, kHeight, shown.top.toInt(), shown.left.toInt(),
+                               theMeasureTargets.spectrumFft->m_size, shown.window, shown.lower,
+                               shown.upper, 0, "R"));
+}
+
+// The graph smoothing chosen in the measurement's set-up ("グラフの平滑化", here "5 点" taken
+// with the arrow key) smooths the FFT batch's profiles too: what is written is numpy's profile
+// smoothed over 5 points.
+TEST_F(FftEndToEnd, TheSmoothingChosenForTheMeasurementSmoothsTheSpectra)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    ASSERT_TRUE(Start());
+    const fs::path in = dir / "frames";
+    const fs::path out = dir / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    constexpr int kWidth = 48, kHeight = 40;
+    const std::vector<std::string> names = WriteFrames(in, 2, kWidth, kHeight);
+    ASSERT_NE(Inputs(), nullptr);
+    ASSERT_TRUE(ListInputs(*Inputs(), in, 2));
+    theProcessParams.smothing_p = 0;
+    // One line to measure along: its profile may be smoothed.
+    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CLine>(2.0, 3.0, 12.0, 20.0, 0, 1), 0, 0));
+    {
+        QString chosen;
+        ModalScript script;
+        script
+            .Then<CDialogImageMeasure>([&](CDialogImageMeasure& dlg) {
+                auto* smoothing = dlg.findChild<QComboBox*>(QStringLiteral("c1410"));
+                ASSERT_NE(smoothing, nullptr);
+                EXPECT_TRUE(smoothing->isEnabled());
+                smoothing->setFocus();
+                QTest::keyClick(smoothing, Qt::Key_Down);
+                chosen = smoothing->currentText();
+                PressReturn(dlg);
+            })
+            .Then<CFileOutput>([](CFileOutput& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); });
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+            *Inputs(), QString::fromUtf8("画像ファイル計測"), QString::fromUtf8("全選択＋計測")));
+        ASSERT_TRUE(WaitFor([&] { return script.Pending() == 0 && !Inputs()->BatchRunning(); }));
+        ASSERT_EQ(chosen.toStdString(), "5 点");
+    }
+
+    FftShown shown;
+    const fs::path result = out / "spectra.dat";
+    ASSERT_TRUE(RunFft(result, shown));
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    ASSERT_TRUE(theMeasureTargets.spectrumFft);
+    ASSERT_TRUE(fs::exists(result));
+    const int n = theMeasureTargets.spectrumFft->m_size;
+    ASSERT_GT(shown.upper - shown.lower, 5);
+    ExpectSpectra(WrittenSpectra(result),
+                  NumpySpectra(in, names, kWidth, kHeight, shown.top.toInt(), shown.left.toInt(), n,
+                               shown.window, shown.lower, shown.upper, 5));
 }
 
 namespace {

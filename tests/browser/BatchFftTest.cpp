@@ -279,12 +279,13 @@ TEST(FftBatchSetUp, SizeFollowsTheImageAndTheRegionTheBoxSelect)
         EXPECT_EQ(state.m_nFieldTotal, 10);
         EXPECT_EQ(state.m_bMoveAllowed, 0);
     }
+    // Anchored at row 9, column 4 (figures' points take the row first).
     ASSERT_TRUE(doc.RegisterFigure(
         std::make_unique<CBoxSelect>(9.0, 4.0, 60.0, 50.0, RGB(255, 0, 0), 1), 0, 0));
     CFftSpectrumState state;
     PresetFftSpectrum(doc, 3, 128, 128, true, state);
-    EXPECT_EQ(state.m_nLeft, 9);
-    EXPECT_EQ(state.m_nTop, 4);
+    EXPECT_EQ(state.m_nTop, 9);
+    EXPECT_EQ(state.m_nLeft, 4);
     EXPECT_EQ(state.m_bMoveAllowed, 1);
     const int savedWindow = g_nFftWindow;
     g_nFftWindow = 2;
@@ -350,32 +351,68 @@ TEST_F(FftBatch, SpectraOfEveryFrameAgreeWithNumpyAndTheSingleFrameHook)
     EXPECT_TRUE(ui.messages.empty());
 }
 
-// The region follows the track: each frame's region is the set-up region moved by the track's
-// whole move at that frame (rounded), and the region is back where it was after the run.
+// The region follows the track of the one checked swimming-cell row: each frame's spectrum is
+// numpy's of the set-up region moved by the cell's whole move at that frame (rounded), down by
+// its move down the rows and right by its move across the columns; the region is back where it
+// was after the run.
 TEST_F(FftBatch, TheRegionFollowsTheCellsTrack)
 {
+    REQUIRE_PYTHON_MODULE("numpy");
     const std::vector<std::string> names = Frames(3, 80, 72);
     const CImageMeasureSetup setup = SetUp(3, 80, 72, 0, 4, 9);
+    // The row list's part: the checked cell row is the work row, and its frames are the three
+    // files.
+    struct RowList : CDocObserver {
+        explicit RowList(CZorvelDoc& d) : doc(d) {}
+        void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+        {
+            if (hint == HINT_COLLECT_WORK_ROWS)
+                doc.m_workList = {cell};
+            if (hint == HINT_COLLECT_TRACK_FRAMES) {
+                doc.m_trackFrames.names = files;
+                doc.m_trackFrames.frames = {0, 1, 2};
+            }
+        }
+        CZorvelDoc& doc;
+        CRowRecord* cell = nullptr;
+        std::vector<std::string> files;
+    } rows(doc);
+    const double savedScale = UnitScale, savedInverse = UnitScaleInverse;
+    UnitScale = 1000.0;
+    UnitScaleInverse = 0.001;
+    // The cell at (row, column) (30, 20), (32.4, 18.4), (35, 23): moves (2.4, -1.6), (5, 3).
+    auto cell = std::make_unique<CRowRecord>(0, "*Cell_001", 9, "");
+    cell->m_chainPoints = {Vec2(30000.0, 20000.0), Vec2(32400.0, 18400.0), Vec2(35000.0, 23000.0)};
+    cell->m_nChainTip = 3;
+    cell->m_strItemText2 = names.front();
+    cell->m_strItemText1 = names.back();
+    rows.cell = cell.get();
+    rows.files = names;
+    doc.m_rowList.push_back(std::move(cell));
+    doc.AddObserver(&rows);
+    doc.m_checkCounts[1] = 1;
     g_bFftMoveRegion = 1;
-    CBoxTrack& track = step.m_track;
-    track.names = names;
-    track.frames = {0, 1, 2};
-    track.offsets = {{0.0, 0.0}, {2.4, -1.6}, {5.0, 3.0}};  // (x, y)
-    track.active = true;
+    const bool built = BuildBoxTrack(doc, step.m_track);
+    doc.RemoveObserver(&rows);
+    UnitScale = savedScale;
+    UnitScaleInverse = savedInverse;
+    ASSERT_TRUE(built);
+
     const CourseList records = Run(names, setup);
     ASSERT_EQ(records.size(), 3u);
-    const int top[3] = {4, 2, 7}, left[3] = {9, 11, 14};
+    const int top[3] = {4, 6, 9}, left[3] = {9, 7, 12};
     for (std::size_t i = 0; i < 3; ++i) {
-        const FrameSampleList single = HookRecord(names[i], top[i], left[i], int(i));
-        ASSERT_EQ(single.size(), 1u);
-        ASSERT_EQ(static_cast<int>(single[0]->points.size()), records[i].Count()) << i;
+        SCOPED_TRACE(i);
+        const std::vector<std::vector<double>> profile =
+            NumpyProfiles({names[i]}, top[i], left[i], 64, 0);
+        ASSERT_EQ(profile.size(), 1u);
+        const int lower = theMeasureTargets.spectrumFft->m_bandFrom;
+        ASSERT_EQ(records[i].Count(), 32 - lower);
         for (int k = 0; k < records[i].Count(); ++k)
-            EXPECT_EQ(single[0]->points[k].second, records[i].m_points[k].imag()) << i << " " << k;
+            EXPECT_NEAR(records[i].m_points[k].imag(), profile[0][k + lower],
+                        1e-9 * (1 + profile[0][k + lower]))
+                << k;
     }
-    // The region as set up gives another spectrum: the move mattered.
-    const FrameSampleList unmoved = HookRecord(names[2], 4, 9, 2);
-    ASSERT_EQ(unmoved.size(), 1u);
-    EXPECT_NE(unmoved[0]->points[3].second, records[2].m_points[3].imag());
     EXPECT_EQ(theMeasureTargets.spectrumFft->m_regionTop, 4);
     EXPECT_EQ(theMeasureTargets.spectrumFft->m_regionLeft, 9);
     EXPECT_EQ(theMeasureTargets.trackOffsetsValid, 0);

@@ -104,9 +104,9 @@ void CFileListModel::Step()
     while (!done && clock.elapsed() < m_stepBudgetMs);
     std::vector<CFileItem> fresh = m_lister->TakeItems();
     if (!fresh.empty()) {
-        // The rows read so far are shown at once, the first of them in name order.
+        // The rows read so far are shown at once, the first of them in the list's order.
         if (m_items.empty())
-            SortFileItems(fresh, 0);
+            SortFileItems(fresh, m_sortColumn);
         const int first = rowCount();
         beginInsertRows({}, first, first + static_cast<int>(fresh.size()) - 1);
         m_items.insert(m_items.end(), std::make_move_iterator(fresh.begin()),
@@ -116,8 +116,9 @@ void CFileListModel::Step()
     if (done) {
         m_error = m_lister->Error();
         m_lister.reset();
-        // The whole list in name order; files chosen meanwhile stay chosen.
-        SortRows(0);
+        // The whole list in the list's order: by name, or by the column clicked meanwhile.
+        // Files chosen meanwhile stay chosen.
+        SortRows(m_sortColumn);
         emit listed();
         return;
     }

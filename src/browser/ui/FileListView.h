@@ -159,9 +159,10 @@ public:
 
     int m_bBusy = 0;
     int m_nSelected = 0;
-    // Kept conversion settings: trail kind (1 bright, -1 dark, 0 none), division.
+    // Kept conversion settings: trail kind (1 bright, -1 dark, 0 none), division. The first
+    // conversion over more than 50 files offers divisions of 50.
     int m_nTrailKind = 0;
-    int m_nFramesPerDivision = 0;
+    int m_nFramesPerDivision = 50;
     int m_bDivision = 0;
     int m_bOutputEachDivision = 0;
     // The alignment point of trimmed and placed frames ("配置のオプション"), kept between runs.

@@ -1,6 +1,7 @@
 #include "graph/ui/FftDialogs.h"
 
 #include "document/ParamRecord.h"
+#include "imagepanes/ToneLogic.h"
 #include "platform/FieldCheck.h"
 
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace {
 
@@ -188,6 +191,12 @@ CDialogFftSpectrum::CDialogFftSpectrum(CFftSpectrumState& state, QWidget* parent
     loadLayout->addWidget(modes);
     loadLayout->addWidget(orders);
     loadLayout->addWidget(m_rescale);
+    // The kind of monochrome conversion of the frames while they are transformed.
+    m_monoType = new QComboBox(load);
+    m_monoType->setObjectName(QStringLiteral("c1404"));
+    for (const char* text : kMonoModeTexts)
+        m_monoType->addItem(QString::fromUtf8(text));
+    loadLayout->addWidget(m_monoType);
     layout->insertWidget(at + 1, load);
 
     auto* output = new QGroupBox(QStringLiteral("出力形式"), this);
@@ -246,6 +255,7 @@ bool CDialogFftSpectrum::ReadControls()
     m_state.m_nFrameMode = m_frameModes[1]->isChecked() ? 1 : 0;
     m_state.m_nFieldOrder = m_fieldOrders[1]->isChecked() ? 1 : 0;
     m_state.m_nRescaleIndex = m_rescale->currentIndex();
+    m_state.m_nMonoType = std::max(0, m_monoType->currentIndex());
     m_state.m_bRealLength = m_realLength->isChecked() ? 1 : 0;
     g_bOutputStacked = m_stacked->isChecked();
     g_bOutput3DGraph = m_graph3d->isChecked();
@@ -271,6 +281,8 @@ void CDialogFftSpectrum::ShowValues()
         m_frameModes[m_state.m_nFrameMode ? 1 : 0]->setChecked(true);
         m_fieldOrders[m_state.m_nFieldOrder ? 1 : 0]->setChecked(true);
         m_rescale->setCurrentIndex(std::clamp(m_state.m_nRescaleIndex, 0, 5));
+        m_monoType->setCurrentIndex(
+            std::clamp(m_state.m_nMonoType, 0, static_cast<int>(std::size(kMonoModeTexts)) - 1));
         m_realLength->setChecked(m_state.m_bRealLength != 0);
         m_stacked->setChecked(g_bOutputStacked);
         m_graph3d->setChecked(g_bOutput3DGraph);

@@ -64,6 +64,7 @@ public:
     QCheckBox* Matrix3dCheck() const { return m_matrix3d; }
     QCheckBox* MoveCheck() const { return m_move; }
     QCheckBox* FieldCheck() const { return m_field; }
+    QComboBox* MonoType() const { return m_monoType; }
 
 protected:
     bool ReadControls() override;
@@ -81,6 +82,7 @@ private:
     QRadioButton* m_frameModes[2] = {};
     QRadioButton* m_fieldOrders[2] = {};
     QComboBox* m_rescale = nullptr;
+    QComboBox* m_monoType = nullptr;
     QCheckBox* m_stacked = nullptr;
     QCheckBox* m_graph3d = nullptr;
     QCheckBox* m_matrix3d = nullptr;

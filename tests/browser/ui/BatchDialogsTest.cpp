@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -597,6 +598,50 @@ TEST(FinpBatch, EachOpeningOffersOverwriteAllAndTheRunFollowsTheChoice)
         ADD_FAILURE() << m.text;
     SetImageFileDialogs(previousDialogs);
     theConversionOptions = savedOptions;
+}
+
+// The first conversion of an input list over a selection offers divisions of 50 files, or of
+// the whole selection when it holds no more than that. The files are chosen with Ctrl+A and
+// "変換" from the list's menu; the dialog is left with Escape.
+TEST(FinpBatch, TheFirstConversionOffersDivisionsOfFifty)
+{
+    struct Case {
+        int files;
+        const char* offered;
+    };
+    for (const Case c : {Case{60, "50"}, Case{50, "50"}, Case{40, "40"}}) {
+        SCOPED_TRACE(c.files);
+        UiGuard guard;
+        TempDir in;
+        for (int i = 0; i < c.files; ++i)
+            std::ofstream(in / platform::Format("cell%03d.bmp", i));
+        CZorvelDoc doc;
+        CFinpView list(doc);
+        list.resize(400, 300);
+        list.show();
+        const TextPair pair{in.Path().string() + "/", "*.bmp"};
+        doc.m_strInputDir = pair.first;
+        doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        ASSERT_TRUE(
+            WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == c.files; }));
+        list.Report()->setFocus();
+        QTest::keyClick(list.Report(), Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(list.SelectedRows().size(), std::size_t(c.files));
+        QString offered;
+        {
+            ModalScript script;
+            script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+                offered = dlg.Edit(1442)->text();
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+            });
+            ASSERT_TRUE(ChooseConvertFromTheMenu(list));
+            ASSERT_TRUE(WaitFor([&] { return script.Pending() == 0; }));
+        }
+        EXPECT_EQ(offered.toStdString(), c.offered);
+        EXPECT_EQ(list.m_nFramesPerDivision, 50);  // cancelled: the kept value stays
+        for (const auto& m : guard.ui.messages)
+            ADD_FAILURE() << m.text;
+    }
 }
 
 // What the conversion takes from the document: a Box-Select presets the cut-out, shown figures

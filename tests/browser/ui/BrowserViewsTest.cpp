@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
@@ -270,6 +271,45 @@ TEST(FileLists, TheSelectionSurvivesTheListingAndTheSort)
     list.Report()->horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(list.Model().Item(0).name, "f2999.bmp");
     EXPECT_EQ(selectedNames(), chosen);
+}
+
+// A column clicked with the mouse while a large folder is still being listed holds for the whole
+// folder once the listing has ended, not only for the rows listed at the click.
+TEST(FileLists, AColumnClickedWhileAFolderIsListedHoldsForTheWholeFolder)
+{
+    TempDir dir;
+    constexpr int kFiles = 20000;
+    // Name order mixes the extensions; extension order is .avi, .bmp, .tif, .txt.
+    const char* const extensions[] = {".tif", ".bmp", ".txt", ".avi"};
+    for (int i = 0; i < kFiles; ++i)
+        std::ofstream(dir / platform::Format("f%05d%s", i, extensions[i % 4]));
+    CZorvelDoc doc;
+    CFinpView list(doc);
+    list.SetReportStyle(true);
+    list.resize(600, 300);
+    list.show();
+    // One batch of entries per step: the listing takes many turns of the event loop.
+    list.Model().SetStepBudget(0);
+    QSignalSpy listed(&list.Model(), &CFileListModel::listed);
+    const TextPair pair{Folder(dir), "*.*"};
+    doc.UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(list.Model().Listing());
+    ASSERT_GT(list.Model().rowCount(), 0);
+
+    QHeaderView* header = list.Report()->horizontalHeader();
+    ASSERT_EQ(list.Model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Ext");
+    const QPoint ext(header->sectionViewportPosition(1) + header->sectionSize(1) / 2,
+                     header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, ext);
+    ASSERT_TRUE(list.Model().Listing());  // the click came before the end
+    EXPECT_EQ(list.Model().SortColumn(), 1);
+
+    ASSERT_TRUE(listed.wait(60000));
+    ASSERT_EQ(list.Model().rowCount(), kFiles);
+    const char* const inOrder[] = {".avi", ".bmp", ".tif", ".txt"};
+    for (int row = 0; row < kFiles; ++row)
+        ASSERT_EQ(list.Model().Item(row).extension, inOrder[row / (kFiles / 4)]) << row;
+    EXPECT_EQ(list.Model().SortColumn(), 1);
 }
 
 // A command chosen while a large folder is still being listed acts on every file of the folder:
@@ -632,6 +672,83 @@ TEST(OutputList, AnOpenerStillRunningLetsTheNextFileGo)
     QTest::qWait(100);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, platform::Format(kNoAssociationQuestion, ".txt"));
+}
+
+// A file that could run (here a text file with an execute bit) is never handed to the opener.
+// Among several files it is told by its path, where a failed opener is reported, and the files
+// after it go on or stop exactly as after an opener that failed: "開く" asks whether to open the
+// folder instead (yes opens it and goes on, no stops), "EXCEL で開く" stops. A double click on
+// it is told and asked about likewise.
+TEST(OutputList, ARefusedFileIsToldAndTheRestGoOnAsAfterAFailedOpener)
+{
+    using platform::Answer;
+    struct Case {
+        const char* command;
+        std::vector<Answer> answers;
+        std::vector<std::string> opened;
+        int folderOpens;
+    };
+    const Case cases[] = {
+        {"開く", {Answer::Yes}, {"a_good.txt", "c_good.txt"}, 1},
+        {"開く", {Answer::No}, {"a_good.txt"}, 0},
+        {"EXCEL で開く", {}, {"a_good.txt"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.folderOpens));
+        TempDir dir;
+        OpenerFixture f(dir, {"a_good.txt", "b_tool.txt", "c_good.txt"}, "exit 0\n");
+        fs::permissions(dir / "out/b_tool.txt", fs::perms::owner_all);
+        platform::ScopedRecordingUi ui;
+        ui.QueueAnswer(Answer::Ok);  // the refusal
+        for (Answer a : c.answers)
+            ui.QueueAnswer(a);
+        f.ChooseForAll(c.command);
+        std::vector<std::string> expected{
+            platform::Format(kRunnableRefusedMessage, (f.Out() + "b_tool.txt").c_str())};
+        for (std::size_t i = 0; i < c.answers.size(); ++i)
+            expected.push_back(platform::Format(kNoAssociationQuestion, ".txt"));
+        ASSERT_TRUE(WaitFor(
+            [&] { return ui.messages.size() >= expected.size() && f.OpenedFiles() == c.opened; },
+            10000))
+            << ui.messages.size() << " " << f.OpenedFiles().size();
+        ASSERT_TRUE(WaitFor([&] { return f.FolderOpens() == c.folderOpens; }, 10000));
+        // Anything more would come from the event loop now.
+        QTest::qWait(300);
+        std::vector<std::string> told;
+        for (const auto& m : ui.messages)
+            told.push_back(m.text);
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(ui.beeps, std::vector<int>{2});
+        EXPECT_EQ(f.OpenedFiles(), c.opened);
+        EXPECT_EQ(f.FolderOpens(), c.folderOpens);
+    }
+
+    TempDir dir;
+    OpenerFixture f(dir, {"a_good.txt", "b_tool.txt"}, "exit 0\n");
+    fs::permissions(dir / "out/b_tool.txt", fs::perms::owner_all);
+    platform::ScopedRecordingUi ui;
+    ui.QueueAnswer(Answer::Ok);
+    ui.QueueAnswer(Answer::Yes);
+    const CProgramSettings saved = theProgramSettings;
+    theProgramSettings.editorPath.clear();
+    QAbstractItemView* view = f.List().Report();
+    const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+    {
+        // No text editor is known: the search for one is cancelled, so the opener is next.
+        ModalScript script;
+        script.Then<QDialog>([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    theProgramSettings = saved;
+    ASSERT_TRUE(WaitFor([&] { return f.FolderOpens() == 1; }, 10000));
+    std::vector<std::string> told;
+    for (const auto& m : ui.messages)
+        told.push_back(m.text);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        platform::Format(kRunnableRefusedMessage, (f.Out() + "b_tool.txt").c_str()),
+                        platform::Format(kNoAssociationQuestion, ".txt")}));
+    EXPECT_TRUE(f.OpenedFiles().empty());
 }
 
 // "EXCEL で開く" without a spreadsheet program, and "Mifes で開く" with a kept editor that is
