@@ -40,6 +40,7 @@
 #include "widgets/ui/ResultFileDialog.h"
 
 #include "support/ModalScript.h"
+#include "support/NumpySpectra.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
 
@@ -415,11 +416,8 @@ struct FftEndToEnd : BatchEndToEnd {
         return spectra;
     }
 
-    // numpy's radial profile of |fftshift(fft2(region x window))| / n over rings of integer
-    // radius, on the half plane with the axes left out, for the n x n region at (top, left) of
-    // every frame (zeros past the image); the band lower .. upper - 1 of it, smoothed over 5
-    // points by the least-squares quadratic (the two values at each end as they are) when
-    // `smooth` is 5. The frames' pixels are ImageMagick's (of one channel with `channel`).
+    // numpy's spectra (testsupport::NumpyRingSpectra) of the frames as ImageMagick reads them
+    // (one channel of them with `channel`).
     std::vector<std::vector<double>> NumpySpectra(const fs::path& folder,
                                                   const std::vector<std::string>& files, int width,
                                                   int height, int top, int left, int n, int window,
@@ -438,46 +436,8 @@ struct FftEndToEnd : BatchEndToEnd {
         }
         const fs::path raw = dir / "frames.raw";
         testsupport::WriteFile(raw, bytes);
-        const char* script = R"(
-import sys, numpy as np
-path, w, h, top, left, n, kind, lower, upper, smooth = sys.argv[1], *map(int, sys.argv[2:])
-assert smooth in (0, 5)
-frames = np.fromfile(path, np.uint8).reshape(-1, h, w).astype(float)
-i = np.arange(n); d = 2 * np.pi / n
-win = {0: np.ones(n), 1: 0.5 - 0.5 * np.cos(d * i), 2: 0.5 - 0.46 * np.cos(d * i),
-       3: 0.42 - 0.5 * np.cos(d * i) + 0.08 * np.cos(2 * d * i)}[kind]
-hh = n // 2
-rows, cols = np.mgrid[0:n, 0:n]
-ring = np.floor(np.sqrt((rows - hh) ** 2 + (cols - hh) ** 2) + 0.5).astype(int)
-take = (((rows < hh) & (cols > hh)) | ((rows > hh) & (cols > hh))) & (ring < hh)
-x = np.arange(-2, 3)
-coef = np.linalg.pinv(np.vander(x, 3, increasing=True))[0]
-for a in frames:
-    region = np.zeros((n, n))
-    part = a[top:top + n, left:left + n]
-    region[:part.shape[0], :part.shape[1]] = part
-    amp = np.abs(np.fft.fftshift(np.fft.fft2(region * np.outer(win, win)))) / n
-    sums = np.bincount(ring[take], amp[take], minlength=hh)
-    counts = np.bincount(ring[take], minlength=hh)
-    band = np.where(counts > 0, sums / np.maximum(counts, 1), 0.0)[lower:upper]
-    if smooth and len(band) > smooth:
-        band[2:-2] = np.convolve(band, coef[::-1], 'valid')
-    print(' '.join(repr(float(v)) for v in band))
-)";
-        std::vector<std::string> args{raw.string()};
-        for (int v : {width, height, top, left, n, window, lower, upper, smooth})
-            args.push_back(std::to_string(v));
-        const auto result = testsupport::RunPython(script, args);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        std::vector<std::vector<double>> spectra;
-        std::istringstream lines(result.out);
-        for (std::string line; std::getline(lines, line);) {
-            std::vector<double>& values = spectra.emplace_back();
-            std::istringstream text(line);
-            for (std::string token; text >> token;)
-                values.push_back(*platform::ParseDouble(token));
-        }
-        return spectra;
+        return testsupport::NumpyRingSpectra(raw, width, height, top, left, n, window, lower,
+                                             upper, smooth);
     }
 
     // Each written spectrum equals numpy's to the six digits the file holds.

@@ -28,6 +28,7 @@
 #include "imageview/SequenceStep.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "support/NumpySpectra.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -148,8 +149,7 @@ struct FftBatch : ::testing::Test {
         return setup;
     }
 
-    // numpy's radial profile of |fftshift(fft2(region x window))| / N over rings of integer
-    // radius, on the half plane the transform averages (the axes left out).
+    // numpy's spectra (testsupport::NumpyRingSpectra, the whole profile) of the files' pixels.
     // One line of values per file.
     std::vector<std::vector<double>> NumpyProfiles(const std::vector<std::string>& files, int top,
                                                    int left, int n, int window)
@@ -164,42 +164,8 @@ struct FftBatch : ::testing::Test {
         }
         const fs::path raw = dir.Path() / "frames.raw";
         testsupport::WriteFile(raw, bytes);
-        const char* script = R"(
-import sys, numpy as np
-path, w, h, top, left, n, kind = sys.argv[1], *map(int, sys.argv[2:])
-frames = np.fromfile(path, np.uint8).reshape(-1, h, w).astype(float)
-i = np.arange(n); d = 2 * np.pi / n
-win = {0: np.ones(n), 1: 0.5 - 0.5 * np.cos(d * i), 2: 0.5 - 0.46 * np.cos(d * i),
-       3: 0.42 - 0.5 * np.cos(d * i) + 0.08 * np.cos(2 * d * i)}[kind]
-hh = n // 2
-rows, cols = np.mgrid[0:n, 0:n]
-ring = np.floor(np.sqrt((rows - hh) ** 2 + (cols - hh) ** 2) + 0.5).astype(int)
-take = ((rows < hh) & (cols > hh)) | ((rows > hh) & (cols > hh))
-take &= ring < hh
-for a in frames:
-    region = np.zeros((n, n))
-    part = a[top:top + n, left:left + n]
-    region[:part.shape[0], :part.shape[1]] = part
-    amp = np.abs(np.fft.fftshift(np.fft.fft2(region * np.outer(win, win)))) / n
-    sums = np.bincount(ring[take], amp[take], minlength=hh)
-    counts = np.bincount(ring[take], minlength=hh)
-    prof = np.where(counts > 0, sums / np.maximum(counts, 1), 0.0)
-    print(' '.join(repr(float(v)) for v in prof))
-)";
-        const auto result = testsupport::RunPython(
-            script,
-            {raw.string(), std::to_string(frame.GetWidth()), std::to_string(frame.GetHeight()),
-             std::to_string(top), std::to_string(left), std::to_string(n), std::to_string(window)});
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        std::vector<std::vector<double>> profiles;
-        std::istringstream lines(result.out);
-        for (std::string line; std::getline(lines, line);) {
-            std::vector<double>& values = profiles.emplace_back();
-            std::istringstream text(line);
-            for (std::string token; text >> token;)
-                values.push_back(*platform::ParseDouble(token));
-        }
-        return profiles;
+        return testsupport::NumpyRingSpectra(raw, frame.GetWidth(), frame.GetHeight(), top, left,
+                                             n, window, 0, n / 2);
     }
 
     // The single-frame hook's record of a frame with the region at (top, left).
