@@ -25,20 +25,21 @@ namespace {
 void Prefault(void* data, std::size_t bytes)
 {
     constexpr std::size_t kWorthIt = std::size_t(256) << 10;
-    constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
     if (bytes < kWorthIt)
         return;
     const auto at = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t hugeFirst = (at + kHugePage - 1) / kHugePage * kHugePage;
-    const std::uintptr_t hugeEnd = (at + bytes) / kHugePage * kHugePage;
-    if (hugeEnd > hugeFirst)
-        madvise(reinterpret_cast<void*>(hugeFirst), hugeEnd - hugeFirst, MADV_HUGEPAGE);
+    // Gives the advice for the whole pages of `page` bytes that lie inside the buffer.
+    auto advise = [&](std::uintptr_t page, int advice) {
+        const std::uintptr_t first = (at + page - 1) / page * page;
+        const std::uintptr_t end = (at + bytes) / page * page;
+        if (end > first)
+            madvise(reinterpret_cast<void*>(first), end - first, advice);
+    };
+#ifdef MADV_HUGEPAGE
+    advise(std::uintptr_t(2) << 20, MADV_HUGEPAGE);
+#endif
 #ifdef MADV_POPULATE_WRITE
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (at + page - 1) / page * page;
-    const std::uintptr_t end = (at + bytes) / page * page;
-    if (end > first)
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    advise(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
 #endif
 }
 
