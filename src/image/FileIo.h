@@ -22,6 +22,17 @@ long long FileSize(std::FILE* file);
 // `size` bytes at `offset`; false when the file ends first or a read fails.
 bool ReadAt(std::FILE* file, std::uint64_t offset, void* buffer, std::size_t size);
 
+// Adds `bytes` at `data` to a gather or scatter list, as part of the last entry when they follow
+// it in memory: rows that lie one after another go to the kernel as one span.
+inline void AppendSpan(std::vector<iovec>& iov, void* data, std::size_t bytes)
+{
+    if (!iov.empty() && static_cast<std::uint8_t*>(iov.back().iov_base) + iov.back().iov_len ==
+                            static_cast<std::uint8_t*>(data))
+        iov.back().iov_len += bytes;
+    else
+        iov.push_back({data, bytes});
+}
+
 // Reads `count` rows of `rowBytes` from `offset`, row i at offset + i * fileStride, into the
 // buffers rowAt(i) gives (each rowBytes long). Gaps between rows are skipped.
 template <typename RowAt>
@@ -48,8 +59,12 @@ bool ReadRowsAt(std::FILE* file, std::uint64_t offset, std::size_t count, std::s
         const std::size_t n = std::min(count - row, perCall);
         iov.clear();
         for (std::size_t i = 0; i < n; ++i) {
+            if (gap == 0) {
+                AppendSpan(iov, rowAt(row + i), rowBytes);
+                continue;
+            }
             iov.push_back({rowAt(row + i), rowBytes});
-            if (gap && i + 1 < n)
+            if (i + 1 < n)
                 iov.push_back({scratch.data(), gap});
         }
         std::size_t first = 0;
@@ -96,7 +111,7 @@ bool WriteRows(std::FILE* file, std::size_t count, std::size_t rowBytes, RowAt r
             iov.clear();
             const std::size_t n = std::min(count - row, perCall);
             for (std::size_t i = 0; i < n; ++i)
-                iov.push_back({const_cast<std::uint8_t*>(rowAt(row + i)), rowBytes});
+                AppendSpan(iov, const_cast<std::uint8_t*>(rowAt(row + i)), rowBytes);
             std::size_t first = 0;
             while (first < iov.size()) {
                 ssize_t w = writev(fd, iov.data() + first, static_cast<int>(iov.size() - first));
