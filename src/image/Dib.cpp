@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 const char* const kWidthResamplingLabels[6] = {
     "画像巾刻み直しなし", "720 ⇒ 640 (DV対応)",   "512 ⇒ 640 (DIG98対応)",
@@ -16,12 +18,42 @@ const char* const kWidthResamplingLabels[6] = {
 
 namespace {
 
+// Readies the pages of a buffer that is about to be written whole. Page by page on first touch
+// costs a fault each, several times the copy into them in a virtual machine; the kernel fills
+// them in one call instead, and with huge pages where the buffer spans them (fewer to make now
+// and to free at the end). Both are hints: a kernel without them leaves the buffer as it was.
+void Prefault(void* data, std::size_t bytes)
+{
+    constexpr std::size_t kWorthIt = std::size_t(256) << 10;
+    if (bytes < kWorthIt)
+        return;
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    // Gives the advice for the whole pages of `page` bytes that lie inside the buffer.
+    auto advise = [&](std::uintptr_t page, int advice) {
+        const std::uintptr_t first = (at + page - 1) / page * page;
+        const std::uintptr_t end = (at + bytes) / page * page;
+        if (end > first)
+            madvise(reinterpret_cast<void*>(first), end - first, advice);
+    };
+#ifdef MADV_HUGEPAGE
+    advise(std::uintptr_t(2) << 20, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    advise(static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)), MADV_POPULATE_WRITE);
+#endif
+}
+
 // Allocation that reports failure instead of throwing; images can be large.
 template <typename T>
 std::unique_ptr<T[]> TryAllocate(std::size_t count, bool zero)
 {
-    T* p = zero ? new (std::nothrow) T[count]() : new (std::nothrow) T[count];
-    return std::unique_ptr<T[]>(p);
+    std::unique_ptr<T[]> p(new (std::nothrow) T[count]);
+    if (p) {
+        Prefault(p.get(), count * sizeof(T));
+        if (zero)
+            std::fill_n(p.get(), count, T());
+    }
+    return p;
 }
 
 void ShowSizeMessage()
@@ -412,13 +444,28 @@ int CDib::SetValue(int row, int column, double value)
 
 int CDib::AllocateSamples16()
 {
+    return AllocatePlane(true);
+}
+
+int CDib::AllocateUnclearedSamples16()
+{
+    return AllocatePlane(false);
+}
+
+int CDib::AllocatePlane(bool clear)
+{
     if (!m_bits || m_imageBytes == 0)
         return 0;
-    auto plane = TryAllocate<std::uint16_t>(m_imageBytes, true);
+    auto plane = TryAllocate<std::uint16_t>(m_imageBytes, clear);
     if (!plane) {
         ShowSizeMessage();
         return 0;
     }
+    const std::size_t width = static_cast<std::size_t>(GetWidth());
+    if (!clear && width < m_stride)
+        for (int r = 0; r < GetHeight(); ++r)
+            std::fill(plane.get() + static_cast<std::size_t>(r) * m_stride + width,
+                      plane.get() + static_cast<std::size_t>(r + 1) * m_stride, 0);
     m_samples16 = std::move(plane);
     return 1;
 }

@@ -194,8 +194,12 @@ public:
 
     // 16-bit sample plane
     int Render16To8();
+    // The same for `rows` rows from `firstRow` only (clipped to the image).
+    int Render16To8(int firstRow, int rows);
     // A zeroed plane of GetImageBytes() samples on a complete 8-bit image; 0 when refused.
     int AllocateSamples16();
+    // The same for readers that fill every row: only the samples past each row's width are zeroed.
+    int AllocateUnclearedSamples16();
     void FreeSamples16() { m_samples16.reset(); }
 
     // BMP files. The readers reset the image first.
@@ -337,4 +341,5 @@ private:
     // Turns an image read with the file's rows and columns as they are the way a TIFF
     // orientation (274) says; 0 when the turned image cannot be made.
     int TurnAsTagged(int orientation);
+    int AllocatePlane(bool clear);
 };

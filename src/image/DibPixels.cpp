@@ -901,13 +901,20 @@ int CDib::CopyPixelsFrom(const CDib* source)
 
 int CDib::Render16To8()
 {
+    return Render16To8(0, GetHeight());
+}
+
+int CDib::Render16To8(int firstRow, int rows)
+{
     if (!m_samples16 || !Is8Bit())
         return 0;
     // The tables are built (and the display told) on first use; the rows are then computed as
     // the tables are defined, min(v >> shift, 255), which vectorizes where a lookup cannot.
     const int shift = std::clamp(theDisplaySettings.displayShift, 0, 8);
     theRGBquad.ShiftTable(shift);
-    for (int r = 0; r < GetHeight(); ++r)
+    const int end =
+        static_cast<int>(std::min<std::int64_t>(std::int64_t(firstRow) + rows, GetHeight()));
+    for (int r = std::max(firstRow, 0); r < end; ++r)
         RenderRow(Row16(r), RowPtr(r), GetWidth(), shift);
     return 1;
 }

@@ -31,6 +31,9 @@ constexpr std::uint16_t kLong = 4;
 constexpr std::uint32_t kMaxEntries = 4096;
 constexpr int kMaxSampleValues = 8;
 
+// Rows are read in chunks of about this size and finished while they are in the cache.
+constexpr std::uint64_t kTiffChunkBytes = std::uint64_t(512) << 10;
+
 // Code of a page whose layout the reader would get wrong (tiles and the like).
 constexpr int kTiffDirectoryLayout = 11;
 
@@ -612,41 +615,58 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
     auto imageRow = [](std::uint32_t fileRow) { return static_cast<int>(fileRow); };
     const bool inverted = d.photometric == 0;
     const bool toPlane = (bits == 12 || bits == 16) && !hasMap;
-    if (toPlane && !AllocateSamples16()) {
+    if (toPlane && !AllocateUnclearedSamples16()) {
         Reset();
         return 0;
     }
 
     bool ok = true;
+    bool rendered = false;  // the 8-bit view of the plane is made
     if (bits <= 8 || (bits == 16 && !hasMap)) {
-        // Straight into the rows: the packed pixels, or the 16-bit samples into the plane.
+        // Straight into the rows: the packed pixels, or the 16-bit samples into the plane. Each
+        // chunk of rows is finished (byte order, inversion and, when no turn follows, the 8-bit
+        // view) while it is still in the cache.
+        const bool swap = bits == 16 && little != kHostLittleEndian;
+        const bool turned = d.orientation >= 2 && d.orientation <= 8;
+        rendered = toPlane && !turned;
+        auto finish = [&](std::uint32_t first, std::uint32_t count) {
+            for (std::uint32_t r = first; r < first + count; ++r) {
+                if (bits <= 8 && inverted) {
+                    std::uint8_t* row = RowPtr(static_cast<int>(r));
+                    for (std::uint64_t i = 0; i < rowBytes; ++i)
+                        row[i] = static_cast<std::uint8_t>(~row[i]);
+                } else if (bits == 16 && (swap || inverted)) {
+                    std::uint16_t* row = Row16(static_cast<int>(r));
+                    if (swap)
+                        for (std::uint32_t c = 0; c < width; ++c)
+                            row[c] = static_cast<std::uint16_t>(row[c] << 8 | row[c] >> 8);
+                    if (inverted)
+                        for (std::uint32_t c = 0; c < width; ++c)
+                            row[c] = static_cast<std::uint16_t>(~row[c]);
+                }
+            }
+            if (rendered)
+                Render16To8(static_cast<int>(first), static_cast<int>(count));
+        };
+        auto rowAt = [&](std::uint32_t fileRow) -> void* {
+            const int r = imageRow(fileRow);
+            return bits == 16 ? static_cast<void*>(Row16(r)) : static_cast<void*>(RowPtr(r));
+        };
+        const std::uint32_t chunkRows = static_cast<std::uint32_t>(
+            std::max<std::uint64_t>(1, kTiffChunkBytes / std::max<std::uint64_t>(fileStride, 1)));
         for (const Strip& run : runs) {
-            ok = imageio::ReadRowsAt(
-                stream, run.offset, run.rows, rowBytes, fileStride, [&](std::size_t i) -> void* {
-                    const int r = imageRow(run.firstRow + static_cast<std::uint32_t>(i));
-                    return bits == 16 ? static_cast<void*>(Row16(r))
-                                      : static_cast<void*>(RowPtr(r));
-                });
+            for (std::uint32_t done = 0; ok && done < run.rows;) {
+                const std::uint32_t n = std::min(chunkRows, run.rows - done);
+                const std::uint32_t first = run.firstRow + done;
+                ok = imageio::ReadRowsAt(
+                    stream, run.offset + done * fileStride, n, rowBytes, fileStride,
+                    [&](std::size_t i) { return rowAt(first + static_cast<std::uint32_t>(i)); });
+                if (ok)
+                    finish(first, n);
+                done += n;
+            }
             if (!ok)
                 break;
-        }
-        if (ok && bits <= 8 && inverted)
-            for (std::uint32_t r = 0; r < height; ++r) {
-                std::uint8_t* row = RowPtr(static_cast<int>(r));
-                for (std::uint64_t i = 0; i < rowBytes; ++i)
-                    row[i] = static_cast<std::uint8_t>(~row[i]);
-            }
-        if (ok && bits == 16) {
-            const bool swap = little != kHostLittleEndian;
-            for (std::uint32_t r = 0; r < height; ++r) {
-                std::uint16_t* row = Row16(static_cast<int>(r));
-                if (swap)
-                    for (std::uint32_t c = 0; c < width; ++c)
-                        row[c] = static_cast<std::uint16_t>(row[c] << 8 | row[c] >> 8);
-                if (inverted)
-                    for (std::uint32_t c = 0; c < width; ++c)
-                        row[c] = static_cast<std::uint16_t>(~row[c]);
-            }
         }
     } else {
         // Through a buffer of whole rows, converted row by row.
@@ -708,7 +728,7 @@ int CDib::ReadTiff(std::FILE* stream, int littleEndian, std::uint32_t directoryO
         Reset();
         return 0;
     }
-    if (toPlane)
+    if (toPlane && !rendered)
         Render16To8();
     return 1;
 }

@@ -1,5 +1,6 @@
 #include "image/FileIo.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace imageio {
@@ -40,6 +41,18 @@ bool ReadAt(std::FILE* file, std::uint64_t offset, void* buffer, std::size_t siz
     }
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 &&
            std::fread(buffer, 1, size, file) == size;
+}
+
+std::uint64_t StartWriteBack(int fd, std::uint64_t from, std::uint64_t to)
+{
+    static const std::uint64_t page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t first = from / page * page;
+    const std::uint64_t end = to / page * page;
+    if (end <= first)
+        return from;
+    sync_file_range(fd, static_cast<off64_t>(first), static_cast<off64_t>(end - first),
+                    SYNC_FILE_RANGE_WRITE);
+    return end;
 }
 
 }  // namespace imageio

@@ -164,15 +164,19 @@ const ByteTable& CRGBquad::DisplayTable() const
 
 const std::uint8_t* CRGBquad::ShiftTable(int shift)
 {
-    if (!m_shiftTables[0]) {
-        for (int s = 0; s <= 8; ++s) {
-            auto table = std::make_unique<std::uint8_t[]>(65536);
-            for (int v = 0; v < 65536; ++v)
-                table[v] = static_cast<std::uint8_t>(std::min(v >> s, 255));
-            m_shiftTables[s] = std::move(table);
-        }
+    // Each table is made when its shift is first shown: a program that reads one image needs
+    // one of the nine.
+    std::unique_ptr<std::uint8_t[]>& table = m_shiftTables[std::clamp(shift, 0, 8)];
+    if (!table) {
+        const int s = std::clamp(shift, 0, 8);
+        table = std::make_unique_for_overwrite<std::uint8_t[]>(65536);
+        for (int v = 0; v < 65536; ++v)
+            table[v] = static_cast<std::uint8_t>(std::min(v >> s, 255));
+    }
+    if (!m_shiftTablesBuilt) {
+        m_shiftTablesBuilt = true;
         if (g_shiftHook)
             g_shiftHook();
     }
-    return m_shiftTables[std::clamp(shift, 0, 8)].get();
+    return table.get();
 }

@@ -34,7 +34,7 @@ public:
     const RGBQUAD* GetColorTable() const;
     // The table of display shift s (0..8), built on first use: v -> min(v >> s, 255).
     const std::uint8_t* ShiftTable(int shift);
-    bool ShiftTablesBuilt() const { return m_shiftTables[0] != nullptr; }
+    bool ShiftTablesBuilt() const { return m_shiftTablesBuilt; }
     // The byte table that shows a grey sample by the show-original and inverted flags.
     const ByteTable& DisplayTable() const;
 
@@ -68,6 +68,7 @@ public:
 
 private:
     std::array<std::unique_ptr<std::uint8_t[]>, 9> m_shiftTables;
+    bool m_shiftTablesBuilt = false;
 };
 
 extern CRGBquad theRGBquad;

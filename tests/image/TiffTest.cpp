@@ -4,6 +4,7 @@
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -141,6 +142,17 @@ void Make16(CDib& dib, int w, int h, unsigned seed)
             dib.Row16(r)[c] = static_cast<std::uint16_t>(rng());
 }
 
+// Where two long byte strings first differ (the shorter one's end when one begins the other),
+// -1 when they are equal: a mismatch in megabytes of pixels is told by its place.
+long long FirstDifference(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return static_cast<long long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long long>(n);
+}
+
 class TiffOptionReset {
 public:
     ~TiffOptionReset() { Tiff16BitOption = 1; }
@@ -172,6 +184,53 @@ TEST(TiffWrite, PageLayoutOfAnEightBitImage)
     EXPECT_EQ(Le16(b, map + 2 * 255), 65535);
     EXPECT_EQ(Le16(b, map + 2 * 1), 257);
     EXPECT_EQ(b.substr(5534, 640), std::string(reinterpret_cast<const char*>(dib.RowPtr(0)), 640));
+}
+
+// A 16-bit page of megabytes leaves the writer in pieces, each sent on to the disk before the
+// next is written; the file still holds exactly the layout's bytes: header, strip offsets and
+// byte counts (a row each), directory, then the rows in the file's byte order.
+TEST(TiffWrite, ALargeSixteenBitPageHoldsExactlyItsBytes)
+{
+    TempDir dir;
+    const std::uint32_t w = 1001, h = 700;  // odd rows, so the pages of the file split them
+    CDib dib;
+    Make16(dib, static_cast<int>(w), static_cast<int>(h), 11);
+    for (int order : {1, 0}) {
+        SCOPED_TRACE(order ? "II" : "MM");
+        const bool little = order == 1;
+        const auto file = dir / "big16.tif";
+        ASSERT_EQ(dib.WriteTiff(file, order), 1);
+        std::string expect = little ? "II" : "MM";
+        auto put = [&](std::uint32_t v, int size) { Put(expect, expect.size(), v, size, little); };
+        const std::uint32_t rowBytes = 2 * w, ifd = 8 + 8 * h, first = ifd + 2 + 12 * 11 + 4;
+        put(42, 2);
+        put(ifd, 4);
+        for (std::uint32_t i = 0; i < h; ++i)
+            put(first + i * rowBytes, 4);
+        for (std::uint32_t i = 0; i < h; ++i)
+            put(rowBytes, 4);
+        // the strip arrays (273, 279) are the blocks at 8 and 8 + 4h
+        const Field entries[] = {
+            {256, 4, {w}}, {257, 4, {h}},         {258, 3, {16}}, {259, 3, {1}},
+            {262, 3, {1}}, {273, 4, {8}},         {274, 3, {1}},  {277, 4, {1}},
+            {278, 4, {1}}, {279, 4, {8 + 4 * h}}, {284, 3, {1}},
+        };
+        put(11, 2);
+        for (const Field& e : entries) {
+            const bool array = e.tag == 273 || e.tag == 279;
+            put(e.tag, 2);
+            put(e.type, 2);
+            put(array ? h : 1, 4);
+            put(e.values[0], e.type == 3 ? 2 : 4);
+            if (e.type == 3)
+                put(0, 2);
+        }
+        put(0, 4);  // no next page
+        for (std::uint32_t r = 0; r < h; ++r)
+            for (std::uint32_t c = 0; c < w; ++c)
+                put(dib.Row16(static_cast<int>(r))[c], 2);
+        EXPECT_EQ(FirstDifference(ReadFile(file), expect), -1);
+    }
 }
 
 TEST(TiffWrite, EveryKindPassesLibtiffAndImageMagickWithItsPixels)
@@ -715,6 +774,108 @@ TEST(TiffRead, StripsAreReadAtTheirOwnOffsets)
     CDib dib;
     ASSERT_EQ(dib.ReadTiff(dir / "s.tif"), 1);
     EXPECT_EQ(Grey8Of(dib), rows[0] + rows[1] + rows[2] + rows[3]);
+}
+
+// Pages of megabytes are read a chunk of rows at a time and each chunk is finished (byte order,
+// white-is-zero, the 8-bit view of 16-bit samples) as it comes. Every chunk must land on its own
+// rows whatever the order of the strips in the file, the padding of odd rows, the byte order or
+// the turn of the page.
+TEST(TiffRead, PagesOfManyChunksReadWithTheirPixels)
+{
+    const std::uint32_t w = 1001, h = 700;  // 16-bit: 1.4 MB; the plane's rows have padding
+    struct Case {
+        const char* name;
+        bool little;
+        int bits;         // 8 or 16
+        int photometric;  // 1, or 0 for white-is-zero
+        int compression;  // 1, or 32771: odd rows padded to an even length
+        std::uint32_t rowsPerStrip;
+        bool lastStripFirst;  // strips stored in reverse order
+        int orientation;      // 1, or 3: turned by half a circle
+    };
+    const Case cases[] = {
+        {"16-bit II in one strip", true, 16, 1, 1, h, false, 1},
+        {"16-bit MM", false, 16, 1, 1, h, false, 1},
+        {"16-bit white is zero", true, 16, 0, 1, h, false, 1},
+        {"16-bit strips last first", true, 16, 1, 1, 300, true, 1},
+        {"16-bit MM turned", false, 16, 1, 1, 300, false, 3},
+        {"8-bit padded rows, white is zero", true, 8, 0, 32771, h, false, 1},
+    };
+    auto sample = [](std::uint32_t r, std::uint32_t c, int bits) {
+        const std::uint32_t v = r * 7919u + c * 104729u + r * c;
+        return static_cast<std::uint16_t>(bits == 8 ? v & 0xFF : v & 0xFFFF);
+    };
+    TempDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::uint32_t rowBytes = w * static_cast<std::uint32_t>(k.bits) / 8;
+        const bool padded = k.compression == 32771 && (rowBytes & 1);
+        const bool turned = k.orientation == 3;
+        std::vector<std::string> strips;
+        for (std::uint32_t first = 0; first < h; first += k.rowsPerStrip) {
+            std::string strip;
+            for (std::uint32_t f = first; f < std::min(h, first + k.rowsPerStrip); ++f) {
+                for (std::uint32_t c = 0; c < w; ++c) {
+                    std::uint16_t v =
+                        sample(turned ? h - 1 - f : f, turned ? w - 1 - c : c, k.bits);
+                    if (k.photometric == 0)
+                        v = static_cast<std::uint16_t>(~v & (k.bits == 8 ? 0xFF : 0xFFFF));
+                    if (k.bits == 8)
+                        strip += static_cast<char>(v);
+                    else
+                        Put(strip, strip.size(), v, 2, k.little);
+                }
+                if (padded)
+                    strip += '\0';
+            }
+            strips.push_back(strip);
+        }
+        const std::size_t n = strips.size();
+        std::vector<std::string> stored(strips);
+        if (k.lastStripFirst)
+            std::reverse(stored.begin(), stored.end());
+        const std::string bytes = BuildTiff(k.little, stored, [&](const auto& o) {
+            std::vector<std::uint32_t> offsets(n), counts(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                offsets[i] = o[k.lastStripFirst ? n - 1 - i : i];
+                counts[i] = static_cast<std::uint32_t>(strips[i].size());
+            }
+            auto f = GreyFields(w, h, static_cast<std::uint32_t>(k.bits), offsets, k.rowsPerStrip,
+                                k.photometric);
+            f[3].values = {static_cast<std::uint32_t>(k.compression)};
+            f.push_back({279, 4, counts});
+            if (k.orientation != 1)
+                f.push_back({274, 3, {static_cast<std::uint32_t>(k.orientation)}});
+            return f;
+        });
+        const auto file = dir / "chunks.tif";
+        WriteFile(file, bytes);
+        CDib dib;
+        auto read = ReadFileTiff(dib, file);
+        ASSERT_EQ(read.ok, 1) << (read.messages.empty() ? "" : read.messages[0]);
+        ASSERT_EQ(dib.GetWidth(), static_cast<int>(w));
+        ASSERT_EQ(dib.GetHeight(), static_cast<int>(h));
+        std::string samples, shown;
+        const std::uint8_t* table = theRGBquad.ShiftTable(theDisplaySettings.displayShift);
+        for (std::uint32_t r = 0; r < h; ++r)
+            for (std::uint32_t c = 0; c < w; ++c) {
+                const std::uint16_t v = sample(r, c, k.bits);
+                Put(samples, samples.size(), v, 2, true);
+                shown += static_cast<char>(k.bits == 8 ? v : table[v]);
+            }
+        EXPECT_EQ(FirstDifference(Grey8Of(dib), shown), -1);
+        if (k.bits == 8) {
+            EXPECT_EQ(dib.GetSamples16(), nullptr);
+            continue;
+        }
+        ASSERT_NE(dib.GetSamples16(), nullptr);
+        EXPECT_EQ(FirstDifference(Plane16(dib), samples), -1);
+        // the samples past each row's width are 0, as in a cleared plane
+        const std::ptrdiff_t stride = dib.Row16(1) - dib.Row16(0);
+        for (std::uint32_t r = 0; r < h; ++r)
+            for (std::ptrdiff_t c = w; c < stride; ++c)
+                ASSERT_EQ(dib.Row16(static_cast<int>(r))[c], 0) << r << "," << c;
+    }
 }
 
 TEST(TiffRead, SampleLayouts)
