@@ -7,7 +7,6 @@
 #include "document/PointDocument.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
-#include "image/Dib.h"
 #include "platform/Numbers.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
@@ -25,7 +24,6 @@
 #include <QMenuBar>
 #include <QTreeWidget>
 #include <QTest>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -83,7 +81,19 @@ public:
 
 }  // namespace
 
-using DocumentWiring = AppFixture;
+struct DocumentWiring : AppFixture {
+    // A double click on the first row's name, as a user loads its image: it loads, untold.
+    void ExpectTheFirstRowLoadsOnADoubleClick(CZorvelView& rows)
+    {
+        const QModelIndex cell = rows.model()->index(0, rows.horizontalHeader()->logicalIndex(1));
+        ASSERT_EQ(Doc().m_rowList[0]->m_strName, "a.bmp");
+        ui->messages.clear();
+        QTest::mouseDClick(rows.viewport(), Qt::LeftButton, {}, rows.visualRect(cell).center());
+        EXPECT_EQ(rows.Logic().m_nLoadedRow, 0);
+        EXPECT_TRUE(Doc().m_bImageLoaded);
+        EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+    }
+};
 
 TEST_F(DocumentWiring, TheDocumentsCommandsAreOnTheMenus)
 {
@@ -245,14 +255,7 @@ TEST_F(DocumentWiring, AddingWithParametersKeepsTheDocumentsImageFolder)
                          kHeader + Row(1, "a.bmp "));
     Put(b / "b.zvh", "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n[scale = 2]\r\n" +
                          kHeader + Row(2, "b.bmp "));
-    {
-        CDib image(32, 24, 24);
-        ASSERT_TRUE(image.CreateSection());
-        std::FILE* f = std::fopen((a / "a.bmp").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        EXPECT_NE(image.WriteBmp(f), 0);
-        ASSERT_EQ(std::fclose(f), 0);
-    }
+    ASSERT_TRUE(testsupport::WriteBlankBmp(a / "a.bmp", 32, 24));
     ASSERT_TRUE(Start());
     Frame().resize(1400, 900);
     Frame().show();
@@ -285,13 +288,7 @@ TEST_F(DocumentWiring, AddingWithParametersKeepsTheDocumentsImageFolder)
 
     auto* rows = Frame().findChild<CZorvelView*>();
     ASSERT_NE(rows, nullptr);
-    const QModelIndex cell = rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1));
-    ASSERT_EQ(Doc().m_rowList[0]->m_strName, "a.bmp");
-    ui->messages.clear();
-    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(cell).center());
-    EXPECT_EQ(rows->Logic().m_nLoadedRow, 0);
-    EXPECT_TRUE(Doc().m_bImageLoaded);
-    EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+    ExpectTheFirstRowLoadsOnADoubleClick(*rows);
 }
 
 // Opening a point file gives its own image folder, also when the document already had that
@@ -307,14 +304,7 @@ TEST_F(DocumentWiring, OpeningAPointFileTakesItsImageFolderBackFromTheInputTree)
     Put(a / "a.zvh", "[Image_file_path = .\\]\r\n" + rest);
     Put(a / "full.zvh", "[Image_file_path = " + own + "]\r\n" + rest);
     fs::create_directories(b);
-    {
-        CDib image(32, 24, 24);
-        ASSERT_TRUE(image.CreateSection());
-        std::FILE* f = std::fopen((a / "a.bmp").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        EXPECT_NE(image.WriteBmp(f), 0);
-        ASSERT_EQ(std::fclose(f), 0);
-    }
+    ASSERT_TRUE(testsupport::WriteBlankBmp(a / "a.bmp", 32, 24));
     // The point file dialog opens in A, the first folder of its history.
     Prepare({{"Version 1.0/DirHistDoc_0", own.c_str()}});
     ASSERT_TRUE(Start());
@@ -369,13 +359,7 @@ TEST_F(DocumentWiring, OpeningAPointFileTakesItsImageFolderBackFromTheInputTree)
         EXPECT_NE(title().find("Header ( )"), std::string::npos) << title();
         EXPECT_FALSE(Doc().IsModified());
 
-        const QModelIndex cell = rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1));
-        ASSERT_EQ(Doc().m_rowList[0]->m_strName, "a.bmp");
-        ui->messages.clear();
-        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(cell).center());
-        EXPECT_EQ(rows->Logic().m_nLoadedRow, 0);
-        EXPECT_TRUE(Doc().m_bImageLoaded);
-        EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+        ExpectTheFirstRowLoadsOnADoubleClick(*rows);
         Spin(20);
         EXPECT_NE(title().find("ImageDir [" + own + "*.bmp]"), std::string::npos) << title();
         EXPECT_NE(title().find("Header ( )"), std::string::npos) << title();

@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include "image/Dib.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -181,6 +184,18 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes)
         std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool WriteBlankBmp(const std::filesystem::path& path, int width, int height)
+{
+    CDib dib(width, height, 24);
+    if (!dib.CreateSection())
+        return false;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = dib.WriteBmp(f) != 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace testsupport

@@ -45,6 +45,8 @@ std::filesystem::path DataPath(std::string_view relative);
 std::string ReadFile(const std::filesystem::path& path);
 // Writes `bytes` as the whole file, making its folder first.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// Writes a black 24-bit BMP of the given size; false when it cannot be written.
+bool WriteBlankBmp(const std::filesystem::path& path, int width = 64, int height = 48);
 
 }  // namespace testsupport
 

@@ -639,14 +639,7 @@ struct ScaleDrawing : CalcPanesInFrame {
 // the first bar is widened, both do.
 TEST_F(ScaleDrawing, TheLastScaleBarDrawnCalibratesWithoutAveraging)
 {
-    {
-        CDib image(200, 150, 24);
-        ASSERT_TRUE(image.CreateSection());
-        std::FILE* f = std::fopen((dir / "s.bmp").c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        EXPECT_NE(image.WriteBmp(f), 0);
-        ASSERT_EQ(std::fclose(f), 0);
-    }
+    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "s.bmp", 200, 150));
     testsupport::WriteFile(dir / "s.zvh",
                            "[scale = 1]\r\ndata number    number of points\r\n"
                            "         1              0 [s.bmp ]\r\n");

@@ -343,18 +343,6 @@ struct RowListUser : AppFixture {
     }
 };
 
-bool WriteBmp(const std::filesystem::path& path, int width = 64, int height = 48)
-{
-    CDib dib(width, height, 24);
-    if (!dib.CreateSection())
-        return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool ok = dib.WriteBmp(f) != 0;
-    return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 // Cut a row, sort by a click on the Number header, paste: the cut row is in the saved file.
@@ -416,7 +404,7 @@ TEST_F(RowListUser, EditKeysCutPasteAndUndoRows)
 TEST_F(RowListUser, NumbersAreEditedInPlaceWithARowLoaded)
 {
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
-        ASSERT_TRUE(WriteBmp(dir / name));
+        ASSERT_TRUE(testsupport::WriteBlankBmp(dir / name));
     StartOn(
         "data number    number of points\r\n"
         "         1              0 [a.bmp ]\r\n"
@@ -478,7 +466,7 @@ TEST_F(RowListUser, NumbersAreEditedInPlaceWithARowLoaded)
 TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
 {
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
-        ASSERT_TRUE(WriteBmp(dir / name));
+        ASSERT_TRUE(testsupport::WriteBlankBmp(dir / name));
     StartOn(
         "data number    number of points\r\n"
         "         9              0 [e.bmp ]\r\n"
@@ -574,7 +562,7 @@ TEST_F(RowListUser, SortKeepsTheSelectionForRenumber)
 TEST_F(RowListUser, SpreadCommandsFollowTheCheckedRowsWithARowLoaded)
 {
     for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
-        ASSERT_TRUE(WriteBmp(dir / name));
+        ASSERT_TRUE(testsupport::WriteBlankBmp(dir / name));
     StartOn(
         "data number    number of points\r\n"
         "         1              2 [a.bmp ]\r\n"
@@ -617,8 +605,8 @@ TEST_F(RowListUser, SpreadCommandsFollowTheCheckedRowsWithARowLoaded)
 // check. A double click on the text leaves the check alone.
 TEST_F(RowListUser, DoubleClickOnTheCheckBoxLoadsTheRow)
 {
-    ASSERT_TRUE(WriteBmp(dir / "d.bmp", 64, 48));
-    ASSERT_TRUE(WriteBmp(dir / "e.bmp", 40, 30));
+    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "d.bmp", 64, 48));
+    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "e.bmp", 40, 30));
     StartOn(
         "data number    number of points\r\n"
         "         1              0 [d.bmp ]\r\n"
@@ -676,7 +664,7 @@ TEST_F(RowListUser, DoubleClickOnTheCheckBoxLoadsTheRow)
 TEST_F(RowListUser, RegistrationTakesTheRowsShownSelected)
 {
     for (const char* name : {"d.bmp", "e.bmp", "f.bmp"})
-        ASSERT_TRUE(WriteBmp(dir / name));
+        ASSERT_TRUE(testsupport::WriteBlankBmp(dir / name));
     StartOn(
         "data number    number of points\r\n"
         "         1              0 [d.bmp ]\r\n"
