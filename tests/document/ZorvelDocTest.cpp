@@ -765,8 +765,9 @@ TEST_F(ZorvelDocTest, ReadingAgainDuringARunLeavesNoPointerToTheOldRows)
                 return named;
         return false;
     };
-    if (doc->m_pCurrentRow)
+    if (doc->m_pCurrentRow) {
         EXPECT_TRUE(live(doc->m_pCurrentRow));
+    }
     for (const CRowRecord* row : doc->m_workList)
         EXPECT_TRUE(live(row));
     for (const CRowRecord* row : doc->m_savedRowList)

@@ -26,7 +26,8 @@ echo "ctest in $(basename "$PWD") $costs: $*" >>"$RUN_LOG"
 EOS
 chmod +x "$work/tree/scripts/"* "$work/bin/"*
 fail=0
-RUN_LOG="$work/log" TREE="$work/tree" PATH="$work/bin:$PATH" "$work/tree/scripts/test" ||
+env -u ZORVEL_TEST_BUILD -u ZORVEL_OPT_BUILD -u ZORVEL_FUZZ_BUILD \
+  RUN_LOG="$work/log" TREE="$work/tree" PATH="$work/bin:$PATH" "$work/tree/scripts/test" ||
   { echo "scripts/test failed"; fail=1; }
 cat "$work/log"
 
@@ -41,6 +42,11 @@ expect '^cmake --build build-opt --target qt_tests$' "the Qt tests' optimised bu
 expect '^ctest in build-opt seeded: -L qt ' "the Qt tests, long ones first, on the optimised build"
 expect '^fuzz-compile$' "the clang fuzz build"
 grep -q -- '-DCMAKE_CXX_FLAGS=-O1' "$work/log" || { echo "the library under test is not at -O1"; fail=1; }
+# The Qt tests on the optimised build run the program's code as users get it: no extra flags.
+if grep -E '^cmake -S \. -B build-opt ' "$work/log" | grep -q -- '-DZORVEL_UI_CXX_FLAGS'; then
+  echo "the optimised build compiles the Qt layer with flags of its own"
+  fail=1
+fi
 
 # ctest stops reading its times at the first line that is not "name runs seconds".
 if bad=$(grep -nvE '^[^ ]+ [0-9]+ [0-9]+(\.[0-9]+)?$' "$repo/tests/ctest-costs.txt"); then
