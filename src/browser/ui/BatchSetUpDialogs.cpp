@@ -518,7 +518,11 @@ const ParamInfo* InfoOfKey(const std::string& key)
 
 CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRecord& record,
                                        CDocParams& doc, QWidget* parent)
-    : QDialog(parent), m_nKind(kind), m_table(table), m_record(record), m_doc(doc)
+    : CCodeDialog(QDialog::Rejected, parent),
+      m_nKind(kind),
+      m_table(table),
+      m_record(record),
+      m_doc(doc)
 {
     setWindowTitle(U("パラメーター設定"));
     // Bending smooths only the curvature and the shear angle.

@@ -7,6 +7,7 @@
 
 #include "browser/BatchAnalysis.h"
 #include "browser/BatchCalc.h"
+#include "widgets/ui/CodeDialog.h"
 
 #include <QDialog>
 #include <map>
@@ -45,7 +46,8 @@ private:
     QComboBox* m_outputStack = nullptr;
 };
 
-class CDialogBatchParams : public QDialog {
+// Ends Accepted ("次へ"), with kBatchBack ("戻る") or Rejected as its Cancel.
+class CDialogBatchParams : public CCodeDialog {
     Q_OBJECT
 public:
     CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRecord& record, CDocParams& doc,

@@ -13,7 +13,8 @@
 #include <QPushButton>
 #include <cfloat>
 
-CLengthDialog::CLengthDialog(CZorvelDoc* doc, QWidget* parent) : QDialog(parent), m_doc(doc)
+CLengthDialog::CLengthDialog(CZorvelDoc* doc, QWidget* parent)
+    : CCodeDialog(QDialog::Rejected, parent), m_doc(doc)
 {
     setWindowTitle(QStringLiteral("Length"));
     m_text = new QLabel(QStringLiteral("Length"), this);

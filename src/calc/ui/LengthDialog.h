@@ -4,7 +4,8 @@
 // the reference length: the pane's scale is multiplied by reference / mean through
 // HINT_CALC_LENGTH_RESULT on the document, and the dialog closes as "Close" does.
 
-#include <QDialog>
+#include "widgets/ui/CodeDialog.h"
+
 #include <QString>
 
 class CZorvelDoc;
@@ -13,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CLengthDialog : public QDialog {
+class CLengthDialog : public CCodeDialog {
     Q_OBJECT
 public:
     CLengthDialog(CZorvelDoc* doc, QWidget* parent);

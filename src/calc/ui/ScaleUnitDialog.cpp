@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CScaleUnitDialog::CScaleUnitDialog(QWidget* parent) : QDialog(parent)
+CScaleUnitDialog::CScaleUnitDialog(QWidget* parent) : CCodeDialog(QDialog::Rejected, parent)
 {
     setWindowTitle(QStringLiteral("Scale"));
     auto* layout = new QVBoxLayout(this);

@@ -3,12 +3,12 @@
 // the user's own unit) and whether several measurements are averaged (otherwise the last one
 // is used).
 
-#include <QDialog>
+#include "widgets/ui/CodeDialog.h"
 
 class QCheckBox;
 class QLineEdit;
 
-class CScaleUnitDialog : public QDialog {
+class CScaleUnitDialog : public CCodeDialog {
     Q_OBJECT
 public:
     explicit CScaleUnitDialog(QWidget* parent);

@@ -1,5 +1,7 @@
 #include "document/ui/DialogRegister.h"
 
+#include "document/DocumentDialogs.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -9,7 +11,7 @@
 #include <QVBoxLayout>
 
 CDialogRegisterBase::CDialogRegisterBase(const QString& checkText, QWidget* parent)
-    : QDialog(parent)
+    : CCodeDialog(kDialogCancel, parent)
 {
     setWindowTitle("図形登録");
     auto* icon = new QLabel(this);
@@ -37,9 +39,9 @@ CDialogRegisterBase::CDialogRegisterBase(const QString& checkText, QWidget* pare
     layout->addLayout(top);
     layout->addLayout(buttons);
 
-    connect(m_yes, &QPushButton::clicked, this, [this] { Finish(6); });
-    connect(m_no, &QPushButton::clicked, this, [this] { Finish(7); });
-    connect(m_cancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(m_yes, &QPushButton::clicked, this, [this] { Finish(kDialogYes); });
+    connect(m_no, &QPushButton::clicked, this, [this] { Finish(kDialogNo); });
+    connect(m_cancel, &QPushButton::clicked, this, &CCodeDialog::reject);
 }
 
 void CDialogRegisterBase::showEvent(QShowEvent* event)

@@ -3,16 +3,17 @@
 // "はい(&Y)", "いいえ(&N)" and "ｷｬﾝｾﾙ", and one check box. CDialogRegisterRows (dialog 271)
 // asks whether the figures go into the selected rows too; CDialogRegisterConfirm (dialog 282)
 // whether registration keeps asking. exec() ends with 6 (Yes) or 7 (No) after the check box's
-// value went into m_nCheck, or 2 (Cancel) leaving it.
+// value went into m_nCheck, or 2 (Cancel, Escape, the close box) leaving it.
 
-#include <QDialog>
+#include "widgets/ui/CodeDialog.h"
+
 #include <QString>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 
-class CDialogRegisterBase : public QDialog {
+class CDialogRegisterBase : public CCodeDialog {
     Q_OBJECT
 public:
     // Filled before exec(), read after it.

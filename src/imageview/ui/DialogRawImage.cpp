@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint32_t kLargest = 2147483647;
 }
 
-CDialogRawImage::CDialogRawImage(QWidget* parent) : QDialog(parent)
+CDialogRawImage::CDialogRawImage(QWidget* parent) : CCodeDialog(QDialog::Rejected, parent)
 {
     setWindowTitle("User definition of 8-bit monochrome image");
     m_infoLabel = new QLabel(this);

@@ -3,7 +3,7 @@
 // height, header bytes and the direction of its rows). OK is refused, with a message, while the
 // values could not be read from the file.
 
-#include <QDialog>
+#include "widgets/ui/CodeDialog.h"
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-class CDialogRawImage : public QDialog {
+class CDialogRawImage : public CCodeDialog {
     Q_OBJECT
 public:
     explicit CDialogRawImage(QWidget* parent = nullptr);

@@ -39,7 +39,7 @@ QStringList RowTexts(const CImgcb& r)
 }  // namespace
 
 CDialogRawFormats::CDialogRawFormats(ImageFormatList& list, QWidget* parent)
-    : QDialog(parent), m_editor(list)
+    : CCodeDialog(QDialog::Rejected, parent), m_editor(list)
 {
     setWindowTitle("User definition of 8-bit monochrome image");
     m_list = new QTreeWidget(this);

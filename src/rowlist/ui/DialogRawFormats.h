@@ -4,13 +4,12 @@
 // leaves it as it was.
 
 #include "image/Imgcb.h"
-
-#include <QDialog>
+#include "widgets/ui/CodeDialog.h"
 
 class QPushButton;
 class QTreeWidget;
 
-class CDialogRawFormats : public QDialog {
+class CDialogRawFormats : public CCodeDialog {
     Q_OBJECT
 public:
     CDialogRawFormats(ImageFormatList& list, QWidget* parent = nullptr);

@@ -49,7 +49,7 @@ void AddOkCancel(QDialog* dialog, QBoxLayout* layout)
 }
 
 // OK, the further button and Cancel in one row.
-QHBoxLayout* ButtonRow(QDialog* dialog, const char* allText, QPushButton** all)
+QHBoxLayout* ButtonRow(CCodeDialog* dialog, const char* allText, QPushButton** all)
 {
     auto* row = new QHBoxLayout;
     auto* ok = new QPushButton("OK", dialog);
@@ -64,8 +64,7 @@ QHBoxLayout* ButtonRow(QDialog* dialog, const char* allText, QPushButton** all)
     }
     auto* cancel = new QPushButton("ｷｬﾝｾﾙ", dialog);
     row->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, dialog,
-                     [dialog] { dialog->done(kDialogCancel); });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &CCodeDialog::reject);
     return row;
 }
 
@@ -154,7 +153,7 @@ QLabel* CRecordEditorDialog::Display(int control) const
 // ----- 212 ----------------------------------------------------------------------------------
 
 CDialogTailDelete::CDialogTailDelete(TailDialogValues& values, QWidget* parent)
-    : QDialog(parent), m_values(values)
+    : CCodeDialog(QDialog::Rejected, parent), m_values(values)
 {
     setWindowTitle(U(values.caption));
     auto* layout = new QVBoxLayout(this);
@@ -187,7 +186,7 @@ void CDialogTailDelete::accept()
 // ----- 214 / 264 ----------------------------------------------------------------------------
 
 CDialogFigureDelete::CDialogFigureDelete(const std::string& message, QWidget* parent)
-    : QDialog(parent)
+    : CCodeDialog(kDialogCancel, parent)
 {
     setWindowTitle("図形属性変換");
     auto* layout = new QVBoxLayout(this);
@@ -196,7 +195,7 @@ CDialogFigureDelete::CDialogFigureDelete(const std::string& message, QWidget* pa
 }
 
 CDialogFigureConvert::CDialogFigureConvert(FigureConvertValues& values, QWidget* parent)
-    : QDialog(parent), m_values(values)
+    : CCodeDialog(kDialogCancel, parent), m_values(values)
 {
     setWindowTitle("図形属性変換");
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 // in range run when a field is left or a box is clicked.
 
 #include "rowlist/RowListDialogs.h"
+#include "widgets/ui/CodeDialog.h"
 
 #include <QDialog>
 
@@ -31,8 +32,8 @@ private:
     QLabel* m_texts[9] = {};
 };
 
-// 212: n within the limits (the check runs on OK).
-class CDialogTailDelete : public QDialog {
+// 212: n within the limits (the check runs on OK). Ends Accepted, or Rejected as its Cancel.
+class CDialogTailDelete : public CCodeDialog {
     Q_OBJECT
 public:
     explicit CDialogTailDelete(TailDialogValues& values, QWidget* parent = nullptr);
@@ -45,7 +46,7 @@ private:
 };
 
 // 214 and 264: OK ends with 1, the apply-to-all button with 6, Cancel with 2.
-class CDialogFigureDelete : public QDialog {
+class CDialogFigureDelete : public CCodeDialog {
     Q_OBJECT
 public:
     CDialogFigureDelete(const std::string& message, QWidget* parent = nullptr);
@@ -55,7 +56,7 @@ private:
     QPushButton* m_all = nullptr;
 };
 
-class CDialogFigureConvert : public QDialog {
+class CDialogFigureConvert : public CCodeDialog {
     Q_OBJECT
 public:
     CDialogFigureConvert(FigureConvertValues& values, QWidget* parent = nullptr);

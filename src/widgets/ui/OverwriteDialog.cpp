@@ -19,7 +19,8 @@ const char* const kLabels[] = {"パス：",     "ファイル：", "サイズ：
 
 }  // namespace
 
-COverwriteDialog::COverwriteDialog(int templateId, QWidget* parent) : QDialog(parent)
+COverwriteDialog::COverwriteDialog(int templateId, QWidget* parent)
+    : CCodeDialog(QDialog::Rejected, parent)
 {
     setWindowTitle("すでに同名のファイルがあります！　どうします？");
     setObjectName(QStringLiteral("OverwriteDialog%1").arg(templateId));

@@ -2,17 +2,16 @@
 // The file-exists dialogs: the existing file's folder, name, size, times and attributes, and
 // what to do. COverwriteDialog (dialog 274) offers "上書き" and "戻る"; CBackupOverwriteDialog
 // (dialog 149) offers "上書き", a backup under another extension first, and "ｷｬﾝｾﾙ". exec()
-// ends Accepted when the file may now be written.
+// ends Accepted when the file may now be written, Rejected otherwise.
 
 #include "browser/OverwriteStatus.h"
-
-#include <QDialog>
+#include "widgets/ui/CodeDialog.h"
 
 class QButtonGroup;
 class QLabel;
 class QPushButton;
 
-class COverwriteDialog : public QDialog {
+class COverwriteDialog : public CCodeDialog {
     Q_OBJECT
 public:
     explicit COverwriteDialog(QWidget* parent = nullptr) : COverwriteDialog(274, parent) {}

@@ -17,6 +17,7 @@
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
+#include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 #include "support/UiWait.h"
 #include "widgets/ui/CommandActions.h"
@@ -25,16 +26,19 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <cstdlib>
@@ -770,6 +774,110 @@ TEST_F(RowListUser, AJitteredClickOnACheckBoxSelectsNoRange)
         EXPECT_EQ(list->SelectedItems(), std::vector<int>{d});
         EXPECT_TRUE(Doc().m_selectedRows.empty());
         EXPECT_EQ(rows.m_nLoadedRow, -1);
+    }
+}
+
+namespace {
+
+// Leaves every figure question of the row list that comes up with Escape or with the close box,
+// recording the question.
+class QuestionLeaver {
+public:
+    explicit QuestionLeaver(bool closeBox)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, closeBox] { Poll(closeBox); });
+        m_timer.start();
+    }
+    std::vector<QString> asked;
+
+private:
+    void Poll(bool closeBox)
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || !modal->isVisible() ||
+            !(qobject_cast<CDialogFigureDelete*>(modal) ||
+              qobject_cast<CDialogFigureConvert*>(modal)))
+            return;
+        m_last = modal;
+        asked.push_back(modal->findChild<QLabel*>()->text());
+        if (closeBox) {
+            QCloseEvent close;
+            QApplication::sendEvent(modal->windowHandle(), &close);
+        } else {
+            QWidget* focus = modal->focusWidget();
+            QTest::keyClick(focus ? focus : modal, Qt::Key_Escape);
+        }
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+}  // namespace
+
+// Rows e to g chosen by a drag, a click on the 決点 or 基準 header, Return at "3 lines are
+// selected", then the question about e left with Escape or the close box: that is the question's
+// Cancel, so nothing is deleted or converted and no question about f follows.
+TEST_F(RowListUser, EscapeOrTheCloseBoxAtAColumnQuestionEndsTheCommand)
+{
+    std::string text =
+        "data number    number of points\r\n"
+        "         1              0 [d.bmp ]\r\n";
+    for (const char* name : {"e.bmp", "f.bmp", "g.bmp"})
+        text += platform::Format("%10d     %10d [%s ]\r\n", name[0] - 'a', 4, name) +
+                "0: 1000 1000 R\r\n1: 3000 1000 R\r\n2: 1000 1000 B\r\n3: 2000 2000 T\r\n";
+    StartOn(text);
+    const int e = Item("e.bmp"), f = Item("f.bmp"), g = Item("g.bmp");
+    CRowListLogic& rows = list->Logic();
+    for (int item : {e, f, g}) {
+        ASSERT_EQ(rows.ItemRow(item)->ChainPointCount(), 2);
+        ASSERT_EQ(rows.ItemRow(item)->m_nChainTip, 2);
+        ASSERT_EQ(rows.ItemRow(item)->GetReferenceKind(), 2);
+    }
+    QWidget* viewport = list->viewport();
+    QHeaderView* header = list->horizontalHeader();
+
+    struct Case {
+        const char* name;
+        int column;
+        bool closeBox;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"決点, Escape", kColChain, false, "決点 tip: 2 end: 2 を削除しますよ！"},
+        {"決点, close box", kColChain, true, "決点 tip: 2 end: 2 を削除しますよ！"},
+        {"基準, Escape", kColReference, false, "基準 Line を削除／変換"},
+        {"基準, close box", kColReference, true, "基準 Line を削除／変換"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, Cell(e));
+        QTest::mouseMove(viewport, Cell(e) + QPoint(0, 3));
+        QTest::mouseMove(viewport, Cell(g));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, Cell(g));
+        ASSERT_EQ(list->SelectedItems(), (std::vector<int>{e, f, g}));
+        const int modified = Doc().m_bPointModified;
+        KeyAnsweredBoxes boxes;
+        QuestionLeaver leaver(c.closeBox);
+        const int x = header->sectionViewportPosition(c.column) + 5;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{"3 lines are selected"});
+        EXPECT_EQ(leaver.asked.size(), 1u) << "the command went on after the question about e";
+        if (!leaver.asked.empty()) {
+            EXPECT_EQ(leaver.asked[0], QString::fromUtf8("Number:    4\nFilename:  e.bmp\n\n") +
+                                           QString::fromUtf8(c.question));
+        }
+        for (int item : {e, f, g}) {
+            const CRowRecord& row = *rows.ItemRow(item);
+            EXPECT_EQ(row.ChainPointCount(), 2) << row.m_strName;
+            EXPECT_EQ(row.m_nChainTip, 2) << row.m_strName;
+            EXPECT_EQ(row.GetReferenceKind(), 2) << row.m_strName;
+            EXPECT_TRUE(row.m_dots.empty() && row.m_lines.empty()) << row.m_strName;
+        }
+        EXPECT_EQ(Doc().m_bPointModified, modified);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
 
