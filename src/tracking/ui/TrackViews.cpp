@@ -224,10 +224,10 @@ CTrackView::CTrackView(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 1, par
     auto pair = [&](const char* a, QWidget* wa, const char* b, QWidget* wb) {
         values->addWidget(Label(form, a), row, 0);
         values->addWidget(wa, row, 1);
-        if (b) {
+        if (b)
             values->addWidget(Label(form, b), row, 2);
+        if (wb)
             values->addWidget(wb, row, 3);
-        }
         ++row;
     };
     pair("歩幅", step, "方向歩幅", directionStep);
