@@ -130,8 +130,8 @@ public:
     // "ｷｬﾝｾﾙ": the document's values back into the pane and its controls.
     void OnCancelEdits();
     // Edit 1200 lost the focus: every tap of the sampling filter weighs W (m_dFilterWeight),
-    // the weight sum becomes the taps' sum + 1.
-    void OnFilterWeight();
+    // the weight sum becomes the taps' sum + 1. False when the controls refused an entry.
+    bool OnFilterWeight();
     // The calculation values that differ go into the document's record; a change sets the
     // header and parameter-file marks. The titles are refreshed in any case. True on change.
     bool CommitParams();

@@ -122,10 +122,12 @@ void CCalcV::OnCancelEdits()
     Ui().ShowControls();
 }
 
-void CCalcV::OnFilterWeight()
+bool CCalcV::OnFilterWeight()
 {
-    if (Ui().ReadControls())
-        theFilter.SetWeight(m_dFilterWeight);
+    if (!Ui().ReadControls())
+        return false;
+    theFilter.SetWeight(m_dFilterWeight);
+    return true;
 }
 
 void CCalcV::OnUpdate(CDocObserver*, int hint, const HintPayload& payload)

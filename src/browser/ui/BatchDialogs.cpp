@@ -319,7 +319,7 @@ CFileDialogConv::CFileDialogConv(const QString& fileName, int filterIndex, QWidg
     for (int id : {1145, 1206, 1207, 1208, 1227, 1252, 1256, 1297})
         connect(Check(id), &QCheckBox::clicked, this, [this, id] { OnCheck(id); });
     for (int id : {1246, 1248, 1291, 1441, 1442, 1534})
-        connect(Edit(id), &QLineEdit::editingFinished, this, [this, id] { OnEdit(id); });
+        static_cast<CEntryEdit*>(Edit(id))->SetCheck([this, id] { return OnEdit(id); });
     connect(m_fieldOrder, &QButtonGroup::idClicked, this, [this](int) { TakeValues(); });
     connect(m_fieldMode, &QButtonGroup::idClicked, this, [this](int) { TakeValues(); });
 }
@@ -551,22 +551,12 @@ void CFileDialogConv::OnCheck(int id)
     UpdateEnabling();
 }
 
-void CFileDialogConv::OnEdit(int id)
+bool CFileDialogConv::OnEdit(int id)
 {
-    // A refused entry keeps the Return that finished it from the default button.
-    const auto refuse = [this, id] {
-        if (auto* edit = dynamic_cast<CEntryEdit*>(Edit(id)))
-            edit->Refused();
-    };
-    if (id == 1534) {
-        if (!TakeMarkThreshold())
-            refuse();
-        return;
-    }
-    if (!TakeValuesChecked()) {
-        refuse();
-        return;
-    }
+    if (id == 1534)
+        return TakeMarkThreshold();
+    if (!TakeValuesChecked())
+        return false;
     bool taken = true;
     switch (id) {
         case 1248:
@@ -588,8 +578,7 @@ void CFileDialogConv::OnEdit(int id)
             break;
     }
     UpdateEnabling();
-    if (!taken)
-        refuse();
+    return taken;
 }
 
 bool CFileDialogConv::OnFileNameOK(const QString& path)

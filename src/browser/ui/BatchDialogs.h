@@ -108,7 +108,8 @@ private:
     QCheckBox* AddCheck(int id, const char* text);
     QLineEdit* AddEdit(int id, int width = 48);
     void OnCheck(int id);
-    void OnEdit(int id);
+    // A range edit or マーク閾値 left: false when its entry is refused.
+    bool OnEdit(int id);
 
     std::map<int, QWidget*> m_controls;
     QButtonGroup* m_exist = nullptr;

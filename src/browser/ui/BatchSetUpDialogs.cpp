@@ -230,11 +230,12 @@ CDialogBatchItems::CDialogBatchItems(int kind, CBatchItems& items, QWidget* pare
             m_checks[1199] = filter;
             connect(filter, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
             filterRow->addWidget(filter);
-            m_weight = new QLineEdit(
+            auto* weight = new CEntryEdit(
                 QString::fromStdString(platform::FormatField(items.filterWeight)), this);
+            m_weight = weight;
             m_weight->setObjectName(QStringLiteral("c1200"));
             m_weight->setFixedWidth(56);
-            connect(m_weight, &QLineEdit::editingFinished, this, [this] { TakeFilterWeight(); });
+            weight->SetCheck([this] { return TakeFilterWeight(); });
             filterRow->addWidget(m_weight);
             filterRow->addStretch(1);
             settings->addLayout(filterRow, 3, 0, 1, 2);
@@ -331,6 +332,8 @@ bool CDialogBatchItems::TakeFilterWeight()
 
 void CDialogBatchItems::accept()
 {
+    if (!CEntryEdit::EntriesTaken(this))
+        return;
     switch (m_nKind) {
         case kBatchBend:
             m_items.bendQuantity = std::max(0, m_groups[0]->checkedId());
@@ -829,13 +832,7 @@ CDialogImageMeasure::CDialogImageMeasure(CImageMeasureSetup& setup,
         auto* e = new CEntryEdit(this);
         e->setFixedWidth(width);
         m_edits[id] = e;
-        connect(e, &QLineEdit::editingFinished, this, [this, id, e] {
-            if (m_showing)
-                return;
-            // A refused entry keeps the Return that finished it from OK.
-            if (!(id == 1450 ? TakeWidth() : TakeRange(id)))
-                e->Refused();
-        });
+        e->SetCheck([this, id] { return m_showing || (id == 1450 ? TakeWidth() : TakeRange(id)); });
         return e;
     };
     auto check = [this](int id, const char* text) {
@@ -1064,6 +1061,8 @@ void CDialogImageMeasure::UpdateEnabling()
 
 void CDialogImageMeasure::accept()
 {
+    if (!CEntryEdit::EntriesTaken(this))
+        return;
     // The width first: the range rules show every value again.
     if (!TakeWidth())
         return;

@@ -7,6 +7,7 @@
 #include "shell/AppState.h"
 #include "shell/PaneIdle.h"
 #include "widgets/ui/AviDialogSupport.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -146,7 +147,12 @@ QHBoxLayout* CCalcFormView::AddFilterRow()
 {
     auto* row = new QHBoxLayout;
     row->addWidget(AddCheck(IDC_FILTER_ON, "画像平滑化ﾌｨﾙﾀｰ W ="));
-    row->addWidget(AddEdit(IDC_FILTER_WEIGHT, 48));
+    // W is taken when it is left.
+    auto* weight = new CEntryEdit(m_form);
+    weight->setFixedWidth(48);
+    Register(IDC_FILTER_WEIGHT, weight);
+    weight->SetCheck([this] { return !m_core || m_core->OnFilterWeight(); });
+    row->addWidget(weight);
     row->addStretch(1);
     return row;
 }

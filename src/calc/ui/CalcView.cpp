@@ -159,8 +159,6 @@ void CCalcView::BuildForm()
             call(&CBendingPane::OnItem));
     connect(ControlAs<QCheckBox>(IDC_FILTER_ON), &QCheckBox::clicked, this,
             call(&CBendingPane::OnFilterCheck));
-    connect(ControlAs<QLineEdit>(IDC_FILTER_WEIGHT), &QLineEdit::editingFinished, this,
-            call(&CCalcV::OnFilterWeight));
     connect(tip, &QComboBox::activated, this, call(&CBendingPane::OnTipLabel));
     connect(ControlAs<QPushButton>(IDC_CALCULATE), &QPushButton::clicked, this,
             call(&CBendingPane::OnCalculate));

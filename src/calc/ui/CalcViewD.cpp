@@ -124,8 +124,6 @@ void CCalcViewD::BuildForm()
     connect(m_items, &QButtonGroup::idClicked, this, call(&CFigurePane::OnItem));
     connect(ControlAs<QCheckBox>(IDC_FILTER_ON), &QCheckBox::clicked, this,
             call(&CFigurePane::OnFilterCheck));
-    connect(ControlAs<QLineEdit>(IDC_FILTER_WEIGHT), &QLineEdit::editingFinished, this,
-            call(&CCalcV::OnFilterWeight));
     connect(ControlAs<QCheckBox>(IDC_SELECT), &QCheckBox::clicked, this,
             call(&CFigurePane::OnSelectRows));
     connect(ControlAs<QPushButton>(IDC_CALCULATE), &QPushButton::clicked, this,

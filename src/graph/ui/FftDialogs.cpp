@@ -3,6 +3,7 @@
 #include "document/ParamRecord.h"
 #include "imagepanes/ToneLogic.h"
 #include "platform/FieldCheck.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,9 +41,10 @@ bool ReadInt(QLineEdit* edit, int& value, int lower = INT_MIN, int upper = INT_M
     return true;
 }
 
-QLineEdit* MakeEdit(QWidget* parent, const char* name)
+template <class Edit = QLineEdit>
+Edit* MakeEdit(QWidget* parent, const char* name)
 {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new Edit(parent);
     edit->setObjectName(QString::fromUtf8(name));
     edit->setMaximumWidth(90);
     return edit;
@@ -147,7 +149,7 @@ void CDialogFft::ShowValues()
 
 void CDialogFft::accept()
 {
-    if (ReadControls())
+    if (CEntryEdit::EntriesTaken(this) && ReadControls())
         QDialog::accept();
 }
 
@@ -161,10 +163,14 @@ CDialogFftSpectrum::CDialogFftSpectrum(CFftSpectrumState& state, QWidget* parent
     const int at = layout->count() - 1;  // above the buttons
 
     auto* range = new QGroupBox(QStringLiteral("範囲指定・間引き"), this);
-    m_count = MakeEdit(range, "FftCount");
-    m_interval = MakeEdit(range, "FftInterval");
-    m_from = MakeEdit(range, "FftFrom");
-    m_to = MakeEdit(range, "FftTo");
+    auto* count = MakeEdit<CEntryEdit>(range, "FftCount");
+    auto* interval = MakeEdit<CEntryEdit>(range, "FftInterval");
+    auto* from = MakeEdit<CEntryEdit>(range, "FftFrom");
+    auto* to = MakeEdit<CEntryEdit>(range, "FftTo");
+    m_count = count;
+    m_interval = interval;
+    m_from = from;
+    m_to = to;
     auto* rangeLayout = new QVBoxLayout(range);
     rangeLayout->addLayout(Row({new QLabel(QStringLiteral("齣数："), range), m_count,
                                 new QLabel(QStringLiteral("間隔："), range), m_interval}));
@@ -222,29 +228,33 @@ CDialogFftSpectrum::CDialogFftSpectrum(CFftSpectrumState& state, QWidget* parent
                 [this] { Handle(&CFftSpectrumState::OnOutputFormatClicked); });
     connect(m_field, &QCheckBox::clicked, this,
             [this] { Handle(&CFftSpectrumState::OnFieldSeparationClicked); });
-    connect(m_count, &QLineEdit::editingFinished, this,
-            [this] { Handle(&CFftSpectrumState::OnCountLeft); });
-    connect(m_from, &QLineEdit::editingFinished, this,
-            [this] { Handle(&CFftSpectrumState::OnFromLeft); });
-    connect(m_to, &QLineEdit::editingFinished, this,
-            [this] { Handle(&CFftSpectrumState::OnToLeft); });
-    connect(m_interval, &QLineEdit::editingFinished, this, [this] {
-        if (m_showing || !ReadControls())
-            return;
-        m_state.OnIntervalLeft();
+    count->SetCheck([this] { return Handle(&CFftSpectrumState::OnCountLeft); });
+    from->SetCheck([this] { return Handle(&CFftSpectrumState::OnFromLeft); });
+    to->SetCheck([this] { return Handle(&CFftSpectrumState::OnToLeft); });
+    interval->SetCheck([this] {
+        if (m_showing)
+            return true;
+        if (!ReadControls())
+            return false;
+        // A refused interval has been set back to 1 and the count follows it: shown, not run.
+        const bool taken = m_state.OnIntervalLeft();
         ShowValues();
+        return taken;
     });
 
     m_state.OnOpenSpectrum();
     ShowValues();
 }
 
-void CDialogFftSpectrum::Handle(void (CFftSpectrumState::*rule)())
+bool CDialogFftSpectrum::Handle(void (CFftSpectrumState::*rule)())
 {
-    if (m_showing || !ReadControls())
-        return;
+    if (m_showing)
+        return true;
+    if (!ReadControls())
+        return false;
     (m_state.*rule)();
     ShowValues();
+    return true;
 }
 
 bool CDialogFftSpectrum::ReadControls()

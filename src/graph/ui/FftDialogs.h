@@ -71,7 +71,8 @@ protected:
     void ShowValues() override;
 
 private:
-    void Handle(void (CFftSpectrumState::*rule)());
+    // A range field left: the controls read (false after a field's message), then the rule.
+    bool Handle(void (CFftSpectrumState::*rule)());
 
     CFftSpectrumState& m_state;
     QLineEdit* m_count = nullptr;

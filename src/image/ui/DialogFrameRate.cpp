@@ -4,6 +4,7 @@
 #include "image/MovieReader.h"
 #include "platform/Numbers.h"
 #include "widgets/ui/AviDialogSupport.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -28,9 +29,11 @@ CDialogFrameRate::CDialogFrameRate(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_messageLabel);
 
     auto* grid = new QGridLayout;
-    m_rateEdit = new QLineEdit(this);
+    auto* rate = new CEntryEdit(this);
+    auto* frames = new CEntryEdit(this);
+    m_rateEdit = rate;
     m_rateEdit->setObjectName("1542");
-    m_framesEdit = new QLineEdit(this);
+    m_framesEdit = frames;
     m_framesEdit->setObjectName("1543");
     grid->addWidget(new QLabel("Framing rate", this), 0, 0);
     grid->addWidget(m_rateEdit, 0, 1);
@@ -44,8 +47,8 @@ CDialogFrameRate::CDialogFrameRate(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CDialogFrameRate::accept);
-    connect(m_framesEdit, &QLineEdit::editingFinished, this, &CDialogFrameRate::OnKillFocusFrames);
-    connect(m_rateEdit, &QLineEdit::editingFinished, this, &CDialogFrameRate::OnKillFocusRate);
+    frames->SetCheck([this] { return OnKillFocusFrames(); });
+    rate->SetCheck([this] { return OnKillFocusRate(); });
     UpdateData(false);
 }
 
@@ -85,28 +88,30 @@ bool CDialogFrameRate::UpdateData(bool save)
     return true;
 }
 
-void CDialogFrameRate::OnKillFocusFrames()
+bool CDialogFrameRate::OnKillFocusFrames()
 {
     std::uint32_t before = m_totalFrames;
     if (!UpdateData(true))
-        return;
+        return false;
     if (m_totalFrames != before && m_duration > 0)
         m_fps = static_cast<double>(m_totalFrames) * 1e7 / static_cast<double>(m_duration);
     UpdateData(false);
+    return true;
 }
 
-void CDialogFrameRate::OnKillFocusRate()
+bool CDialogFrameRate::OnKillFocusRate()
 {
     if (!UpdateData(true))
-        return;
+        return false;
     double total = std::trunc(static_cast<double>(m_duration) * m_fps * 1e-7);
     m_totalFrames = static_cast<std::uint32_t>(std::clamp(total, 0.0, 4294967295.0));
     UpdateData(false);
+    return true;
 }
 
 void CDialogFrameRate::accept()
 {
-    if (UpdateData(true))
+    if (CEntryEdit::EntriesTaken(this) && UpdateData(true))
         QDialog::accept();
 }
 

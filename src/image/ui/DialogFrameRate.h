@@ -21,8 +21,9 @@ public:
     // Moves the fields into the controls, or (save) reads and validates the controls.
     bool UpdateData(bool save);
 
-    void OnKillFocusFrames();
-    void OnKillFocusRate();
+    // Either edit left: the other follows; false when an entry is refused.
+    bool OnKillFocusFrames();
+    bool OnKillFocusRate();
 
     // Makes this dialog the movie reader's way of asking for a rate (done once at start-up).
     static void InstallAsFrameRateAsker();

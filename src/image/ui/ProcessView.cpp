@@ -2,6 +2,7 @@
 
 #include "document/ParamRecord.h"
 #include "image/ui/ToneView.h"
+#include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/ViewRegistry.h"
 
 #include <QCheckBox>
@@ -55,7 +56,7 @@ CProcessView::CProcessView(CZorvelDoc& doc, QWidget* parent)
     }
     auto* thresholdRow = new QHBoxLayout;
     thresholdRow->addWidget(new QLabel(QString::fromUtf8("マーク閾値"), form));
-    QLineEdit* threshold = MakeEdit(IDC_MARK_THRESHOLD);
+    CEntryEdit* threshold = MakeEdit(IDC_MARK_THRESHOLD);
     thresholdRow->addWidget(threshold);
     thresholdRow->addWidget(new QLabel(QStringLiteral("%"), form));
     thresholdRow->addStretch(1);
@@ -81,7 +82,7 @@ CProcessView::CProcessView(CZorvelDoc& doc, QWidget* parent)
     QCheckBox* subtract = check(IDC_PROCESS_SUBTRACT, "背景減算 ---------------->");
     subtractRow->addWidget(subtract);
     subtractRow->addWidget(new QLabel(QString::fromUtf8("出力ベース："), form));
-    QLineEdit* base = MakeEdit(IDC_PROCESS_SUBTRACT_BASE);
+    CEntryEdit* base = MakeEdit(IDC_PROCESS_SUBTRACT_BASE);
     subtractRow->addWidget(base);
     subtractRow->addStretch(1);
     QCheckBox* meanCorrection =

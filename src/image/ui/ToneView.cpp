@@ -2,6 +2,7 @@
 
 #include "document/ParamRecord.h"
 #include "shell/PaneIdle.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,7 +55,7 @@ CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
         const int row = at / 2, column = (at % 2) * 3;
         ++at;
         grid->addWidget(new QLabel(QString::fromUtf8(f.label), curve), row, column);
-        QLineEdit* e = edit(f.id);
+        CEntryEdit* e = edit(f.id);
         auto* cell = new QHBoxLayout;
         cell->setSpacing(1);
         cell->addWidget(e);
@@ -95,7 +96,7 @@ CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
     // Smoothing, sampling, adjust limit.
     auto* options = new QGridLayout;
     QCheckBox* filter = check(IDC_FILTER_ON, "平滑化フィルター W =");
-    QLineEdit* weight = edit(IDC_FILTER_WEIGHT);
+    CEntryEdit* weight = edit(IDC_FILTER_WEIGHT);
     options->addWidget(filter, 0, 0);
     options->addWidget(weight, 0, 1);
     QCheckBox* sampling = check(IDC_TONE_SAMPLING, "ｻﾝﾌﾟﾘﾝｸﾞ");
@@ -105,14 +106,14 @@ CToneView::CToneView(CZorvelDoc& doc, QWidget* parent)
     options->addWidget(sampling, 1, 0);
     options->addWidget(reference, 1, 1, 1, 2);
     options->addWidget(new QLabel(QString::fromUtf8("adjust での限界輝度差"), form), 2, 0);
-    QLineEdit* adjust = edit(IDC_TONE_ADJUST);
+    CEntryEdit* adjust = edit(IDC_TONE_ADJUST);
     options->addWidget(adjust, 2, 1);
     options->setColumnStretch(2, 1);
 
     // Background subtraction.
     auto* subtractRow = new QHBoxLayout;
     QCheckBox* subtract = check(IDC_SUBTRACT, "背景減算");
-    QLineEdit* base = edit(IDC_SUBTRACT_BASE, 64);
+    CEntryEdit* base = edit(IDC_SUBTRACT_BASE, 64);
     subtractRow->addWidget(subtract);
     subtractRow->addWidget(base);
     subtractRow->addStretch(1);

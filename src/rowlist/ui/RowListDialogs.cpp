@@ -3,6 +3,7 @@
 #include "document/RowRecord.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -66,12 +67,6 @@ QHBoxLayout* ButtonRow(CCodeDialog* dialog, const char* allText, QPushButton** a
     row->addWidget(cancel);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &CCodeDialog::reject);
     return row;
-}
-
-// The field is read and the rule applied when it loses the focus.
-void OnLeave(QLineEdit* edit, QObject* context, std::function<void()> rule)
-{
-    QObject::connect(edit, &QLineEdit::editingFinished, context, std::move(rule));
 }
 
 }  // namespace
@@ -248,9 +243,13 @@ CDialogRowSelect::CDialogRowSelect(RowSelectValues& values, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(U(values.info), this));
     auto* form = new QFormLayout;
-    m_start = new QLineEdit(this);
-    m_end = new QLineEdit(this);
-    m_interval = new QLineEdit(this);
+    // Each field is read and its rule applied when it is left.
+    auto* start = new CEntryEdit(this);
+    auto* end = new CEntryEdit(this);
+    auto* interval = new CEntryEdit(this);
+    m_start = start;
+    m_end = end;
+    m_interval = interval;
     form->addRow("Start:", m_start);
     form->addRow("End:", m_end);
     form->addRow("                   Interval \n( 1 ... no skip, default ):", m_interval);
@@ -267,9 +266,9 @@ CDialogRowSelect::CDialogRowSelect(RowSelectValues& values, QWidget* parent)
     m_load->setEnabled(values.enableLoad != 0);
     m_values.OnOpen();
     FillControls();
-    OnLeave(m_start, this, [this] { OnStartLeft(); });
-    OnLeave(m_end, this, [this] { OnEndLeft(); });
-    OnLeave(m_interval, this, [this] { OnIntervalLeft(); });
+    start->SetCheck([this] { return OnStartLeft(); });
+    end->SetCheck([this] { return OnEndLeft(); });
+    interval->SetCheck([this] { return OnIntervalLeft(); });
     connect(m_load, &QCheckBox::clicked, this, [this] { OnLoadClicked(); });
 }
 
@@ -296,28 +295,31 @@ void CDialogRowSelect::FillControls()
     m_inverse->setChecked(m_values.inverse != 0);
 }
 
-void CDialogRowSelect::OnStartLeft()
+bool CDialogRowSelect::OnStartLeft()
 {
-    if (ReadControls()) {
-        m_values.OnStartLeft();
-        FillControls();
-    }
+    if (!ReadControls())
+        return false;
+    m_values.OnStartLeft();
+    FillControls();
+    return true;
 }
 
-void CDialogRowSelect::OnEndLeft()
+bool CDialogRowSelect::OnEndLeft()
 {
-    if (ReadControls()) {
-        m_values.OnEndLeft();
-        FillControls();
-    }
+    if (!ReadControls())
+        return false;
+    m_values.OnEndLeft();
+    FillControls();
+    return true;
 }
 
-void CDialogRowSelect::OnIntervalLeft()
+bool CDialogRowSelect::OnIntervalLeft()
 {
-    if (ReadControls()) {
-        m_values.OnIntervalLeft();
-        FillControls();
-    }
+    if (!ReadControls())
+        return false;
+    m_values.OnIntervalLeft();
+    FillControls();
+    return true;
 }
 
 void CDialogRowSelect::OnLoadClicked()
@@ -330,7 +332,7 @@ void CDialogRowSelect::OnLoadClicked()
 
 void CDialogRowSelect::accept()
 {
-    if (!ReadControls())
+    if (!CEntryEdit::EntriesTaken(this) || !ReadControls())
         return;
     m_values.OnIntervalLeft();
     m_values.Clamp();
@@ -345,7 +347,8 @@ CDialogJump::CDialogJump(JumpValues& values, QWidget* parent) : QDialog(parent),
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(U(values.info), this));
     auto* form = new QFormLayout;
-    m_line = new QLineEdit(this);
+    auto* line = new CEntryEdit(this);
+    m_line = line;
     form->addRow("Jump to Line:", m_line);
     layout->addLayout(form);
     m_load = new QCheckBox("Go and load image.", this);
@@ -355,7 +358,7 @@ CDialogJump::CDialogJump(JumpValues& values, QWidget* parent) : QDialog(parent),
     m_load->setEnabled(values.enableLoad != 0);
     m_values.OnOpen();
     FillControls();
-    OnLeave(m_line, this, [this] { OnLineLeft(); });
+    line->SetCheck([this] { return OnLineLeft(); });
     connect(m_load, &QCheckBox::clicked, this, [this] { OnLineLeft(); });
 }
 
@@ -375,17 +378,18 @@ void CDialogJump::FillControls()
     m_load->setChecked(m_values.load != 0);
 }
 
-void CDialogJump::OnLineLeft()
+bool CDialogJump::OnLineLeft()
 {
-    if (ReadControls()) {
-        m_values.OnLineLeft();
-        FillControls();
-    }
+    if (!ReadControls())
+        return false;
+    m_values.OnLineLeft();
+    FillControls();
+    return true;
 }
 
 void CDialogJump::accept()
 {
-    if (!ReadControls())
+    if (!CEntryEdit::EntriesTaken(this) || !ReadControls())
         return;
     m_values.Clamp();
     QDialog::accept();

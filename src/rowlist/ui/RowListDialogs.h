@@ -85,9 +85,10 @@ public:
     // Reads the controls (false after the message about a field that is no number).
     bool ReadControls();
     void FillControls();
-    void OnStartLeft();
-    void OnEndLeft();
-    void OnIntervalLeft();
+    // The fields' rules when they are left: false when an entry is refused.
+    bool OnStartLeft();
+    bool OnEndLeft();
+    bool OnIntervalLeft();
     void OnLoadClicked();
     void accept() override;
 
@@ -109,7 +110,8 @@ public:
     QCheckBox* LoadCheck() const { return m_load; }
     bool ReadControls();
     void FillControls();
-    void OnLineLeft();
+    // The line's rule when it is left (and on a click of the load box): false when refused.
+    bool OnLineLeft();
     void accept() override;
 
 private:

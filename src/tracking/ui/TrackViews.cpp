@@ -5,6 +5,7 @@
 #include "shell/ShellDoc.h"
 #include "tracking/ChainRun.h"
 #include "tracking/ViewRuns.h"
+#include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/ViewRegistry.h"
 
 #include <QApplication>
@@ -66,9 +67,9 @@ CTrackViewM::CTrackViewM(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 7, p
 
     auto* params = new QGroupBox(QString::fromUtf8("パラメーター"), form);
     auto* grid = new QGridLayout(params);
-    QLineEdit* penalty = MakeEdit(IDC_TM_PENALTY);
-    QLineEdit* chisq = MakeEdit(IDC_TM_CHISQ);
-    QLineEdit* er = MakeEdit(IDC_TM_ER);
+    CEntryEdit* penalty = MakeEdit(IDC_TM_PENALTY);
+    CEntryEdit* chisq = MakeEdit(IDC_TM_CHISQ);
+    CEntryEdit* er = MakeEdit(IDC_TM_ER);
     QCheckBox* gridSearch = check(IDC_TM_GRID, "ｸﾞﾘｯﾄﾞｻｰﾁ（高速移動体）");
     QComboBox* gridSize = Combo(m_binder, form, IDC_TM_GRID_SIZE, kGridSizeTexts);
     grid->addWidget(Label(form, "はみ出しピクセル限界"), 0, 0);
@@ -90,7 +91,7 @@ CTrackViewM::CTrackViewM(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 7, p
     QCheckBox* ellipse = check(IDC_TM_ELLIPSE, "楕円形のBoxを使う");
     QCheckBox* truncate = check(IDC_TM_TRUNCATE, "Chain 展開時に Tail 削除");
     QCheckBox* filter = check(IDC_TM_FILTER, "平滑化フィルター");
-    QLineEdit* filterWeight = MakeEdit(IDC_TM_FILTER_WEIGHT);
+    CEntryEdit* filterWeight = MakeEdit(IDC_TM_FILTER_WEIGHT);
     opt->addWidget(Label(form, "経過報告：[表示] -> [ﾒｯｾ-ｼﾞ] "), 0, 0);
     opt->addWidget(detail, 0, 1);
     opt->addWidget(angle, 1, 0);
@@ -104,7 +105,7 @@ CTrackViewM::CTrackViewM(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 7, p
 
     auto* weighted = new QGridLayout;
     QCheckBox* subtract = check(IDC_TM_SUBTRACT, "背景減算---->");
-    QLineEdit* base = MakeEdit(IDC_TM_BASE);
+    CEntryEdit* base = MakeEdit(IDC_TM_BASE);
     QCheckBox* weightedFit = check(IDC_TM_WEIGHTED, "重み付き最小二乗法");
     QComboBox* threshold = Combo(m_binder, form, IDC_TM_THRESHOLD, kThresholdTexts);
     QComboBox* order = Combo(m_binder, form, IDC_TM_ORDER, kExponentTexts);
@@ -125,8 +126,8 @@ CTrackViewM::CTrackViewM(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 7, p
     auto* fix = new QGridLayout(fixed);
     QCheckBox* fixedOn = check(IDC_TM_FIXED, "有効");
     QCheckBox* fixedSet = check(IDC_TM_FIXED_SET, "[ ! ]で設定 ");
-    QLineEdit* height = MakeEdit(IDC_TM_HEIGHT);
-    QLineEdit* width = MakeEdit(IDC_TM_WIDTH);
+    CEntryEdit* height = MakeEdit(IDC_TM_HEIGHT);
+    CEntryEdit* width = MakeEdit(IDC_TM_WIDTH);
     fix->addWidget(fixedOn, 0, 0);
     fix->addWidget(fixedSet, 0, 1);
     fix->addWidget(Label(form, "高さ："), 1, 0);
@@ -136,7 +137,7 @@ CTrackViewM::CTrackViewM(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 7, p
 
     auto* limitRow = new QHBoxLayout;
     QCheckBox* limit = check(IDC_TM_LIMIT, "追跡コマ数制限");
-    QLineEdit* limitValue = MakeEdit(IDC_TM_LIMIT_VALUE, 80);
+    CEntryEdit* limitValue = MakeEdit(IDC_TM_LIMIT_VALUE, 80);
     limitRow->addWidget(limit);
     limitRow->addWidget(Label(form, "最大："));
     limitRow->addWidget(limitValue);
@@ -162,14 +163,14 @@ CTrackViewM::CTrackViewM(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 7, p
     OnClicked(truncate, [this] { m_logic.OnTruncate(); });
     for (QCheckBox* c : {fixedOn, fixedSet})
         OnClicked(c, [this] { m_logic.OnFixedBox(); });
-    for (QLineEdit* e : {height, width})
+    for (CEntryEdit* e : {height, width})
         OnEditDone(e, [this] { m_logic.OnFixedBox(); });
     OnClicked(weightedFit, [this] { m_logic.OnWeighted(); });
     for (QCheckBox* c : {gridSearch, limit})
         OnClicked(c, [this] { m_logic.OnGridOrLimit(); });
     for (QCheckBox* c : {detail, angle})
         OnClicked(c, [this] { m_logic.OnSave(); });
-    for (QLineEdit* e : {penalty, chisq, er, limitValue})
+    for (CEntryEdit* e : {penalty, chisq, er, limitValue})
         OnEditDone(e, [this] { m_logic.OnSave(); });
     for (QComboBox* c : {gridSize, threshold, order})
         OnComboDone(c, [this] { m_logic.OnSave(); });
@@ -210,23 +211,23 @@ CTrackView::CTrackView(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 1, par
     run->addStretch(1);
 
     auto* values = new QGridLayout;
-    QLineEdit* step = MakeEdit(IDC_TR_STEP);
-    QLineEdit* directionStep = MakeEdit(IDC_TR_DIRECTION_STEP);
-    QLineEdit* width = MakeEdit(IDC_TR_WIDTH);
-    QLineEdit* length = MakeEdit(IDC_TR_LENGTH);
-    QLineEdit* sigma = MakeEdit(IDC_TR_SIGMA);
-    QLineEdit* drift = MakeEdit(IDC_TR_DRIFT);
-    QLineEdit* failures = MakeEdit(IDC_TR_FAILURES);
-    QLineEdit* course = MakeEdit(IDC_TR_L_COURSE);
+    CEntryEdit* step = MakeEdit(IDC_TR_STEP);
+    CEntryEdit* directionStep = MakeEdit(IDC_TR_DIRECTION_STEP);
+    CEntryEdit* width = MakeEdit(IDC_TR_WIDTH);
+    CEntryEdit* length = MakeEdit(IDC_TR_LENGTH);
+    CEntryEdit* sigma = MakeEdit(IDC_TR_SIGMA);
+    CEntryEdit* drift = MakeEdit(IDC_TR_DRIFT);
+    CEntryEdit* failures = MakeEdit(IDC_TR_FAILURES);
+    CEntryEdit* course = MakeEdit(IDC_TR_L_COURSE);
     QComboBox* terminate = Combo(m_binder, form, IDC_TR_TERMINATE, kTerminateTexts);
     int row = 0;
     auto pair = [&](const char* a, QWidget* wa, const char* b, QWidget* wb) {
         values->addWidget(Label(form, a), row, 0);
         values->addWidget(wa, row, 1);
-        if (b) {
+        if (b)
             values->addWidget(Label(form, b), row, 2);
+        if (wb)
             values->addWidget(wb, row, 3);
-        }
         ++row;
     };
     pair("歩幅", step, "方向歩幅", directionStep);
@@ -240,9 +241,9 @@ CTrackView::CTrackView(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 1, par
     auto* guide = new QGroupBox(QString::fromUtf8("ウィンドウガイド"), form);
     auto* g = new QGridLayout(guide);
     QCheckBox* guideOn = check(IDC_TR_GUIDE, "有効            Sigma     次数 n");
-    QLineEdit* sigma1 = MakeEdit(IDC_TR_SIGMA1);
+    CEntryEdit* sigma1 = MakeEdit(IDC_TR_SIGMA1);
     QComboBox* index1 = Combo(m_binder, form, IDC_TR_INDEX1, kExponentTexts);
-    QLineEdit* sigma2 = MakeEdit(IDC_TR_SIGMA2);
+    CEntryEdit* sigma2 = MakeEdit(IDC_TR_SIGMA2);
     QComboBox* index2 = Combo(m_binder, form, IDC_TR_INDEX2, kExponentTexts);
     QCheckBox* coupling = check(IDC_TR_COUPLING, "Sigma を\"Sigma 限界\"に連動");
     QCheckBox* force = check(IDC_TR_FORCE_GUIDE, "強力ガイド（最後の手段）");
@@ -264,12 +265,12 @@ CTrackView::CTrackView(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 1, par
     QCheckBox* truncate = check(IDC_TR_TRUNCATE, "Chain 展開時に Tail 削除");
     QCheckBox* shading = check(IDC_TR_SHADING, "シェーディング除去");
     QCheckBox* filter = check(IDC_TR_FILTER, "平滑化ﾌｨﾙﾀｰW =");
-    QLineEdit* filterWeight = MakeEdit(IDC_TR_FILTER_WEIGHT);
+    CEntryEdit* filterWeight = MakeEdit(IDC_TR_FILTER_WEIGHT);
     QCheckBox* autoFraming = check(IDC_TR_AUTO_FRAMING, "基準/終点入力後自動齣送り");
     QCheckBox* rgbToMono = check(IDC_TR_RGB_TO_MONO, "RGB ⇒ モノクロ（読み込み時）");
     QComboBox* resampling = MakeWidthCombo(IDC_TR_WIDTH_RESAMPLING);
     QCheckBox* subtract = check(IDC_TR_SUBTRACT, "背景減算 ------>");
-    QLineEdit* base = MakeEdit(IDC_TR_BASE);
+    CEntryEdit* base = MakeEdit(IDC_TR_BASE);
     checks->addWidget(tip, 0, 0, 1, 2);
     checks->addWidget(restart, 1, 0, 1, 2);
     checks->addWidget(truncate, 2, 0);
@@ -305,10 +306,10 @@ CTrackView::CTrackView(CZorvelDoc& doc, QWidget* parent) : CFormPane(doc, 1, par
     OnClicked(finished, [this] { m_logic.OnSelect(0); });
     OnClicked(ok, [this] { m_logic.Commit(); });
     OnClicked(cancel, [this] { m_logic.Cancel(); });
-    for (QLineEdit* e : {step, directionStep, width, length, drift, failures})
+    for (CEntryEdit* e : {step, directionStep, width, length, drift, failures})
         OnEditDone(e, [this] { m_logic.StoreValues(); });
     OnEditDone(sigma, [this] { m_logic.OnSigmaLeft(); });
-    for (QLineEdit* e : {sigma1, sigma2})
+    for (CEntryEdit* e : {sigma1, sigma2})
         OnEditDone(e, [this] { m_logic.OnCoupling(); });
     for (QComboBox* c : {index1, index2, resampling})
         OnComboDone(c, [this] { m_logic.ReadControls(); });

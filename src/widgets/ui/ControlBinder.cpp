@@ -1,6 +1,7 @@
 #include "widgets/ui/ControlBinder.h"
 
 #include "platform/Numbers.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -137,8 +138,11 @@ QString ControlName(const char* kind, int id)
 
 void DisconnectChildren(QObject* receiver)
 {
-    for (QObject* child : receiver->findChildren<QObject*>())
+    for (QObject* child : receiver->findChildren<QObject*>()) {
         QObject::disconnect(child, nullptr, receiver, nullptr);
+        if (auto* entry = qobject_cast<CEntryEdit*>(child))
+            entry->SetCheck({});
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -48,8 +48,9 @@ private:
 // The object name of a control: its kind and dialog id, "check1118".
 QString ControlName(const char* kind, int id);
 
-// Cuts every connection from `receiver`'s children to it: a window's destructor calls it, so
-// an edit that loses the focus while the children go never reaches a half-destroyed window.
+// Cuts every connection from `receiver`'s children to it, and drops their entry checks: a
+// window's destructor calls it, so an edit that loses the focus while the children go never
+// reaches a half-destroyed window.
 void DisconnectChildren(QObject* receiver);
 
 // The up-down buttons beside an integer edit: one step up or down within the range, written

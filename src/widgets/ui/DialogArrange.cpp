@@ -4,6 +4,7 @@
 #include "platform/FieldCheck.h"
 #include "platform/Ui.h"
 #include "widgets/ui/ControlBinder.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -103,11 +104,11 @@ CDialogResizePlace::CDialogResizePlace(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromUtf8("Resize and Placement of Input Images.　"));
     auto edit = [&](int id) {
-        auto* e = new QLineEdit(this);
+        auto* e = new CEntryEdit(this);
         e->setObjectName(ControlName("edit", id));
         e->setFixedWidth(80);
         m_edits[id] = e;
-        connect(e, &QLineEdit::editingFinished, this, [this, id] { OnEditDone(id); });
+        e->SetCheck([this, id] { return OnEditDone(id); });
         return e;
     };
     auto check = [&](int id, const char* text) {
@@ -246,10 +247,12 @@ bool CDialogResizePlace::ReadEdits()
     return true;
 }
 
-void CDialogResizePlace::OnEditDone(int id)
+bool CDialogResizePlace::OnEditDone(int id)
 {
-    if (m_busy || !ReadEdits())
-        return;
+    if (m_busy)
+        return true;
+    if (!ReadEdits())
+        return false;
     switch (id) {
         case 1260:
             m_rules.OnLeft();
@@ -273,6 +276,7 @@ void CDialogResizePlace::OnEditDone(int id)
             break;
     }
     Show();
+    return true;
 }
 
 void CDialogResizePlace::PickColour()
@@ -295,7 +299,7 @@ void CDialogResizePlace::PickColour()
 
 void CDialogResizePlace::OnOk()
 {
-    if (ReadEdits())
+    if (CEntryEdit::EntriesTaken(this) && ReadEdits())
         accept();
 }
 
@@ -313,8 +317,16 @@ CDialogBitmapArrange::CDialogBitmapArrange(int allowMove, QWidget* parent) : QDi
         m_checks[id] = c;
         return c;
     };
+    // The colour components are checked as they are typed, the other edits when they are left.
     auto edit = [&](int id, QWidget* parent) {
-        auto* e = new QLineEdit(parent);
+        QLineEdit* e = nullptr;
+        if (id == 1506 || id == 1572 || id == 1573) {
+            auto* entry = new CEntryEdit(parent);
+            entry->SetCheck([this] { return m_busy || ReadEdits(); });
+            e = entry;
+        } else {
+            e = new QLineEdit(parent);
+        }
         e->setObjectName(ControlName("edit", id));
         e->setFixedWidth(64);
         m_edits[id] = e;
@@ -412,11 +424,6 @@ CDialogBitmapArrange::CDialogBitmapArrange(int allowMove, QWidget* parent) : QDi
     for (QCheckBox* c : {create, dividers, block, regrid})
         connect(c, &QCheckBox::clicked, this, enabling);
     connect(profile, &QCheckBox::clicked, this, [this] { ReadChecks(); });
-    for (int id : {1506, 1572, 1573})
-        connect(m_edits[id], &QLineEdit::editingFinished, this, [this] {
-            if (!m_busy)
-                ReadEdits();
-        });
     for (QRadioButton* r : {m_rgb, m_mono})
         connect(r, &QRadioButton::clicked, this, [this] {
             ReadChecks();
@@ -535,6 +542,8 @@ void CDialogBitmapArrange::PickColour()
 
 void CDialogBitmapArrange::OnOk()
 {
+    if (!CEntryEdit::EntriesTaken(this))
+        return;
     ReadChecks();
     if (!ReadEdits())
         return;

@@ -54,8 +54,8 @@ public:
     // The edits into the values: false (after the message, with the field's previous value
     // shown again) when one is refused.
     bool ReadEdits();
-    // What each field's kill focus does.
-    void OnEditDone(int id);
+    // What each field's kill focus does; false when an entry is refused.
+    bool OnEditDone(int id);
     void PickColour();
     void OnOk();
 

@@ -1,21 +1,55 @@
 #pragma once
-// An edit of a dialog whose entry is checked when it is finished (editingFinished, on leaving
-// it or on Return). Qt hands a Return the edit does not take on to the dialog, whose default
-// button would then run the dialog with the value the check just put back. When the check
-// refused the entry, this edit keeps that Return: the dialog stays open, its message said once.
+// An edit whose entry is checked when it is finished: left for another control, or ended with
+// Return or Enter. The check (the window's own, which shows its message) says whether it took
+// the entry; this edit owns what follows a refusal, the same in every dialog and pane:
+//   - the message is the only word: the Return that finished the entry goes no further (the
+//     dialog's default button would run the dialog with values the user never saw), and the
+//     mouse press that moved the focus away is dropped with its release (it would click OK, or a
+//     pane's button, behind the message);
+//   - the focus stays on the field with its text selected (or goes to the field the check gave
+//     it to), and an entry still refused is checked again each time it is left;
+//   - OK asks EntriesTaken first: an entry still refused stops it without a second message, an
+//     entry typed but never left is checked then.
+// Leaving for the dialog's Cancel, and the window losing its activation (another window, a
+// message box, the dialog closing), check nothing.
 
 #include <QLineEdit>
+#include <functional>
 
 class CEntryEdit : public QLineEdit {
+    Q_OBJECT
 public:
-    explicit CEntryEdit(QWidget* parent = nullptr) : QLineEdit(parent) {}
+    // True when the entry is taken; false after the check's message.
+    using Check = std::function<bool()>;
 
-    // The check of this edit's entry refused it (the message has been shown).
-    void Refused() { m_bRefused = true; }
+    explicit CEntryEdit(QWidget* parent = nullptr);
+    explicit CEntryEdit(const QString& text, QWidget* parent = nullptr);
+
+    // The check; an empty one makes this a plain edit (a window's destructor drops its checks).
+    void SetCheck(Check check);
+
+    // Before a dialog's OK goes on: false, with the focus on the field, when an entry of
+    // `window` is still refused (no second message) or is refused now (one typed but not yet
+    // checked).
+    static bool EntriesTaken(QWidget* window);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    bool m_bRefused = false;
+    enum class State { Taken, Edited, Refused };
+
+    // Runs the check; false when it refused the entry. `byPress`: a mouse press moved the focus.
+    bool Finish(bool byPress = false);
+
+    Check m_check;
+    // Taken: the text is one the check took or the window put there. Edited: typed since.
+    // Refused: the check refused it and it still stands (m_refused).
+    State m_state = State::Taken;
+    QString m_refused;
+    // Inside this edit's own Return or focus-out, where Qt's editingFinished is not a cause of
+    // its own; set when Qt emitted it there.
+    bool m_inOwnFinish = false;
+    bool m_finishedByQt = false;
 };

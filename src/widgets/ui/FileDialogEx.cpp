@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 #include "platform/RecentFolders.h"
 #include "platform/Ui.h"
+#include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/OverwriteDialog.h"
 
 #include <QComboBox>
@@ -222,6 +223,8 @@ QString CFileDialogEx::GetFolder() const
 void CFileDialogEx::done(int result)
 {
     if (result == QDialog::Accepted) {
+        if (!CEntryEdit::EntriesTaken(this))
+            return;
         const QString path = selectedFiles().value(0);
         if (path.isEmpty() || !OnFileNameOK(path))
             return;  // stays open for another choice
@@ -315,16 +318,18 @@ CFileDialogDsave::CFileDialogDsave(int noExistCheck, const QString& defaultExt,
     setWindowTitle("Divide image data and save as...");
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("TotalFrames"));
-    m_frames = new QLineEdit(this);
+    auto* frames = new CEntryEdit(this);
+    auto* files = new CEntryEdit(this);
+    m_frames = frames;
     m_frames->setObjectName(QStringLiteral("FramesPerFile"));
-    m_files = new QLineEdit(this);
+    m_files = files;
     m_files->setObjectName(QStringLiteral("FileCount"));
     for (QLineEdit* edit : {m_frames, m_files}) {
         edit->setValidator(new QIntValidator(0, 99999999, edit));
         edit->setMaximumWidth(fontMetrics().averageCharWidth() * 10 + 16);
     }
-    connect(m_frames, &QLineEdit::editingFinished, this, &CFileDialogDsave::OnFramesEdited);
-    connect(m_files, &QLineEdit::editingFinished, this, &CFileDialogDsave::OnFilesEdited);
+    frames->SetCheck([this] { return OnFramesEdited(); });
+    files->SetCheck([this] { return OnFilesEdited(); });
 
     auto* row = new QHBoxLayout;
     row->addWidget(m_total);
@@ -350,15 +355,23 @@ void CFileDialogDsave::showEvent(QShowEvent* event)
     CFileDialogEx::showEvent(event);
 }
 
-void CFileDialogDsave::TakeValues()
+bool CFileDialogDsave::TakeValues()
 {
-    bool ok = false;
-    int v = m_frames->text().toInt(&ok);
-    if (ok)
-        m_nFramesPerFile = v;
-    v = m_files->text().toInt(&ok);
-    if (ok)
-        m_nFileCount = v;
+    // The edits take digits only, but one left empty holds no number: the data exchange's
+    // message, and the values stay as they were.
+    std::optional<int> read[2];
+    QLineEdit* edits[2] = {m_frames, m_files};
+    for (int i = 0; i < 2; ++i) {
+        read[i] = platform::CheckIntField(edits[i]->text().toStdString(), INT_MIN, INT_MAX);
+        if (!read[i]) {
+            edits[i]->setFocus();
+            edits[i]->selectAll();
+            return false;
+        }
+    }
+    m_nFramesPerFile = *read[0];
+    m_nFileCount = *read[1];
+    return true;
 }
 
 void CFileDialogDsave::ShowValues()
@@ -367,38 +380,35 @@ void CFileDialogDsave::ShowValues()
     m_files->setText(QString::number(m_nFileCount));
 }
 
-void CFileDialogDsave::OnFramesEdited()
+bool CFileDialogDsave::OnFramesEdited()
 {
-    TakeValues();
+    if (!TakeValues())
+        return false;
     const SplitCounts c = SplitByFrames(m_nTotalFrames, m_nFramesPerFile);
     m_nFramesPerFile = c.framesPerFile;
     m_nFileCount = c.fileCount;
     ShowValues();
+    return true;
 }
 
-void CFileDialogDsave::OnFilesEdited()
+bool CFileDialogDsave::OnFilesEdited()
 {
-    TakeValues();
+    if (!TakeValues())
+        return false;
     const SplitCounts c = SplitByFiles(m_nTotalFrames, m_nFramesPerFile, m_nFileCount);
     m_nFramesPerFile = c.framesPerFile;
     m_nFileCount = c.fileCount;
     ShowValues();
+    return true;
 }
 
 bool CFileDialogDsave::OnFileNameOK(const QString& path)
 {
     if (!CFileDialogEx::OnFileNameOK(path))
         return false;
-    // The edits take digits only, but one left empty holds no number: the data exchange's
-    // message, and the dialog stays with the numbers it had.
-    for (QLineEdit* edit : {m_frames, m_files})
-        if (!platform::CheckIntField(edit->text().toStdString(), INT_MIN, INT_MAX)) {
-            edit->setFocus();
-            edit->selectAll();
-            return false;
-        }
     // A number typed but not yet confirmed: the two must still cover every row.
-    TakeValues();
+    if (!TakeValues())
+        return false;
     const SplitCounts typed{m_nFramesPerFile, m_nFileCount};
     if (SplitByFiles(m_nTotalFrames, typed.framesPerFile, typed.fileCount) != typed) {
         const SplitCounts c = SplitByFrames(m_nTotalFrames, m_nFramesPerFile);

@@ -107,9 +107,10 @@ protected:
     bool OnFileNameOK(const QString& path) override;
 
 private:
-    void OnFramesEdited();
-    void OnFilesEdited();
-    void TakeValues();
+    // Either edit left: the other follows; false when an entry is refused.
+    bool OnFramesEdited();
+    bool OnFilesEdited();
+    bool TakeValues();
     void ShowValues();
 
     QLabel* m_total = nullptr;

@@ -3,6 +3,7 @@
 #include "document/ParamRecord.h"
 #include "document/ZorvelDoc.h"
 #include "shell/AppState.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -52,9 +53,9 @@ QCheckBox* CFormPane::MakeCheck(int id, const char* text)
     return box;
 }
 
-QLineEdit* CFormPane::MakeEdit(int id, int width)
+CEntryEdit* CFormPane::MakeEdit(int id, int width)
 {
-    auto* edit = new QLineEdit(m_form);
+    auto* edit = new CEntryEdit(m_form);
     edit->setObjectName(ControlName("edit", id));
     edit->setFixedWidth(width);
     m_binder.AddEdit(id, edit);
@@ -118,26 +119,29 @@ void CFormPane::OnUpdate(CDocObserver*, int hint, const HintPayload& payload)
     Exchange([&] { OnHint(hint, payload); });
 }
 
-void CFormPane::Exchange(const std::function<void()>& handler)
+bool CFormPane::Exchange(const std::function<void()>& handler)
 {
     // A hint sent from inside a handler (a broadcast answered at once) joins that handler's
     // exchange.
     if (m_busy) {
         handler();
-        return;
+        return true;
     }
     m_busy = true;
     m_binder.Read(Controls());
     handler();
+    // The logic names the control of a value it refused; writing gives that control the focus.
+    const bool taken = Controls().focus == 0;
     m_binder.Write(Controls());
     m_busy = false;
+    return taken;
 }
 
-void CFormPane::UserAction(const std::function<void()>& handler)
+bool CFormPane::UserAction(const std::function<void()>& handler)
 {
     if (m_busy)
-        return;
-    Exchange(handler);
+        return true;
+    return Exchange(handler);
 }
 
 void CFormPane::OnClicked(QAbstractButton* button, std::function<void()> handler)
@@ -146,10 +150,9 @@ void CFormPane::OnClicked(QAbstractButton* button, std::function<void()> handler
             [this, handler = std::move(handler)] { UserAction(handler); });
 }
 
-void CFormPane::OnEditDone(QLineEdit* edit, std::function<void()> handler)
+void CFormPane::OnEditDone(CEntryEdit* edit, std::function<void()> handler)
 {
-    connect(edit, &QLineEdit::editingFinished, this,
-            [this, handler = std::move(handler)] { UserAction(handler); });
+    edit->SetCheck([this, handler = std::move(handler)] { return UserAction(handler); });
 }
 
 void CFormPane::OnComboDone(QComboBox* combo, std::function<void()> handler)

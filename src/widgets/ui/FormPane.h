@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class CEntryEdit;
 class CZorvelDoc;
 class QAbstractButton;
 class QCheckBox;
@@ -36,16 +37,18 @@ protected:
 
     // A user's action: the widgets are read into the controls, the handler runs and the
     // controls are shown again. Ignored while another handler runs (a message box moving the
-    // focus away from an edit must not run the edit's handler twice).
-    void UserAction(const std::function<void()>& handler);
+    // focus away from an edit must not run the edit's handler twice). False when the handler
+    // refused a value (its control then has the focus).
+    bool UserAction(const std::function<void()>& handler);
     void OnClicked(QAbstractButton* button, std::function<void()> handler);
-    void OnEditDone(QLineEdit* edit, std::function<void()> handler);
+    // The handler is the edit's check when it is left.
+    void OnEditDone(CEntryEdit* edit, std::function<void()> handler);
     void OnComboDone(QComboBox* combo, std::function<void()> handler);
 
     // Controls on the form, named by kind and dialog id ("check1118") and bound for the
     // exchange.
     QCheckBox* MakeCheck(int id, const char* text);
-    QLineEdit* MakeEdit(int id, int width = 64);
+    CEntryEdit* MakeEdit(int id, int width = 64);
     // A radio group in index order, bound under its first id.
     std::vector<QRadioButton*> MakeRadios(const std::vector<int>& ids,
                                           const std::vector<const char*>& texts);
@@ -58,7 +61,7 @@ protected:
     CControlBinder m_binder;
 
 private:
-    void Exchange(const std::function<void()>& handler);
+    bool Exchange(const std::function<void()>& handler);
     void LoadOnce();
 
     int m_kind;

@@ -256,12 +256,13 @@ TEST(FileDialogConv, ClicksKeepTheOtherChoices)
     ASSERT_EQ(guard.ui.messages.size(), 1u);
     EXPECT_EQ(guard.ui.messages[0].text, "Please enter an integer.");
     EXPECT_EQ(count->text(), "abc");
-    // OK refuses it too; mended, the run takes every choice.
+    // OK refuses it too, without a second word for it; mended, the run takes every choice.
     dlg.setDirectory(QString::fromStdString(out.Path().string()));
     dlg.FileNameEdit()->setText(QString::fromStdString((out / "cell_000.bmp").string()));
     dlg.accept();
-    EXPECT_EQ(guard.ui.messages.size(), 2u);
+    EXPECT_EQ(guard.ui.messages.size(), 1u);
     EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(count->hasFocus());
     count->setText("40");
     dlg.accept();
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
@@ -755,7 +756,6 @@ TEST(FinpBatch, ConversionTakesItsPresetsAndToneFromTheDocument)
     theConversionOptions.NoBrightness = 1;
     view.SetHost(nullptr);
 }
-
 
 // Two images to "cell_77.tif": the TIFF options decide. OK with multi-page: one file of two
 // pages; OK without it: the trailing digits number the files (cell_77, cell_78); ｷｬﾝｾﾙ leaves

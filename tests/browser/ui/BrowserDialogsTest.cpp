@@ -297,9 +297,9 @@ TEST(FileDialogDsave, FramesPerFileAndFilesFollowEachOther)
     EXPECT_EQ(dialog.PathName(), Q(dir / "run.zvh"));
 }
 
-// An edit emptied and the Return pressed in it: it finishes nothing (the edit takes digits
-// only), so the Return reaches "Save(&S)": the data exchange's message once, the dialog stays
-// with the numbers it had, and a number typed then is taken.
+// An edit emptied and the Return pressed in it (the edit takes digits only, and nothing is no
+// number): the data exchange's message once, the dialog stays with the numbers it had, and a
+// number typed then is taken.
 TEST(FileDialogDsave, AnEmptiedEntryIsRefusedOnSave)
 {
     KeyAnsweredBoxes boxes;

@@ -1,0 +1,423 @@
+// Every edit whose entry is checked when it is left, in every dialog and pane that has one,
+// driven as a user does: a refused entry gets its message once, the focus stays on the field,
+// and nothing runs, whether the entry is ended with Return, left with Tab or left by clicking
+// the dialog's OK (or a pane's check box). The dialog then still closes with Escape or Cancel
+// without another word.
+
+#include "browser/BatchAnalysis.h"
+#include "browser/BatchCalc.h"
+#include "browser/ConvSettings.h"
+#include "browser/ui/BatchDialogs.h"
+#include "browser/ui/BatchSetUpDialogs.h"
+#include "calc/BendingPane.h"
+#include "calc/FigurePane.h"
+#include "calc/ParamFields.h"
+#include "calc/ui/CalcView.h"
+#include "calc/ui/CalcViewD.h"
+#include "document/DocFakes.h"
+#include "document/PointDocument.h"
+#include "document/ZorvelDoc.h"
+#include "figure/Filter.h"
+#include "graph/FftDialogRules.h"
+#include "graph/ui/FftDialogs.h"
+#include "image/ArrangeRules.h"
+#include "image/ProcessSettings.h"
+#include "image/ui/DialogFrameRate.h"
+#include "image/ui/ProcessView.h"
+#include "image/ui/ToneView.h"
+#include "platform/FieldCheck.h"
+#include "rowlist/RowListDialogs.h"
+#include "rowlist/ui/RowListDialogs.h"
+#include "tracking/ui/TrackViews.h"
+#include "widgets/ui/DialogArrange.h"
+#include "widgets/ui/FileDialogEx.h"
+
+#include "support/KeyAnsweredBoxes.h"
+#include "support/TestSupport.h"
+#include "support/UiWait.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The process-wide settings the dialogs and panes read and write.
+class SettingsBack {
+public:
+    ~SettingsBack()
+    {
+        theProcessSettings = m_process;
+        thePatternSettings = m_pattern;
+        theConversionOptions = m_conversion;
+        theFilter.m_enabled = m_filterOn;
+        theFilter.SetWeight(m_weight);
+        g_nFftWindow = m_window;
+        g_bFftMoveRegion = m_move;
+        g_bOutputStacked = m_stacked;
+        g_bOutput3DGraph = m_graph;
+        g_bOutput3DMatrix = m_matrix;
+        g_nProfileLimit = m_limit;
+    }
+
+private:
+    CProcessSettings m_process = theProcessSettings;
+    CPatternSettings m_pattern = thePatternSettings;
+    CConversionOptions m_conversion = theConversionOptions;
+    int m_filterOn = theFilter.m_enabled;
+    double m_weight = theFilter.Weight();
+    int m_window = g_nFftWindow, m_move = g_bFftMoveRegion, m_stacked = g_bOutputStacked,
+        m_graph = g_bOutput3DGraph, m_matrix = g_bOutput3DMatrix, m_limit = g_nProfileLimit;
+};
+
+// A window as a case opens it: the edit the entry goes into, the control that would go on with
+// it (the dialog's OK, or a check box of a pane), and whether anything ran.
+struct Opened {
+    std::shared_ptr<void> state;  // what the window works on
+    std::unique_ptr<QWidget> window;
+    QLineEdit* edit = nullptr;
+    QAbstractButton* next = nullptr;
+    QAbstractButton* cancel = nullptr;
+    std::function<bool()> ran;
+};
+
+QAbstractButton* ButtonOfRole(QWidget& window, QDialogButtonBox::ButtonRole role)
+{
+    for (QDialogButtonBox* box : window.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == role && b->isVisible())
+                return b;
+    return nullptr;
+}
+
+// A dialog: OK goes on; running it is its being accepted.
+Opened Dialog(QDialog* dialog, QLineEdit* edit, std::shared_ptr<void> state = {})
+{
+    Opened o;
+    o.state = std::move(state);
+    o.window.reset(dialog);
+    o.edit = edit;
+    dialog->show();
+    o.next = ButtonOfRole(*dialog, QDialogButtonBox::AcceptRole);
+    o.cancel = ButtonOfRole(*dialog, QDialogButtonBox::RejectRole);
+    QPointer<QDialog> d = dialog;
+    o.ran = [d] { return d && d->result() == QDialog::Accepted; };
+    return o;
+}
+
+// A pane: one of its check boxes runs its handler when clicked.
+Opened Pane(QWidget* pane, const char* edit, const char* check, std::shared_ptr<void> state)
+{
+    Opened o;
+    o.state = std::move(state);
+    o.window.reset(pane);
+    pane->resize(520, 700);
+    pane->show();
+    QApplication::processEvents();  // the pane's first load
+    o.edit = pane->findChild<QLineEdit*>(QString::fromLatin1(edit));
+    auto* box = pane->findChild<QCheckBox*>(QString::fromLatin1(check));
+    o.next = box;
+    const bool before = box && box->isChecked();
+    QPointer<QCheckBox> b = box;
+    o.ran = [b, before] { return b && b->isChecked() != before; };
+    return o;
+}
+
+// The document a pane works on, with the profile it reads.
+struct PaneDoc {
+    ScopedProfile profile;
+    CZorvelDoc doc;
+};
+
+template <class View>
+Opened OpenPane(const char* edit, const char* check,
+                const std::function<void(CParamRecord&)>& preset = {})
+{
+    auto state = std::make_shared<PaneDoc>();
+    if (preset)
+        preset(state->doc.m_params);
+    return Pane(new View(state->doc, nullptr), edit, check, state);
+}
+
+struct Case {
+    const char* name;
+    std::function<Opened()> open;
+    const char* typed;
+    const char* message;
+    // Checked when it is left; otherwise only OK checks it.
+    bool checkedOnLeaving = true;
+};
+
+std::vector<Case> Cases()
+{
+    const char* const integer = "Please enter an integer.";
+    const char* const number = "Please enter a number.";
+    const char* const unsignedNumber = "正の整数を入力してください。";
+    return {
+        {"247 output width",
+         [] {
+             auto* d = new CDialogResizePlace;
+             return Dialog(d, d->Edit(1241));
+         },
+         "0", "Please enter an integer between 1 and 2147483647."},
+        {"247 Left",
+         [] {
+             auto* d = new CDialogResizePlace;
+             return Dialog(d, d->Edit(1260));
+         },
+         "x", integer},
+        {"270 frames per block",
+         [] {
+             auto* d = new CDialogBitmapArrange(0);
+             d->Check(1498)->click();
+             d->Check(1569)->click();
+             return Dialog(d, d->Edit(1572));
+         },
+         "1", "Please enter an integer between 2 and 65536."},
+        {"270 divider width",
+         [] {
+             auto* d = new CDialogBitmapArrange(0);
+             d->Check(1498)->click();
+             d->Check(1505)->click();
+             return Dialog(d, d->Edit(1506));
+         },
+         "40000", "Please enter an integer between 0 and 32000."},
+        {"FFT offset (checked by OK)",
+         [] {
+             auto state = std::make_shared<CFftDialogState>();
+             auto* d = new CDialogFft(*state, nullptr);
+             return Dialog(d, d->LeftEdit(), state);
+         },
+         "x", integer, false},
+        {"FFT spectrum interval",
+         [] {
+             auto state = std::make_shared<CFftSpectrumState>();
+             state->m_nTotal = state->m_nFrameTotal = 100;
+             state->m_nFieldTotal = 200;
+             state->m_nCount = 100;
+             state->m_nTo = 99;
+             auto* d = new CDialogFftSpectrum(*state, nullptr);
+             return Dialog(d, d->IntervalEdit(), state);
+         },
+         "0", kBadValueMessage},
+        {"FFT spectrum count",
+         [] {
+             auto state = std::make_shared<CFftSpectrumState>();
+             state->m_nTotal = state->m_nFrameTotal = 100;
+             state->m_nFieldTotal = 200;
+             state->m_nCount = 100;
+             state->m_nTo = 99;
+             auto* d = new CDialogFftSpectrum(*state, nullptr);
+             return Dialog(d, d->CountEdit(), state);
+         },
+         "x", integer},
+        {"277 start",
+         [] {
+             auto values = std::make_shared<RowSelectValues>();
+             values->bottom = 20;
+             values->end = 20;
+             auto* d = new CDialogRowSelect(*values);
+             return Dialog(d, d->StartEdit(), values);
+         },
+         "x", unsignedNumber},
+        {"277 interval",
+         [] {
+             auto values = std::make_shared<RowSelectValues>();
+             values->bottom = 20;
+             auto* d = new CDialogRowSelect(*values);
+             return Dialog(d, d->IntervalEdit(), values);
+         },
+         "-1", unsignedNumber},
+        {"278 line",
+         [] {
+             auto values = std::make_shared<JumpValues>();
+             values->bottom = 20;
+             auto* d = new CDialogJump(*values);
+             return Dialog(d, d->LineEdit(), values);
+         },
+         "x", unsignedNumber},
+        {"frame rate",
+         [] {
+             auto* d = new CDialogFrameRate;
+             d->SetStream("clip.avi", 100000000, 400000.0);
+             return Dialog(d, d->findChild<QLineEdit*>("1542"));
+         },
+         "0", "Please enter a number between 0.001 and 10000."},
+        {"frame total",
+         [] {
+             auto* d = new CDialogFrameRate;
+             d->SetStream("clip.avi", 100000000, 400000.0);
+             return Dialog(d, d->findChild<QLineEdit*>("1543"));
+         },
+         "0", "Please enter an integer between 1 and 1000000000."},
+        {"divide-and-save frames per file",
+         [] {
+             struct State {
+                 testsupport::TempDir dir;
+                 std::vector<std::string> history = std::vector<std::string>(10);
+             };
+             auto state = std::make_shared<State>();
+             state->history[0] = state->dir.Path().string() + "/";
+             auto* d = new CFileDialogDsave(1, "zvh", "run.zvh", kPointFileFilter, nullptr,
+                                            &state->history);
+             d->m_nTotalFrames = 100;
+             return Dialog(d, d->FramesEdit(), state);
+         },
+         "", integer},
+        {"conversion interval",
+         [] {
+             auto* d = new CFileDialogConv(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
+             d->m_s.PresetRange(10, 0);
+             return Dialog(d, d->Edit(1246));
+         },
+         "0", kBadValueMessage},
+        {"conversion count",
+         [] {
+             auto* d = new CFileDialogConv(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
+             d->m_s.PresetRange(10, 0);
+             return Dialog(d, d->Edit(1248));
+         },
+         "2x", "Please enter an integer."},
+        {"260 count",
+         [] {
+             struct State {
+                 MeasureAvailability available;
+                 CImageMeasureSetup setup;
+             };
+             auto state = std::make_shared<State>();
+             state->available.point = true;
+             state->setup.Preset(10, state->available);
+             auto* d = new CDialogImageMeasure(state->setup, state->available, nullptr);
+             return Dialog(d, d->Edit(1248), state);
+         },
+         "four", integer},
+        {"260 interval",
+         [] {
+             struct State {
+                 MeasureAvailability available;
+                 CImageMeasureSetup setup;
+             };
+             auto state = std::make_shared<State>();
+             state->available.point = true;
+             state->setup.Preset(10, state->available);
+             auto* d = new CDialogImageMeasure(state->setup, state->available, nullptr);
+             return Dialog(d, d->Edit(1246), state);
+         },
+         "0", kBadValueMessage},
+        {"drawn-figure items W",
+         [] {
+             auto items = std::make_shared<CBatchItems>();
+             items->figure = 1;
+             items->figureItem = 12;
+             items->filterOn = 1;
+             items->filterWeight = 0.5;
+             auto* d = new CDialogBatchItems(kBatchFigure, *items, nullptr);
+             return Dialog(d, d->findChild<QLineEdit*>("c1200"), items);
+         },
+         "x", number},
+        {"tone pane gamma", [] { return OpenPane<CToneView>("edit1130", "check1118"); }, "20",
+         "Please enter a number between 1e-06 and 10."},
+        {"processing pane threshold",
+         [] { return OpenPane<CProcessView>("edit1534", "check1564"); }, "x", number},
+        {"box tracing pane base", [] { return OpenPane<CTrackViewM>("edit1533", "check1198"); },
+         "x", integer},
+        {"chain tracing pane sigma limit",
+         [] { return OpenPane<CTrackView>("edit1015", "check1199"); }, "0.1",
+         "Please enter a number between 0.5 and 1000."},
+        {"bending pane W",
+         [] {
+             theFilter.m_enabled = 1;
+             return OpenPane<CCalcView>("1200", "1199",
+                                        [](CParamRecord& p) { BendingItem(p) = BEND_BRIGHTNESS; });
+         },
+         "x", number},
+        {"drawn-figure pane W",
+         [] {
+             theFilter.m_enabled = 1;
+             return OpenPane<CCalcViewD>("1200", "1199", [](CParamRecord& p) {
+                 FigureKind(p) = 1;
+                 FigureItem(p) = FIG_BRIGHTNESS_MEAN;
+             });
+         },
+         "x", number},
+    };
+}
+
+enum class Leave { Return, Tab, Click };
+
+const char* Name(Leave leave)
+{
+    return leave == Leave::Return ? "Return" : leave == Leave::Tab ? "Tab" : "a click on OK";
+}
+
+}  // namespace
+
+TEST(EntryRefusal, ARefusedEntryGetsOneMessageKeepsTheFocusAndRunsNothing)
+{
+    KeyAnsweredBoxes boxes;
+    SettingsBack back;
+    for (const Case& c : Cases()) {
+        for (Leave leave : {Leave::Return, Leave::Tab, Leave::Click}) {
+            if (leave == Leave::Tab && !c.checkedOnLeaving)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + ", \"" + c.typed + "\" and " + Name(leave));
+            Opened o = c.open();
+            QWidget* window = o.window.get();
+            ASSERT_NE(o.edit, nullptr);
+            ASSERT_NE(o.next, nullptr);
+            ASSERT_TRUE(o.edit->isEnabled());
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            boxes.texts.clear();
+            QTest::mouseClick(o.edit, Qt::LeftButton);
+            QTest::keyClick(o.edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(o.edit, Qt::Key_Delete);
+            QTest::keyClicks(o.edit, QString::fromUtf8(c.typed));
+            ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+            switch (leave) {
+                case Leave::Return:
+                    QTest::keyClick(o.edit, Qt::Key_Return);
+                    break;
+                case Leave::Tab:
+                    QTest::keyClick(o.edit, Qt::Key_Tab);
+                    break;
+                case Leave::Click:
+                    QTest::mouseClick(o.next, Qt::LeftButton);
+                    break;
+            }
+            // Back from the message box.
+            testsupport::WaitFor([&] { return !window->isVisible() || window->isActiveWindow(); },
+                                 5000);
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_FALSE(o.ran());
+            EXPECT_EQ(QApplication::focusWidget(), o.edit);
+            // A dialog is still left with Cancel (the click for the click's case), without a
+            // further word.
+            if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) {
+                boxes.texts.clear();
+                if (leave == Leave::Click && o.cancel)
+                    QTest::mouseClick(o.cancel, Qt::LeftButton);
+                else if (QWidget* focus = QApplication::focusWidget())
+                    QTest::keyClick(focus, Qt::Key_Escape);
+                else
+                    QTest::keyClick(window, Qt::Key_Escape);
+                EXPECT_FALSE(dialog->isVisible());
+                EXPECT_FALSE(o.ran());
+                EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+            }
+            o.window.reset();
+        }
+    }
+}
