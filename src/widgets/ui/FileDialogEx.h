@@ -52,7 +52,7 @@ public:
     void GoToFolder(const QString& folder);
     // The 1-based position of the chosen file type.
     int FilterIndex() const;
-    // Presets the file type (1-based; out of range: the first stays); the name keeps its
+    // Presets the file type (1-based; out of range: the type shown stays); the name keeps its
     // extension whatever the type. Every dialog that opens with a remembered type sets it here.
     void SetFilterIndex(int index);
 
