@@ -49,9 +49,6 @@ public:
         dialog.m_nExistPolicy = choice.policy;
         dialog.m_bColorSource = choice.hasWorkingImage;
         dialog.SetFilterIndex(choice.filterIndex);
-        // The remembered type is preset, not chosen: Qt's dialog has just given the name that
-        // type's extension ("zvh.*" for all files), but the dialog opens with the preset name.
-        dialog.selectFile(QString::fromStdString(choice.path));
         if (dialog.exec() != QDialog::Accepted)
             return false;
         choice.path = dialog.PathName().toStdString();

@@ -206,8 +206,15 @@ int CFileDialogEx::FilterIndex() const
 void CFileDialogEx::SetFilterIndex(int index)
 {
     const QStringList filters = nameFilters();
-    if (index >= 1 && index <= filters.size())
-        selectNameFilter(filters.at(index - 1));
+    if (index < 1 || index > filters.size())
+        return;
+    // A type preset (the one the last write used) is not a type chosen: Qt's dialog gives the
+    // name that type's extension ("profile.*" for all files), but the name stays as given.
+    QLineEdit* edit = FileNameEdit();
+    const QString name = edit ? edit->text() : QString();
+    selectNameFilter(filters.at(index - 1));
+    if (edit && edit->text() != name)
+        edit->setText(name);
 }
 
 QLineEdit* CFileDialogEx::FileNameEdit() const
@@ -225,6 +232,16 @@ void CFileDialogEx::done(int result)
     if (result == QDialog::Accepted) {
         if (!CEntryEdit::EntriesTaken(this))
             return;
+        // A name with a wildcard is a pattern, never a file to write: the list shows what it
+        // matches and the dialog stays open.
+        for (const QString& chosen : selectedFiles()) {
+            const QString name = QFileInfo(chosen).fileName();
+            if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+                if (auto* model = findChild<QFileSystemModel*>())
+                    model->setNameFilters({name});
+                return;
+            }
+        }
         const QString path = selectedFiles().value(0);
         if (path.isEmpty() || !OnFileNameOK(path))
             return;  // stays open for another choice

@@ -2,7 +2,8 @@
 // The program's file dialog: Qt's own (not the desktop's) file dialog with the program's
 // filters, title and OK text, a folder history that it opens in and shows, and its own check on
 // OK: an empty name keeps it open, an existing file is written over only after the file-exists
-// dialog agreed, and the accepted file's folder goes to the front of the history.
+// dialog agreed, a name with a wildcard only filters the list, and the accepted file's folder
+// goes to the front of the history.
 // CFileDialogDsave adds the divide-and-save numbers.
 
 #include <QFileDialog>
@@ -51,6 +52,8 @@ public:
     void GoToFolder(const QString& folder);
     // The 1-based position of the chosen file type.
     int FilterIndex() const;
+    // Presets the file type (1-based; out of range: the type shown stays); the name keeps its
+    // extension whatever the type. Every dialog that opens with a remembered type sets it here.
     void SetFilterIndex(int index);
 
     // OK, as the dialog's button gives it (the typed name, a folder entered, the checks).

@@ -379,8 +379,10 @@ TEST(FinpBatch, ConvertsTheSelectionAndReportsTheOutputFolder)
         script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
             EXPECT_EQ(dlg.m_s.m_nFrameCount, 4);
             dlg.setDirectory(QString::fromStdString(out.Path().string()));
-            dlg.SetFilterIndex(2);  // JPEG: the typed name keeps its extension
-            dlg.selectFile(QString::fromStdString((out / "cell_000.jpg").string()));
+            // JPEG chosen: the proposed name takes its extension.
+            dlg.SetFilterIndex(2);
+            emit dlg.filterSelected(dlg.selectedNameFilter());
+            EXPECT_EQ(dlg.FileNameEdit()->text(), "cell_000.jpg");
             dlg.accept();
         });
         list.ProgressDialog();

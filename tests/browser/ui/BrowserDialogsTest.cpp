@@ -271,6 +271,57 @@ TEST(FileDialogEx, TheConversionDialogNeverNamesAnOutputWithAStar)
     EXPECT_EQ(dialog.PathName(), Q(dir / "abs_star.jpg"));
 }
 
+// A name typed with a wildcard is a pattern: Return lists the files it matches and keeps the
+// dialog open, so that no file is ever written as "calc.*"; a plain name is then taken.
+TEST(FileDialogEx, ANameWithAWildcardOnlyListsWhatItMatches)
+{
+    testsupport::TempDir dir;
+    for (const char* name : {"calc.dat", "calc.txt", "other.txt"})
+        testsupport::WriteFile(dir / name, "1\r\n");
+    struct Case {
+        const char* typed;
+        QStringList listed;
+    };
+    const Case cases[] = {{"calc.*", {"calc.dat", "calc.txt"}},
+                          {"*.txt", {"calc.txt", "other.txt"}},
+                          {"c?lc.dat", {"calc.dat"}}};
+    std::vector<std::string> history(10);
+    history[0] = Folder(dir);
+    CFileDialogEx dialog(0, "", "calc.dat", CFileDialogEx::Mode::Save,
+                         "Text Files(*.txt)|*.txt|All Files(*.*)|*.*||", nullptr, &history, "");
+    dialog.SetFilterIndex(2);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit* edit = dialog.FileNameEdit();
+    ASSERT_NE(edit, nullptr);
+    auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_NE(files, nullptr);
+    auto listed = [&] {
+        QStringList names;
+        const QModelIndex root = files->rootIndex();
+        for (int r = 0; r < files->model()->rowCount(root); ++r)
+            names << files->model()->index(r, 0, root).data().toString();
+        names.sort();
+        return names;
+    };
+    for (const Case& c : cases) {
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible()) << c.typed;
+        EXPECT_TRUE(WaitFor([&] { return listed() == c.listed; }, 5000))
+            << c.typed << ": " << listed().join(' ').toStdString();
+        EXPECT_EQ(edit->text(), c.typed);
+    }
+    edit->selectAll();
+    QTest::keyClicks(edit, "new.txt");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.PathName(), Q(dir / "new.txt"));
+}
+
 TEST(FileDialogDsave, FramesPerFileAndFilesFollowEachOther)
 {
     testsupport::TempDir dir;

@@ -1,0 +1,351 @@
+// Every save dialog that opens with the file type of the last write, opened as a user opens it
+// after a write of each type: its name box shows the dialog's own name, whatever that type is.
+
+#include "AppFixture.h"
+#include "InputListMenu.h"
+
+#include "app/SubFrame.h"
+#include "browser/BatchCalc.h"
+#include "browser/BatchLinks.h"
+#include "browser/ConvSettings.h"
+#include "browser/ui/BatchDialogs.h"
+#include "browser/ui/BatchSetUpDialogs.h"
+#include "browser/ui/FileListView.h"
+#include "calc/CalcSettings.h"
+#include "calc/CalcV.h"
+#include "calc/ResultWriter.h"
+#include "calc/ui/CalcView.h"
+#include "document/UpdateHints.h"
+#include "figure/Dot.h"
+#include "graph/FftDialogRules.h"
+#include "graph/ui/FftDialogs.h"
+#include "image/Dib.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/ImageViewTestSupport.h"
+#include "platform/Numbers.h"
+#include "shell/CommandIds.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/ResultFileDialog.h"
+
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+#include "support/UiWait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::WaitFor;
+
+// A point file of one traced flagellum: an arc of 40 points.
+void WritePointFile(const fs::path& path)
+{
+    std::string text = "[scale = 1]\r\n[nspan = 5]\r\ndata number    number of points\r\n";
+    text += platform::Format("%10d     %10d [flagellum.bmp ]\r\n", 1, 40);
+    for (int i = 0; i < 40; ++i) {
+        const double t = 0.2 + 0.03 * i;
+        text += platform::Format("%d: %d %d%s\r\n", i,
+                                 static_cast<int>((300 + 40 * std::cos(t)) * 1000),
+                                 static_cast<int>((300 + 40 * std::sin(t)) * 1000),
+                                 i == 0    ? " B"
+                                 : i == 39 ? " T"
+                                           : "");
+    }
+    testsupport::WriteFile(path, text);
+}
+
+struct SaveDialogNames : AppFixture {
+    CImageOutputSettings savedImageOutput = theImageOutput;
+    CConversionOptions savedConversion = theConversionOptions;
+    int savedSibling = g_bSiblingFormat;
+    int savedMatrix = g_bOutput3DMatrix;
+
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        g_bOutput3DMatrix = savedMatrix;
+        theImageOutput = savedImageOutput;
+        theConversionOptions = savedConversion;
+        g_bSiblingFormat = savedSibling;
+    }
+
+    CFinpView& InputList()
+    {
+        auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+        EXPECT_NE(list, nullptr);
+        return *list;
+    }
+
+    // The input list shows `folder`'s files of `filter`.
+    bool ListInputs(const fs::path& folder, const char* filter, int count)
+    {
+        CFinpView& list = InputList();
+        const TextPair pair{folder.string() + "/", filter};
+        Doc().m_strInputDir = pair.first;
+        Doc().m_strInputFilter = pair.second;
+        Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        return WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == count; });
+    }
+
+    bool FromInputListMenu(const char* sub, const char* item)
+    {
+        return testsupport::ChooseFromInputListMenu(InputList(), QString::fromUtf8(sub),
+                                                    QString::fromUtf8(item));
+    }
+};
+
+// A write that leaves a dialog's remembered file type; `type` is the type it leaves. `name`:
+// the name the dialog then proposes, when the dialog's name follows the type.
+struct Write {
+    const char* what;
+    std::function<void()> write;
+    int type;
+    const char* name = nullptr;
+};
+
+// A result file written by a calculation pane: the pane's options, then the writer, which
+// keeps the layout it chose as the type of the next result dialog.
+Write ResultWrite(const char* what, std::function<CCalcV*()> pane, const fs::path& folder,
+                  const char* ext, int separator, int grid, int transpose, int type)
+{
+    return {
+        what,
+        [=] {
+            CCalcV* p = pane();
+            ASSERT_NE(p, nullptr);
+            p->m_nSeparator = separator;
+            p->m_b3DGrid = grid;
+            p->m_bTranspose = transpose;
+            const CalcColumnList columns{CCalcColumn("x", {1, 2, 3}), CCalcColumn("y", {4, 5, 6})};
+            const fs::path path = folder / (std::string("written.") + ext);
+            ASSERT_EQ(p->WriteResults(path.string(), ext, columns, 0, 1, 0), 1) << what;
+            ASSERT_EQ(p->m_nLastLayout, type) << what;
+        },
+        type};
+}
+
+std::vector<Write> ResultWrites(const std::function<CCalcV*()>& pane, const fs::path& folder)
+{
+    return {ResultWrite(".dat values", pane, folder, "dat", SEP_TAB, 0, 0, LAYOUT_DAT_VALUES),
+            ResultWrite(".txt columns", pane, folder, "txt", SEP_TAB, 0, 0, LAYOUT_COLUMNS),
+            ResultWrite(".dat grid", pane, folder, "dat", SEP_TAB, 1, 0, LAYOUT_DAT_GRID),
+            ResultWrite(".txt serial", pane, folder, "txt", SEP_SERIAL, 0, 0, LAYOUT_SERIAL),
+            ResultWrite(".txt rows", pane, folder, "txt", SEP_TAB, 0, 1, LAYOUT_ROWS)};
+}
+
+}  // namespace
+
+// Every save dialog given the type of the last write opens, after a write of each type, with
+// its own name: the type box shows the remembered type, the name box the dialog's name
+// (never that name with the type's extension, nor "name.*" after an all-files type).
+TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
+{
+    const fs::path points = dir / "points", frames = dir / "frames", out = dir / "written";
+    for (const fs::path& folder : {points, frames, out})
+        fs::create_directories(folder);
+    WritePointFile(points / "a.zvh");
+    WritePointFile(points / "b.zvh");
+    for (const char* name : {"g0.tif", "g1.tif"})
+        ASSERT_EQ(GreyImage(40, 36)->WriteTiff(frames / name, 1), 1);
+    const fs::path bmp = dir / "cells.bmp";
+    ASSERT_EQ(GreyImage(60, 40)->SaveByType(bmp, 1, kImageBmp, 1), 1);
+    g_bSiblingFormat = 0;
+
+    // The program with a traced flagellum's point file open and an image read; the result
+    // dialogs open in `out`.
+    Prepare({{"Version 1.0/DirHistCal_0", (out.string() + "/").c_str()}});
+    ASSERT_TRUE(Start({QString::fromStdString((points / "a.zvh").string())}));
+    Frame().resize(1400, 950);
+    Frame().show();
+    Spin(20);
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            d.FileNameEdit()->setText(QString::fromStdString(bmp.string()));
+            d.accept();
+        });
+        Trigger(ID_IMAGE_READ);
+    }
+    // A dot on the reference layer, for the image measurement; a curve in the graph and an
+    // image in the graph window's image pane.
+    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0));
+    Doc().m_graphList.emplace_back(std::vector<GraphPoint>{{0, 1}, {1, 3}, {2, 2}}, 0, 0xFFFF);
+    const auto paneImage = GreyImage(64, 64);
+    Doc().UpdateAllViews(nullptr, HINT_DIBVIEW_NEW_IMAGE, paneImage.get());
+    CSubFrame& graph = *app->GraphFrame();
+    // A command of the graph window, from its menu.
+    auto graphCommand = [&graph](int id) {
+        graph.Actions().UpdateAll();
+        QAction* action = graph.Actions().Action(id);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    };
+
+    auto bendingPane = [this]() -> CCalcV* {
+        return theBatchLinks.switchToCalcPane(kBatchBend, nullptr);
+    };
+    auto figurePane = [this]() -> CCalcV* {
+        return theBatchLinks.switchToCalcPane(kBatchFigure, nullptr);
+    };
+    // The bending pane's Calculate over its ticked row, with its output form ("3d 形式
+    // マトリックス" is 1, "そのまま" 4).
+    auto calculate = [this](int trimming) {
+        Trigger(ID_PANE_CALC);
+        auto* pane = qobject_cast<CCalcView*>(Frame().ToolPaneWidget());
+        ASSERT_NE(pane, nullptr);
+        if (!pane->ControlAs<QCheckBox>(IDC_SELECT)->isChecked())
+            pane->ControlAs<QCheckBox>(IDC_SELECT)->click();
+        pane->ControlAs<QComboBox>(IDC_BEND_TRIMMING)->setCurrentIndex(trimming);
+        pane->ControlAs<QComboBox>(IDC_REFERENCE_OPTION)->setCurrentIndex(3);  // 絶対(上から下)
+        pane->ControlAs<QComboBox>(IDC_REFERENCE_ORIGIN)->setCurrentIndex(9);  // 絶対座標
+        QTest::mouseClick(pane->ControlAs<QPushButton>(IDC_CALCULATE), Qt::LeftButton);
+    };
+    auto measure = [](bool matrix) {
+        return [matrix](ModalScript& script) {
+            script.Then<CDialogImageMeasure>([matrix](CDialogImageMeasure& d) {
+                if (d.Check(1452)->isChecked() != matrix)
+                    d.Check(1452)->click();  // "3D マトリックス形式"
+                d.accept();
+            });
+        };
+    };
+    auto graphWrite = [&](const char* what, const char* ext, int separator, int layout, int type) {
+        return Write{what,
+                     [&graph, what, ext, separator, layout, out] {
+                         graph.m_export.separator = separator;
+                         graph.m_export.layout = layout;
+                         const fs::path path = out / (std::string("graph.") + ext);
+                         ASSERT_EQ(graph.ExportGraph(QString::fromStdString(path.string())), 1)
+                             << what;
+                     },
+                     type};
+    };
+    auto remembered = [](const char* what, int* setting, int type, const char* name = nullptr) {
+        return Write{what, [setting, type] { *setting = type; }, type, name};
+    };
+
+    struct Dialog {
+        const char* what;
+        std::function<bool()> prepare;             // what the dialog needs first
+        std::vector<Write> writes;                 // each leaves a type
+        std::function<void(ModalScript&)> before;  // dialogs that come first
+        std::function<void()> open;                // as the user opens it
+        const char* name;                          // its own name
+    };
+    const auto none = [](ModalScript&) {};
+    const auto ready = [] { return true; };
+    const auto listPoints = [&] { return ListInputs(points, "*.zvh", 2); };
+    const auto listFrames = [&] { return ListInputs(frames, "*.tif", 2); };
+    const std::vector<Write> imageWrites = {
+        remembered("BMP", &theImageOutput.filterIndex, 1),
+        remembered("JPEG", &theImageOutput.filterIndex, 2),
+        remembered("TIFF", &theImageOutput.filterIndex, 3),
+        remembered("all files", &theImageOutput.filterIndex, 4)};
+    const std::vector<Dialog> dialogs = {
+        {"graph export (グラフ > 書き出し)",
+         ready,
+         {graphWrite(".dat values", "dat", 2, 0, 1), graphWrite(".txt columns", "txt", 2, 0, 2),
+          graphWrite(".dat grid", "dat", 2, 1, 3), graphWrite(".txt serial", "txt", 3, 0, 4)},
+         none,
+         [&] { graphCommand(ID_GRAPH_EXPORT); },
+         "profile.dat"},
+        {"bending pane's result file", ready, ResultWrites(bendingPane, out), none,
+         [&] { calculate(4); }, "calc.dat"},
+        {"bending pane's result file, matrix form", ready, ResultWrites(bendingPane, out), none,
+         [&] { calculate(1); }, "3D_calc.txt"},
+        {"batch calculation's result file", listPoints, ResultWrites(bendingPane, out),
+         [](ModalScript& script) {
+             script.Then<CDialogBatchItems>([](CDialogBatchItems& d) { d.accept(); })
+                 .Then<CDialogBatchParams>([](CDialogBatchParams& d) { d.accept(); });
+         },
+         [&] { ASSERT_TRUE(FromInputListMenu("全選択＋計算", "繊毛・鞭毛の屈曲")); }, "a_aaa.dat"},
+        {"image measurement's result file", listFrames, ResultWrites(figurePane, out),
+         measure(false),
+         [&] { ASSERT_TRUE(FromInputListMenu("画像ファイル計測", "全選択＋計測")); }, "g0_1.dat"},
+        {"image measurement's result file, matrix form", listFrames, ResultWrites(figurePane, out),
+         measure(true), [&] { ASSERT_TRUE(FromInputListMenu("画像ファイル計測", "全選択＋計測")); },
+         "3D_calc.txt"},
+        {"FFT batch's result file", listFrames, ResultWrites(figurePane, out),
+         [](ModalScript& script) {
+             script.Then<CDialogFftSpectrum>([](CDialogFftSpectrum& d) {
+                 if (d.Matrix3dCheck()->isChecked())
+                     d.Matrix3dCheck()->click();
+                 d.accept();
+             });
+         },
+         [&] { ASSERT_TRUE(FromInputListMenu("FFT", "全選択　＋　FFT")); }, "g0_1.dat"},
+        {"image save (イメージ > 書き込み)", ready, imageWrites, none,
+         [&] { Trigger(ID_IMAGE_WRITE); }, "zvh.bmp"},
+        {"graph window's image save (イメージ > 書き出し)", ready, imageWrites, none,
+         [&] { graphCommand(ID_DIB_WRITE); }, "zvh.bmp"},
+        // The conversion proposes the first input's name with the type's extension.
+        {"batch conversion (画像ファイル切り出し)",
+         listFrames,
+         {remembered("BMP", &theConversionOptions.OutputType, 1, "g_0.bmp"),
+          remembered("JPEG", &theConversionOptions.OutputType, 2, "g_0.jpg"),
+          remembered("TIFF", &theConversionOptions.OutputType, 3, "g_0.tif"),
+          remembered("AVI", &theConversionOptions.OutputType, 4, "g_0.avi")},
+         none,
+         [&] { ASSERT_TRUE(FromInputListMenu("画像ファイル切り出し", "全選択＋切り出し")); },
+         nullptr},
+    };
+
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.what);
+        ASSERT_TRUE(dialog.prepare());
+        for (const Write& write : dialog.writes) {
+            SCOPED_TRACE(write.what);
+            ASSERT_NO_FATAL_FAILURE(write.write());
+            bool seen = false;
+            ModalScript script;
+            dialog.before(script);
+            script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+                seen = true;
+                // The batch calculation offers fewer types than its writer has layouts: a
+                // layout past the last type leaves the first.
+                const int types = static_cast<int>(d.nameFilters().size());
+                EXPECT_EQ(d.FilterIndex(), write.type <= types ? write.type : 1);
+                EXPECT_EQ(d.FileNameEdit()->text().toStdString(),
+                          write.name ? write.name : dialog.name);
+                QTest::keyClick(&d, Qt::Key_Escape);
+            });
+            ASSERT_NO_FATAL_FAILURE(dialog.open());
+            ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }))
+                << (ui->messages.empty() ? std::string() : ui->messages.back().text);
+            EXPECT_TRUE(WaitFor([&] { return !InputList().BatchRunning(); }));
+        }
+    }
+
+    // Return after a write that left the all-files type writes the name shown.
+    graph.m_export.separator = 3;
+    ASSERT_EQ(graph.ExportGraph(QString::fromStdString((out / "serial.txt").string())), 1);
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([](CFileDialogEx& d) {
+            EXPECT_EQ(d.FilterIndex(), 4);
+            d.FileNameEdit()->setFocus();
+            QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
+        });
+        graphCommand(ID_GRAPH_EXPORT);
+    }
+    EXPECT_TRUE(fs::exists(out / "profile.dat"));
+    EXPECT_FALSE(fs::exists(out / "profile.*"));
+
+    for (const auto& m : ui->messages)
+        if (m.text.rfind("グラフデータ書き込み正常終了", 0) != 0 &&
+            m.text.find("items checked") == std::string::npos)
+            ADD_FAILURE() << m.text;
+}
