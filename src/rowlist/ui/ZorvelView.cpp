@@ -243,7 +243,7 @@ CZorvelView::CZorvelView(CZorvelDoc& doc, QWidget* parent)
     // Made inside the main window: the frame's commands act on this list from the start, shown
     // or not.
     if (CFrameServices* frame = CFrameServices::Of(parent))
-        RegisterCommands(frame->Commands());
+        RegisterCommands(frame->ViewCommands(this));
 }
 
 CZorvelView::~CZorvelView()
@@ -396,7 +396,7 @@ void CZorvelView::showEvent(QShowEvent* event)
     // A list put into the main window after it was made.
     if (!m_commands)
         if (CFrameServices* frame = CFrameServices::Of(this))
-            RegisterCommands(frame->Commands());
+            RegisterCommands(frame->ViewCommands(this));
 }
 
 void CZorvelView::focusInEvent(QFocusEvent* event)
