@@ -159,15 +159,12 @@ const std::vector<SharedCommand>& SharedCommands()
         {ID_EDIT_COPY,
          {"row list", "image view"},
          {
-             {"a click below the rows (nothing to copy there)",
-              [](CommandRouting& t) {
-                  QTest::mouseClick(t.list->viewport(), Qt::LeftButton, {},
-                                    {40, t.list->viewport()->height() - 5});
-              },
-              false,
+             {"a click on the Select Image row (it cannot be copied)",
+              [](CommandRouting& t) { t.ClickRow("Select Image"); }, false,
               [](CommandRouting&) {
                   EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull())
                       << "the image view copied";
+                  EXPECT_EQ(QGuiApplication::clipboard()->text(), "") << "a disabled copy ran";
               }},
              {"a Box-Select drawn over the image", [](CommandRouting& t) { t.DrawBoxSelect(); },
               true,

@@ -524,6 +524,12 @@ void CZorvelView::keyPressEvent(QKeyEvent* event)
         m_logic->ToggleRowCheck(current.row());
         return;
     }
+    // The copy key reaches the list only while the copy command is disabled: the list's own
+    // copy of a cell's text would replace the clipboard.
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
     CListViewEx::keyPressEvent(event);
     m_logic->UpdateMultiSelection();
 }
