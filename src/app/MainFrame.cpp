@@ -95,6 +95,8 @@ CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActi
     m_chainTracking = std::make_unique<CChainTracking>(doc, DocExtras(), chainHost);
     SetChainMessageHandler(m_chainTracking.get());
     m_printing = std::make_unique<CViewPrinting>(this);
+    // A command several views handle goes to the active one.
+    m_actions.Map().SetActiveWindow([this]() -> const void* { return ActiveView(); });
     CreateClient();
     CreateMenus();
     CreateBars();
@@ -111,6 +113,7 @@ CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActi
 CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
+    m_actions.Map().SetActiveWindow({});
     SetChainMessageHandler(nullptr);
     // A worker still running (the frame went without its close) ends before what it uses.
     if (DocExtras().chainWorker)
@@ -136,8 +139,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     }
     // A view that takes the focus becomes the active view; bars and menus leave it as it is.
     if (event->type() == QEvent::FocusIn)
-        if (QWidget* view = ViewHolding(qobject_cast<QWidget*>(watched)))
+        if (QWidget* view = ViewHolding(qobject_cast<QWidget*>(watched));
+            view && view != m_activeView) {
             m_activeView = view;
+            // The buttons of a command several views handle follow the active one at once.
+            m_actions.UpdateAll();
+        }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -522,6 +529,15 @@ CFileToolBar* CMainFrame::FileBar() const
 CCommandMap& CMainFrame::Commands()
 {
     return m_actions.Map();
+}
+
+CCommandMap& CMainFrame::ViewCommands(const QWidget* view)
+{
+    CCommandMap& map = m_actions.Map();
+    if (!map.FindWindow(view))
+        // The actions outlive the frame and its views; a view's handlers go with it.
+        connect(view, &QObject::destroyed, &m_actions, [&map, view] { map.RemoveWindow(view); });
+    return map.Window(view);
 }
 
 void CMainFrame::PromoteInputDirectory()

@@ -60,6 +60,7 @@ public:
     CZorvelDoc& Document() override { return m_doc; }
     CCommandActions& Actions() { return m_actions; }
     CCommandMap& Commands() override;
+    CCommandMap& ViewCommands(const QWidget* view) override;
     CFrameHooks& Hooks() { return m_hooks; }
 
     // ----- title

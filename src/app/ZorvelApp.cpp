@@ -15,6 +15,7 @@
 #include "document/ui/QtDocumentDialogs.h"
 #include "document/ui/QtDocumentPrompts.h"
 #include "document/ZorvelDoc.h"
+#include "figure/FigureGlobals.h"
 #include "image/AviWriter.h"
 #include "image/Imgcb.h"
 #include "image/MovieReader.h"
@@ -105,6 +106,10 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
     theAviSettings = AviSettings();
     UserImageFormats().clear();
     theDisplaySettings = DisplaySettings();
+    // No row is loaded: the units and images of a row with an image file.
+    BlankImageMode = 0;
+    UnitScale = 1000.0;
+    UnitScaleInverse = 0.001;
     ZoomSpeedBar() = CZoomSpeedBar();
     FigureKindBar() = CFigureKindBar();
     ImageToolUpper() = CImageToolUpper();

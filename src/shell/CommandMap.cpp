@@ -43,25 +43,56 @@ void CCommandMap::Remove(int id)
     m_entries.erase(id);
 }
 
-bool CCommandMap::Has(int id) const
+const CCommandMap::Entry* CCommandMap::Own(int id) const
 {
     auto it = m_entries.find(id);
-    return it != m_entries.end() && it->second.handler;
+    return it != m_entries.end() && it->second.handler ? &it->second : nullptr;
+}
+
+const CCommandMap::Entry* CCommandMap::Route(int id) const
+{
+    if (m_windows.empty())
+        return Own(id);
+    if (m_active)
+        if (auto it = m_windows.find(m_active()); it != m_windows.end())
+            if (const Entry* entry = it->second->Own(id))
+                return entry;
+    if (const Entry* entry = Own(id))
+        return entry;
+    const Entry* only = nullptr;
+    for (const auto& [window, map] : m_windows) {
+        if (const Entry* entry = map->Own(id)) {
+            // Two windows, neither active: the command is neither's.
+            if (only)
+                return nullptr;
+            only = entry;
+        }
+    }
+    return only;
+}
+
+bool CCommandMap::Has(int id) const
+{
+    return Route(id) != nullptr;
+}
+
+CmdUI CCommandMap::StateOf(const Entry* entry, int id) const
+{
+    CmdUI ui;
+    if (!entry) {
+        ui.enabled = false;
+        return ui;
+    }
+    if (entry->updater)
+        entry->updater(ui);
+    if (m_guard && m_guard(id))
+        ui.enabled = false;
+    return ui;
 }
 
 CmdUI CCommandMap::Query(int id) const
 {
-    CmdUI ui;
-    auto it = m_entries.find(id);
-    if (it == m_entries.end() || !it->second.handler) {
-        ui.enabled = false;
-        return ui;
-    }
-    if (it->second.updater)
-        it->second.updater(ui);
-    if (m_guard && m_guard(id))
-        ui.enabled = false;
-    return ui;
+    return StateOf(Route(id), id);
 }
 
 void CCommandMap::SetGuard(std::function<bool(int id)> blocked)
@@ -71,10 +102,44 @@ void CCommandMap::SetGuard(std::function<bool(int id)> blocked)
 
 bool CCommandMap::Execute(int id)
 {
-    if (!Query(id).enabled)
+    const Entry* entry = Route(id);
+    if (!StateOf(entry, id).enabled)
         return false;
-    // A copy: the handler may replace its own entry.
-    Handler handler = m_entries[id].handler;
+    // A copy: the handler may replace its own entry or remove its window.
+    Handler handler = entry->handler;
     RunReported(handler);
     return true;
+}
+
+CCommandMap& CCommandMap::Window(const void* window)
+{
+    std::unique_ptr<CCommandMap>& map = m_windows[window];
+    if (!map)
+        map = std::make_unique<CCommandMap>();
+    return *map;
+}
+
+void CCommandMap::RemoveWindow(const void* window)
+{
+    m_windows.erase(window);
+}
+
+const CCommandMap* CCommandMap::FindWindow(const void* window) const
+{
+    auto it = m_windows.find(window);
+    return it != m_windows.end() ? it->second.get() : nullptr;
+}
+
+void CCommandMap::SetActiveWindow(std::function<const void*()> active)
+{
+    m_active = std::move(active);
+}
+
+std::vector<int> CCommandMap::Ids() const
+{
+    std::vector<int> ids;
+    for (const auto& [id, entry] : m_entries)
+        if (entry.handler)
+            ids.push_back(id);
+    return ids;
 }

@@ -3,9 +3,17 @@
 // or button is enabled and checked. A command without a handler is disabled, and a disabled
 // command is not carried out (keys and stray clicks included). What a command throws ends that
 // command only: it is reported and the program goes on.
+//
+// The frame's map holds the document's and the frame's own handlers, and one map of its own for
+// each window of the frame (a view) that handles commands. A command goes to the active window's
+// handler when that window has one, else to the frame's own, else to the one window that handles
+// it; an id that several windows handle, none of them active, is disabled. The enable state
+// comes from the handler the command would go to, so menus and buttons follow the active window.
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 // Runs a command's work. What it throws is caught and reported in a message box ("メモリーが
 // 不足しています。" when memory ran out); false then.
@@ -25,9 +33,10 @@ public:
     using Handler = std::function<void()>;
     using Updater = std::function<void(CmdUI&)>;
 
-    // Replaces any earlier handler of the id.
+    // Replaces any earlier handler of the id on this map.
     void Set(int id, Handler handler, Updater updater = {});
     void Remove(int id);
+    // A command of the id would reach a handler now.
     bool Has(int id) const;
     // State for the id: disabled without a handler, else what its updater says.
     CmdUI Query(int id) const;
@@ -37,11 +46,28 @@ public:
     // says (a run that the command would disturb is going). Null removes it.
     void SetGuard(std::function<bool(int id)> blocked);
 
+    // The map of a window's own handlers, made on first use; it lives until RemoveWindow.
+    CCommandMap& Window(const void* window);
+    void RemoveWindow(const void* window);
+    // Null when the window has no map.
+    const CCommandMap* FindWindow(const void* window) const;
+    // Which window is active (null for none). Null removes it: no window is active.
+    void SetActiveWindow(std::function<const void*()> active);
+    // The ids with a handler on this map itself, ascending.
+    std::vector<int> Ids() const;
+
 private:
     struct Entry {
         Handler handler;
         Updater updater;
     };
+    const Entry* Own(int id) const;
+    // The handler a command of the id goes to now; null when none.
+    const Entry* Route(int id) const;
+    CmdUI StateOf(const Entry* entry, int id) const;
+
     std::map<int, Entry> m_entries;
     std::function<bool(int)> m_guard;
+    std::map<const void*, std::unique_ptr<CCommandMap>> m_windows;
+    std::function<const void*()> m_active;
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 TEST(CommandMap, CommandsWithoutHandlerOrDisabledDoNotRun)
 {
@@ -54,4 +56,80 @@ TEST(CommandMap, ACommandThatThrowsIsReportedAndTheNextOneRuns)
         EXPECT_EQ(m.icon, platform::Icon::Error);
     EXPECT_FALSE(RunReported([] { throw std::bad_alloc(); }));
     EXPECT_TRUE(RunReported([] {}));
+}
+
+// Two windows and the frame: a command goes to the active window's handler, else to the frame's,
+// else to the one window that handles it; an id of two windows, neither active, is disabled.
+// The state shown is that of the handler the command goes to.
+TEST(CommandMap, ACommandGoesToTheActiveWindowThenTheFrameThenItsOnlyWindow)
+{
+    CCommandMap map;
+    const int list = 0, image = 0, pane = 0;
+    const void* active = nullptr;
+    map.SetActiveWindow([&] { return active; });
+    std::string ran;
+    auto handler = [&](const char* who) { return [&ran, who] { ran += who; }; };
+    auto state = [](bool enabled) { return [enabled](CmdUI& ui) { ui.enabled = enabled; }; };
+    enum { kBoth = 1, kListOnly, kFrameAndImage, kFrameOnly };
+    map.Window(&list).Set(kBoth, handler("L"), state(false));
+    map.Window(&image).Set(kBoth, handler("I"), state(true));
+    map.Window(&list).Set(kListOnly, handler("L"));
+    map.Set(kFrameAndImage, handler("F"));
+    map.Window(&image).Set(kFrameAndImage, handler("I"));
+    map.Set(kFrameOnly, handler("F"));
+    map.Window(&pane);  // a window without commands
+
+    const struct {
+        const void* active;
+        int id;
+        const char* runs;  // "" when the command is disabled
+    } cases[] = {
+        {&list, kBoth, ""},  // the list's own handler says disabled
+        {&image, kBoth, "I"},         {&pane, kBoth, ""},
+        {nullptr, kBoth, ""},         {&image, kListOnly, "L"},
+        {nullptr, kListOnly, "L"},    {&image, kFrameAndImage, "I"},
+        {&list, kFrameAndImage, "F"}, {nullptr, kFrameAndImage, "F"},
+        {&image, kFrameOnly, "F"},    {&list, 99, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "id " << c.id << ", active "
+                                        << (c.active == &list    ? "list"
+                                            : c.active == &image ? "image"
+                                            : c.active == &pane  ? "pane"
+                                                                 : "none"));
+        active = c.active;
+        ran.clear();
+        const bool enabled = *c.runs != '\0';
+        EXPECT_EQ(map.Query(c.id).enabled, enabled);
+        EXPECT_EQ(map.Execute(c.id), enabled);
+        EXPECT_EQ(ran, c.runs);
+    }
+
+    // The guard holds back whichever handler the command goes to.
+    active = &image;
+    map.SetGuard([](int id) { return id == kBoth; });
+    EXPECT_FALSE(map.Query(kBoth).enabled);
+    EXPECT_FALSE(map.Execute(kBoth));
+    map.SetGuard({});
+
+    // A window that goes takes its handlers: the other window's is the only one left.
+    map.RemoveWindow(&list);
+    EXPECT_EQ(map.FindWindow(&list), nullptr);
+    active = nullptr;
+    ran.clear();
+    EXPECT_TRUE(map.Execute(kBoth));
+    EXPECT_EQ(ran, "I");
+    EXPECT_FALSE(map.Has(kListOnly));
+    EXPECT_EQ(map.Ids(), (std::vector<int>{kFrameAndImage, kFrameOnly}));
+    EXPECT_EQ(map.FindWindow(&image)->Ids(), (std::vector<int>{kBoth, kFrameAndImage}));
+
+    // A handler may remove its own window while it runs.
+    map.Window(&image).Set(kBoth, [&] {
+        map.RemoveWindow(&image);
+        ran = "gone";
+    });
+    active = &image;
+    EXPECT_TRUE(map.Execute(kBoth));
+    EXPECT_EQ(ran, "gone");
+    EXPECT_FALSE(map.Has(kBoth));
 }

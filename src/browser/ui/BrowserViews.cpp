@@ -9,10 +9,11 @@
 
 namespace {
 
-CCommandMap* CommandsOf(QWidget* parent)
+// The map of the view's own commands in the frame that holds it, or null.
+CCommandMap* CommandsOf(QWidget* parent, const QWidget* view)
 {
     CFrameServices* frame = CFrameServices::Of(parent);
-    return frame ? &frame->Commands() : nullptr;
+    return frame ? &frame->ViewCommands(view) : nullptr;
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ void RegisterBrowserViews()
     });
     RegisterFrameView(FrameView::InputFiles, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
         auto* view = new CFinpView(doc, parent);
-        if (CCommandMap* map = CommandsOf(parent))
+        if (CCommandMap* map = CommandsOf(parent, view))
             view->RegisterCommands(*map);
         // Once every pane of the frame exists, the trees and lists fill themselves.
         QTimer::singleShot(0, view, [view] { view->OnInitialUpdate(); });
@@ -35,7 +36,7 @@ void RegisterBrowserViews()
     });
     RegisterFrameView(FrameView::OutputFiles, [](CZorvelDoc& doc, QWidget* parent) -> QWidget* {
         auto* view = new CFoutView(doc, parent);
-        if (CCommandMap* map = CommandsOf(parent))
+        if (CCommandMap* map = CommandsOf(parent, view))
             view->RegisterCommands(*map);
         return view;
     });

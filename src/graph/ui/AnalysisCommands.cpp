@@ -90,10 +90,4 @@ void RegisterFigureAnalysisCommands(CCommandMap& map, CZorvelDoc& doc, CCiliaVie
                 a.m_showGraphFrame();
         },
         [&view](CmdUI& ui) { ui.enabled = view.GetDisplayedImage() != nullptr; });
-    QObject::connect(owner, &QObject::destroyed, [map = &map] {
-        for (int id :
-             {ID_DO_SCAN_DENSITY, ID_DO_CUSTOMIZE_BOX, ID_DO_ALL_SCAN_DENSITY, ID_DO_RIDGE_WALK,
-              ID_DO_DENSITY_HISTOGRAM, ID_DO_DIRECTION_BY_FFT, ID_CMD_FFT_SHOWN_IMAGE})
-            map->Remove(id);
-    });
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The image view's measurement commands (33031 .. 33037) and its FFT of the shown image (33115) on
-// the main frame's command map. The analysis object lives as long as the view; ImageViewAnalysis()
-// gives it to the parts of the image view that reach the operations by key (ScanDensity,
-// WalkRidge).
+// the map of the image view's own commands. The analysis object lives as long as the view;
+// ImageViewAnalysis() gives it to the parts of the image view that reach the operations by key
+// (ScanDensity, WalkRidge).
 
 #include "graph/FigureAnalysis.h"
 

@@ -96,7 +96,7 @@ void RegisterImageView(ExtraImageViewCommands moreCommands)
             logic.OnInitialUpdate();
             // The zoom commands of the menus and the zoom bar act on this view.
             if (CFrameServices* frame = CFrameServices::Of(parent)) {
-                CCommandMap& map = frame->Commands();
+                CCommandMap& map = frame->ViewCommands(view);
                 if (CViewRuns* runs = logic.Runs())
                     runs->SetCommands(map);
                 map.Set(ID_ZOOM_IN, [&logic] {
@@ -120,13 +120,6 @@ void RegisterImageView(ExtraImageViewCommands moreCommands)
                 InstallImageViewCommands(*view, map);
                 if (moreCommands)
                     moreCommands(map, doc, logic, view);
-                // The actions outlive the frame and its views; the handlers go with this view.
-                QObject::connect(view, &QObject::destroyed, [map = &map] {
-                    map->Remove(ID_ZOOM_IN);
-                    map->Remove(ID_ZOOM_OUT);
-                    for (int id = ID_ZOOM_PRESET_FIRST; id <= ID_ZOOM_PRESET_LAST; ++id)
-                        map->Remove(id);
-                });
             }
             return view;
         });

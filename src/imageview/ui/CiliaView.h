@@ -80,12 +80,12 @@ private:
     PrintPlacement m_printPlacement;
 };
 
-// Puts the view's tool, edit-mode, stepping and playback commands on the frame's command map
-// (removed again when the view goes).
+// Puts the view's tool, edit-mode, stepping and playback commands (and its copy) on the map of
+// the view's own commands.
 void InstallImageViewCommands(CCiliaView& view, CCommandMap& map);
 
-// Commands of other areas that act on the image view, put on the frame's command map with the
-// view's own; they go with the view.
+// Commands of other areas that act on the image view, put on the map of the view's own commands;
+// they go with the view.
 using ExtraImageViewCommands =
     std::function<void(CCommandMap& map, CZorvelDoc& doc, CCiliaViewLogic& view, QWidget* owner)>;
 

@@ -409,8 +409,4 @@ void InstallImageViewCommands(CCiliaView& view, CCommandMap& map)
                 ui.checked = s.checked;
                 ui.keepCheck = s.keepCheck;
             });
-    QObject::connect(&view, &QObject::destroyed, [map = &map, ids] {
-        for (int id : ids)
-            map->Remove(id);
-    });
 }

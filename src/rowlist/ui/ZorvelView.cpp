@@ -243,7 +243,7 @@ CZorvelView::CZorvelView(CZorvelDoc& doc, QWidget* parent)
     // Made inside the main window: the frame's commands act on this list from the start, shown
     // or not.
     if (CFrameServices* frame = CFrameServices::Of(parent))
-        RegisterCommands(frame->Commands());
+        RegisterCommands(frame->ViewCommands(this));
 }
 
 CZorvelView::~CZorvelView()
@@ -396,7 +396,7 @@ void CZorvelView::showEvent(QShowEvent* event)
     // A list put into the main window after it was made.
     if (!m_commands)
         if (CFrameServices* frame = CFrameServices::Of(this))
-            RegisterCommands(frame->Commands());
+            RegisterCommands(frame->ViewCommands(this));
 }
 
 void CZorvelView::focusInEvent(QFocusEvent* event)
@@ -522,6 +522,12 @@ void CZorvelView::keyPressEvent(QKeyEvent* event)
     }
     if (event->key() == Qt::Key_Space && current.isValid() && m_logic->m_bShowChecks) {
         m_logic->ToggleRowCheck(current.row());
+        return;
+    }
+    // The copy key reaches the list only while the copy command is disabled: the list's own
+    // copy of a cell's text would replace the clipboard.
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
         return;
     }
     CListViewEx::keyPressEvent(event);

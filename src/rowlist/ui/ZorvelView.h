@@ -49,7 +49,7 @@ public:
     void FlushItemChanges();
 
     // The list's commands (cut, copy, paste, undo, renumber, sort, undo sort) in a command map;
-    // the frame's map while the list sits in the main window.
+    // the frame's map of the list's own commands while the list sits in the main window.
     void RegisterCommands(CCommandMap& map);
     // ----- CPrintable: the rows as the list shows them, page after page
     int PreparePrintPages(const QSize& area, int dpi) override

@@ -1,5 +1,5 @@
 #pragma once
-// What a view asks of the main window it sits in: the command map its commands go on, the tool
+// What a view asks of the main window it sits in: the command maps its commands go on, the tool
 // pane shown, the bars a list or an image view acts on, and the status bar's panes. The main
 // frame implements it; a view finds it from its window and does without it when that window is
 // no frame (a view shown alone in a test).
@@ -27,6 +27,9 @@ public:
     static CFrameServices* Of(const QWidget* widget);
 
     virtual CCommandMap& Commands() = 0;
+    // The map of a view's own commands: they go before the frame's while the view is the active
+    // one (the frame's view that had the focus last). The map goes with the view.
+    virtual CCommandMap& ViewCommands(const QWidget* view) = 0;
     virtual int ToolPaneKind() const = 0;
     // The file bar's input folder goes to the front of its history.
     virtual void PromoteInputDirectory() = 0;

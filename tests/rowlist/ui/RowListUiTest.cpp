@@ -271,19 +271,6 @@ TEST_F(RowListWindow, TailAndFigureDialogs)
     EXPECT_EQ(editor.windowTitle(), "コメント・エディター");
 }
 
-struct RowListInFrame : AppFixture {};
-
-TEST_F(RowListInFrame, TheListsCommandsAreTheFramesCommands)
-{
-    ASSERT_TRUE(Start({}));
-    CCommandMap& map = Frame().Actions().Map();
-    for (int id : {57635, 57634, 57637, 57643, 32789, 32798, 32799})
-        EXPECT_TRUE(map.Has(id)) << id;
-    // A new document has nothing to cut, paste, undo or sort.
-    EXPECT_FALSE(map.Query(57635).enabled);
-    EXPECT_FALSE(map.Query(32798).enabled);
-}
-
 namespace {
 
 // The program started on a point file, its main window shown, with the row list at hand.
@@ -374,6 +361,64 @@ TEST_F(RowListUser, CutSortByTheHeaderPasteAndSave)
     EXPECT_NE(rows[1].find("[b.bmp"), std::string::npos) << rows[1];
     EXPECT_NE(rows[2].find("[c.bmp"), std::string::npos) << rows[2];
     EXPECT_NE(rows[3].find("[a.bmp"), std::string::npos) << rows[3];
+}
+
+// With no row loaded, a click on e and Ctrl+C, or the Main bar's copy button, copies the row: paste
+// lights up, and a click on h and Ctrl+V puts a clone of e before h; e stays where it was. The
+// saved file holds both.
+TEST_F(RowListUser, CopyWithTheKeyOrTheButtonThenPasteInsertsAClone)
+{
+    const struct {
+        const char* gesture;
+        std::function<void(RowListUser&)> copy;
+    } gestures[] = {
+        {"Ctrl+C", [](RowListUser& t) { QTest::keyClick(t.list, Qt::Key_C, Qt::ControlModifier); }},
+        {"the copy button",
+         [](RowListUser& t) {
+             QWidget* button =
+                 t.Frame().MainBar()->widgetForAction(t.Frame().Actions().Action(ID_EDIT_COPY));
+             ASSERT_NE(button, nullptr);
+             ASSERT_TRUE(button->isEnabled());
+             QTest::mouseClick(button, Qt::LeftButton);
+         }},
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.gesture);
+        StartOn(
+            "data number    number of points\r\n"
+            "         1              0 [e.bmp ]\r\n"
+            "         2              0 [f.bmp ]\r\n"
+            "         3              0 [g.bmp ]\r\n"
+            "         4              0 [h.bmp ]\r\n");
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        QAction* paste = Frame().Actions().Action(ID_EDIT_PASTE);
+        const int items = list->Logic().ItemCount();
+        const CRowRecord* original = list->Logic().ItemRow(Item("e.bmp"));
+        Click("e.bmp");
+        Spin(20);
+        ASSERT_EQ(list->Logic().m_nLoadedRow, -1);
+        EXPECT_TRUE(Frame().Actions().Action(ID_EDIT_COPY)->isEnabled());
+        EXPECT_FALSE(paste->isEnabled());
+        g.copy(*this);
+        Spin(20);
+        EXPECT_TRUE(paste->isEnabled()) << "paste after the copy";
+        EXPECT_EQ(list->Logic().ItemCount(), items) << "a copy removes nothing";
+        Click("h.bmp");
+        Spin(20);
+        QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(list->Logic().ItemCount(), items + 1);
+        std::vector<std::string> names;
+        for (int i = 0; i < 5; ++i)
+            names.push_back(list->Logic().ItemRow(i)->m_strName);
+        EXPECT_EQ(names, (std::vector<std::string>{"e.bmp", "f.bmp", "g.bmp", "e.bmp", "h.bmp"}));
+        EXPECT_EQ(list->Logic().ItemRow(0), original);
+        EXPECT_NE(list->Logic().ItemRow(3), original) << "the pasted row is a clone";
+        const std::vector<std::string> rows = SaveAndRead();
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_NE(rows[3].find("[e.bmp"), std::string::npos) << rows[3];
+        EXPECT_NE(rows[4].find("[h.bmp"), std::string::npos) << rows[4];
+    }
 }
 
 // The edit menu's keys work as their menu texts say: Ctrl+X cuts the clicked row, Ctrl+V pastes
