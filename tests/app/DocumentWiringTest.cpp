@@ -480,6 +480,65 @@ TEST_F(DocumentWiring, AddingWithTheSameParametersAfterATreeClickTakesTheDocumen
     EXPECT_EQ(ParameterOf(a / "a.zvh", "scale"), "1");
 }
 
+// A point file whose image folder is missing, opened after the input tree showed (or was moved
+// to) another folder: the tree cannot show the file's folder, but the document keeps it. A row
+// load says the image is not in that folder, Ctrl+S writes the file's folder back unchanged,
+// and only a click on the folder the tree shows makes that one the input folder.
+TEST_F(DocumentWiring, AMissingImageFolderStaysTheFilesUntilAnotherIsChosen)
+{
+    const fs::path a = dir / "A", b = dir / "B";
+    const std::string own = (a / "").string(), other = (b / "").string();
+    const std::string gone = (dir / "gone" / "dir" / "").string();
+    Put(a / "a.zvh",
+        "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n" + kHeader + Row(1, "a.bmp "));
+    fs::create_directories(b);
+    ASSERT_TRUE(testsupport::WriteBlankBmp(a / "a.bmp", 32, 24));
+    const fs::path nodir = a / "nodir.zvh";
+    ASSERT_TRUE(Start());
+    Show();
+    for (const bool clickB : {false, true}) {
+        SCOPED_TRACE(clickB ? "B clicked" : "A shown");
+        Put(nodir, "[Image_file_path = " + gone + "]\r\n[Image_file_ext = bmp]\r\n" + kHeader +
+                       Row(1, "a.bmp "));
+        Open(ID_FILE_OPEN, a / "a.zvh");
+        if (clickB)
+            ClickFolder("B");
+        const std::string shown = clickB ? other : own;
+        ASSERT_EQ(inputTree->SelectedPath(), shown);
+
+        Open(ID_FILE_OPEN, nodir);
+        EXPECT_EQ(inputTree->SelectedPath(), shown) << "the tree shows what it can";
+        EXPECT_EQ(Doc().m_strInputDir, gone);
+        EXPECT_EQ(Doc().m_params.Image_file_path, gone);
+
+        ui->messages.clear();
+        DoubleClickFirstRow();
+        EXPECT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages.empty() ? "" : ui->messages[0].text,
+                  "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" + gone + "a.bmp");
+        EXPECT_EQ(rowList->Logic().m_nLoadedRow, -1);
+        EXPECT_FALSE(Doc().m_bImageLoaded);
+        for (const std::string& part :
+             std::vector<std::string>{"Point [nodir.zvh]( )", "Header ( )", "Cfg [nodir.zvh]",
+                                      "ImageDir [" + gone + "*.bmp]"})
+            EXPECT_NE(Title().find(part), std::string::npos) << part << " in " << Title();
+        EXPECT_FALSE(Doc().IsModified());
+
+        // Saved all the same: the save asks first, as for any file not changed.
+        ui->messages.clear();
+        ui->QueueAnswer(Answer::Yes);
+        SaveWithCtrlS();
+        EXPECT_EQ((ui->messages.empty() ? "" : ui->messages[0].text)
+                      .rfind("このファイル\n" + nodir.string(), 0),
+                  0u);
+        EXPECT_EQ(ParameterOf(nodir, "Image_file_path"), gone);
+
+        // The user chooses the folder the tree shows: a click on it.
+        ClickFolder();
+        EXPECT_EQ(Doc().m_strInputDir, shown);
+    }
+}
+
 TEST_F(DocumentWiring, LayersColoursAndThePaintColour)
 {
     ASSERT_TRUE(Start());
