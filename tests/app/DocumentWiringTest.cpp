@@ -13,6 +13,7 @@
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OverwriteDialog.h"
 #include "widgets/ui/ViewRegistry.h"
 
 #include "support/ModalScript.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QTest>
 #include <filesystem>
@@ -81,7 +83,79 @@ public:
 
 }  // namespace
 
+// The value of a parameter line of a point file as written ("" when the line is missing).
+std::string ParameterOf(const fs::path& file, const std::string& key)
+{
+    const std::string text = platform::DecodeText(testsupport::ReadFile(file));
+    const std::string start = "[" + key + " = ";
+    const std::size_t at = text.find(start);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t from = at + start.size();
+    return text.substr(from, text.find("]\r\n", from) - from);
+}
+
 struct DocumentWiring : AppFixture {
+    // The main window shown, with its input tree and row list.
+    void Show()
+    {
+        Frame().resize(1400, 900);
+        Frame().show();
+        inputTree = qobject_cast<CDriveView*>(Frame().View(FrameView::InputFolders));
+        ASSERT_NE(inputTree, nullptr);
+        rowList = Frame().findChild<CZorvelView*>();
+        ASSERT_NE(rowList, nullptr);
+    }
+    // A point file chosen in the dialog of an open or add command.
+    void Open(int command, const fs::path& file)
+    {
+        ModalScript script;
+        Choose(script, file);
+        Trigger(command);
+        Spin(20);
+    }
+    std::string Title() { return Frame().windowTitle().toStdString(); }
+    // A click on a folder of the input tree beside the one it shows ("" clicks the one shown).
+    void ClickFolder(const QString& name = {})
+    {
+        QTreeWidgetItem* item = inputTree->currentItem();
+        ASSERT_NE(item, nullptr);
+        if (!name.isEmpty()) {
+            QTreeWidgetItem* parent = item->parent();
+            ASSERT_NE(parent, nullptr);
+            item = nullptr;
+            for (int i = 0; i < parent->childCount(); ++i)
+                if (parent->child(i)->text(0) == name)
+                    item = parent->child(i);
+            ASSERT_NE(item, nullptr) << name.toStdString();
+        }
+        inputTree->scrollToItem(item);
+        QTest::mouseClick(inputTree->viewport(), Qt::LeftButton, {},
+                          inputTree->visualItemRect(item).center());
+    }
+    // A double click on the first row's name.
+    void DoubleClickFirstRow()
+    {
+        const QModelIndex cell =
+            rowList->model()->index(0, rowList->horizontalHeader()->logicalIndex(1));
+        QTest::mouseDClick(rowList->viewport(), Qt::LeftButton, {},
+                           rowList->visualRect(cell).center());
+        Spin(20);
+    }
+    // Ctrl+S in the row list, answered with 上書き.
+    void SaveWithCtrlS()
+    {
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        rowList->setFocus();
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+        QTest::keyClick(rowList, Qt::Key_S, Qt::ControlModifier);
+    }
+
+    CDriveView* inputTree = nullptr;
+    CZorvelView* rowList = nullptr;
+
     // A double click on the first row's name, as a user loads its image: it loads, untold.
     void ExpectTheFirstRowLoadsOnADoubleClick(CZorvelView& rows)
     {
@@ -363,6 +437,105 @@ TEST_F(DocumentWiring, OpeningAPointFileTakesItsImageFolderBackFromTheInputTree)
         Spin(20);
         EXPECT_NE(title().find("ImageDir [" + own + "*.bmp]"), std::string::npos) << title();
         EXPECT_NE(title().find("Header ( )"), std::string::npos) << title();
+    }
+}
+
+// A click on folder B in the input tree, then "追加読み込み；cfg も変更" of a file with the
+// document's own settings and ".\\" as its image folder: that folder counts as a change and is the
+// document's folder again, not the one the tree was moved to. The title names it and marks the
+// header and the parameters changed, the document's own row loads its image from there, and
+// Ctrl+S writes the document's folder into its file.
+TEST_F(DocumentWiring, AddingWithTheSameParametersAfterATreeClickTakesTheDocumentsFolderBack)
+{
+    const fs::path a = dir / "A", b = dir / "B", c = dir / "C";
+    const std::string own = (a / "").string(), other = (b / "").string();
+    const std::string settings =
+        "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n[scale = 1]\r\n";
+    Put(a / "a.zvh", settings + kHeader + Row(1, "a.bmp "));
+    Put(c / "c.zvh", settings + kHeader + Row(2, "c.bmp "));
+    fs::create_directories(b);
+    ASSERT_TRUE(testsupport::WriteBlankBmp(a / "a.bmp", 32, 24));
+    ASSERT_TRUE(Start());
+    Show();
+    Open(ID_FILE_OPEN, a / "a.zvh");
+    ASSERT_EQ(Doc().m_strInputDir, own);
+    ClickFolder("B");
+    ASSERT_EQ(Doc().m_strInputDir, other);
+
+    Open(ID_FILE_ADD_POINTS_CFG, c / "c.zvh");
+    ASSERT_EQ(Doc().m_rowList.size(), 4u);
+    EXPECT_EQ(Doc().m_strInputDir, own);
+    EXPECT_EQ(Doc().m_params.Image_file_path, own);
+    EXPECT_EQ(inputTree->SelectedPath(), own) << "the tree follows the document";
+    for (const std::string& part : std::vector<std::string>{
+             "Point [a.zvh](*)", "Header (*)", "Cfg [c.zvh](*)", "ImageDir [" + own + "*.bmp]"})
+        EXPECT_NE(Title().find(part), std::string::npos) << part << " in " << Title();
+
+    ExpectTheFirstRowLoadsOnADoubleClick(*rowList);
+    Spin(20);
+    EXPECT_NE(Title().find("ImageDir [" + own + "*.bmp]"), std::string::npos) << Title();
+
+    SaveWithCtrlS();
+    EXPECT_EQ(ParameterOf(a / "a.zvh", "Image_file_path"), own);
+    EXPECT_EQ(ParameterOf(a / "a.zvh", "scale"), "1");
+}
+
+// A point file whose image folder is missing, opened after the input tree showed (or was moved
+// to) another folder: the tree cannot show the file's folder, but the document keeps it. A row
+// load says the image is not in that folder, Ctrl+S writes the file's folder back unchanged,
+// and only a click on the folder the tree shows makes that one the input folder.
+TEST_F(DocumentWiring, AMissingImageFolderStaysTheFilesUntilAnotherIsChosen)
+{
+    const fs::path a = dir / "A", b = dir / "B";
+    const std::string own = (a / "").string(), other = (b / "").string();
+    const std::string gone = (dir / "gone" / "dir" / "").string();
+    Put(a / "a.zvh",
+        "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n" + kHeader + Row(1, "a.bmp "));
+    fs::create_directories(b);
+    ASSERT_TRUE(testsupport::WriteBlankBmp(a / "a.bmp", 32, 24));
+    const fs::path nodir = a / "nodir.zvh";
+    ASSERT_TRUE(Start());
+    Show();
+    for (const bool clickB : {false, true}) {
+        SCOPED_TRACE(clickB ? "B clicked" : "A shown");
+        Put(nodir, "[Image_file_path = " + gone + "]\r\n[Image_file_ext = bmp]\r\n" + kHeader +
+                       Row(1, "a.bmp "));
+        Open(ID_FILE_OPEN, a / "a.zvh");
+        if (clickB)
+            ClickFolder("B");
+        const std::string shown = clickB ? other : own;
+        ASSERT_EQ(inputTree->SelectedPath(), shown);
+
+        Open(ID_FILE_OPEN, nodir);
+        EXPECT_EQ(inputTree->SelectedPath(), shown) << "the tree shows what it can";
+        EXPECT_EQ(Doc().m_strInputDir, gone);
+        EXPECT_EQ(Doc().m_params.Image_file_path, gone);
+
+        ui->messages.clear();
+        DoubleClickFirstRow();
+        EXPECT_EQ(ui->messages.size(), 1u);
+        EXPECT_EQ(ui->messages.empty() ? "" : ui->messages[0].text,
+                  "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" + gone + "a.bmp");
+        EXPECT_EQ(rowList->Logic().m_nLoadedRow, -1);
+        EXPECT_FALSE(Doc().m_bImageLoaded);
+        for (const std::string& part :
+             std::vector<std::string>{"Point [nodir.zvh]( )", "Header ( )", "Cfg [nodir.zvh]",
+                                      "ImageDir [" + gone + "*.bmp]"})
+            EXPECT_NE(Title().find(part), std::string::npos) << part << " in " << Title();
+        EXPECT_FALSE(Doc().IsModified());
+
+        // Saved all the same: the save asks first, as for any file not changed.
+        ui->messages.clear();
+        ui->QueueAnswer(Answer::Yes);
+        SaveWithCtrlS();
+        EXPECT_EQ((ui->messages.empty() ? "" : ui->messages[0].text)
+                      .rfind("このファイル\n" + nodir.string(), 0),
+                  0u);
+        EXPECT_EQ(ParameterOf(nodir, "Image_file_path"), gone);
+
+        // The user chooses the folder the tree shows: a click on it.
+        ClickFolder();
+        EXPECT_EQ(Doc().m_strInputDir, shown);
     }
 }
 

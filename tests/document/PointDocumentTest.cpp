@@ -190,6 +190,9 @@ TEST_F(PointDocumentTest, ImageFolderOfTheFile)
 // A relative image folder in a file is taken from the document's point folder: in an open that
 // is the file's own folder, in an adding read with parameters still the document's; an adding
 // read without parameters changes no folder; the batch read takes the folder of the file read.
+// The input folder was moved (as a click in the input tree does) before: an open and an adding
+// read with parameters set it to the image folder, with the file's other settings the
+// document's or not, since an adding read counts a folder written relative as a change.
 TEST_F(PointDocumentTest, ImageFolderOfAFileByLoadMode)
 {
     const std::string own =
@@ -209,26 +212,34 @@ TEST_F(PointDocumentTest, ImageFolderOfAFileByLoadMode)
         {3, ".\\", "other/B/"},          // the batch read: from the file's folder
         {3, "..\\img\\", "other/img/"},  // one level up from there
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + " " + c.folder);
-        TestDoc doc;
-        ASSERT_TRUE(doc.OpenDocumentFile(own, 0));
-        ASSERT_EQ(doc.m_params.Image_file_path, Path("work/A") + "/");
-        const std::string added =
-            Put("other/B/b.zvh", std::string("[Image_file_path = ") + c.folder + "]\r\n" +
-                                     "[scale = 3]\r\n" + kHeader + Row(2, "b.bmp "));
-        const std::string expected = Path(c.expected);
-        if (c.mode == 3) {
-            CParamRecord record;
-            ASSERT_EQ(doc.ReadPointFileRows(added, record, PointFileKeyTable), 1);
-            EXPECT_EQ(record.Image_file_path, expected);
-            continue;
+    const std::string moved = Path("moved") + "/";
+    for (const Case& c : cases)
+        for (const char* settings : {"[scale = 3]\r\n", ""}) {
+            SCOPED_TRACE(std::to_string(c.mode) + " " + c.folder + " " + settings);
+            TestDoc doc;
+            ASSERT_TRUE(doc.OpenDocumentFile(own, 0));
+            ASSERT_EQ(doc.m_params.Image_file_path, Path("work/A") + "/");
+            doc.m_strInputDir = moved;
+            doc.SetCfgModified(0);
+            const std::string added =
+                Put("other/B/b.zvh", std::string("[Image_file_path = ") + c.folder + "]\r\n" +
+                                         settings + kHeader + Row(2, "b.bmp "));
+            const std::string expected = Path(c.expected);
+            if (c.mode == 3) {
+                CParamRecord record;
+                ASSERT_EQ(doc.ReadPointFileRows(added, record, PointFileKeyTable), 1);
+                EXPECT_EQ(record.Image_file_path, expected);
+                continue;
+            }
+            ASSERT_TRUE(doc.OpenDocumentFile(added, c.mode));
+            EXPECT_EQ(doc.m_params.Image_file_path, expected);
+            EXPECT_EQ(doc.m_strInputDir, c.mode == 1 ? moved : expected);
+            EXPECT_EQ(doc.m_strPointDir, Path(c.mode == 0 ? "other/B" : "work/A") + "/");
+            if (c.mode == 2) {
+                EXPECT_EQ(doc.m_bHeaderModified, 1);
+                EXPECT_EQ(doc.m_bCfgModified, 1);
+            }
         }
-        ASSERT_TRUE(doc.OpenDocumentFile(added, c.mode));
-        EXPECT_EQ(doc.m_params.Image_file_path, expected);
-        EXPECT_EQ(doc.m_strInputDir, expected);
-        EXPECT_EQ(doc.m_strPointDir, Path(c.mode == 0 ? "other/B" : "work/A") + "/");
-    }
 }
 
 TEST_F(PointDocumentTest, RefusedReadsLeaveTheDocumentAsItWas)

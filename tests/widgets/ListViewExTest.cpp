@@ -100,6 +100,30 @@ TEST_F(ListViewEx, LabelsAreEditedOnlyWhenAllowed)
     EXPECT_TRUE(editorOpen());
 }
 
+// F2 on a row whose comment cell is current: a list of whole rows edits the row's label, a
+// list of cells the cell, and a list without label editing (the file lists) nothing.
+TEST_F(ListViewEx, TheEditKeyEditsTheLabelOfAWholeRow)
+{
+    const struct {
+        bool labelEdit, fullRow;
+        int editedColumn;  // -1: no editor
+    } cases[] = {{true, true, 0}, {true, false, 2}, {false, true, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.labelEdit << c.fullRow);
+        view.SetLabelEditAllowed(c.labelEdit);
+        view.SetFullRowSelect(c.fullRow);
+        view.setFocus();
+        view.setCurrentIndex(model.index(1, 2));
+        QTest::keyClick(&view, Qt::Key_F2);
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(view.indexWidget(model.index(1, column)) != nullptr, column == c.editedColumn)
+                << "column " << column;
+        if (QWidget* editor = QApplication::focusWidget(); editor && view.isAncestorOf(editor))
+            QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(ListViewEx, StateImagesAndFullRowSelection)
 {
     QPixmap check(12, 12);

@@ -50,6 +50,12 @@ CDriveView::CDriveView(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemCollapsed, this, &CDriveView::OnItemCollapsed);
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { OnCurrentChanged(current); });
+    // The tree may show a folder that is not the document's (it could not select the
+    // document's): a click on it chooses it all the same.
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item && item == currentItem() && GetItemPath(item) != GetCurrentPath())
+            OnPathSelected(GetItemPath(item));
+    });
 }
 
 void CDriveView::SetRootSources(std::string home, std::string mountsFile)
@@ -267,18 +273,19 @@ void CDinpView::OnSelectFolder(TextPair p)
 {
     // The list is told once, below, with the pattern the hint brought.
     if (p.first.empty()) {
-        if (currentItem()) {
-            p.first = SelectedPath();
-        } else {
-            p.first = m_doc.m_strInputDir;
+        // A new pattern for the document's folder, which the tree shows when it can (it may
+        // show another when the document's cannot be reached).
+        p.first = m_doc.m_strInputDir;
+        if (!currentItem())
             SelectPath(p.first, false);
-        }
     } else {
         p.first = WithSlash(p.first);
         if (SelectPath(p.first, false)) {
             m_doc.m_strInputDir = p.first;
         } else {
-            // Gone or out of reach: dropped from the recent folders, and the tree falls back.
+            // Gone or out of reach: dropped from the recent folders, and the tree shows another
+            // folder. The document keeps its own: rows load from the folder their file names
+            // (and tell when the image is not there) until the user chooses another.
             const std::string kept = SelectedPath();
             FolderHistory& recent =
                 m_doc.Host().FolderHistory(CFolderHistories::Name(CFolderHistories::Bar));
@@ -288,8 +295,7 @@ void CDinpView::OnSelectFolder(TextPair p)
             if (folder.empty())
                 folder = !recent.empty() && IsFolder(recent.front()) ? recent.front()
                                                                      : m_doc.GetImageFolder();
-            if (SelectPath(folder, false))
-                m_doc.m_strInputDir = folder;
+            SelectPath(folder, false);
             p.first = m_doc.m_strInputDir;
         }
     }

@@ -162,6 +162,10 @@ bool CListViewEx::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 {
     if (!m_bLabelEditAllowed)
         return false;
+    // A list that selects whole rows has one editable text per row, its label: the edit key
+    // opens it on the focused row whichever cell of the row was clicked.
+    if (m_bFullRowSelect && trigger == EditKeyPressed && index.isValid())
+        return QTableView::edit(index.siblingAtColumn(0), trigger, event);
     return QTableView::edit(index, trigger, event);
 }
 

@@ -41,7 +41,8 @@ public:
     int ColumnFormat(int column) const;
     // Columns right of the first are drawn in this order (column indices).
     void SetColumnOrder(const std::vector<int>& order);
-    // In-place editing of labels; refused while off.
+    // In-place editing of labels (the first column); refused while off. With full-row
+    // selection the edit key edits the current row's label whichever cell is current.
     void SetLabelEditAllowed(bool allowed) { m_bLabelEditAllowed = allowed; }
     bool LabelEditAllowed() const { return m_bLabelEditAllowed; }
     void SetClientWidthSelection(bool on) { m_bClientWidthSelection = on; }

@@ -128,6 +128,28 @@ TEST(FolderTrees, FollowTheHintsAndTellTheLists)
     EXPECT_EQ(recent, (std::vector<std::string>{Folder(dir) + "data/", "", "", ""}));
     EXPECT_EQ(p.doc.m_strInputDir, Folder(dir) + "data/c/");
 
+    // The document's own folder gone (a point file names it): the tree shows the folder it can,
+    // the document keeps its own and the list shows that one, also with a new pattern; a click
+    // on the folder the tree shows chooses it.
+    p.doc.m_strInputDir = Folder(dir) + "gone/";
+    p.doc.UpdateAllViews(nullptr, HINT_DINP_SELECT_FOLDER, &gone);
+    EXPECT_EQ(p.inTree.SelectedPath(), Folder(dir) + "data/c/");
+    EXPECT_EQ(p.doc.m_strInputDir, Folder(dir) + "gone/");
+    EXPECT_EQ(p.inList.Model().Folder(), Folder(dir) + "gone/");
+    const TextPair pattern{"", "*.txt"};
+    p.doc.UpdateAllViews(nullptr, HINT_DINP_SELECT_FOLDER, &pattern);
+    EXPECT_EQ(p.inList.Model().Folder(), Folder(dir) + "gone/");
+    EXPECT_EQ(p.inList.Model().Pattern(), "*.txt");
+    p.inTree.resize(300, 400);
+    p.inTree.show();
+    ASSERT_NE(p.inTree.currentItem(), nullptr);
+    p.inTree.scrollToItem(p.inTree.currentItem());
+    QTest::mouseClick(p.inTree.viewport(), Qt::LeftButton, {},
+                      p.inTree.visualItemRect(p.inTree.currentItem()).center());
+    EXPECT_EQ(p.doc.m_strInputDir, Folder(dir) + "data/c/");
+    EXPECT_EQ(p.inList.Model().Folder(), Folder(dir) + "data/c/");
+    p.inTree.hide();
+
     // The output tree: a folder given becomes the output folder and its list shows it.
     const TextPair output{Folder(dir) + "data", "*.txt"};
     p.doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &output);

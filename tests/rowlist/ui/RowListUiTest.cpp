@@ -508,6 +508,50 @@ TEST_F(RowListUser, NumbersAreEditedInPlaceWithARowLoaded)
     EXPECT_FALSE(rows.CanCut()) << "cut stays parked";
 }
 
+// The list selects whole rows: F2 opens the number's editor of the row clicked, whether the
+// click fell on its file name or on another column, and the number typed is the row's.
+TEST_F(RowListUser, F2EditsTheNumberWhereverTheRowWasClicked)
+{
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n"
+        "         3              0 [c.bmp ]\r\n");
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    CRowListLogic& rows = list->Logic();
+    const struct {
+        const char* name;
+        int column;
+        const char* typed;
+        int number;
+    } cases[] = {{"a.bmp", kColImage, "17", 17}, {"b.bmp", kColChain, "23", 23}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int item = Item(c.name);
+        const QModelIndex cell = list->model()->index(item, c.column);
+        list->scrollTo(cell);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+        ASSERT_EQ(list->currentIndex(), cell);
+        QTest::keyClick(list, Qt::Key_F2);
+        const QModelIndex number = list->model()->index(item, kColNumber);
+        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(number));
+        ASSERT_NE(editor, nullptr) << "no editor on the number";
+        EXPECT_EQ(list->indexWidget(cell), nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->text(), QString::number(rows.ItemRow(item)->m_nNumber));
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(
+            testsupport::WaitFor([&] { return list->indexWidget(number) == nullptr; }, 5000));
+        EXPECT_EQ(rows.ItemRow(item)->m_nNumber, c.number);
+        EXPECT_EQ(number.data().toString(), QString::number(c.number));
+    }
+    EXPECT_EQ(rows.ItemRow(Item("c.bmp"))->m_nNumber, 3);
+    EXPECT_TRUE(Doc().m_editMarks[0]) << "the numbers' edit mark";
+}
+
 // A track opened for editing: sorting waits (its menu command is grey and the header click does
 // nothing) while points are traced on the next frames; the point on the last frame ends the
 // track, the registration is confirmed, and the saved track runs from its own first frame to
