@@ -114,7 +114,7 @@ TEST_F(CalcPaneTest, ScaleFiguresThatGiveNoScaleAreToldAndLeaveIt)
         {{&behind}, 10.0, "Scale の２本目のバーが引き出されていません（バーの間隔 = 0）。\n"},
         {{&w100, &flat, &flat},
          10.0,
-         "平均する Scale 3 個のうち 2 個は２本目のバーが引き出されていません"},
+         "平均する Scale 3 個のうち 2 個は\n２本目のバーが引き出されていません"},
         {{&w100}, 0.0, "Scale から求めたスケール 0 は設定できる範囲の外です。\n"},
     };
     for (const Case& c : cases) {

@@ -697,13 +697,13 @@ namespace {
 
 constexpr const char* kNoSecondBar =
     "Scale 設定エラー！！\nScale の２本目のバーが引き出されていません（バーの間隔 = 0）。\n"
-    "スケールは変更しません。\nSelect_&_H-Expand で Scale のバーの中央をドラッグして"
-    "２本目のバーを引き出し、\nもう一度 図形入力確定 をして下さい。\n";
+    "スケールは変更しません。\nSelect_&_H-Expand で Scale のバーの中央をドラッグして\n"
+    "２本目のバーを引き出し、もう一度 図形入力確定 をして下さい。\n";
 constexpr const char* kOneOfTwoWithoutSecondBar =
-    "Scale 設定エラー！！\n平均する Scale 2 個のうち 1 個は２本目のバーが引き出されていません"
-    "（バーの間隔 = 0）。\nスケールは変更しません。\nSelect_&_H-Expand でその Scale のバーの"
-    "中央をドラッグして２本目のバーを引き出すか、\nその Scale を消してから、もう一度 "
-    "図形入力確定 をして下さい。\n";
+    "Scale 設定エラー！！\n平均する Scale 2 個のうち 1 個は\n"
+    "２本目のバーが引き出されていません（バーの間隔 = 0）。\nスケールは変更しません。\n"
+    "Select_&_H-Expand でその Scale のバーの中央をドラッグして\n"
+    "２本目のバーを引き出すか、その Scale を消してから、\nもう一度 図形入力確定 をして下さい。\n";
 
 // The value "Scale (&S)" shows in the tool pane of `kind`, reached through its window-menu
 // command as a user does.
