@@ -5,6 +5,9 @@
 #include "calc/ResultHeader.h"
 #include "figure/FigureGlobals.h"
 #include "figure/Filter.h"
+#include "platform/Numbers.h"
+
+#include <algorithm>
 
 CCalcV::CCalcV(CCalcSource* source, CCalcPrompts* prompts)
     : m_dFilterWeight(theFilter.Weight()), m_pSource(source)
@@ -70,6 +73,19 @@ void CCalcV::TakeFrameColumn(std::size_t k, CalcColumnList& out)
 
 namespace {
 
+constexpr const char* kScaleWithoutSecondBar =
+    "Scale 設定エラー！！\nScale の２本目のバーが引き出されていません（バーの間隔 = 0）。\n"
+    "スケールは変更しません。\nSelect_&_H-Expand で Scale のバーの中央をドラッグして\n"
+    "２本目のバーを引き出し、もう一度 図形入力確定 をして下さい。\n";
+constexpr const char* kAveragedScalesWithoutSecondBar =
+    "Scale 設定エラー！！\n平均する Scale %d 個のうち %d 個は\n"
+    "２本目のバーが引き出されていません（バーの間隔 = 0）。\nスケールは変更しません。\n"
+    "Select_&_H-Expand でその Scale のバーの中央をドラッグして\n"
+    "２本目のバーを引き出すか、その Scale を消してから、\nもう一度 図形入力確定 をして下さい。\n";
+constexpr const char* kScaleOutOfRange =
+    "Scale 設定エラー！！\nScale から求めたスケール %lg は設定できる範囲の外です。\n"
+    "スケールは変更しません。\nL の値と、Scale の２本目のバーの間隔を確かめて下さい。\n";
+
 // Taken only strictly inside the limits of `scale` (which also refuses NaN and infinity).
 bool SetScaleInRange(CParamRecord& params, double value)
 {
@@ -91,13 +107,27 @@ bool CCalcV::SetScaleFromWidths(const std::vector<double>& widths, double calibr
 {
     if (widths.empty())
         return false;
-    double sum = 0.0;
-    for (double w : widths) {
-        if (!(w > 0.0))
-            return false;  // a scale figure without width
-        sum += calibrationLength * UnitScaleInverse / w;
+    // A Scale drawn in one drag is a single bar: until its second bar is pulled out there is
+    // no distance to divide by, and the user must be told so rather than see the dialog close
+    // as if the scale were set.
+    const auto flat =
+        std::count_if(widths.begin(), widths.end(), [](double w) { return !(w > 0.0); });
+    if (flat > 0) {
+        Prompts().Tell(widths.size() == 1 ? std::string(kScaleWithoutSecondBar)
+                                          : platform::Format(kAveragedScalesWithoutSecondBar,
+                                                             static_cast<int>(widths.size()),
+                                                             static_cast<int>(flat)),
+                       platform::Icon::Warning);
+        return false;
     }
-    return SetScaleInRange(m_params, sum / static_cast<double>(widths.size()));
+    double sum = 0.0;
+    for (double w : widths)
+        sum += calibrationLength * UnitScaleInverse / w;
+    const double value = sum / static_cast<double>(widths.size());
+    if (SetScaleInRange(m_params, value))
+        return true;
+    Prompts().Tell(platform::Format(kScaleOutOfRange, value), platform::Icon::Warning);
+    return false;
 }
 
 bool CCalcV::MultiplyScale(double factor)

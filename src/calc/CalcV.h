@@ -203,6 +203,8 @@ public:
     // ----- scale from the calibration and Length dialogs; a value is taken only when it lies
     // strictly inside the limits of `scale`. True when `scale` changed.
     // The mean of calibrationLength * UnitScaleInverse / width over the scale figures' widths.
+    // Figures that give no value (a bar distance of 0, a mean outside the limits) are told to
+    // the user through Prompts(), and `scale` stays.
     bool SetScaleFromWidths(const std::vector<double>& widths, double calibrationLength);
     // scale * factor (the factor of the Length dialog, LengthToScaleFactor).
     bool MultiplyScale(double factor);

@@ -15,6 +15,8 @@ struct CShellDocExtras {
     // ----- run state the close sequence stops
     // A queued tracking run is going (the tracking panes' QueueRunFlag).
     int queueRunFlag = 0;
+    // The queue run going has shown its box for an image that cannot be tracked (once a run).
+    bool queueUnfitImageTold = false;
     // The document holds a box tracker object; deleting it is the document's.
     bool hasBoxTracker = false;
     std::function<void()> deleteBoxTracker;

@@ -105,6 +105,12 @@ std::string ChainReportText(const ChainRunStats& s, std::uint64_t endMs)
 // ---------------------------------------------------------------------------------------------
 // The start
 
+void BeginChainQueue(CShellDocExtras& extras)
+{
+    extras.queueRunFlag = 1;
+    extras.queueUnfitImageTold = false;
+}
+
 void ContinueChainQueue(CZorvelDoc& doc, CShellDocExtras& extras)
 {
     if (!extras.queueRunFlag)
@@ -142,6 +148,19 @@ void SkipQueuedRow(CZorvelDoc& doc, CShellDocExtras& extras, const ChainRunStats
     doc.UpdateAllViews(nullptr, HINT_MESSAGE_ERROR, &text);
     if (extras.queueRunFlag)
         platform::Post([&doc, &extras] { ContinueChainQueue(doc, extras); });
+}
+
+// The box for an image that cannot be tracked. A queue run shows it for its first such row
+// only: the rows are named in the message pane, and a box for each of them (every frame of a
+// colour movie) would stand between the user and Stop.
+void TellUnfitImage(CShellDocExtras& extras)
+{
+    if (extras.queueRunFlag) {
+        if (extras.queueUnfitImageTold)
+            return;
+        extras.queueUnfitImageTold = true;
+    }
+    platform::MessageBox("トラッキングには不適切な BMP です！\n");
 }
 
 }  // namespace
@@ -194,7 +213,7 @@ ChainStart StartChainTracing(CZorvelDoc& doc, CShellDocExtras& extras, const CDi
         stats.rowName = doc.m_pCurrentRow->m_strName;
     }
     if (!image || image->m_colorFlag || image->GetBitCount() != 8) {
-        platform::MessageBox("トラッキングには不適切な BMP です！\n");
+        TellUnfitImage(extras);
         doc.m_bWorkerRunning = 0;
         SkipQueuedRow(doc, extras, stats, "トラッキングには不適切な BMP なので飛ばします。");
         return ChainStart::NoImage;
@@ -225,7 +244,7 @@ ChainStart StartChainTracing(CZorvelDoc& doc, CShellDocExtras& extras, const CDi
         return ChainStart::OutOfMemory;
     }
     if (!tracer->IsReady()) {
-        platform::MessageBox("トラッキングには不適切な BMP です！\n");
+        TellUnfitImage(extras);
         doc.m_bWorkerRunning = 0;
         SkipQueuedRow(doc, extras, stats, "トラッキングには不適切な BMP なので飛ばします。");
         return ChainStart::NoImage;

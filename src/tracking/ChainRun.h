@@ -78,6 +78,9 @@ std::string ChainReportText(const ChainRunStats& stats, std::uint64_t endMs);
 
 // ----- the start on the user-interface thread
 
+// Begins a queue run (the flagellum pane's Start); its rows then start one after another.
+void BeginChainQueue(CShellDocExtras& extras);
+
 // A queue run's next row: taken off the queue, loaded and started (HINT_START_TRACKING); the
 // queue run ends when none is left.
 void ContinueChainQueue(CZorvelDoc& doc, CShellDocExtras& extras);
@@ -102,7 +105,9 @@ enum class ChainStart {
 
 // StartChainTracing: copies `image` and `settings` into a tracer, gathers the start path,
 // registers the new start point and starts the worker held in extras.chainWorker. The
-// worker-running flag stays 1 until the report clears it.
+// worker-running flag stays 1 until the report clears it. A queue run shows the box for an
+// image that cannot be tracked at its first such row only and names every such row in the
+// message pane.
 ChainStart StartChainTracing(CZorvelDoc& doc, CShellDocExtras& extras, const CDib* image,
                              const TracerSettings& settings, Vec2 direction = {0.0, 0.0});
 

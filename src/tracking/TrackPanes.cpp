@@ -14,6 +14,7 @@
 #include "shell/FigureKindBar.h"
 #include "shell/ShellDoc.h"
 #include "tracking/BoxTraceRun.h"
+#include "tracking/ChainRun.h"
 #include "tracking/ViewRuns.h"
 
 #include <algorithm>
@@ -611,7 +612,7 @@ void CTrackLogic::OnStart()
         return;
     m_doc.UpdateAllViews(nullptr, HINT_TRACKING_PREPARE);
     CShellDocExtras& x = DocExtras();
-    x.queueRunFlag = 1;
+    BeginChainQueue(x);
     if (m_doc.m_itemQueue.empty()) {
         x.queueRunFlag = 0;
         return;

@@ -7,6 +7,7 @@
 #include "AppFixture.h"
 #include "InputListMenu.h"
 
+#include "app/MesFrame.h"
 #include "browser/ui/FileListView.h"
 #include "calc/CalcV.h"
 #include "calc/ui/CalcView.h"
@@ -16,6 +17,7 @@
 #include "figure/Element.h"
 #include "figure/ToolTable.h"
 #include "graph/FigureAnalysis.h"
+#include "graph/ui/MessageView.h"
 #include "imageview/ImageEditController.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/ImageViewTestSupport.h"
@@ -29,6 +31,7 @@
 #include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/ResultFileDialog.h"
 
+#include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
@@ -48,6 +51,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 #include <cstdlib>
@@ -692,4 +696,85 @@ TEST_F(FlagellumEndToEnd, BoxScansThePaintedImageAndKeepsItsBoxOnTheImage)
             Shot("box-on-small-image");
     }
     EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+}
+
+// A queue over frames that cannot be tracked, as a colour movie's frames are with "RGB ⇒
+// モノクロ（読み込み時）" unticked: Start tells the user once, names every row it leaves out
+// in the message window, and a click on Stop while the queue goes on takes effect.
+TEST_F(FlagellumEndToEnd, AQueueOfColourRowsSaysSoOnceAndStopsWhenStopIsClicked)
+{
+    constexpr int kRows = 30;
+    std::string text = "[scale = 1]\r\ndata number    number of points\r\n";
+    for (int i = 0; i < kRows; ++i) {
+        const std::string name = platform::Format("c%02d.bmp", i);
+        ASSERT_TRUE(testsupport::WriteBlankBmp(dir / name, 64, 64));
+        // Three base points and an end point: a row ready to be traced.
+        text += platform::Format("%10d     %10d [%s ]\r\n", i + 1, 4, name.c_str());
+        text += "0: 10000 30000 s\r\n1: 20000 30000\r\n2: 30000 30000 S\r\n3: 50000 30000 t\r\n";
+    }
+    testsupport::WriteFile(dir / "colour.zvh", text);
+    ASSERT_TRUE(Start({QString::fromStdString((dir / "colour.zvh").string())}));
+    Frame().resize(1400, 900);
+    Frame().show();
+    Spin(20);
+    Trigger(ID_PANE_TRACK);
+    auto* track = qobject_cast<CTrackView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(track, nullptr);
+    auto* mono = track->findChild<QCheckBox*>(ControlName("check", IDC_TR_RGB_TO_MONO));
+    auto* select = track->findChild<QCheckBox*>(ControlName("check", IDC_TR_SELECT));
+    auto* start = track->findChild<QPushButton*>(ControlName("button", IDC_TR_START));
+    auto* stop = track->findChild<QPushButton*>(ControlName("button", IDC_TR_STOP));
+    ASSERT_TRUE(mono && select && start && stop);
+    if (mono->isChecked())
+        mono->click();
+    select->click();
+    // The idle passes, which run while the event loop waits, enable Start.
+    for (int i = 0; i < 100 && !start->isEnabled(); ++i)
+        Spin(20);
+    ASSERT_TRUE(start->isEnabled());
+
+    // The program's own message boxes, each answered with Return. Once the queue has gone on
+    // past the first row, Stop is clicked as a user would.
+    KeyAnsweredBoxes boxes;
+    CMessageView& log = *app->MessageFrame()->View();
+    auto skipped = [&] {
+        return static_cast<int>(log.toPlainText().count(
+            QString::fromUtf8("トラッキングには不適切な BMP なので飛ばします。")));
+    };
+    int queueAfterStop = -1, skippedAtStop = -1;
+    QTimer user;
+    user.setInterval(1);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (queueAfterStop >= 0 || !DocExtras().queueRunFlag || RowList()->Logic().m_nLoadedRow < 1)
+            return;
+        // Through the main window, as the window system delivers a click: a modal box in
+        // front would take it.
+        QWidget* window = stop->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          stop->mapTo(window, stop->rect().center()));
+        queueAfterStop = DocExtras().queueRunFlag;
+        skippedAtStop = skipped();
+    });
+    user.start();
+    start->click();
+    ASSERT_TRUE(WaitFor([&] { return DocExtras().queueRunFlag == 0 && !Doc().m_bWorkerRunning; }));
+    Spin(200);
+    user.stop();
+
+    // The click reached Stop: the queue run ended there, and no row was started after it.
+    EXPECT_EQ(queueAfterStop, 0);
+    EXPECT_GE(skippedAtStop, 1);
+    EXPECT_LT(skippedAtStop, kRows);
+    EXPECT_EQ(skipped(), skippedAtStop);
+    // Each row left out is named in the message window.
+    EXPECT_NE(log.toPlainText().indexOf(QString::fromUtf8("1 c00.bmp: トラッキングには不適切な")),
+              -1)
+        << log.toPlainText().toStdString();
+    // The question of Start and one box for the run.
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(
+        boxes.texts[0].rfind("Starting tracking a flagellum/cilium for\n30 items checked.", 0), 0u)
+        << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[1], "トラッキングには不適切な BMP です！\n");
+    EXPECT_EQ(Doc().m_bWorkerRunning, 0);
 }

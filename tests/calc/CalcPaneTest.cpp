@@ -100,6 +100,46 @@ TEST_F(CalcPaneTest, CancelTakesTheDocumentsValuesBackWithoutMarks)
     EXPECT_EQ(doc->m_bCfgModified, 0);
 }
 
+TEST_F(CalcPaneTest, ScaleFiguresThatGiveNoScaleAreToldAndLeaveIt)
+{
+    // A Scale without its second bar (a bar distance of 0, or below 0 as typed fields can
+    // make it), alone or among those averaged, and a value outside the limits of `scale`.
+    WidthFigure flat(0.0), behind(-5.0), w100(100.0);
+    struct Case {
+        FigureList figures;
+        double length;
+        const char* told;
+    } cases[] = {
+        {{&flat}, 10.0, "Scale の２本目のバーが引き出されていません（バーの間隔 = 0）。\n"},
+        {{&behind}, 10.0, "Scale の２本目のバーが引き出されていません（バーの間隔 = 0）。\n"},
+        {{&w100, &flat, &flat},
+         10.0,
+         "平均する Scale 3 個のうち 2 個は\n２本目のバーが引き出されていません"},
+        {{&w100}, 0.0, "Scale から求めたスケール 0 は設定できる範囲の外です。\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        prompts.texts.clear();
+        prompts.icons.clear();
+        pane.m_params.scale = 0.25;
+        doc->m_dScaleLength = c.length;
+        const int shows = window.shows;
+        doc->UpdateAllViews(nullptr, HINT_CALC_SET_SCALE, &c.figures);
+        EXPECT_EQ(pane.m_params.scale, 0.25);
+        EXPECT_EQ(window.shows, shows);
+        ASSERT_EQ(prompts.texts.size(), 1u);
+        EXPECT_EQ(prompts.texts[0].rfind("Scale 設定エラー！！\n", 0), 0u);
+        EXPECT_NE(prompts.texts[0].find(c.told), std::string::npos) << prompts.texts[0];
+        EXPECT_NE(prompts.texts[0].find("スケールは変更しません。\n"), std::string::npos);
+        EXPECT_EQ(prompts.icons[0], platform::Icon::Warning);
+    }
+    // Nothing handed on: nothing to tell.
+    prompts.texts.clear();
+    const FigureList none;
+    doc->UpdateAllViews(nullptr, HINT_CALC_SET_SCALE, &none);
+    EXPECT_TRUE(prompts.texts.empty());
+}
+
 TEST_F(CalcPaneTest, ScaleFromCalibrationFiguresAndTheLengthFactor)
 {
     doc->m_dScaleLength = 10.0;

@@ -323,7 +323,7 @@ TEST_F(ChainRun, QueuedRowWhoseImageCannotBeTracedIsSkippedAndTheRunGoesOn)
         doc.ClearKindFigures(doc.FindToolEntry(ID_FIG_CBASE, LAYER_BMP), 0);
         doc.ClearKindFigures(doc.FindToolEntry(ID_FIG_DEND, LAYER_BMP), 0);
         AddFlagellum();
-        extras.queueRunFlag = 1;
+        BeginChainQueue(extras);
         doc.m_itemQueue.assign(c.queue.begin(), c.queue.end());
         int row = 4;
         // The image view's part: the loaded row's image is traced; one row's is colour.
@@ -361,6 +361,43 @@ TEST_F(ChainRun, QueuedRowWhoseImageCannotBeTracedIsSkippedAndTheRunGoesOn)
         EXPECT_EQ(doc.m_bWorkerRunning, 0);
         EXPECT_EQ(extras.chainWorker, nullptr);
     }
+}
+
+TEST_F(ChainRun, AQueueOfRowsThatCannotBeTracedShowsItsBoxOnceARun)
+{
+    // Every row colour, as a colour movie's frames are: each row is named, the box comes once
+    // in each queue run, and a single run afterwards still has its box.
+    AddFlagellum();
+    CDib colour(220, 120, 24);
+    log.onHint = [&](int hint) {
+        if (hint == HINT_START_TRACKING) {
+            EXPECT_EQ(StartChainTracing(doc, extras, &colour, settings), ChainStart::NoImage);
+        }
+    };
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        log.messages.clear();
+        ui.messages.clear();
+        BeginChainQueue(extras);
+        doc.m_itemQueue.assign({5, 6, 7, 8, 9});
+        ContinueChainQueue(doc, extras);
+        while (ui.RunPosted() > 0) {
+        }
+        ASSERT_EQ(log.messages.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_NE(log.messages[i].find("不適切な BMP なので飛ばします"), std::string::npos)
+                << log.messages[i];
+        }
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "トラッキングには不適切な BMP です！\n");
+        EXPECT_EQ(extras.queueRunFlag, 0);
+        EXPECT_EQ(doc.m_bWorkerRunning, 0);
+    }
+    log.onHint = nullptr;
+    ui.messages.clear();
+    EXPECT_EQ(StartChainTracing(doc, extras, &colour, settings), ChainStart::NoImage);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "トラッキングには不適切な BMP です！\n");
 }
 
 TEST_F(ChainRun, RefusesUnsuitableImagesAndASecondWorker)
@@ -404,9 +441,10 @@ TEST_F(ChainRun, TenThousandQueuedRowsWithoutStartPointsAreSkippedOneByOne)
     for (int i = 0; i < 10000; ++i)
         doc.m_itemQueue.push_back(i);
     log.onHint = [&](int hint) {
-        if (hint == HINT_START_TRACKING)
+        if (hint == HINT_START_TRACKING) {
             EXPECT_EQ(StartChainTracing(doc, extras, image.get(), settings),
                       ChainStart::MissingPoints);
+        }
     };
     ContinueChainQueue(doc, extras);
     while (ui.RunPosted() > 0) {

@@ -595,19 +595,29 @@ struct ScaleDrawing : CalcPanesInFrame {
         }
         Mouse(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
     }
-    // The Scale tool: a bar from `from` across `length` view pixels, then its width handle
-    // pulled down by `width` view pixels. Returns the figure drawn.
-    CElement* DrawScale(QPoint from, int length, int width)
+    // The Scale tool drawn as a ruler, in one drag: a single bar from `from` across `length`
+    // view pixels. Returns the figure drawn.
+    CElement* DrawBar(QPoint from, int length)
     {
         Trigger(ID_FIG_SCALE);
         Drag(from, {QPoint(length / 2, 0), QPoint(length - length / 2, 0)});
         CFigureList* list = Doc().GetFigureList(ID_FIG_SCALE, LAYER_BMP);
-        if (!list || list->empty())
-            return nullptr;
-        CElement* figure = (*list)[list->size() - 1];
-        // The width handle: the first move takes hold, the next ones pull it.
+        return list && !list->empty() ? (*list)[list->size() - 1] : nullptr;
+    }
+    // The width handle of a Scale pulled down by `width` view pixels: the first move takes
+    // hold, the next ones pull it.
+    void PullSecondBar(CElement* figure, int width)
+    {
         const QPoint handle = FromLogical(ImageView()->Cilia().Edit().HandlePointOf(figure));
         Drag(handle, {QPoint(0, 2), QPoint(0, width / 2), QPoint(0, width - width / 2)});
+    }
+    // A bar from `from` across `length` view pixels, then its second bar pulled out by `width`
+    // view pixels. Returns the figure drawn.
+    CElement* DrawScale(QPoint from, int length, int width)
+    {
+        CElement* figure = DrawBar(from, length);
+        if (figure)
+            PullSecondBar(figure, width);
         return figure;
     }
     // Space's command, its question answered Yes and the scale dialog answered as a user does:
@@ -681,6 +691,106 @@ TEST_F(ScaleDrawing, TheLastScaleBarDrawnCalibratesWithoutAveraging)
     Register("5", true);
     const double mean = (5.0 * 0.001 / w1b + 5.0 * 0.001 / w2) / 2.0;
     EXPECT_NEAR(Doc().m_params.scale, mean, mean * 1e-12);
+}
+
+namespace {
+
+constexpr const char* kNoSecondBar =
+    "Scale 設定エラー！！\nScale の２本目のバーが引き出されていません（バーの間隔 = 0）。\n"
+    "スケールは変更しません。\nSelect_&_H-Expand で Scale のバーの中央をドラッグして\n"
+    "２本目のバーを引き出し、もう一度 図形入力確定 をして下さい。\n";
+constexpr const char* kOneOfTwoWithoutSecondBar =
+    "Scale 設定エラー！！\n平均する Scale 2 個のうち 1 個は\n"
+    "２本目のバーが引き出されていません（バーの間隔 = 0）。\nスケールは変更しません。\n"
+    "Select_&_H-Expand でその Scale のバーの中央をドラッグして\n"
+    "２本目のバーを引き出すか、その Scale を消してから、\nもう一度 図形入力確定 をして下さい。\n";
+
+// The value "Scale (&S)" shows in the tool pane of `kind`, reached through its window-menu
+// command as a user does.
+double PaneScale(ScaleDrawing& t, int kind)
+{
+    t.Trigger(FindPaneKind(kind)->command);
+    auto* pane = qobject_cast<CCalcFormView*>(t.Frame().ToolPaneWidget());
+    if (!pane || t.Frame().ToolPaneKind() != kind)
+        return -1.0;
+    return pane->ControlAs<QLineEdit>(IDC_SCALE)->text().toDouble();
+}
+
+}  // namespace
+
+// A Scale drawn as a ruler, in one drag, is a single bar: 図形入力確定 and L typed then say
+// that its second bar must be pulled out, and the scale stays in the document and in both
+// calculation panes. Pulled out as the message says, the same figure calibrates. With
+// averaging on, one such bar among those averaged is named the same way.
+TEST_F(ScaleDrawing, AScaleDrawnInOneDragSaysToPullOutTheSecondBarAndLeavesTheScale)
+{
+    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "s.bmp", 200, 150));
+    testsupport::WriteFile(dir / "s.zvh",
+                           "[scale = 1]\r\ndata number    number of points\r\n"
+                           "         1              0 [s.bmp ]\r\n");
+    ASSERT_TRUE(Start({QString::fromStdString((dir / "s.zvh").string())}));
+    Frame().resize(1400, 900);
+    Frame().show();
+    Spin(20);
+    // The scale the user set earlier: typed into the bending pane's "Scale (&S)" and 設定.
+    Trigger(FindPaneKind(0)->command);
+    auto* bending = qobject_cast<CCalcFormView*>(Frame().ToolPaneWidget());
+    ASSERT_NE(bending, nullptr);
+    QLineEdit* scaleEdit = bending->ControlAs<QLineEdit>(IDC_SCALE);
+    scaleEdit->setFocus();
+    QTest::keyClick(scaleEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(scaleEdit, "0.25");
+    QTest::mouseClick(bending->ControlAs<QPushButton>(IDC_SETTINGS), Qt::LeftButton);
+    ASSERT_EQ(Doc().m_params.scale, 0.25);
+    Trigger(FindPaneKind(6)->command);
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    const QRect cell =
+        rows->visualRect(rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1)));
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(rows->Logic().m_nLoadedRow, 0);
+    ASSERT_TRUE(Doc().m_bImageLoaded);
+    ASSERT_EQ(UnitScaleInverse, 0.001);
+
+    CElement* ruler = DrawBar(FromLogical({20, 20}), 40);
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_EQ(ruler->GetWidth(), 0.0);
+    ui->messages.clear();
+    Register("10000", false);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, kNoSecondBar);
+    EXPECT_EQ(ui->messages[0].icon, platform::Icon::Warning);
+    EXPECT_EQ(Frame().ToolPaneKind(), 6);
+    EXPECT_EQ(Doc().m_dScaleLength, 10000.0);
+    EXPECT_EQ(Doc().m_params.scale, 0.25);
+    EXPECT_EQ(PaneScale(*this, 6), 0.25);
+    EXPECT_EQ(PaneScale(*this, 0), 0.25);
+    EXPECT_EQ(PaneScale(*this, 6), 0.25);
+
+    // A second Scale pulled out properly, registered with averaging: the ruler is among those
+    // averaged, so the mean is refused with the same advice.
+    CElement* proper = DrawScale(FromLogical({20, 80}), 40, 30);
+    ASSERT_NE(proper, nullptr);
+    ASSERT_GT(proper->GetWidth(), 10.0);
+    ui->messages.clear();
+    Register("10000", true);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, kOneOfTwoWithoutSecondBar);
+    EXPECT_EQ(Doc().m_params.scale, 0.25);
+    EXPECT_EQ(PaneScale(*this, 6), 0.25);
+
+    // The ruler's second bar pulled out with Select_&_H-Expand, as the message says: both
+    // Scales now calibrate, silently.
+    Trigger(ID_CMD_SELECT_EXPAND + 3);
+    PullSecondBar(ruler, 20);
+    const double w1 = ruler->GetWidth(), w2 = proper->GetWidth();
+    ASSERT_GT(w1, 5.0);
+    ui->messages.clear();
+    Register("10000", true);
+    EXPECT_TRUE(ui->messages.empty()) << ui->messages[0].text;
+    const double mean = (10000 * 0.001 / w1 + 10000 * 0.001 / w2) / 2.0;
+    EXPECT_NEAR(Doc().m_params.scale, mean, mean * 1e-12);
+    EXPECT_NEAR(PaneScale(*this, 0), mean, mean * 1e-5);
 }
 
 namespace {
