@@ -85,15 +85,22 @@ constexpr const char* kAveragedScalesWithoutSecondBar =
 constexpr const char* kScaleOutOfRange =
     "Scale 設定エラー！！\nScale から求めたスケール %lg は設定できる範囲の外です。\n"
     "スケールは変更しません。\nL の値と、Scale の２本目のバーの間隔を確かめて下さい。\n";
+constexpr const char* kLengthScaleOutOfRange =
+    "Length 設定エラー！！\n長さの平均値から求めたスケール %lg は設定できる範囲の外です。\n"
+    "スケールは変更しません。\n基準の長さと、測った長さを確かめて下さい。\n";
 
-// Taken only strictly inside the limits of `scale` (which also refuses NaN and infinity).
-bool SetScaleInRange(CParamRecord& params, double value)
+// Taken only strictly inside the limits of `scale` (which also refuses NaN and infinity);
+// otherwise the user is told, with `outOfRange` (a format of the value), and `scale` stays: a
+// dialog that closed as if the scale were set must not leave it unchanged in silence.
+bool TakeScale(CParamRecord& params, CCalcPrompts& prompts, double value, const char* outOfRange)
 {
     const ParamInfo* info = FindParamInfo(kParamScale);
-    if (!info || !(value > info->lower && value < info->upper))
-        return false;
-    params.scale = value;
-    return true;
+    if (info && value > info->lower && value < info->upper) {
+        params.scale = value;
+        return true;
+    }
+    prompts.Tell(platform::Format(outOfRange, value), platform::Icon::Warning);
+    return false;
 }
 
 }  // namespace
@@ -123,14 +130,11 @@ bool CCalcV::SetScaleFromWidths(const std::vector<double>& widths, double calibr
     double sum = 0.0;
     for (double w : widths)
         sum += calibrationLength * UnitScaleInverse / w;
-    const double value = sum / static_cast<double>(widths.size());
-    if (SetScaleInRange(m_params, value))
-        return true;
-    Prompts().Tell(platform::Format(kScaleOutOfRange, value), platform::Icon::Warning);
-    return false;
+    return TakeScale(m_params, Prompts(), sum / static_cast<double>(widths.size()),
+                     kScaleOutOfRange);
 }
 
 bool CCalcV::MultiplyScale(double factor)
 {
-    return SetScaleInRange(m_params, m_params.scale * factor);
+    return TakeScale(m_params, Prompts(), m_params.scale * factor, kLengthScaleOutOfRange);
 }

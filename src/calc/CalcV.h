@@ -206,7 +206,8 @@ public:
     // Figures that give no value (a bar distance of 0, a mean outside the limits) are told to
     // the user through Prompts(), and `scale` stays.
     bool SetScaleFromWidths(const std::vector<double>& widths, double calibrationLength);
-    // scale * factor (the factor of the Length dialog, LengthToScaleFactor).
+    // scale * factor (the factor of the Length dialog, LengthToScaleFactor); a product outside
+    // the limits is told to the user, and `scale` stays.
     bool MultiplyScale(double factor);
 
     // ----- shared column builders (append to `out`; series without pairs give nothing)

@@ -105,8 +105,8 @@ void CLengthDialog::OnSetAndClose()
     if (!ReadControls())
         return;
     LengthResult result{LengthToScaleFactor(m_dReferenceLength, m_dMeanLength)};
-    // Without a mean length there is no factor: the scale stays.
-    if (m_doc && result.factor > 0.0)
+    // Without a mean length the factor is 0: the pane refuses the scale it gives and says so.
+    if (m_doc)
         m_doc->UpdateAllViews(nullptr, HINT_CALC_LENGTH_RESULT, &result);
     reject();
 }

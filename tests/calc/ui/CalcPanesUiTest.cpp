@@ -272,6 +272,52 @@ TEST_F(PaneWindowTest, LengthDialogsSetHalvesTheShownPanesScale)
     }
 }
 
+// "設定して閉じる" closes the dialog whatever comes of it: a scale the pane cannot take is told,
+// and the scale stays.
+TEST_F(PaneWindowTest, LengthDialogsSetTellsWhenItGivesNoScale)
+{
+    struct Case {
+        double mean;
+        const char* reference;
+        const char* told;
+    };
+    const Case cases[] = {
+        {4.0, "2", nullptr},  // halves the scale
+        {1e-10, "1e300", "長さの平均値から求めたスケール inf は設定できる範囲の外です。\n"},
+        {0.0, "2", "長さの平均値から求めたスケール 0 は設定できる範囲の外です。\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        doc.m_params.scale = 3.0;
+        CCalcView pane(doc, &parent);
+        CQtCalcPrompts prompts(&doc, &pane);
+        ui.messages.clear();
+        {
+            ModalScript script;
+            script.Then<CLengthDialog>([&c](CLengthDialog& d) {
+                QTest::mouseClick(d.MeanToScaleCheck(), Qt::LeftButton, {},
+                                  QPoint(4, d.MeanToScaleCheck()->height() / 2));
+                QLineEdit* reference = d.ReferenceEdit();
+                reference->setFocus();
+                QTest::keyClick(reference, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(reference, QString::fromUtf8(c.reference));
+                QTest::mouseClick(d.SetAndCloseButton(), Qt::LeftButton);
+            });
+            EXPECT_FALSE(prompts.ShowLengthDialog("Length\n", c.mean));
+        }
+        if (!c.told) {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_DOUBLE_EQ(pane.Core().m_params.scale, 1.5);
+            continue;
+        }
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find(c.told), std::string::npos) << ui.messages[0].text;
+        EXPECT_EQ(ui.messages[0].icon, platform::Icon::Warning);
+        EXPECT_DOUBLE_EQ(pane.Core().m_params.scale, 3.0);
+        EXPECT_EQ(Control<QLineEdit>(&pane, 1025)->text(), "3");
+    }
+}
+
 TEST_F(PaneWindowTest, CalibrationDialogChecksItsLength)
 {
     CScaleUnitDialog d(nullptr);
