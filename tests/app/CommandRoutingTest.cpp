@@ -226,8 +226,9 @@ TEST_F(CommandRouting, ACommandOfTwoWindowsGoesToTheActiveOne)
             QGuiApplication::clipboard()->clear();
             Spin(20);
             EXPECT_EQ(action->isEnabled(), step.enabled);
-            if (button)
+            if (button) {
                 EXPECT_EQ(button->isEnabled(), step.enabled);
+            }
             ASSERT_NE(QApplication::focusWidget(), nullptr);
             QTest::keySequence(QApplication::focusWidget(), action->shortcut());
             Spin(20);
