@@ -612,6 +612,30 @@ namespace {
 
 // The program on an image row, with Scale figures drawn on it by the mouse as a user draws them.
 struct ScaleDrawing : CalcPanesInFrame {
+    // A point file of one blank 200 x 150 image, opened in the main window as a user's is.
+    void StartWithOneImage()
+    {
+        ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "s.bmp", 200, 150));
+        testsupport::WriteFile(dir / "s.zvh",
+                               "[scale = 1]\r\ndata number    number of points\r\n"
+                               "         1              0 [s.bmp ]\r\n");
+        ASSERT_TRUE(Start({QString::fromStdString((dir / "s.zvh").string())}));
+        Frame().resize(1400, 900);
+        Frame().show();
+        Spin(20);
+    }
+    // The row double-clicked in the row list: its image loads.
+    void LoadTheRow()
+    {
+        auto* rows = Frame().findChild<CZorvelView*>();
+        ASSERT_NE(rows, nullptr);
+        const QRect cell =
+            rows->visualRect(rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1)));
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(rows->Logic().m_nLoadedRow, 0);
+        ASSERT_TRUE(Doc().m_bImageLoaded);
+        ASSERT_EQ(UnitScaleInverse, 0.001);
+    }
     CCiliaView* ImageView()
     {
         return qobject_cast<CCiliaView*>(Frame().View(FrameView::ImageView));
@@ -695,23 +719,9 @@ struct ScaleDrawing : CalcPanesInFrame {
 // the first bar is widened, both do.
 TEST_F(ScaleDrawing, TheLastScaleBarDrawnCalibratesWithoutAveraging)
 {
-    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "s.bmp", 200, 150));
-    testsupport::WriteFile(dir / "s.zvh",
-                           "[scale = 1]\r\ndata number    number of points\r\n"
-                           "         1              0 [s.bmp ]\r\n");
-    ASSERT_TRUE(Start({QString::fromStdString((dir / "s.zvh").string())}));
-    Frame().resize(1400, 900);
-    Frame().show();
-    Spin(20);
+    ASSERT_NO_FATAL_FAILURE(StartWithOneImage());
     Frame().SwitchToolPane(6);
-    auto* rows = Frame().findChild<CZorvelView*>();
-    ASSERT_NE(rows, nullptr);
-    const QRect cell =
-        rows->visualRect(rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1)));
-    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_EQ(rows->Logic().m_nLoadedRow, 0);
-    ASSERT_TRUE(Doc().m_bImageLoaded);
-    ASSERT_EQ(UnitScaleInverse, 0.001);
+    ASSERT_NO_FATAL_FAILURE(LoadTheRow());
 
     CElement* first = DrawScale(FromLogical({20, 20}), 40, 16);
     CElement* second = DrawScale(FromLogical({20, 80}), 40, 40);
@@ -770,14 +780,7 @@ double PaneScale(ScaleDrawing& t, int kind)
 // averaging on, one such bar among those averaged is named the same way.
 TEST_F(ScaleDrawing, AScaleDrawnInOneDragSaysToPullOutTheSecondBarAndLeavesTheScale)
 {
-    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "s.bmp", 200, 150));
-    testsupport::WriteFile(dir / "s.zvh",
-                           "[scale = 1]\r\ndata number    number of points\r\n"
-                           "         1              0 [s.bmp ]\r\n");
-    ASSERT_TRUE(Start({QString::fromStdString((dir / "s.zvh").string())}));
-    Frame().resize(1400, 900);
-    Frame().show();
-    Spin(20);
+    ASSERT_NO_FATAL_FAILURE(StartWithOneImage());
     // The scale the user set earlier: typed into the bending pane's "Scale (&S)" and 設定.
     Trigger(FindPaneKind(0)->command);
     auto* bending = qobject_cast<CCalcFormView*>(Frame().ToolPaneWidget());
@@ -789,14 +792,7 @@ TEST_F(ScaleDrawing, AScaleDrawnInOneDragSaysToPullOutTheSecondBarAndLeavesTheSc
     QTest::mouseClick(bending->ControlAs<QPushButton>(IDC_SETTINGS), Qt::LeftButton);
     ASSERT_EQ(Doc().m_params.scale, 0.25);
     Trigger(FindPaneKind(6)->command);
-    auto* rows = Frame().findChild<CZorvelView*>();
-    ASSERT_NE(rows, nullptr);
-    const QRect cell =
-        rows->visualRect(rows->model()->index(0, rows->horizontalHeader()->logicalIndex(1)));
-    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
-    ASSERT_EQ(rows->Logic().m_nLoadedRow, 0);
-    ASSERT_TRUE(Doc().m_bImageLoaded);
-    ASSERT_EQ(UnitScaleInverse, 0.001);
+    ASSERT_NO_FATAL_FAILURE(LoadTheRow());
 
     CElement* ruler = DrawBar(FromLogical({20, 20}), 40);
     ASSERT_NE(ruler, nullptr);
