@@ -322,6 +322,22 @@ struct RowListUser : AppFixture {
         const int x = header->sectionViewportPosition(kColNumber) + 5;
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     }
+    // The number's editor of `item`, open with the focus: `text` typed over the number and
+    // Return; the editor closes (the delegate commits from the event loop).
+    void TypeNumber(int item, const char* text)
+    {
+        const QModelIndex index = list->model()->index(item, kColNumber);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return list->indexWidget(index) != nullptr; }, 5000))
+            << "no editor on the number of item " << item;
+        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return list->indexWidget(index) == nullptr; }, 5000))
+            << "the editor stays open on item " << item;
+    }
     // File > Save over the opened file; the rows of the file written.
     std::vector<std::string> SaveAndRead()
     {
@@ -473,35 +489,20 @@ TEST_F(RowListUser, NumbersAreEditedInPlaceWithARowLoaded)
         const QRect r = list->visualRect(index);
         return QPoint(r.right() - 4, r.center().y());
     };
-    // The editor comes up on the number (a click's after the double-click time) and takes the
-    // typed text with Return.
-    auto typeNumber = [&](std::string_view name, const char* text) {
-        const QModelIndex index = list->model()->index(Item(name), kColNumber);
-        ASSERT_TRUE(testsupport::WaitFor([&] { return list->indexWidget(index) != nullptr; }, 5000))
-            << "no editor on " << name;
-        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(index));
-        ASSERT_NE(editor, nullptr);
-        ASSERT_EQ(QApplication::focusWidget(), editor);
-        editor->selectAll();
-        QTest::keyClicks(editor, QString::fromUtf8(text));
-        QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate commits and closes from the event loop.
-        EXPECT_TRUE(testsupport::WaitFor([&] { return list->indexWidget(index) == nullptr; }, 5000))
-            << "the editor stays open on " << name;
-    };
+    // The editor comes up on the number (a click's after the double-click time).
 
     // F2 on c.bmp's number, chosen with a click.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, number("c.bmp"));
     ASSERT_EQ(list->currentIndex().column(), kColNumber);
     QTest::keyClick(list, Qt::Key_F2);
-    typeNumber("c.bmp", "7");
+    ASSERT_NO_FATAL_FAILURE(TypeNumber(Item("c.bmp"), "7"));
     EXPECT_EQ(rows.ItemRow(Item("c.bmp"))->m_nNumber, 7);
     EXPECT_EQ(list->model()->index(Item("c.bmp"), kColNumber).data().toString(), "7");
 
     // A second click on the number of the selected row: the loaded row itself.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, number("b.bmp"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, number("b.bmp"));
-    typeNumber("b.bmp", "12");
+    ASSERT_NO_FATAL_FAILURE(TypeNumber(Item("b.bmp"), "12"));
     EXPECT_EQ(rows.ItemRow(Item("b.bmp"))->m_nNumber, 12);
     EXPECT_EQ(rows.m_nLoadedRow, Item("b.bmp"));
     EXPECT_TRUE(Doc().m_editMarks[0]) << "the numbers' edit mark";
@@ -538,13 +539,8 @@ TEST_F(RowListUser, F2EditsTheNumberWhereverTheRowWasClicked)
         auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(number));
         ASSERT_NE(editor, nullptr) << "no editor on the number";
         EXPECT_EQ(list->indexWidget(cell), nullptr);
-        ASSERT_EQ(QApplication::focusWidget(), editor);
         EXPECT_EQ(editor->text(), QString::number(rows.ItemRow(item)->m_nNumber));
-        editor->selectAll();
-        QTest::keyClicks(editor, QString::fromUtf8(c.typed));
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_TRUE(
-            testsupport::WaitFor([&] { return list->indexWidget(number) == nullptr; }, 5000));
+        ASSERT_NO_FATAL_FAILURE(TypeNumber(item, c.typed));
         EXPECT_EQ(rows.ItemRow(item)->m_nNumber, c.number);
         EXPECT_EQ(number.data().toString(), QString::number(c.number));
     }
