@@ -116,6 +116,18 @@ Opened Dialog(QDialog* dialog, QLineEdit* edit, std::shared_ptr<void> state = {}
     return o;
 }
 
+// The spectrum dialog over 100 frames (200 fields), with the entry going into `edit`.
+Opened SpectrumDialog(QLineEdit* (CDialogFftSpectrum::*edit)() const)
+{
+    auto state = std::make_shared<CFftSpectrumState>();
+    state->m_nTotal = state->m_nFrameTotal = 100;
+    state->m_nFieldTotal = 200;
+    state->m_nCount = 100;
+    state->m_nTo = 99;
+    auto* d = new CDialogFftSpectrum(*state, nullptr);
+    return Dialog(d, (d->*edit)(), state);
+}
+
 // A pane: one of its check boxes runs its handler when clicked.
 Opened Pane(QWidget* pane, const char* edit, const char* check, std::shared_ptr<void> state)
 {
@@ -200,28 +212,10 @@ std::vector<Case> Cases()
              return Dialog(d, d->LeftEdit(), state);
          },
          "x", integer, false},
-        {"FFT spectrum interval",
-         [] {
-             auto state = std::make_shared<CFftSpectrumState>();
-             state->m_nTotal = state->m_nFrameTotal = 100;
-             state->m_nFieldTotal = 200;
-             state->m_nCount = 100;
-             state->m_nTo = 99;
-             auto* d = new CDialogFftSpectrum(*state, nullptr);
-             return Dialog(d, d->IntervalEdit(), state);
-         },
+        {"FFT spectrum interval", [] { return SpectrumDialog(&CDialogFftSpectrum::IntervalEdit); },
          "0", kBadValueMessage},
-        {"FFT spectrum count",
-         [] {
-             auto state = std::make_shared<CFftSpectrumState>();
-             state->m_nTotal = state->m_nFrameTotal = 100;
-             state->m_nFieldTotal = 200;
-             state->m_nCount = 100;
-             state->m_nTo = 99;
-             auto* d = new CDialogFftSpectrum(*state, nullptr);
-             return Dialog(d, d->CountEdit(), state);
-         },
-         "x", integer},
+        {"FFT spectrum count", [] { return SpectrumDialog(&CDialogFftSpectrum::CountEdit); }, "x",
+         integer},
         {"277 start",
          [] {
              auto values = std::make_shared<RowSelectValues>();
