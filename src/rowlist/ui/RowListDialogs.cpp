@@ -266,10 +266,10 @@ CDialogRowSelect::CDialogRowSelect(RowSelectValues& values, QWidget* parent)
     m_load->setEnabled(values.enableLoad != 0);
     m_values.OnOpen();
     FillControls();
-    start->SetCheck([this] { return OnStartLeft(); });
-    end->SetCheck([this] { return OnEndLeft(); });
-    interval->SetCheck([this] { return OnIntervalLeft(); });
-    connect(m_load, &QCheckBox::clicked, this, [this] { OnLoadClicked(); });
+    start->SetCheck([this] { return Apply(&RowSelectValues::OnStartLeft); });
+    end->SetCheck([this] { return Apply(&RowSelectValues::OnEndLeft); });
+    interval->SetCheck([this] { return Apply(&RowSelectValues::OnIntervalLeft); });
+    connect(m_load, &QCheckBox::clicked, this, [this] { Apply(&RowSelectValues::OnLoadClicked); });
 }
 
 bool CDialogRowSelect::ReadControls()
@@ -295,39 +295,13 @@ void CDialogRowSelect::FillControls()
     m_inverse->setChecked(m_values.inverse != 0);
 }
 
-bool CDialogRowSelect::OnStartLeft()
+bool CDialogRowSelect::Apply(void (RowSelectValues::*rule)())
 {
     if (!ReadControls())
         return false;
-    m_values.OnStartLeft();
+    (m_values.*rule)();
     FillControls();
     return true;
-}
-
-bool CDialogRowSelect::OnEndLeft()
-{
-    if (!ReadControls())
-        return false;
-    m_values.OnEndLeft();
-    FillControls();
-    return true;
-}
-
-bool CDialogRowSelect::OnIntervalLeft()
-{
-    if (!ReadControls())
-        return false;
-    m_values.OnIntervalLeft();
-    FillControls();
-    return true;
-}
-
-void CDialogRowSelect::OnLoadClicked()
-{
-    if (ReadControls()) {
-        m_values.OnLoadClicked();
-        FillControls();
-    }
 }
 
 void CDialogRowSelect::accept()

@@ -85,11 +85,9 @@ public:
     // Reads the controls (false after the message about a field that is no number).
     bool ReadControls();
     void FillControls();
-    // The fields' rules when they are left: false when an entry is refused.
-    bool OnStartLeft();
-    bool OnEndLeft();
-    bool OnIntervalLeft();
-    void OnLoadClicked();
+    // A field left or the load box clicked: the controls read, then the values' rule and the
+    // controls shown again; false when an entry is refused.
+    bool Apply(void (RowSelectValues::*rule)());
     void accept() override;
 
 private:
