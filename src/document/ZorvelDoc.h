@@ -401,11 +401,14 @@ public:
 
     // The run's images where the document keeps them, for TreatFrame.
     CProcessRunImages ProcessRunImages();
-    // The per-frame treatment of a loaded frame (the image loader calls it for every image it
-    // loads, before the display image is made): TreatFrame with theProcessSettings, this
-    // document's images and run state; a background begun by an averaging run is announced
-    // with HINT_PANES_RUNNING. `frame` may be replaced by a new image.
+    // The per-frame treatment of a frame shown as it is, without a display copy: TreatFrame's
+    // steps with theProcessSettings, this document's images and run state, the run's step
+    // through ProcessRunFrame. `frame` may be replaced by a new image.
     FrameTreatment TreatLoadedFrame(std::unique_ptr<CDib>& frame);
+    // The processing run's step on a frame (ProcessFrame while m_bRunning is 2); a background
+    // begun by an averaging run is announced with HINT_PANES_RUNNING. `frame` may be replaced
+    // by a 24-bit copy.
+    FrameTreatment ProcessRunFrame(std::unique_ptr<CDib>& frame);
     // The step loop of a processing run (m_bRunning 2): the next row index, taken from the front
     // of m_selectedRows, with the end mark made due when that empties the queue; -1 when the
     // queue is empty.

@@ -19,9 +19,24 @@ CProcessRunImages CZorvelDoc::ProcessRunImages()
 
 FrameTreatment CZorvelDoc::TreatLoadedFrame(std::unique_ptr<CDib>& frame)
 {
+    FrameTreatment done;
+    if (!frame || !frame->IsAddressable())
+        return done;
+    ++m_processRun.frameCount;
     CProcessRunImages images = ProcessRunImages();
-    const FrameTreatment done =
-        TreatFrame(frame, theProcessSettings, m_bRunning == 2, images, m_processRun);
+    SubtractFrameBackground(*frame, theProcessSettings, images, m_processRun, done);
+    const FrameTreatment run = ProcessRunFrame(frame);
+    done.backgroundStarted = run.backgroundStarted;
+    done.frameReplaced = run.frameReplaced;
+    ApplyFrameOutput(frame, theProcessSettings, images.reference, done);
+    return done;
+}
+
+FrameTreatment CZorvelDoc::ProcessRunFrame(std::unique_ptr<CDib>& frame)
+{
+    FrameTreatment done;
+    CProcessRunImages images = ProcessRunImages();
+    ProcessFrame(frame, theProcessSettings, m_bRunning == 2, images, m_processRun, done);
     if (done.backgroundStarted)
         UpdateAllViews(nullptr, HINT_PANES_RUNNING, static_cast<const void*>(m_pRefImage.get()));
     return done;

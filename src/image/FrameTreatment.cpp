@@ -336,6 +336,52 @@ int ApplyOutputChannel(std::unique_ptr<CDib>& frame, int channel, bool* replaced
     }
 }
 
+void SubtractFrameBackground(CDib& frame, const CProcessSettings& s, CProcessRunImages& images,
+                             CProcessRunState& run, FrameTreatment& result)
+{
+    const CDib* background = images.background ? images.background->get() : nullptr;
+    if (!s.SubtractBackground || !background || !frame.IsAddressable())
+        return;
+    if (BackgroundFits(frame, *background)) {
+        SubtractBackgroundImage(frame, *background,
+                                SubtractionOffset(frame, s, images.backgroundMean));
+        result.subtracted = true;
+        return;
+    }
+    result.backgroundSkipped = true;
+    if (!run.backgroundMismatchTold) {
+        run.backgroundMismatchTold = true;
+        platform::MessageBox(kBackgroundMismatchMessage, platform::kAppCaption,
+                             platform::Icon::Warning);
+    }
+}
+
+void ProcessFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& s, bool running,
+                  CProcessRunImages& images, CProcessRunState& run, FrameTreatment& result)
+{
+    if (!frame || !frame->IsAddressable() || !running)
+        return;
+    if (s.ProcessMode == PROCESS_MAX || s.ProcessMode == PROCESS_MIN)
+        TraceFrame(frame, s, images, run, result);
+    else if (s.ProcessMode == PROCESS_AVERAGE)
+        AverageFrame(*frame, images, result);
+}
+
+void ApplyFrameOutput(std::unique_ptr<CDib>& frame, const CProcessSettings& s,
+                      const CDib* reference, FrameTreatment& result)
+{
+    if (!frame || !frame->IsAddressable())
+        return;
+    if (s.OutputChannel != 0)
+        ApplyOutputChannel(frame, s.OutputChannel, &result.frameReplaced);
+    if (reference) {
+        if (s.ReferenceOperation == 1)
+            frame->MaxMerge(reference);
+        else if (s.ReferenceOperation == 2)
+            frame->MinMerge(reference);
+    }
+}
+
 FrameTreatment TreatFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& s, bool running,
                           CProcessRunImages& images, CProcessRunState& run)
 {
@@ -343,37 +389,9 @@ FrameTreatment TreatFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& 
     if (!frame || !frame->IsAddressable())
         return result;
     ++run.frameCount;
-
-    const CDib* background = images.background ? images.background->get() : nullptr;
-    if (s.SubtractBackground && background) {
-        if (BackgroundFits(*frame, *background)) {
-            SubtractBackgroundImage(*frame, *background,
-                                    SubtractionOffset(*frame, s, images.backgroundMean));
-            result.subtracted = true;
-        } else {
-            result.backgroundSkipped = true;
-            if (!run.backgroundMismatchTold) {
-                run.backgroundMismatchTold = true;
-                platform::MessageBox(kBackgroundMismatchMessage, platform::kAppCaption,
-                                     platform::Icon::Warning);
-            }
-        }
-    }
-
-    if (running && (s.ProcessMode == PROCESS_MAX || s.ProcessMode == PROCESS_MIN))
-        TraceFrame(frame, s, images, run, result);
-    else if (running && s.ProcessMode == PROCESS_AVERAGE)
-        AverageFrame(*frame, images, result);
-
-    if (s.OutputChannel != 0)
-        ApplyOutputChannel(frame, s.OutputChannel, &result.frameReplaced);
-
-    if (images.reference) {
-        if (s.ReferenceOperation == 1)
-            frame->MaxMerge(images.reference);
-        else if (s.ReferenceOperation == 2)
-            frame->MinMerge(images.reference);
-    }
+    SubtractFrameBackground(*frame, s, images, run, result);
+    ProcessFrame(frame, s, running, images, run, result);
+    ApplyFrameOutput(frame, s, images.reference, result);
     return result;
 }
 

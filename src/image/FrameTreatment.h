@@ -59,10 +59,27 @@ struct FrameTreatment {
 inline constexpr std::string_view kBackgroundMismatchMessage =
     "背景画像と画像のサイズまたは形式が異なるため、背景減算を行いません。\n";
 
-// The whole treatment of one loaded frame. `frame` may be replaced by a new image. `running`
-// is true while a processing run steps (the document's run flag is 2); steps 2 and 3 need it.
+// The whole treatment of one frame that is shown as it is (no display copy between the
+// background subtraction and the run): the three steps below in turn. `frame` may be replaced
+// by a new image. `running` is true while a processing run steps (the document's run flag is
+// 2); steps 2 and 3 need it. A frame with a display copy goes through the image view's frame
+// steps (imageview/FrameSteps.h), which put the copy between step 1 and the rest.
 FrameTreatment TreatFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& settings,
                           bool running, CProcessRunImages& images, CProcessRunState& run);
+
+// Step 1: the background subtracted when it fits the frame; a background that does not is said
+// once per run.
+void SubtractFrameBackground(CDib& frame, const CProcessSettings& settings,
+                             CProcessRunImages& images, CProcessRunState& run,
+                             FrameTreatment& result);
+// Steps 2 and 3, while a run steps: the MAX / MIN trajectory with its marks and colour coding,
+// or the averaged background. `frame` may be replaced by a 24-bit copy.
+void ProcessFrame(std::unique_ptr<CDib>& frame, const CProcessSettings& settings, bool running,
+                  CProcessRunImages& images, CProcessRunState& run, FrameTreatment& result);
+// Steps 4 and 5: the display channel (a grey frame is replaced by a 24-bit copy first) and the
+// operation with the reference image.
+void ApplyFrameOutput(std::unique_ptr<CDib>& frame, const CProcessSettings& settings,
+                      const CDib* reference, FrameTreatment& result);
 
 // The part of an interlaced frame that a row or a batch position stands for, made into a whole
 // frame; only 8-bit frames are treated. `field` 1 keeps the first field (rows 0, 2, ... from the

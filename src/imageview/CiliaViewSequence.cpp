@@ -14,6 +14,7 @@
 #include "image/Tiff.h"
 #include "imageview/CiliaViewLogic.h"
 #include "imageview/FrameHooks.h"
+#include "imageview/FrameSteps.h"
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/SequenceStep.h"
@@ -83,6 +84,144 @@ std::unique_ptr<CDib> CutOutBox(CElement& box, const CDib& frame, const CSequenc
         colour ? (run.meanRows ? cut->SetRgbMeanRows(values) : cut->SetRgbFromDoubles(values))
                : (run.meanRows ? cut->SetGreyMeanRows(values) : cut->SetGreyFromDoubles(values));
     return ok ? std::move(cut) : nullptr;
+}
+
+// What the processing of one sequence frame leaves for the writing.
+struct SequenceFrameOutcome {
+    bool kymographFull = false;  // the kymograph took its last strip: it is written
+    bool writeNow = false;       // the frame (or the full kymograph) is written
+    int stopResult = 0;          // the step's result when the processing stopped
+};
+
+// Steps 4 to 10 of the sequence step on the frame that the tone step left: field-1 replacement,
+// the trajectory's marks, the 24-bit frame for shown figures or colours, the box cut-out, the
+// merge and the kymograph strip, the marks laid over. False stops the step with
+// `out.stopResult`.
+bool ProcessSequenceFrame(CZorvelDoc& doc, const FigureList* figures, std::unique_ptr<CDib>& frame,
+                          SequenceFrameOutcome& out)
+{
+    CSequenceRun& run = theSequenceRun;
+    // 4. field-1 replacement: the held frame takes the first field of the next one
+    if (run.field1Replace) {
+        if (!run.heldFrame) {
+            run.heldFrame = std::move(frame);
+            run.frameReady = 0;
+            out.stopResult = 1;
+            return false;
+        }
+        if (run.heldFrame->GetWidth() != frame->GetWidth() ||
+            run.heldFrame->GetHeight() != frame->GetHeight() ||
+            run.heldFrame->GetBitCount() != frame->GetBitCount()) {
+            platform::MessageBox(kSizeDiffersMessage);
+            run.heldFrame.reset();
+            return false;
+        }
+        CopyFirstField(*run.heldFrame, *frame);
+        std::swap(frame, run.heldFrame);
+        run.frameReady = 1;
+    }
+
+    // 5. marks due on this frame, their thresholds taken on the whole frame
+    const bool trajectory = run.brightTrajectory || run.darkTrajectory;
+    CProcessSettings trace = theProcessSettings;
+    trace.SubtractBackground = 0;
+    trace.ProcessMode = run.brightTrajectory ? PROCESS_MAX
+                        : run.darkTrajectory ? PROCESS_MIN
+                                             : PROCESS_NONE;
+    trace.MarkEndPending = run.lastFrame;
+    CProcessRunImages images = doc.ProcessRunImages();
+    TraceMarksDue due;
+    if (trajectory)
+        due = BeginTrace(*frame, trace, images, run.trace);
+
+    // 6. a grey frame becomes 24-bit for the shown figures, coloured marks or colour coding;
+    // the figures are drawn into it
+    const bool drawn = run.drawFigures && figures && !figures->empty();
+    const bool colourMarks = (trace.MarkStart && trace.MarkStartColor != MARK_WHITE) ||
+                             (trace.MarkEnd && trace.MarkEndColor != MARK_WHITE);
+    if ((drawn || (trajectory && colourMarks) || trace.ColorCoding) && frame->GetBitCount() == 8) {
+        if (auto colour = MakeColourCopy(*frame))
+            frame = std::move(colour);
+    }
+    if (drawn && frame->GetBitCount() >= 24) {
+        const Vec2 savedOrigin = ViewOrigin;
+        ViewOrigin = Vec2(0.0, 0.0);
+        {
+            CRasterSurface surface(*frame);
+            for (CElement* figure : *figures)
+                figure->Draw(surface, 1.0, nullptr, 0);
+        }
+        ViewOrigin = savedOrigin;
+    }
+
+    // 7. the due mark, made from the whole frame
+    if (trajectory)
+        MakeTraceMarks(*frame, due, trace, images, run.trace);
+
+    // 8. box cut-out: the frame, and a mark made from it, cut through the box
+    if (run.boxCutOut) {
+        CFigureList* boxes = doc.GetFigureList(ID_FIG_BOXSELECT, LAYER_REF);
+        if (!boxes || boxes->empty()) {
+            platform::MessageBox(kNoBoxSelectMessage, kImageErrorCaption, platform::Icon::Warning);
+            return false;
+        }
+        CElement* box = boxes->front();
+        std::unique_ptr<CElement> moved;
+        if (run.movingBox && run.boxMoveIndex < run.boxMoves.size()) {
+            moved = box->Clone();
+            if (moved) {
+                const auto [dx, dy] = run.boxMoves[run.boxMoveIndex];
+                moved->MoveBy(dx, dy);
+                box = moved.get();
+            }
+            ++run.boxMoveIndex;
+        }
+        std::unique_ptr<CDib> cut = CutOutBox(*box, *frame, run);
+        if (!cut) {
+            platform::MessageBox(kOutOfMemoryMessage);
+            return false;
+        }
+        frame = std::move(cut);
+        for (const auto& [made, mark] : {std::pair{due.start, &doc.m_pStartMarkImage},
+                                         std::pair{due.end, &doc.m_pEndMarkImage}})
+            if (made && *mark)
+                *mark = CutOutBox(*box, **mark, run);
+    }
+
+    // 9. the trajectory takes the frame, and the kymograph its strip
+    if (trajectory)
+        MergeTrace(frame, trace, images, run.trace);
+    out.writeNow = run.frameReady != 0;
+    if (run.boxCutOut && run.stripCount > 0) {
+        out.writeNow = false;
+        if (!run.kymograph) {
+            run.kymograph = std::make_unique<CDibKymograph>(
+                frame.get(), run.stripCount, run.sideBySide,
+                run.colourStrips ? frame.get() : nullptr, run.gapWidth, run.gapColour);
+            run.stripIndex = 0;
+            if (run.kymograph->IsEmpty()) {
+                run.kymograph.reset();
+                platform::MessageBox(kOutOfMemoryMessage);
+                return false;
+            }
+        }
+        if (run.stripIndex < run.stripCount) {
+            if (!run.kymograph->AppendStrip(frame.get(), run.sideBySide, run.stripIndex)) {
+                platform::MessageBox(kSizeDiffersMessage);
+                return false;
+            }
+            if (run.stripIndex >= run.stripCount) {
+                out.kymographFull = true;
+                out.writeNow = run.frameReady != 0;
+            }
+        }
+    }
+
+    // 10. the marks laid over the frame (the output channel and the reference operation follow
+    // in the frame steps)
+    if (trajectory)
+        OverlayTraceMarks(*frame, trace, images);
+    return true;
 }
 
 }  // namespace
@@ -213,173 +352,31 @@ int CCiliaViewLogic::ProcessImageSequence(SequenceStepParams* params, int type, 
             image = std::move(copy);
     }
 
-    // 2. field repair, sampling, background subtraction as the loader does them
-    CorrectFrame(*image);
-    {
-        CProcessSettings subtraction = theProcessSettings;
-        subtraction.ProcessMode = PROCESS_NONE;
-        subtraction.OutputChannel = 0;
-        subtraction.ReferenceOperation = 0;
-        CProcessRunImages images = m_doc.ProcessRunImages();
-        images.reference = nullptr;
-        TreatFrame(image, subtraction, false, images, run.trace);
-    }
-    if (run.messageFlag)
-        platform::SetStatusText(platform::Format("Saving <%s>", params->output.c_str()), 0);
-
-    // 3. tone conversion through the tone curve, centred on the sampling mean of this frame
-    if (!(image->GetSamples16() && sixteen) &&
-        !(theRGBquad.m_showOriginal && !theRGBquad.m_inverted) && image->m_pixelKind == 1 &&
-        image->Is8Bit()) {
-        if (m_doc.m_bSamplingActive && UpdateSamplingAverage(m_doc, *image, nullptr))
-            SetSampledToneCurve(m_doc);
-        auto mapped = std::make_unique<CDib>(image->GetWidth(), image->GetHeight(), 8);
-        if (!mapped->IsEmpty() && mapped->CopyGreyMapped(image.get(), 1))
-            image = std::move(mapped);
-    }
-
-    // 4. field-1 replacement: the held frame takes the first field of the next one
-    std::unique_ptr<CDib> frame;
-    if (run.field1Replace) {
-        if (!run.heldFrame) {
-            run.heldFrame = std::move(image);
-            run.frameReady = 0;
-            return 1;
-        }
-        if (run.heldFrame->GetWidth() != image->GetWidth() ||
-            run.heldFrame->GetHeight() != image->GetHeight() ||
-            run.heldFrame->GetBitCount() != image->GetBitCount()) {
-            platform::MessageBox(kSizeDiffersMessage);
-            run.heldFrame.reset();
-            return 0;
-        }
-        CopyFirstField(*run.heldFrame, *image);
-        frame = std::move(run.heldFrame);
-        run.heldFrame = std::move(image);
-        run.frameReady = 1;
-    } else {
-        frame = std::move(image);
-    }
-
-    // 5. marks due on this frame, their thresholds taken on the whole frame
+    // 2. the frame steps: field repair, sampling, background subtraction, the tone copy, then
+    // this step's processing (4 to 10), the output channel and the reference operation
+    SequenceFrameOutcome outcome;
+    CFrameImages frameImages;
+    frameImages.source = std::move(image);
+    const bool goOn = RunFrameSteps(
+        m_doc, FramePath::Sequence, run.trace, frameImages, [&](std::unique_ptr<CDib>& frame) {
+            if (run.messageFlag)
+                platform::SetStatusText(platform::Format("Saving <%s>", params->output.c_str()), 0);
+            return ProcessSequenceFrame(m_doc, GetVisibleFigureLists(), frame, outcome);
+        });
+    if (!goOn)
+        return outcome.stopResult;
+    std::unique_ptr<CDib> frame = std::move(frameImages.Frame());
     const bool trajectory = run.brightTrajectory || run.darkTrajectory;
-    CProcessSettings trace = theProcessSettings;
-    trace.SubtractBackground = 0;
-    trace.ProcessMode = run.brightTrajectory ? PROCESS_MAX
-                        : run.darkTrajectory ? PROCESS_MIN
-                                             : PROCESS_NONE;
-    trace.MarkEndPending = run.lastFrame;
-    CProcessRunImages images = m_doc.ProcessRunImages();
-    TraceMarksDue due;
-    if (trajectory)
-        due = BeginTrace(*frame, trace, images, run.trace);
-
-    // 6. a grey frame becomes 24-bit for the shown figures, coloured marks or colour coding;
-    // the figures are drawn into it
-    const FigureList* figures = GetVisibleFigureLists();
-    const bool drawn = run.drawFigures && figures && !figures->empty();
-    const bool colourMarks = (trace.MarkStart && trace.MarkStartColor != MARK_WHITE) ||
-                             (trace.MarkEnd && trace.MarkEndColor != MARK_WHITE);
-    if ((drawn || (trajectory && colourMarks) || trace.ColorCoding) && frame->GetBitCount() == 8) {
-        if (auto colour = MakeColourCopy(*frame))
-            frame = std::move(colour);
-    }
-    if (drawn && frame->GetBitCount() >= 24) {
-        const Vec2 savedOrigin = ViewOrigin;
-        ViewOrigin = Vec2(0.0, 0.0);
-        {
-            CRasterSurface surface(*frame);
-            for (CElement* figure : *figures)
-                figure->Draw(surface, 1.0, nullptr, 0);
-        }
-        ViewOrigin = savedOrigin;
-    }
-
-    // 7. the due mark, made from the whole frame
-    if (trajectory)
-        MakeTraceMarks(*frame, due, trace, images, run.trace);
-
-    // 8. box cut-out: the frame, and a mark made from it, cut through the box
-    if (run.boxCutOut) {
-        CFigureList* boxes = m_doc.GetFigureList(ID_FIG_BOXSELECT, LAYER_REF);
-        if (!boxes || boxes->empty()) {
-            platform::MessageBox(kNoBoxSelectMessage, kImageErrorCaption, platform::Icon::Warning);
-            return 0;
-        }
-        CElement* box = boxes->front();
-        std::unique_ptr<CElement> moved;
-        if (run.movingBox && run.boxMoveIndex < run.boxMoves.size()) {
-            moved = box->Clone();
-            if (moved) {
-                const auto [dx, dy] = run.boxMoves[run.boxMoveIndex];
-                moved->MoveBy(dx, dy);
-                box = moved.get();
-            }
-            ++run.boxMoveIndex;
-        }
-        std::unique_ptr<CDib> cut = CutOutBox(*box, *frame, run);
-        if (!cut) {
-            platform::MessageBox(kOutOfMemoryMessage);
-            return 0;
-        }
-        frame = std::move(cut);
-        for (const auto& [made, mark] : {std::pair{due.start, &m_doc.m_pStartMarkImage},
-                                         std::pair{due.end, &m_doc.m_pEndMarkImage}})
-            if (made && *mark)
-                *mark = CutOutBox(*box, **mark, run);
-    }
-
-    // 9. the trajectory takes the frame, and the kymograph its strip
-    if (trajectory)
-        MergeTrace(frame, trace, images, run.trace);
     const bool strips = run.boxCutOut && run.stripCount > 0;
-    bool kymographFull = false;
-    bool writeNow = run.frameReady != 0;
-    if (strips) {
-        writeNow = false;
-        if (!run.kymograph) {
-            run.kymograph = std::make_unique<CDibKymograph>(
-                frame.get(), run.stripCount, run.sideBySide,
-                run.colourStrips ? frame.get() : nullptr, run.gapWidth, run.gapColour);
-            run.stripIndex = 0;
-            if (run.kymograph->IsEmpty()) {
-                run.kymograph.reset();
-                platform::MessageBox(kOutOfMemoryMessage);
-                return 0;
-            }
-        }
-        if (run.stripIndex < run.stripCount) {
-            if (!run.kymograph->AppendStrip(frame.get(), run.sideBySide, run.stripIndex)) {
-                platform::MessageBox(kSizeDiffersMessage);
-                return 0;
-            }
-            if (run.stripIndex >= run.stripCount) {
-                kymographFull = true;
-                writeNow = run.frameReady != 0;
-            }
-        }
-    }
-
-    // 10. the marks laid over the frame; then the output channel and the reference operation
-    if (trajectory)
-        OverlayTraceMarks(*frame, trace, images);
-    if (theProcessSettings.OutputChannel != 0)
-        ApplyOutputChannel(frame, theProcessSettings.OutputChannel);
-    if (images.reference) {
-        if (theProcessSettings.ReferenceOperation == 1)
-            frame->MaxMerge(images.reference);
-        else if (theProcessSettings.ReferenceOperation == 2)
-            frame->MinMerge(images.reference);
-    }
 
     // 11. trimming and placement on the run's canvas (kymograph strips stay as they were cut)
     if (run.trimPlace && !strips && !PlaceSequenceFrame(*this, frame))
         return 0;
-    const CDib* output = kymographFull ? run.kymograph.get() : frame.get();
+    const CDib* output = outcome.kymographFull ? run.kymograph.get() : frame.get();
 
     // 12. writing
     int result = 1;
-    if (writeNow)
+    if (outcome.writeNow)
         result = WriteSequenceFrame(*output, params->output, type, policy);
     if (output == run.kymograph.get() && run.blockTime) {
         run.kymograph.reset();

@@ -1,20 +1,17 @@
 // Image loading by file type: CZoomViewLogic::LoadListImage, its normalisation, and
-// CZoomViewLogic::LoadImage with the per-frame corrections.
+// CZoomViewLogic::LoadImage, which takes the frame through the frame steps and shows it.
 
 #include "document/PointFile.h"
 #include "document/ZorvelDoc.h"
-#include "figure/Element.h"
-#include "image/FrameTreatment.h"
 #include "image/MovieReader.h"
 #include "imageview/CanvasBrushes.h"
-#include "imageview/FrameProcessing.h"
+#include "imageview/FrameSteps.h"
 #include "imageview/ImageViewDialogs.h"
 #include "imageview/ZoomViewLogic.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -351,40 +348,21 @@ std::unique_ptr<CDib> CZoomViewLogic::ConvertSize(std::unique_ptr<CDib> image)
 
 // ----- LoadImage -----------------------------------------------------------------------------
 
-void CZoomViewLogic::CorrectFrame(CDib& image)
-{
-    ApplyFieldChoice(image, m_doc.m_nFieldRepair, theProcessParams.tone_adjust);
-    if (image.IsGrey() && m_doc.m_bSamplingActive) {
-        double sum = 0.0;
-        int count = 0;
-        if (CFigureList* list = m_doc.GetFigureList(32933, LAYER_REF))
-            for (const auto& figure : *list) {
-                sum += figure->GetMeanBrightness(&image);
-                ++count;
-            }
-        if (count > 0) {
-            m_doc.m_dSampledMean = sum / count;
-            m_doc.m_strSamplingText = platform::Format(
-                "--- / %d", static_cast<int>(std::floor(m_doc.m_dSampledMean + 0.5)));
-            m_doc.m_bSampledTone = 1;
-            m_doc.m_bSamplingActive = 1;
-        } else {
-            m_doc.ResetSampling();
-        }
-    }
-}
-
 int CZoomViewLogic::LoadImage(const std::string* path, int resetView)
 {
     if (path)
         platform::SetStatusText(platform::Format("Loading <%s>", path->c_str()), 0);
     platform::WaitCursor wait;
-    std::unique_ptr<CDib> image = LoadListImage(path, 0);
-    if (!image)
+    CFrameImages images;
+    images.source = LoadListImage(path, 0);
+    if (!images.source)
         return 0;
-    CorrectFrame(*image);
-    ProcessLoadedFrame(m_doc, image);
-    CDib* frame = MakeDisplayImage(std::move(image));
+    RunFrameSteps(m_doc, FramePath::View, m_doc.m_processRun, images,
+                  [this](std::unique_ptr<CDib>& frame) {
+                      m_doc.ProcessRunFrame(frame);
+                      return true;
+                  });
+    CDib* frame = AdoptFrameImages(std::move(images));
     int changed = resetView;
     if (!SetDisplayImage(frame, &changed))
         return 0;

@@ -4,6 +4,7 @@
 #include "figure/Element.h"
 #include "figure/RasterSurface.h"
 #include "figure/ToolTable.h"
+#include "imageview/FrameSteps.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -255,22 +256,22 @@ bool UpdateSamplingAverage(CZorvelDoc& doc, const CDib& image, CElement* figure)
 
 CDib* CZoomViewLogic::MakeDisplayImage(std::unique_ptr<CDib> image)
 {
+    CFrameImages images;
+    images.source = std::move(image);
+    if (images.source)
+        images.copy = MakeToneCopy(m_doc, *images.source, FramePath::View);
+    return AdoptFrameImages(std::move(images));
+}
+
+CDib* CZoomViewLogic::AdoptFrameImages(CFrameImages images)
+{
     DetachDisplayed(m_sourceImage.get());
-    m_sourceImage = std::move(image);
-    CDib* source = m_sourceImage.get();
-    if (!source)
-        return nullptr;
-    if ((theRGBquad.m_showOriginal && !theRGBquad.m_inverted) || source->m_pixelKind == 3 ||
-        !source->Is8Bit())
-        return source;
+    m_sourceImage = std::move(images.source);
+    if (!images.copy)
+        return m_sourceImage.get();
     // The displayed copy may still be shown: it goes only once its successor exists.
-    auto copy = std::make_unique<CDib>(source->GetWidth(), source->GetHeight(), 8);
-    if (m_doc.m_bSampledTone)
-        SetSampledToneCurve(m_doc);
-    if (copy->IsEmpty() || !copy->CopyGreyMapped(source, theRGBquad.m_mapPixels))
-        return source;
     DetachDisplayed(m_displayCopy.get());
-    m_displayCopy = std::move(copy);
+    m_displayCopy = std::move(images.copy);
     return m_displayCopy.get();
 }
 
@@ -472,10 +473,9 @@ const CZoomViewLogic::MarkerCache& CZoomViewLogic::ListedMarkers(const FigureLis
             continue;
         // A thin marker's pixels lie within one of the centre, in its invalid rectangle; a
         // wider pen's reach the rectangle's edge.
-        const ViewRect reach =
-            m.pixel || m.penWidth <= 1
-                ? ViewRect{m.centre.x - 1, m.centre.y - 1, m.centre.x + 2, m.centre.y + 2}
-                : figure->GetInvalidRect(z, 0);
+        const ViewRect reach = m.pixel || m.penWidth <= 1 ? ViewRect{m.centre.x - 1, m.centre.y - 1,
+                                                                     m.centre.x + 2, m.centre.y + 2}
+                                                          : figure->GetInvalidRect(z, 0);
         if (cache.stretches.empty() || cache.stretches.back().end != i) {
             cache.stretches.push_back({i, i, cache.markers.size(), reach});
         } else {

@@ -15,6 +15,7 @@
 #include "image/Dib.h"
 #include "image/Imgcb.h"
 #include "imageview/FrameSamples.h"
+#include "imageview/FrameSteps.h"
 #include "imageview/ZoomMath.h"
 
 #include <algorithm>
@@ -108,6 +109,9 @@ public:
     // Takes ownership of a loaded image as the source image; returns what to display (the image
     // or a new 8-bit display copy through the tone curve).
     CDib* MakeDisplayImage(std::unique_ptr<CDib> image);
+    // Takes the images of a frame that went through the frame steps as the source image and
+    // (when one was made) the display copy; returns the frame to display.
+    CDib* AdoptFrameImages(CFrameImages images);
     // Paints the shown paint figures into a display copy: -1 nothing applies, 0 done or none
     // shown, 1 an image could not be made.
     int ApplyPaintFigures();
@@ -222,8 +226,6 @@ protected:
     void SetOwnImage(std::unique_ptr<CDib> image) { m_ownImage = std::move(image); }
     // The loader's normalisation of a loaded image (indexed colour, colour to grey, size).
     std::unique_ptr<CDib> NormaliseImage(std::unique_ptr<CDib> image, int noSizeConversion);
-    // The per-frame corrections of LoadImage before display: field repair and sampling.
-    void CorrectFrame(CDib& image);
 
     CZorvelDoc& m_doc;
     CZoomViewHost* m_host;

@@ -21,6 +21,7 @@
 #include "graph/ui/FftDialogs.h"
 #include "graph/ui/GraphViews.h"
 #include "image/ProcessSettings.h"
+#include "image/RGBquad.h"
 #include "image/ui/ProcessView.h"
 #include "image/ui/ToneView.h"
 #include "imagepanes/ProcessLogic.h"
@@ -33,6 +34,7 @@
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
+#include "shell/PaneSwitcher.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ViewRegistry.h"
@@ -73,6 +75,7 @@ struct ImageViewCommands : AppFixture {
     CProcessSettings savedProcess = theProcessSettings;
     CProcessParams savedParams = theProcessParams;
     int savedWindow = g_nFftWindow;
+    int savedInverted = theRGBquad.m_inverted;
 
     void TearDown() override
     {
@@ -81,6 +84,7 @@ struct ImageViewCommands : AppFixture {
         theProcessSettings = savedProcess;
         theProcessParams = savedParams;
         g_nFftWindow = savedWindow;
+        theRGBquad.m_inverted = savedInverted;
     }
 
     // The program shown, so that its popups come up.
@@ -466,6 +470,52 @@ TEST_F(ImageViewCommands, ReferenceImageFeedsTheProcessingPanesOperation)
             merged += own < 90;
         }
     EXPECT_GT(merged, 100);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+// 反転 ticked in the tone pane and 表示チャンネル "B" chosen in the processing pane: a grey image
+// read with イメージ > 読み込み is shown inverted in blue, a point of grey 65 as B:190.
+TEST_F(ImageViewCommands, InvertedImageIsShownInTheChosenChannel)
+{
+    CCiliaView& view = StartShown();
+    Trigger(FindPaneKind(3)->command);
+    Spin(20);
+    auto* invert = Frame().ToolPaneWidget()->findChild<QCheckBox*>(
+        QStringLiteral("check%1").arg(IDC_TONE_INVERT));
+    ASSERT_NE(invert, nullptr);
+    QTest::mouseClick(invert, Qt::LeftButton);
+    EXPECT_TRUE(invert->isChecked());
+    Trigger(FindPaneKind(2)->command);
+    Spin(20);
+    auto* blue = Frame().ToolPaneWidget()->findChild<QRadioButton*>(
+        QStringLiteral("radio%1").arg(IDC_OUTPUT_CHANNEL + 4));
+    ASSERT_NE(blue, nullptr);
+    EXPECT_EQ(blue->text(), QStringLiteral("B"));
+    QTest::mouseClick(blue, Qt::LeftButton);
+    EXPECT_TRUE(blue->isChecked());
+
+    const fs::path grey = Bmp("grey65.bmp", 64, 48, 65);
+    ModalScript script;
+    script.Then<CFileDialogEx>([&grey](CFileDialogEx& d) {
+        QTest::keyClicks(d.FileNameEdit(), QString::fromStdString(grey.string()));
+        QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
+    });
+    Trigger(ID_IMAGE_READ);
+    Spin(20);
+    const CDib* shown = view.Cilia().GetDisplayedImage();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetWidth(), 64);
+    ASSERT_EQ(shown->GetBitCount(), 24);
+    const std::uint8_t* bgr = shown->RowPtr(10) + 3 * 20;
+    EXPECT_EQ(int(bgr[0]), 190);
+    EXPECT_EQ(int(bgr[1]), 0);
+    EXPECT_EQ(int(bgr[2]), 0);
+    // What the window paints over the image (zoom 1, not scrolled).
+    view.viewport()->repaint();
+    const QImage shot = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_GT(shot.width(), 30);
+    ASSERT_GT(shot.height(), 30);
+    EXPECT_EQ(shot.pixel(20, 10), qRgb(0, 0, 190));
     EXPECT_TRUE(ui->messages.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "document/ZorvelDoc.h"
 #include "image/Imgcb.h"
 #include "imageview/CiliaViewLogic.h"
+#include "imageview/FrameSteps.h"
 #include "imageview/ImageViewDialogs.h"
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
@@ -315,11 +316,7 @@ TEST_F(LoaderFixture, FieldRepairEvensOutTheDarkerField)
     doc.m_nFieldRepair = 3;
     theProcessParams.tone_adjust = 20;
     // The odd rows of the two whole row pairs are 80 darker in sum: D = floor(80 / 20 + 0.5).
-    struct Probe : CCiliaViewLogic {
-        using CCiliaViewLogic::CCiliaViewLogic;
-        void Correct(CDib& i) { CorrectFrame(i); }
-    } probe(doc);
-    probe.Correct(*image);
+    CorrectFrame(doc, *image);
     EXPECT_EQ(image->RowPtr(1)[0], 94);
     EXPECT_EQ(image->RowPtr(3)[0], 94);
     EXPECT_EQ(image->RowPtr(4)[0], 100);  // the last row of an odd height is in neither sum
@@ -327,6 +324,6 @@ TEST_F(LoaderFixture, FieldRepairEvensOutTheDarkerField)
     auto again = GreyImage(4, 5, 100);
     for (int c = 0; c < 4; ++c)
         again->RowPtr(1)[c] = again->RowPtr(3)[c] = 90;
-    probe.Correct(*again);
+    CorrectFrame(doc, *again);
     EXPECT_EQ(again->RowPtr(1)[0], 100);
 }

@@ -1,0 +1,426 @@
+// The pixels a frame ends with, through the image view's loader (shown) and through the sequence
+// step (written), over the tone pane's display (原画, 反転, the tone curve centred on the
+// sampled mean) × the processing (none, MAX, MIN, marks, colour coding) × the display channel,
+// for 8-bit grey, 24-bit colour and 16-bit grey frames. The expected pixels are worked out here
+// from the order the frames are made in: the display copy through the tone curve or the
+// inversion first, then the processing, then the channel.
+
+#include "ImageViewTestSupport.h"
+
+#include "../image/ImageFileUtil.h"
+#include "document/ParamRecord.h"
+#include "document/ZorvelDoc.h"
+#include "figure/Dot.h"
+#include "figure/ToolTable.h"
+#include "image/ProcessSettings.h"
+#include "image/RGBquad.h"
+#include "image/Tiff.h"
+#include "imageview/CiliaViewLogic.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/SequenceStep.h"
+#include "platform/Ui.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Tone { Original, Inverted, SampledCurve };
+enum class Mode { None, Max, Min, Marks, ColourCoding };
+enum class Input { Grey8, Colour24, Grey16 };
+enum class Path { View, Sequence };
+
+const char* Name(Tone t)
+{
+    return t == Tone::Original ? "原画" : t == Tone::Inverted ? "反転" : "tone curve";
+}
+const char* Name(Mode m)
+{
+    static const char* names[] = {"none", "MAX", "MIN", "marks", "colour coding"};
+    return names[int(m)];
+}
+const char* Name(Input i)
+{
+    return i == Input::Grey8 ? "8-bit" : i == Input::Colour24 ? "24-bit" : "16-bit";
+}
+
+constexpr int kWidth = 16, kHeight = 8;
+// The left half of every frame is its background, which the sampling point measures; the right
+// half holds one value per column.
+constexpr int kBackground[3] = {60, 100, 140};
+constexpr int kObjects[3][8] = {
+    {60, 200, 10, 130, 250, 90, 0, 255},
+    {200, 60, 240, 30, 128, 181, 255, 0},
+    {20, 170, 100, 220, 45, 140, 5, 251},
+};
+constexpr int kToneCentreOut = 128;
+constexpr int kMarkBase = 100;
+constexpr double kMarkPercent = 50.0;
+
+// Grey value of frame i at column c.
+int GreyAt(int frame, int column)
+{
+    return column < kWidth / 2 ? kBackground[frame] : kObjects[frame][column - kWidth / 2];
+}
+
+using Bgr = std::array<int, 3>;
+
+// The frame's pixel as loaded: grey on all three, or the colour frame's bytes.
+Bgr LoadedAt(Input input, int frame, int column)
+{
+    const int v = GreyAt(frame, column);
+    if (input == Input::Colour24)
+        return {v, 255 - v, (v * 7 + 3) & 255};
+    return {v, v, v};
+}
+
+// The tone curve with gamma 1, gain 1 and no spans: straight from (0, 0) through
+// (centre, 128) to (255, 255), rounded to the nearest level.
+int ToneCurve(int centre, int v)
+{
+    if (v == centre)
+        return kToneCentreOut;
+    if (v < centre)
+        return kToneCentreOut -
+               int(std::floor(double(kToneCentreOut) * (centre - v) / centre + 0.5));
+    return kToneCentreOut +
+           int(std::floor(double(255 - kToneCentreOut) * (v - centre) / (255 - centre) + 0.5));
+}
+
+struct Case {
+    Tone tone;
+    Mode mode;
+    int channel;
+    Input input;
+};
+
+// The display copy: grey frames through the inversion or the tone curve; colour frames, and
+// 16-bit frames in the sequence step (whose 16-bit samples are in use), as they are.
+Bgr Displayed(const Case& c, Path path, int frame, int column)
+{
+    const Bgr loaded = LoadedAt(c.input, frame, column);
+    const bool copied = c.input == Input::Grey8 || (c.input == Input::Grey16 && path == Path::View);
+    if (!copied || c.tone == Tone::Original)
+        return loaded;
+    const int v = loaded[0];
+    const int shown = c.tone == Tone::Inverted ? 255 - v : ToneCurve(kBackground[frame], v);
+    return {shown, shown, shown};
+}
+
+// The MAX run's threshold of a mark: between the base and the frame's largest byte.
+int MarkThreshold(const Case& c, Path path, int frame)
+{
+    int largest = 0;
+    for (int column = 0; column < kWidth; ++column)
+        for (int v : Displayed(c, path, frame, column))
+            largest = std::max(largest, v);
+    if (largest <= kMarkBase)
+        return kMarkBase;
+    return std::min(255, kMarkBase + int(std::trunc((largest - kMarkBase) * kMarkPercent / 100)));
+}
+
+// The pixel at a column after all three frames.
+Bgr Expected(const Case& c, Path path, int column)
+{
+    Bgr out = Displayed(c, path, 0, column);
+    for (int f = 1; f < 3; ++f) {
+        const Bgr d = Displayed(c, path, f, column);
+        for (int k = 0; k < 3; ++k) {
+            switch (c.mode) {
+                case Mode::None:
+                    out[k] = d[k];
+                    break;
+                case Mode::Max:
+                case Mode::Marks:
+                    out[k] = std::max(out[k], d[k]);
+                    break;
+                case Mode::Min:
+                    out[k] = std::min(out[k], d[k]);
+                    break;
+                case Mode::ColourCoding: {
+                    // Frame 1 keeps only red (byte 2), frame 2 only green (byte 1).
+                    const int kept = f == 1 ? 2 : 1;
+                    out[k] = std::max(out[k], k == kept ? d[k] : 0);
+                    break;
+                }
+            }
+        }
+    }
+    if (c.mode == Mode::Marks) {
+        // The start mark (red) from the first frame, the end mark (blue) from the last, laid
+        // over in that order: the bytes at or above the frame's threshold take the colour.
+        const Bgr red = {0, 0, 255}, blue = {255, 0, 0};
+        for (const auto& [frame, colour] : {std::pair{0, red}, std::pair{2, blue}}) {
+            const Bgr d = Displayed(c, path, frame, column);
+            const int t = MarkThreshold(c, path, frame);
+            for (int k = 0; k < 3; ++k)
+                if (d[k] >= t)
+                    out[k] = colour[k];
+        }
+    }
+    // The channel keeps its colours: 2 R, 3 G, 4 B, 5 RG, 6 RB, 7 GB (bytes are B, G, R).
+    static constexpr std::array<std::array<bool, 3>, 8> kKept = {{{true, true, true},
+                                                                  {true, true, true},
+                                                                  {false, false, true},
+                                                                  {false, true, false},
+                                                                  {true, false, false},
+                                                                  {false, true, true},
+                                                                  {true, false, true},
+                                                                  {true, true, false}}};
+    for (int k = 0; k < 3; ++k)
+        if (!kKept[std::size_t(c.channel)][std::size_t(k)])
+            out[k] = 0;
+    return out;
+}
+
+// The B, G, R bytes at (row 3, column) of an image, through its colour table when it has one.
+Bgr Pixel(const CDib& image, int column)
+{
+    const std::string rgb = imagefile::ToRgb(image);
+    const std::size_t at = (std::size_t(3) * kWidth + std::size_t(column)) * 3;
+    return {std::uint8_t(rgb[at + 2]), std::uint8_t(rgb[at + 1]), std::uint8_t(rgb[at])};
+}
+
+std::string Describe(const Bgr& p)
+{
+    std::ostringstream s;
+    s << "R:" << p[2] << " G:" << p[1] << " B:" << p[0];
+    return s.str();
+}
+
+struct FrameOrderFixture : ::testing::Test {
+    FrameOrderFixture()
+    {
+        for (Input input : {Input::Grey8, Input::Colour24, Input::Grey16})
+            for (int f = 0; f < 3; ++f) {
+                const fs::path path = dir / (std::string(Name(input)) + std::to_string(f) + ".tif");
+                EXPECT_EQ(MakeFrame(input, f)->WriteTiff(path, 1), 1);
+                frames[int(input)][f] = path.string();
+            }
+    }
+    ~FrameOrderFixture() override
+    {
+        theRGBquad.m_showOriginal = savedShow;
+        theRGBquad.m_inverted = savedInverted;
+        theRGBquad.SetToneCurve(savedCurve[0], savedCurve[1], savedGamma, savedCurve[2],
+                                savedCurve[3], savedGain);
+        theProcessSettings = CProcessSettings();
+        theSequenceRun = {};
+        theImageOutput = {};
+        Tiff16BitOption = 1;
+    }
+
+    static std::unique_ptr<CDib> MakeFrame(Input input, int f)
+    {
+        if (input == Input::Colour24) {
+            auto image = std::make_unique<CDib>(kWidth, kHeight, 24);
+            image->CreateSection();
+            for (int r = 0; r < kHeight; ++r)
+                for (int c = 0; c < kWidth; ++c) {
+                    const Bgr p = LoadedAt(input, f, c);
+                    for (int k = 0; k < 3; ++k)
+                        image->RowPtr(r)[3 * c + k] = std::uint8_t(p[std::size_t(k)]);
+                }
+            return image;
+        }
+        auto image = GreyImage(kWidth, kHeight, 0);
+        if (input == Input::Grey16)
+            image->AllocateSamples16();
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c) {
+                const int v = GreyAt(f, c);
+                image->RowPtr(r)[c] = std::uint8_t(v);
+                // 12-bit samples that the display shift of 4 shows as v.
+                if (input == Input::Grey16)
+                    image->Row16(r)[c] = std::uint16_t(16 * v + (r + c) % 16);
+            }
+        return image;
+    }
+
+    // The settings of the panes and the document for one case.
+    static void Configure(CZorvelDoc& doc, const Case& c)
+    {
+        theRGBquad.m_showOriginal = c.tone == Tone::SampledCurve ? 0 : 1;
+        theRGBquad.m_inverted = c.tone == Tone::Inverted ? 1 : 0;
+        theRGBquad.m_mapPixels = 1;
+        theRGBquad.m_rgbToMonoOnLoad = 0;
+        theRGBquad.m_widthResampling = 0;
+        theDisplaySettings.useOriginalIntensity = true;
+        theDisplaySettings.displayShift = 4;
+        CParamRecord& p = doc.GetParamRecord();
+        p.tone_base_o = kToneCentreOut;
+        p.tone_gamma = 1.0;
+        p.tone_noise_h = 0;
+        p.tone_noise_l = 0;
+        p.tone_amp = 1.0;
+        if (c.tone == Tone::SampledCurve) {
+            doc.GetFigureList(ID_FIG_SAMPLING, LAYER_REF)
+                ->Append(std::make_unique<CDot>(3.0, 4.0, 0, 1));
+            doc.m_bSamplingActive = 1;
+        }
+        theProcessSettings = CProcessSettings();
+        theProcessSettings.OutputChannel = c.channel;
+        theProcessSettings.SubtractBase = kMarkBase;
+        theProcessSettings.MarkThreshold = kMarkPercent;
+        if (c.mode == Mode::Marks) {
+            theProcessSettings.MarkStart = 1;
+            theProcessSettings.MarkStartColor = MARK_RED;
+            theProcessSettings.MarkEnd = 1;
+            theProcessSettings.MarkEndColor = MARK_BLUE;
+        }
+        theProcessSettings.ColorCoding = c.mode == Mode::ColourCoding ? 1 : 0;
+    }
+
+    // The three frames read into the view during a processing run; what the view shows.
+    std::string ShownByView(const Case& c)
+    {
+        CZorvelDoc doc;
+        RecordingZoomHost host;
+        CCiliaViewLogic view{doc};
+        view.SetHost(&host);
+        view.OnInitialUpdate();
+        Configure(doc, c);
+        const bool run = c.mode != Mode::None;
+        theProcessSettings.ProcessMode = c.mode == Mode::Min ? PROCESS_MIN
+                                         : run               ? PROCESS_MAX
+                                                             : PROCESS_NONE;
+        doc.m_bRunning = run ? 2 : 0;
+        for (int f = 0; f < 3; ++f) {
+            theProcessSettings.MarkEndPending = f == 2;
+            if (view.LoadImage(&frames[int(c.input)][f], 0) != 1)
+                return "not loaded";
+        }
+        doc.m_bRunning = 0;
+        std::string report = Compare(c, Path::View, *view.GetDisplayedImage());
+        view.SetHost(nullptr);
+        return report;
+    }
+
+    // The three frames through the sequence step; what it wrote for the last.
+    std::string WrittenBySequence(const Case& c)
+    {
+        CZorvelDoc doc;
+        RecordingZoomHost host;
+        CCiliaViewLogic view{doc};
+        view.SetHost(&host);
+        view.OnInitialUpdate();
+        Configure(doc, c);
+        theSequenceRun = {};
+        theImageOutput = {};
+        theSequenceRun.brightTrajectory =
+            c.mode == Mode::Max || c.mode == Mode::Marks || c.mode == Mode::ColourCoding;
+        theSequenceRun.darkTrajectory = c.mode == Mode::Min;
+        BeginSequenceRun(doc);
+        fs::path out;
+        for (int f = 0; f < 3; ++f) {
+            theSequenceRun.lastFrame = f == 2;
+            out = dir / ("out" + std::to_string(f) + ".bmp");
+            SequenceStepParams params{frames[int(c.input)][f], out.string(), kImageBmp, 0};
+            doc.UpdateAllViews(nullptr, HINT_RUN_IMAGE_SEQUENCE, &params);
+            if (params.result != 1) {
+                EndSequenceRun(doc, true);
+                return "step failed";
+            }
+        }
+        EndSequenceRun(doc, false);
+        CDib written;
+        std::string report =
+            written.ReadBmpFile(out) ? Compare(c, Path::Sequence, written) : "not written";
+        view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
+        view.SetHost(nullptr);
+        return report;
+    }
+
+    // "" when every column of the image is what the order gives, else the first difference.
+    static std::string Compare(const Case& c, Path path, const CDib& image)
+    {
+        if (image.GetWidth() != kWidth || image.GetHeight() != kHeight)
+            return "wrong size";
+        for (int column = 0; column < kWidth; ++column) {
+            const Bgr want = Expected(c, path, column), got = Pixel(image, column);
+            if (want != got)
+                return "column " + std::to_string(column) + ": " + Describe(got) + ", want " +
+                       Describe(want);
+        }
+        return "";
+    }
+
+    platform::ScopedRecordingUi ui;
+    testsupport::TempDir dir;
+    std::string frames[3][3];
+    int savedShow = theRGBquad.m_showOriginal;
+    int savedInverted = theRGBquad.m_inverted;
+    int savedCurve[4] = {theRGBquad.m_centreIn, theRGBquad.m_centreOut, theRGBquad.m_upperSpan,
+                         theRGBquad.m_lowerSpan};
+    double savedGamma = theRGBquad.m_gamma;
+    double savedGain = theRGBquad.m_gain;
+};
+
+}  // namespace
+
+// The view and the sequence step make every frame in the same order, so the display copy's
+// tone curve or inversion reaches the trajectory, the marks, the colour coding and the channel.
+TEST_F(FrameOrderFixture, ShownAndWrittenFramesFollowTheOrderOfTheSteps)
+{
+    int checked = 0;
+    for (Input input : {Input::Grey8, Input::Colour24, Input::Grey16})
+        for (Tone tone : {Tone::Original, Tone::Inverted, Tone::SampledCurve})
+            for (Mode mode : {Mode::None, Mode::Max, Mode::Min, Mode::Marks, Mode::ColourCoding})
+                for (int channel = 0; channel < 8; ++channel) {
+                    // 16-bit frames: their marks' thresholds and sampled means are taken on
+                    // the 16-bit samples, another table's matter.
+                    if (input == Input::Grey16 &&
+                        (mode == Mode::Marks || mode == Mode::ColourCoding ||
+                         tone == Tone::SampledCurve))
+                        continue;
+                    const Case c{tone, mode, channel, input};
+                    SCOPED_TRACE(std::string(Name(input)) + ", " + Name(tone) + ", " + Name(mode) +
+                                 ", channel " + std::to_string(channel));
+                    EXPECT_EQ(ShownByView(c), "") << "view";
+                    EXPECT_EQ(WrittenBySequence(c), "") << "sequence step";
+                    ++checked;
+                }
+    EXPECT_GT(checked, 0);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// The example of the tone pane: with 反転 and channel B a point of grey 65 shows as B:190, and
+// the MAX trajectory over grey 60 then grey 200 keeps what is bright on screen (195).
+TEST_F(FrameOrderFixture, InvertedGreyShowsInvertedInChannelBAndInTheTrajectory)
+{
+    CZorvelDoc doc;
+    RecordingZoomHost host;
+    CCiliaViewLogic view{doc};
+    view.SetHost(&host);
+    view.OnInitialUpdate();
+    theRGBquad.m_showOriginal = 1;
+    theRGBquad.m_inverted = 1;
+    theRGBquad.m_mapPixels = 1;
+    auto load = [&](int grey) {
+        const fs::path path = dir / ("grey" + std::to_string(grey) + ".bmp");
+        EXPECT_EQ(GreyImage(8, 8, grey)->SaveByType(path, 1, kImageBmp, 1), 1);
+        const std::string name = path.string();
+        EXPECT_EQ(view.LoadImage(&name, 0), 1);
+        const std::string rgb = imagefile::ToRgb(*view.GetDisplayedImage());
+        return Bgr{std::uint8_t(rgb[2]), std::uint8_t(rgb[1]), std::uint8_t(rgb[0])};
+    };
+    theProcessSettings.OutputChannel = 4;
+    EXPECT_EQ(Describe(load(65)), "R:0 G:0 B:190");
+    theProcessSettings.OutputChannel = 0;
+    EXPECT_EQ(Describe(load(65)), "R:190 G:190 B:190");
+
+    theProcessSettings.ProcessMode = PROCESS_MAX;
+    doc.m_bRunning = 2;
+    load(60);
+    EXPECT_EQ(Describe(load(200)), "R:195 G:195 B:195");
+    doc.m_bRunning = 0;
+    view.SetHost(nullptr);
+}
