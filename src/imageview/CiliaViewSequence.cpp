@@ -6,7 +6,6 @@
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/FigureGlobals.h"
-#include "figure/RasterSurface.h"
 #include "figure/ToolTable.h"
 #include "image/Dib16bit.h"
 #include "image/DibKymograph.h"
@@ -143,16 +142,8 @@ bool ProcessSequenceFrame(CZorvelDoc& doc, const FigureList* figures, std::uniqu
         if (auto colour = MakeColourCopy(*frame))
             frame = std::move(colour);
     }
-    if (drawn && frame->GetBitCount() >= 24) {
-        const Vec2 savedOrigin = ViewOrigin;
-        ViewOrigin = Vec2(0.0, 0.0);
-        {
-            CRasterSurface surface(*frame);
-            for (CElement* figure : *figures)
-                figure->Draw(surface, 1.0, nullptr, 0);
-        }
-        ViewOrigin = savedOrigin;
-    }
+    if (drawn && frame->GetBitCount() >= 24)
+        DrawFiguresAtImageScale(*frame, *figures);
 
     // 7. the due mark, made from the whole frame
     if (trajectory)

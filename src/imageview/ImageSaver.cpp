@@ -68,6 +68,22 @@ std::unique_ptr<CDib> RgbCopy(const CDib& image)
     return nullptr;
 }
 
+}  // namespace
+
+void DrawFiguresAtImageScale(CDib& image, const FigureList& figures)
+{
+    const Vec2 savedOrigin = ViewOrigin;
+    ViewOrigin = Vec2(0.0, 0.0);
+    {
+        CRasterSurface surface(image);
+        for (CElement* figure : figures)
+            figure->Draw(surface, 1.0, nullptr, 0);
+    }
+    ViewOrigin = savedOrigin;
+}
+
+namespace {
+
 // The picture to write: a 24-bit copy with the visible figures drawn at zoom 1.0 when there are
 // any, else the image itself.
 const CDib* PictureOf(const CDib& image, const FigureList* figures, std::unique_ptr<CDib>& owned)
@@ -79,14 +95,7 @@ const CDib* PictureOf(const CDib& image, const FigureList* figures, std::unique_
         return nullptr;
     if (image.GetBitCount() == 24 && !owned->CopyFrom(&image))
         return nullptr;
-    const Vec2 savedOrigin = ViewOrigin;
-    ViewOrigin = Vec2(0.0, 0.0);
-    {
-        CRasterSurface surface(*owned);
-        for (CElement* figure : *figures)
-            figure->Draw(surface, 1.0, nullptr, 0);
-    }
-    ViewOrigin = savedOrigin;
+    DrawFiguresAtImageScale(*owned, *figures);
     return owned.get();
 }
 

@@ -6,9 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDib;
+class CElement;
 class CZoomViewLogic;
+using FigureList = std::vector<CElement*>;
 
 // File types and overwrite policies of the savers.
 inline constexpr int kImageBmp = 1;
@@ -40,6 +43,9 @@ extern CImageOutputSettings theImageOutput;
 // only when the new one is complete), 1 after the file-exists question when it exists, 2 only
 // when it does not exist. A missing folder is refused with a message.
 bool MayWriteOutput(const std::string& path, int policy);
+
+// Draws figures into a 24-bit image at zoom 1.0, image point (0, 0) at its top-left corner.
+void DrawFiguresAtImageScale(CDib& image, const FigureList& figures);
 
 // Writes an image as it is (components by its pixel kind); 0 when refused or failed.
 int SaveImageAs(const CDib& image, const std::string& path, int type, int policy);

@@ -196,6 +196,19 @@ std::string Describe(const Bgr& p)
     return s.str();
 }
 
+// A document with an image view on a recording window.
+struct Rig {
+    Rig()
+    {
+        view.SetHost(&host);
+        view.OnInitialUpdate();
+    }
+    ~Rig() { view.SetHost(nullptr); }
+    CZorvelDoc doc;
+    RecordingZoomHost host;
+    CCiliaViewLogic view{doc};
+};
+
 struct FrameOrderFixture : ::testing::Test {
     FrameOrderFixture()
     {
@@ -282,11 +295,9 @@ struct FrameOrderFixture : ::testing::Test {
     // The three frames read into the view during a processing run; what the view shows.
     std::string ShownByView(const Case& c)
     {
-        CZorvelDoc doc;
-        RecordingZoomHost host;
-        CCiliaViewLogic view{doc};
-        view.SetHost(&host);
-        view.OnInitialUpdate();
+        Rig rig;
+        CZorvelDoc& doc = rig.doc;
+        CCiliaViewLogic& view = rig.view;
         Configure(doc, c);
         const bool run = c.mode != Mode::None;
         theProcessSettings.ProcessMode = c.mode == Mode::Min ? PROCESS_MIN
@@ -299,19 +310,14 @@ struct FrameOrderFixture : ::testing::Test {
                 return "not loaded";
         }
         doc.m_bRunning = 0;
-        std::string report = Compare(c, Path::View, *view.GetDisplayedImage());
-        view.SetHost(nullptr);
-        return report;
+        return Compare(c, Path::View, *view.GetDisplayedImage());
     }
 
     // The three frames through the sequence step; what it wrote for the last.
     std::string WrittenBySequence(const Case& c)
     {
-        CZorvelDoc doc;
-        RecordingZoomHost host;
-        CCiliaViewLogic view{doc};
-        view.SetHost(&host);
-        view.OnInitialUpdate();
+        Rig rig;
+        CZorvelDoc& doc = rig.doc;
         Configure(doc, c);
         theSequenceRun = {};
         theImageOutput = {};
@@ -334,8 +340,7 @@ struct FrameOrderFixture : ::testing::Test {
         CDib written;
         std::string report =
             written.ReadBmpFile(out) ? Compare(c, Path::Sequence, written) : "not written";
-        view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
-        view.SetHost(nullptr);
+        rig.view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
         return report;
     }
 
@@ -396,11 +401,9 @@ TEST_F(FrameOrderFixture, ShownAndWrittenFramesFollowTheOrderOfTheSteps)
 // the MAX trajectory over grey 60 then grey 200 keeps what is bright on screen (195).
 TEST_F(FrameOrderFixture, InvertedGreyShowsInvertedInChannelBAndInTheTrajectory)
 {
-    CZorvelDoc doc;
-    RecordingZoomHost host;
-    CCiliaViewLogic view{doc};
-    view.SetHost(&host);
-    view.OnInitialUpdate();
+    Rig rig;
+    CZorvelDoc& doc = rig.doc;
+    CCiliaViewLogic& view = rig.view;
     theRGBquad.m_showOriginal = 1;
     theRGBquad.m_inverted = 1;
     theRGBquad.m_mapPixels = 1;
@@ -422,5 +425,4 @@ TEST_F(FrameOrderFixture, InvertedGreyShowsInvertedInChannelBAndInTheTrajectory)
     load(60);
     EXPECT_EQ(Describe(load(200)), "R:195 G:195 B:195");
     doc.m_bRunning = 0;
-    view.SetHost(nullptr);
 }
