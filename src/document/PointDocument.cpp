@@ -368,13 +368,15 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
 
     if (mode == 0 || mode == 2) {
         // A relative image folder is taken from the document's point folder: after an open the
-        // file's own; in an adding read still the document's, where its rows' images are. An
-        // open compares it resolved, so that reopening a file is no change; an adding read
-        // compares it as written, so that a relative one always counts and sets the input
-        // folder back to the document's own (the input tree may have been moved since).
-        if (mode == 0)
-            temp.Image_file_path = ResolveImageFolder(temp.Image_file_path, m_strPointDir);
-        int changed = m_params.CopyChangedValues(temp);
+        // file's own; in an adding read still the document's, where its rows' images are. It is
+        // resolved once (a folder name may hold a backslash). An open compares it resolved, so
+        // that reopening a file is no change; an adding read compares it as written, so that a
+        // relative one always counts and sets the input folder back to the document's own (the
+        // input tree may have been moved since).
+        const bool folderWrittenOther = temp.Image_file_path != m_params.Image_file_path;
+        temp.Image_file_path = ResolveImageFolder(temp.Image_file_path, m_strPointDir);
+        int changed = mode == 2 && folderWrittenOther;
+        changed |= m_params.CopyChangedValues(temp);
         changed |= m_params.CopyTrackingValues(temp);
         changed |= m_params.CopyLevelValues(temp);
         changed |= m_params.CopyToneValues(temp);
@@ -396,7 +398,6 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
         // the input tree may have been moved to another folder since, and the row list takes
         // the image folder from the input folder when it shows the new rows.
         if (changed || mode == 0) {
-            m_params.Image_file_path = ResolveImageFolder(m_params.Image_file_path, m_strPointDir);
             m_strInputDir = m_params.Image_file_path;
             m_strInputFilter = "*." + Lower(m_params.Image_file_ext);
             SelectInputPattern(m_strInputFilter);

@@ -278,11 +278,10 @@ void CZorvelDoc::SelectInputPattern(int n)
 
 void CZorvelDoc::SelectInputPattern(const std::string& pattern)
 {
-    // A pattern that is not among the input patterns is reported and gives the first one; the
-    // image extension of the parameters stays the file's.
+    // A pattern that is not among the input patterns is reported and gives the first index
+    // only: the input pattern stays the file's, so that the row list's reset, which takes the
+    // image extension from it, keeps the extension the file holds.
     m_nFilterIndex = CheckInputPattern(pattern);
-    if (!EqualNoCase(m_filterPatterns[static_cast<std::size_t>(m_nFilterIndex)], pattern))
-        m_strInputFilter = m_filterPatterns[static_cast<std::size_t>(m_nFilterIndex)];
     Host().FillPatternCombo(m_filterPatterns, m_nFilterIndex);
 }
 

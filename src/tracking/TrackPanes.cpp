@@ -118,8 +118,8 @@ void CTrackMLogic::WriteControls()
     c.values[IDC_TM_ELLIPSE] = p.movie_ellipse;
     c.values[IDC_TM_FILTER] = theFilter.m_enabled;
     c.values[IDC_TM_TRUNCATE] = p.chain_truncate;
-    c.values[IDC_TM_THRESHOLD] = Clamp(q.movie_threshold_lsq, 0, 2);
-    c.values[IDC_TM_ORDER] = Clamp(q.movie_order_lsq, 0, 5);
+    c.values[IDC_TM_THRESHOLD] = q.movie_threshold_lsq;
+    c.values[IDC_TM_ORDER] = q.movie_order_lsq;
     c.values[IDC_TM_SUBTRACT] = theProcessSettings.SubtractBackground;
     c.values[IDC_TM_WEIGHTED] = x.weightedLsq;
     c.values[IDC_TM_FIXED] = q.box_trace_fixed;
@@ -163,8 +163,8 @@ bool CTrackMLogic::ReadControls()
     theFilter.m_enabled = c.Value(IDC_TM_FILTER);
     DocExtras().smoothing = theFilter.m_enabled;
     p.chain_truncate = c.Value(IDC_TM_TRUNCATE) ? 1 : 0;
-    q.movie_threshold_lsq = Clamp(c.Value(IDC_TM_THRESHOLD), 0, 2);
-    q.movie_order_lsq = Clamp(c.Value(IDC_TM_ORDER), 0, 5);
+    q.movie_threshold_lsq = c.Value(IDC_TM_THRESHOLD);
+    q.movie_order_lsq = c.Value(IDC_TM_ORDER);
     DocExtras().weightedLsq = c.Value(IDC_TM_WEIGHTED);
     q.box_trace_fixed = c.Value(IDC_TM_FIXED);
     DocExtras().fixedBox = q.box_trace_fixed;
@@ -371,7 +371,7 @@ void CTrackLogic::WriteControls()
     c.texts[IDC_TR_DRIFT] = platform::FormatField(r.scan_drift_limit);
     c.texts[IDC_TR_FAILURES] = std::to_string(r.failure_in_tracking);
     c.texts[IDC_TR_L_COURSE] = platform::FormatField(theProcessParams.scan_l_course);
-    c.values[IDC_TR_TERMINATE] = Clamp(r.terminate, 0, 1);
+    c.values[IDC_TR_TERMINATE] = r.terminate;
     c.values[IDC_TR_GUIDE] = p.window_guide_enable;
     c.texts[IDC_TR_SIGMA1] = platform::FormatField(p.window_guide_sigma1);
     c.values[IDC_TR_INDEX1] = Clamp(p.window_guide_index1, 0, 5);
@@ -421,7 +421,7 @@ bool CTrackLogic::ReadControls()
     r.flagellar_radius_u_limit = *sigma;
     r.scan_drift_limit = *drift;
     r.failure_in_tracking = *failures;
-    r.terminate = Clamp(c.Value(IDC_TR_TERMINATE), 0, 1);
+    r.terminate = c.Value(IDC_TR_TERMINATE);
     theProcessParams.scan_l_course = *course;
     p.window_guide_sigma1 = *sigma1;
     p.window_guide_sigma2 = *sigma2;

@@ -4,6 +4,10 @@
 #include "AppFixture.h"
 
 #include "browser/ui/FolderTreeView.h"
+#include "calc/BendingPane.h"
+#include "calc/CalcV.h"
+#include "calc/FigurePane.h"
+#include "calc/SwimPane.h"
 #include "document/PointDocument.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
@@ -12,13 +16,17 @@
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "tracking/TrackPanes.h"
+#include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OverwriteDialog.h"
 #include "widgets/ui/ViewRegistry.h"
 
+#include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -151,6 +159,54 @@ struct DocumentWiring : AppFixture {
         ModalScript script;
         script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
         QTest::keyClick(rowList, Qt::Key_S, Qt::ControlModifier);
+    }
+
+    // Ctrl+O in the row list, the file's full path typed into the dialog and Enter.
+    void OpenWithCtrlO(const fs::path& file)
+    {
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        rowList->setFocus();
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            QLineEdit* name = d.FileNameEdit();
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, QString::fromStdString(file.string()));
+            // The first Return may only close the list of completions the typing opened.
+            QTest::keyClick(name, Qt::Key_Return);
+            if (d.isVisible())
+                QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::keyClick(rowList, Qt::Key_O, Qt::ControlModifier);
+        Spin(20);
+    }
+    // Ctrl+S in the row list; the overwrite question, when it comes, answered with Return (its
+    // 上書き). True when it came.
+    bool SaveWithCtrlSAnsweredByKey()
+    {
+        Frame().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        rowList->setFocus();
+        bool asked = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<CBackupOverwriteDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isActiveWindow())
+                return;
+            asked = true;
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+        });
+        watch.start();
+        QTest::keyClick(rowList, Qt::Key_S, Qt::ControlModifier);
+        return asked;
+    }
+    // The marks and names of the title hold each part.
+    void ExpectTitleHolds(const std::vector<std::string>& parts)
+    {
+        for (const std::string& part : parts)
+            EXPECT_NE(Title().find(part), std::string::npos) << part << " in " << Title();
     }
 
     CDriveView* inputTree = nullptr;
@@ -536,6 +592,171 @@ TEST_F(DocumentWiring, AMissingImageFolderStaysTheFilesUntilAnotherIsChosen)
         // The user chooses the folder the tree shows: a click on it.
         ClickFolder();
         EXPECT_EQ(Doc().m_strInputDir, shown);
+    }
+}
+
+// A point file's image extension, in the pattern list or not ("jpeg" and "xyz" are not): Ctrl+O
+// reports one outside the list and shows every file, but the document keeps the file's
+// extension. The title is clean, a row loads its image, Ctrl+S writes the extension back as it
+// was and opening the file again asks nothing.
+TEST_F(DocumentWiring, AnOpenKeepsTheImageExtensionOfItsFile)
+{
+    const fs::path a = dir / "A";
+    const std::string own = (a / "").string();
+    fs::create_directories(a);
+    ASSERT_TRUE(testsupport::WriteBlankBmp(a / "a.bmp", 32, 24));
+    ASSERT_TRUE(Start());
+    Show();
+    KeyAnsweredBoxes boxes;
+    struct Case {
+        const char* ext;
+        bool listed;
+    };
+    for (const Case c :
+         {Case{"jpeg", false}, Case{"xyz", false}, Case{"bmp", true}, Case{"TIF", true}}) {
+        SCOPED_TRACE(c.ext);
+        const fs::path file = a / (std::string("p_") + c.ext + ".zvh");
+        const std::string name = file.filename().string();
+        const std::string pattern = "*." + QString::fromUtf8(c.ext).toLower().toStdString();
+        const std::string unlisted =
+            "イメージファイルの拡張子：<" + pattern + ">\nこのファイル形式は、未対応です。\n";
+        Put(file, std::string("[Image_file_path = .\\]\r\n[Image_file_ext = ") + c.ext +
+                      "]\r\n[scale = 1]\r\n" + kHeader + Row(1, "a.bmp "));
+        auto opened = [&] {
+            const auto& t = boxes.texts;
+            EXPECT_EQ(std::count(t.begin(), t.end(), unlisted), c.listed ? 0 : 1);
+            for (const std::string& text : t)
+                EXPECT_EQ(text.find("に加えた変更を保存しますか"), std::string::npos) << text;
+            EXPECT_EQ(Doc().m_params.Image_file_ext, c.ext);
+            EXPECT_EQ(Doc().m_strInputFilter, pattern);
+            EXPECT_FALSE(Doc().IsModified());
+            Spin(20);
+            ExpectTitleHolds(
+                {"Point [" + name + "]( )", "Header ( )", "ImageDir [" + own + pattern + "]"});
+        };
+
+        boxes.texts.clear();
+        OpenWithCtrlO(file);
+        opened();
+
+        boxes.texts.clear();
+        DoubleClickFirstRow();
+        EXPECT_EQ(rowList->Logic().m_nLoadedRow, 0);
+        EXPECT_TRUE(Doc().m_bImageLoaded);
+        EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        Spin(20);
+        ExpectTitleHolds({"Header ( )", "ImageDir [" + own + pattern + "]"});
+
+        // Nothing changed: the save asks first (Return: はい), then the overwrite question.
+        boxes.texts.clear();
+        EXPECT_TRUE(SaveWithCtrlSAnsweredByKey());
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(boxes.texts[0].rfind("このファイル\n" + file.string(), 0), 0u) << boxes.texts[0];
+        EXPECT_EQ(ParameterOf(file, "Image_file_ext"), c.ext);
+        EXPECT_EQ(ParameterOf(file, "Image_file_path"), own);
+
+        boxes.texts.clear();
+        OpenWithCtrlO(file);
+        opened();
+    }
+}
+
+// A point file in a folder whose name holds a backslash (a name the file format cannot hold
+// for its image folder), with ".\\" as its image folder: the folder is resolved once, so the
+// rows load their images from the file's own folder; Ctrl+S refuses with the message and
+// leaves the file as it was.
+TEST_F(DocumentWiring, AFolderWithABackslashInItsNameIsResolvedOnceAndNotWritten)
+{
+    const fs::path a = dir / "a\\b";
+    const std::string own = (a / "").string();
+    const fs::path file = a / "p.zvh";
+    Put(file, "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n" + kHeader + Row(1, "a.bmp "));
+    const std::string written = testsupport::ReadFile(file);
+    ASSERT_TRUE(testsupport::WriteBlankBmp(a / "a.bmp", 32, 24));
+    fs::create_directories(dir / "a" / "b");  // where the folder resolved twice would lead
+    ASSERT_TRUE(Start());
+    Show();
+    KeyAnsweredBoxes boxes;
+    OpenWithCtrlO(file);
+    ASSERT_EQ(Doc().m_rowList.size(), 3u);
+    EXPECT_EQ(Doc().m_params.Image_file_path, own);
+    EXPECT_EQ(Doc().m_strInputDir, own);
+    EXPECT_FALSE(Doc().IsModified());
+    Spin(20);
+    ExpectTitleHolds({"Point [p.zvh]( )", "Header ( )", "ImageDir [" + own + "*.bmp]"});
+
+    boxes.texts.clear();
+    DoubleClickFirstRow();
+    EXPECT_EQ(rowList->Logic().m_nLoadedRow, 0);
+    EXPECT_TRUE(Doc().m_bImageLoaded);
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+
+    boxes.texts.clear();
+    EXPECT_FALSE(SaveWithCtrlSAnsweredByKey());
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[0].rfind("このファイル\n" + file.string(), 0), 0u) << boxes.texts[0];
+    EXPECT_EQ(boxes.texts[1], "画像フォルダ\n  " + own +
+                                  "\nの名前はデータファイルに正しく保存できません（ ] \\ "
+                                  "や改行などを含みます）。\n" +
+                                  file.string() + "\nは保存しませんでした。\n");
+    EXPECT_EQ(testsupport::ReadFile(file), written);
+}
+
+// Choice values one past their lists (the file format keeps them; no entry of the pane's combo
+// box names them), each opened with its pane shown: the combo box is blank, nothing is marked
+// changed, and Ctrl+S writes the value back as the file held it.
+TEST_F(DocumentWiring, AChoiceThePaneCannotShowIsSavedAsTheFileHeldIt)
+{
+    struct Case {
+        int pane;
+        const char* key;
+        int value;
+        QString combo;
+    };
+    auto calc = [](int id) { return QString::number(id); };
+    auto bound = [](int id) { return ControlName("combo", id); };
+    const Case cases[] = {
+        {ID_PANE_CALC, "terminate", 2, calc(IDC_BEND_TIP_LABEL)},
+        {ID_PANE_CALC, "trimming", 5, calc(IDC_BEND_TRIMMING)},
+        {ID_PANE_CALC, "reference_option", 7, calc(IDC_REFERENCE_OPTION)},
+        {ID_PANE_CALC, "reference_origin", 10, calc(IDC_REFERENCE_ORIGIN)},
+        {ID_PANE_CALC, "0_radian_or_1_degree", 2, calc(IDC_ANGLE_UNIT)},
+        {ID_PANE_CALC_D, "reference_option", 7, calc(IDC_REFERENCE_OPTION)},
+        {ID_PANE_CALC_D, "reference_origin", 10, calc(IDC_REFERENCE_ORIGIN)},
+        {ID_PANE_CALC_D, "0_radian_or_1_degree", 2, calc(IDC_ANGLE_UNIT)},
+        {ID_PANE_CALC_D, "output_stack", 3, calc(IDC_FIG_OUTPUT_STACK)},
+        {ID_PANE_CALC_M, "movie_x_axis", 6, calc(IDC_SWIM_X_AXIS)},
+        {ID_PANE_TRACK_M, "movie_threshold_lsq", 3, bound(IDC_TM_THRESHOLD)},
+        {ID_PANE_TRACK_M, "movie_order_lsq", 6, bound(IDC_TM_ORDER)},
+        {ID_PANE_TRACK, "terminate", 2, bound(IDC_TR_TERMINATE)},
+    };
+    ASSERT_TRUE(Start());
+    Show();
+    KeyAnsweredBoxes boxes;
+    const fs::path file = dir / "choices.zvh";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value) + " in pane " +
+                     std::to_string(c.pane));
+        Trigger(c.pane);
+        Put(file, "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n[" + std::string(c.key) +
+                      " = " + std::to_string(c.value) + "]\r\n" + kHeader + Row(1, "a.bmp "));
+        boxes.texts.clear();
+        OpenWithCtrlO(file);
+        ASSERT_EQ(Doc().m_strPointPath, file.string());
+        ASSERT_EQ(ParameterOf(file, c.key), std::to_string(c.value));
+        auto* combo = Frame().ToolPaneWidget()->findChild<QComboBox*>(c.combo);
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->currentIndex(), -1) << combo->currentText().toStdString();
+        EXPECT_FALSE(Doc().IsModified());
+        Spin(20);
+        ExpectTitleHolds({"Point [choices.zvh]( )", "Header ( )"});
+
+        boxes.texts.clear();
+        EXPECT_TRUE(SaveWithCtrlSAnsweredByKey());
+        ASSERT_FALSE(boxes.texts.empty());
+        EXPECT_EQ(boxes.texts[0].rfind("このファイル\n" + file.string(), 0), 0u) << boxes.texts[0];
+        EXPECT_EQ(ParameterOf(file, c.key), std::to_string(c.value));
+        EXPECT_EQ(combo->currentIndex(), -1);
     }
 }
 

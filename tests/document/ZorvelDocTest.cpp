@@ -843,7 +843,7 @@ TEST_F(ZorvelDocTest, AddingRowsForgetsTheSpecialRowsItReplaces)
 // An image extension that no input pattern has: reported, and the first pattern is taken by
 // the index, the filter and the bar's combo alike; the file's own extension stays in the
 // parameters (saving writes it back).
-TEST_F(ZorvelDocTest, AnUnknownImageExtensionIsReportedAndGivesTheFirstPattern)
+TEST_F(ZorvelDocTest, AnUnknownImageExtensionIsReportedAndGivesOnlyTheFirstIndex)
 {
     testsupport::TempDir dir;
     const std::string known = (dir / "known.zvh").string();
@@ -863,7 +863,7 @@ TEST_F(ZorvelDocTest, AnUnknownImageExtensionIsReportedAndGivesTheFirstPattern)
                    m.text.find("<*.xyz>\nこのファイル形式は、未対応です。") != std::string::npos;
     EXPECT_TRUE(reported);
     EXPECT_EQ(doc->m_nFilterIndex, 0);
-    EXPECT_EQ(doc->m_strInputFilter, doc->m_filterPatterns[0]);
+    EXPECT_EQ(doc->m_strInputFilter, "*.xyz");  // only the index is the first pattern's
     EXPECT_EQ(host.patternSelected, 0);
     EXPECT_EQ(doc->m_params.Image_file_ext, "xyz");
 }

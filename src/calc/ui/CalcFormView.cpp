@@ -7,6 +7,7 @@
 #include "shell/AppState.h"
 #include "shell/PaneIdle.h"
 #include "widgets/ui/AviDialogSupport.h"
+#include "widgets/ui/ChoiceCombo.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
@@ -166,9 +167,9 @@ bool CCalcFormView::ReadSharedControls()
         !ReadDouble(IDC_FILTER_WEIGHT, m_core->m_dFilterWeight, theFilter.m_weightMin,
                     theFilter.m_weightMax))
         return false;
-    p.radian_or_degree = ComboIndex(IDC_ANGLE_UNIT);
-    p.reference_option = ComboIndex(IDC_REFERENCE_OPTION);
-    p.reference_origin = ComboIndex(IDC_REFERENCE_ORIGIN);
+    p.radian_or_degree = ComboIndex(IDC_ANGLE_UNIT, p.radian_or_degree);
+    p.reference_option = ComboIndex(IDC_REFERENCE_OPTION, p.reference_option);
+    p.reference_origin = ComboIndex(IDC_REFERENCE_ORIGIN, p.reference_origin);
     p.angel_minusdelta = CheckValue(IDC_MINUS_DELTA);
     p.ref_mirror = CheckValue(IDC_REF_MIRROR);
     if (m_direction)
@@ -242,10 +243,8 @@ void CCalcFormView::ShowCheck(int id, int value)
 
 void CCalcFormView::ShowCombo(int id, int index)
 {
-    if (auto* combo = ControlAs<QComboBox>(id)) {
-        const QSignalBlocker block(combo);
-        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-    }
+    if (auto* combo = ControlAs<QComboBox>(id))
+        ShowChoice(*combo, index);
 }
 
 int CCalcFormView::CheckValue(int id) const
@@ -254,10 +253,10 @@ int CCalcFormView::CheckValue(int id) const
     return button && button->isChecked() ? 1 : 0;
 }
 
-int CCalcFormView::ComboIndex(int id) const
+int CCalcFormView::ComboIndex(int id, int shown) const
 {
     auto* combo = ControlAs<QComboBox>(id);
-    return combo ? std::max(combo->currentIndex(), 0) : 0;
+    return combo ? ChoiceOf(*combo, shown) : shown;
 }
 
 void CCalcFormView::ApplyEnabling()

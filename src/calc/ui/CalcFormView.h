@@ -97,9 +97,10 @@ protected:
     void ShowDouble(int id, double value);
     void ShowInt(int id, int value);
     void ShowCheck(int id, int value);
+    // A choice: ShowChoice and ChoiceOf (a value the list cannot show stays as it was).
     void ShowCombo(int id, int index);
     int CheckValue(int id) const;
-    int ComboIndex(int id) const;
+    int ComboIndex(int id, int shown) const;
     // The enabling of the core into the controls.
     void ApplyEnabling();
 

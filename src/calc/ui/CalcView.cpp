@@ -190,9 +190,10 @@ bool CCalcView::ReadControls()
     p.trace_equidivision = CheckValue(IDC_BEND_EQUIDIVISION);
     p.trace_cilium = CheckValue(IDC_BEND_CILIUM);
     p.nspan = ControlAs<QSpinBox>(IDC_BEND_NSPAN)->value();
-    p.trimming = ComboIndex(IDC_BEND_TRIMMING);
-    p.terminate = ComboIndex(IDC_BEND_TIP_LABEL);
-    theProcessParams.smothing_c_and_a = ComboIndex(IDC_SMOOTHING);
+    p.trimming = ComboIndex(IDC_BEND_TRIMMING, p.trimming);
+    p.terminate = ComboIndex(IDC_BEND_TIP_LABEL, p.terminate);
+    theProcessParams.smothing_c_and_a =
+        ComboIndex(IDC_SMOOTHING, theProcessParams.smothing_c_and_a);
     theProcessParams.average_along_flagellum = CheckValue(IDC_BEND_AVERAGE);
     m_core.m_bMovieSelect = CheckValue(IDC_BEND_MOVIE_SELECT);
     return true;

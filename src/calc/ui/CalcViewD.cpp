@@ -141,8 +141,8 @@ bool CCalcViewD::ReadControls()
         return false;
     FigureKind(p) = std::max(m_kinds->checkedId(), 0);
     FigureItem(p) = std::max(m_items->checkedId(), 0);
-    p.output_stack = ComboIndex(IDC_FIG_OUTPUT_STACK);
-    theProcessParams.smothing_t = ComboIndex(IDC_SMOOTHING);
+    p.output_stack = ComboIndex(IDC_FIG_OUTPUT_STACK, p.output_stack);
+    theProcessParams.smothing_t = ComboIndex(IDC_SMOOTHING, theProcessParams.smothing_t);
     theCalcSettings.m_nProfileLineWidth = lineWidth;
     theCalcSettings.m_bXRealSize = CheckValue(IDC_FIG_X_REAL_SIZE);
     theCalcSettings.m_bRatiometry = CheckValue(IDC_FIG_RATIOMETRY);

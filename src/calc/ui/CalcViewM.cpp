@@ -193,8 +193,8 @@ bool CCalcViewM::ReadControls()
     p.frame_div_index = std::max(m_steps->checkedId(), 0);
     p.nspanM = ControlAs<QSpinBox>(IDC_SWIM_NSPAN_M)->value();
     p.nspan = ControlAs<QSpinBox>(IDC_SWIM_NSPAN)->value();
-    theProcessParams.movie_x_axis = ComboIndex(IDC_SWIM_X_AXIS);
-    theProcessParams.smothing_m = ComboIndex(IDC_SMOOTHING);
+    theProcessParams.movie_x_axis = ComboIndex(IDC_SWIM_X_AXIS, theProcessParams.movie_x_axis);
+    theProcessParams.smothing_m = ComboIndex(IDC_SMOOTHING, theProcessParams.smothing_m);
     m_core.m_bPeriodicOnly = CheckValue(IDC_SWIM_PERIODIC);
     m_core.m_bDragForce = CheckValue(IDC_SWIM_DRAG);
     g_bInvertSign = CheckValue(IDC_SWIM_INVERT);

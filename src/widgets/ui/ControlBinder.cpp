@@ -1,6 +1,7 @@
 #include "widgets/ui/ControlBinder.h"
 
 #include "platform/Numbers.h"
+#include "widgets/ui/ChoiceCombo.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QAbstractButton>
@@ -76,7 +77,7 @@ void CControlBinder::Read(CPaneControls& c) const
     for (const auto& [id, edit] : m_edits)
         c.texts[id] = edit->text().toStdString();
     for (const auto& [id, combo] : m_combos)
-        c.values[id] = combo->currentIndex();
+        c.values[id] = ChoiceOf(*combo, c.Value(id));
 }
 
 void CControlBinder::Write(CPaneControls& c)
@@ -112,13 +113,8 @@ void CControlBinder::Write(CPaneControls& c)
         if (it != c.texts.end() && label->text() != QString::fromStdString(it->second))
             label->setText(QString::fromStdString(it->second));
     }
-    for (const auto& [id, combo] : m_combos) {
-        const int index = std::clamp(c.Value(id), -1, combo->count() - 1);
-        if (combo->currentIndex() != index) {
-            const QSignalBlocker block(combo);
-            combo->setCurrentIndex(index);
-        }
-    }
+    for (const auto& [id, combo] : m_combos)
+        ShowChoice(*combo, c.Value(id));
     for (const auto& [id, widget] : m_widgets)
         widget->setEnabled(c.Enabled(id));
     if (c.focus) {
