@@ -583,8 +583,9 @@ void CFinpView::FillBatchMenu(QMenu& menu)
     std::vector<const CFileItem*> everything;
     for (const CFileItem& item : Model().Items())
         everything.push_back(&item);
-    const bool measureAll = any && !zvhPattern && analysisLinked && figures &&
-                            (Model().Pattern() != "*.*" || KnownImagePattern(m_doc, everything));
+    const bool measureAll =
+        any && !zvhPattern && analysisLinked && figures &&
+        (m_doc.m_strInputFilter != "*.*" || KnownImagePattern(m_doc, everything));
     const bool measureChosen =
         selection && analysisLinked && figures && KnownImagePattern(m_doc, selected);
     QMenu* measure = menu.addMenu(QString::fromUtf8("画像ファイル計測"));
