@@ -342,7 +342,7 @@ TEST_F(ImageViewCommands, AStampToolLeavesTheOtherToolButtonsChecksAlone)
     ASSERT_NE(draw, nullptr);
     draw->EnsureButtons();
     auto button = [&](int id) {
-        auto* b = qobject_cast<QToolButton*>(draw->widgetForAction(Frame().Actions().Action(id)));
+        auto* b = qobject_cast<QToolButton*>(draw->widgetForAction(draw->ButtonAction(id)));
         EXPECT_NE(b, nullptr) << id;
         return b;
     };

@@ -287,7 +287,7 @@ TEST_F(MainFrameTest, ButtonsOfFloatingBarsShowTheirPromptsInTheStatusBar)
     QStatusBar* status = Frame().statusBar();
     // The pointer comes onto the button and leaves it (the window system's enter and leave).
     auto hover = [&](CZorvelToolBar* bar, int id) {
-        QWidget* button = bar->widgetForAction(Frame().Actions().Action(id));
+        QWidget* button = bar->widgetForAction(bar->ButtonAction(id));
         if (!button)
             return QStringLiteral("<no button>");
         const QPointF local = button->rect().center();
@@ -537,7 +537,7 @@ TEST_F(MainFrameTest, RightClickOnADrawToolOpensItsColourMenu)
     CZorvelToolBar* draw = Frame().Bar("Draw tools");
     draw->EnsureButtons();
     Doc().SetActiveLayer(LAYER_REF);
-    QWidget* dot = draw->widgetForAction(Frame().Actions().Action(ID_FIG_DOT));
+    QWidget* dot = draw->widgetForAction(draw->ButtonAction(ID_FIG_DOT));
     ASSERT_NE(dot, nullptr);
     QTest::mouseClick(dot, Qt::RightButton);
     QMenu* menu = draw->LastColorMenu();
