@@ -9,6 +9,7 @@
 #include "figure/Element.h"
 #include "figure/ToolTable.h"
 #include "image/Dib.h"
+#include "imageview/ImageEditController.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "imageview/ui/CiliaView.h"
@@ -278,11 +279,19 @@ TEST_F(CommandRouting, TheRowListsEditsActOnlyWhileItIsActive)
     Spin(20);
     ASSERT_TRUE(button(ID_EDIT_PASTE)->isEnabled());
 
+    // The image view's tool and edit mode as its buttons show them (its V key is V-Expand).
+    auto imageTools = [&] {
+        std::vector<bool> checked;
+        for (int id = ID_CMD_CAPTURE; id <= ID_CMD_MODE_LAST; ++id)
+            checked.push_back(Frame().Actions().Map().QueryAs(id, image).checked);
+        return checked;
+    };
     // The keys and the buttons of cut, paste and undo, with another window active.
     auto tryEdits = [&](QWidget* focus, const char* where) {
         SCOPED_TRACE(where);
         Spin(20);
         const QString title = Frame().windowTitle();
+        const std::vector<bool> tools = imageTools();
         for (int id : {ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO}) {
             SCOPED_TRACE(id);
             EXPECT_FALSE(button(id)->isEnabled());
@@ -293,6 +302,7 @@ TEST_F(CommandRouting, TheRowListsEditsActOnlyWhileItIsActive)
             Spin(20);
             EXPECT_EQ(names(), rows);
             EXPECT_EQ(list->Logic().m_nLoadedRow, -1) << "the key was taken as a row step";
+            EXPECT_EQ(imageTools(), tools) << "the key was taken as the image view's letter";
             EXPECT_EQ(Frame().windowTitle().toStdString(), title.toStdString());
         }
     };

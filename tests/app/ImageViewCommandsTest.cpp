@@ -641,7 +641,11 @@ TEST_F(ImageViewCommands, PaintBrushBarStartsWithTheViewsFirstColour)
     EXPECT_EQ(bar.FieldLabel(1)->text(), "--");
 
     Doc().SetActiveLayer(LAYER_BMP);
-    Trigger(ID_FIG_BXPAINT);
+    // The tool chosen on the "Draw tools" bar, whose press makes the image view active.
+    Trigger(ID_VIEW_DRAW_BAR);
+    CZorvelToolBar* draw = Frame().Bar("Draw tools");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(draw));
+    QTest::mouseClick(draw->widgetForAction(draw->ButtonAction(ID_FIG_BXPAINT)), Qt::LeftButton);
     Drag(view, {100, 100}, {140, 130});
     const CFigureList& boxes = *Doc().GetFigureList(ID_FIG_BXPAINT, LAYER_BMP);
     ASSERT_EQ(boxes.size(), 1u);

@@ -178,8 +178,8 @@ TEST_F(MainFrameTest, EveryButtonIsAnActionWithItsOwnPictureAndTip)
             if (b.kind != ToolButton::Button)
                 continue;
             SCOPED_TRACE(b.id);
-            QAction* a = Frame().Actions().Action(b.id);
-            EXPECT_TRUE(bar->actions().contains(a));
+            QAction* a = bar->ButtonAction(b.id);
+            ASSERT_NE(a, nullptr);
             EXPECT_TRUE(HasOwnPicture(b.id));
             EXPECT_FALSE(a->icon().isNull());
             EXPECT_FALSE(a->toolTip().isEmpty());
