@@ -97,18 +97,14 @@ struct CommandRouting : AppFixture {
             list->model()->index(item, list->horizontalHeader()->logicalIndex(1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
     }
-    // A Box-Select chosen with a click on its button of the "Select tools" bar and dragged over the
+    // A Box-Select chosen with a click on its button of the "Select tools" bar (shown from the
+    // start, as the user had it) and dragged over the
     // image from (40, 30) to (100, 80).
     void DrawBoxSelect()
     {
-        CZorvelToolBar* tools = Frame().Bar("Select tools");
-        ASSERT_TRUE(tools->isVisible());
-        QWidget* button = tools->widgetForAction(tools->ButtonAction(ID_FIG_BOXSELECT));
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isEnabled()) << "the Box-Select button is grey";
-        QTest::mouseClick(button, Qt::LeftButton);
+        ClickBarButton("Select tools", ID_FIG_BOXSELECT);
         Spin(20);
-        ASSERT_TRUE(tools->ButtonAction(ID_FIG_BOXSELECT)->isChecked());
+        ASSERT_TRUE(Frame().Bar("Select tools")->ButtonAction(ID_FIG_BOXSELECT)->isChecked());
         QWidget* port = image->viewport();
         QTest::mouseMove(port, {40, 30});
         QTest::mousePress(port, Qt::LeftButton, {}, {40, 30});

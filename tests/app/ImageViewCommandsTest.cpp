@@ -642,10 +642,7 @@ TEST_F(ImageViewCommands, PaintBrushBarStartsWithTheViewsFirstColour)
 
     Doc().SetActiveLayer(LAYER_BMP);
     // The tool chosen on the "Draw tools" bar, whose press makes the image view active.
-    Trigger(ID_VIEW_DRAW_BAR);
-    CZorvelToolBar* draw = Frame().Bar("Draw tools");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(draw));
-    QTest::mouseClick(draw->widgetForAction(draw->ButtonAction(ID_FIG_BXPAINT)), Qt::LeftButton);
+    ClickBarButton("Draw tools", ID_FIG_BXPAINT);
     Drag(view, {100, 100}, {140, 130});
     const CFigureList& boxes = *Doc().GetFigureList(ID_FIG_BXPAINT, LAYER_BMP);
     ASSERT_EQ(boxes.size(), 1u);
