@@ -20,13 +20,17 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -67,6 +71,13 @@ public:
 
 const char* const kBarSettingsSection = "BarSettings";
 
+bool TakesText(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActions& actions,
@@ -95,7 +106,7 @@ CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActi
     m_chainTracking = std::make_unique<CChainTracking>(doc, DocExtras(), chainHost);
     SetChainMessageHandler(m_chainTracking.get());
     m_printing = std::make_unique<CViewPrinting>(this);
-    // A command several views handle goes to the active one.
+    // A command a view handles goes to that view while it is the active one.
     m_actions.Map().SetActiveWindow([this]() -> const void* { return ActiveView(); });
     CreateClient();
     CreateMenus();
@@ -136,6 +147,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(watched);
         if (key->key() == Qt::Key_Alt && widget && widget->window() == this)
             return true;
+        // The key of a disabled command does nothing in a view, as it would do its command
+        // when enabled (Ctrl+X with the image view active is not its X). Text fields keep their
+        // own editing keys.
+        if (event->type() == QEvent::KeyPress && widget && widget->window() == this &&
+            ViewHolding(widget) && !TakesText(widget))
+            if (const int id = m_actions.ShortcutCommand(key->keyCombination());
+                id && !m_actions.Map().Query(id).enabled)
+                return true;
     }
     // A view that takes the focus becomes the active view; bars and menus leave it as it is.
     if (event->type() == QEvent::FocusIn)
@@ -747,6 +766,10 @@ QMenu* CMainFrame::Menu(const QString& title, const QString& before)
 void CMainFrame::CreateMenus()
 {
     Menu(QStringLiteral("ﾌｧｲﾙ(&F)"));
+    // The row list's edits (and the image view's copy), as the keys and the Main bar reach them.
+    QMenu* edit = Menu(QStringLiteral("編集(&E)"));
+    for (int id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
+        edit->addAction(m_actions.Action(id));
     QMenu* params = Menu(QStringLiteral("パラメーター(&P)"));
     for (int id : {ID_CFG_READ, ID_CFG_SAVE, ID_CFG_SAVE_AS})
         params->addAction(m_actions.Action(id));

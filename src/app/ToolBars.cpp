@@ -158,7 +158,8 @@ void CZorvelToolBar::EnsureButtons()
     for (const ToolButton& b : set->buttons) {
         switch (b.kind) {
             case ToolButton::Button: {
-                QAction* a = m_actions.Action(b.id);
+                QAction* a = m_bActivatesImageView ? m_actions.ActionFor(b.id, m_host.ImageView())
+                                                   : m_actions.Action(b.id);
                 addAction(a);
                 if (QWidget* w = widgetForAction(a))
                     w->installEventFilter(this);
@@ -196,8 +197,8 @@ bool CZorvelToolBar::eventFilter(QObject* watched, QEvent* event)
             auto* me = static_cast<QMouseEvent*>(event);
             if (me->button() == Qt::RightButton)
                 return true;
-            if (me->button() == Qt::LeftButton)
-                OnLeftButtonDown(id);
+            if (me->button() == Qt::LeftButton && m_bActivatesImageView)
+                m_host.Document().UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
             break;
         }
         case QEvent::MouseButtonRelease: {
@@ -214,6 +215,14 @@ bool CZorvelToolBar::eventFilter(QObject* watched, QEvent* event)
             break;
     }
     return QToolBar::eventFilter(watched, event);
+}
+
+QAction* CZorvelToolBar::ButtonAction(int id) const
+{
+    for (QAction* a : actions())
+        if (CCommandActions::IdOf(a) == id)
+            return a;
+    return nullptr;
 }
 
 void CZorvelToolBar::OnRightButton(int id, const QPoint& globalPos)
@@ -275,6 +284,7 @@ CDrawToolBar::CDrawToolBar(const BarInfo& info, CCommandActions& actions, CBarHo
     : CZorvelToolBar(info, actions, host, parent)
 {
     m_bLazy = true;
+    m_bActivatesImageView = true;
     ReloadToolSet(info.resource);
 }
 
@@ -283,16 +293,12 @@ RightClickAction CDrawToolBar::RightClick(int id)
     return DrawBarRightClick(id, Host().Document().m_nActiveLayer);
 }
 
-void CDrawToolBar::OnLeftButtonDown(int)
-{
-    Host().Document().UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
-}
-
 CToolPaletteBar::CToolPaletteBar(const BarInfo& info, CCommandActions& actions, CBarHost& host,
                                  QWidget* parent)
     : CZorvelToolBar(info, actions, host, parent)
 {
     m_bLazy = true;
+    m_bActivatesImageView = true;
     ReloadToolSet(info.resource);
 }
 
@@ -300,11 +306,6 @@ RightClickAction CToolPaletteBar::RightClick(int id)
 {
     return PaletteRightClick(id, Host().Document().m_nActiveLayer,
                              Host().Document().m_docParams.movie_ellipse);
-}
-
-void CToolPaletteBar::OnLeftButtonDown(int)
-{
-    Host().Document().UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
 }
 
 // ---------------------------------------------------------------------------------------------

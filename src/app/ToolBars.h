@@ -24,6 +24,8 @@ public:
     virtual void SetStatusMessage(const QString& text) = 0;
     // The paint colour of the image tool bar (the swatch of colour menus without a row).
     virtual QColor PaintColor() = 0;
+    // The image view, which a press on a drawing tool's button makes the active view.
+    virtual const QWidget* ImageView() const = 0;
 };
 
 class CZorvelToolBar : public QToolBar {
@@ -40,6 +42,8 @@ public:
     void EnsureButtons();
     void setVisible(bool visible) override;
     const BarInfo& Info() const { return m_info; }
+    // The action of the button of a command on this bar; null when the bar has none.
+    QAction* ButtonAction(int id) const;
 
     // Takes the bar out of its dock: a tool window of the frame with its top left at a screen
     // point.
@@ -71,8 +75,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Bars without combos wait with their buttons until they are shown.
     bool m_bLazy = false;
-    // A left button press on a button.
-    virtual void OnLeftButtonDown(int id) {}
+    // A press on a button makes the image view the active view before the button acts (the
+    // bars of the drawing tools): the buttons show the commands as the image view gives them.
+    bool m_bActivatesImageView = false;
     bool eventFilter(QObject* watched, QEvent* event) override;
     CBarHost& Host() { return m_host; }
     CCommandActions& Actions() { return m_actions; }
@@ -94,9 +99,6 @@ class CDrawToolBar : public CZorvelToolBar {
 public:
     CDrawToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
     RightClickAction RightClick(int id) override;
-
-protected:
-    void OnLeftButtonDown(int id) override;
 };
 
 class CToolPaletteBar : public CZorvelToolBar {
@@ -104,9 +106,6 @@ class CToolPaletteBar : public CZorvelToolBar {
 public:
     CToolPaletteBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
     RightClickAction RightClick(int id) override;
-
-protected:
-    void OnLeftButtonDown(int id) override;
 };
 
 class CMainToolBar : public CZorvelToolBar {

@@ -49,31 +49,23 @@ const CCommandMap::Entry* CCommandMap::Own(int id) const
     return it != m_entries.end() && it->second.handler ? &it->second : nullptr;
 }
 
-const CCommandMap::Entry* CCommandMap::Route(int id) const
+const CCommandMap::Entry* CCommandMap::Route(int id, const void* active) const
 {
-    if (m_windows.empty())
-        return Own(id);
-    if (m_active)
-        if (auto it = m_windows.find(m_active()); it != m_windows.end())
-            if (const Entry* entry = it->second->Own(id))
+    if (active)
+        if (const CCommandMap* window = FindWindow(active))
+            if (const Entry* entry = window->Own(id))
                 return entry;
-    if (const Entry* entry = Own(id))
-        return entry;
-    const Entry* only = nullptr;
-    for (const auto& [window, map] : m_windows) {
-        if (const Entry* entry = map->Own(id)) {
-            // Two windows, neither active: the command is neither's.
-            if (only)
-                return nullptr;
-            only = entry;
-        }
-    }
-    return only;
+    return Own(id);
+}
+
+const void* CCommandMap::ActiveWindow() const
+{
+    return m_active ? m_active() : nullptr;
 }
 
 bool CCommandMap::Has(int id) const
 {
-    return Route(id) != nullptr;
+    return Route(id, ActiveWindow()) != nullptr;
 }
 
 CmdUI CCommandMap::StateOf(const Entry* entry, int id) const
@@ -92,7 +84,12 @@ CmdUI CCommandMap::StateOf(const Entry* entry, int id) const
 
 CmdUI CCommandMap::Query(int id) const
 {
-    return StateOf(Route(id), id);
+    return StateOf(Route(id, ActiveWindow()), id);
+}
+
+CmdUI CCommandMap::QueryAs(int id, const void* window) const
+{
+    return StateOf(Route(id, window), id);
 }
 
 void CCommandMap::SetGuard(std::function<bool(int id)> blocked)
@@ -102,7 +99,16 @@ void CCommandMap::SetGuard(std::function<bool(int id)> blocked)
 
 bool CCommandMap::Execute(int id)
 {
-    const Entry* entry = Route(id);
+    return Run(Route(id, ActiveWindow()), id);
+}
+
+bool CCommandMap::ExecuteAs(int id, const void* window)
+{
+    return Run(Route(id, window), id);
+}
+
+bool CCommandMap::Run(const Entry* entry, int id)
+{
     if (!StateOf(entry, id).enabled)
         return false;
     // A copy: the handler may replace its own entry or remove its window.

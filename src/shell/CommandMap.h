@@ -6,9 +6,11 @@
 //
 // The frame's map holds the document's and the frame's own handlers, and one map of its own for
 // each window of the frame (a view) that handles commands. A command goes to the active window's
-// handler when that window has one, else to the frame's own, else to the one window that handles
-// it; an id that several windows handle, none of them active, is disabled. The enable state
-// comes from the handler the command would go to, so menus and buttons follow the active window.
+// handler when that window has one, else to the frame's own; a command that only windows which
+// are not active handle is disabled. The enable state comes from the handler the command would
+// go to, so menus and buttons follow the active window. A button that makes a window active
+// before its command runs (the drawing tools make the image view active) takes its state and
+// its handler as they are with that window active: QueryAs, ExecuteAs.
 
 #include <functional>
 #include <map>
@@ -42,6 +44,9 @@ public:
     CmdUI Query(int id) const;
     // Runs the handler (through RunReported) when the command is enabled; true when it ran.
     bool Execute(int id);
+    // Query and Execute as they are once `window` is the active window.
+    CmdUI QueryAs(int id, const void* window) const;
+    bool ExecuteAs(int id, const void* window);
     // While the guard returns true for an id, that command is disabled whatever its updater
     // says (a run that the command would disturb is going). Null removes it.
     void SetGuard(std::function<bool(int id)> blocked);
@@ -62,8 +67,10 @@ private:
         Updater updater;
     };
     const Entry* Own(int id) const;
-    // The handler a command of the id goes to now; null when none.
-    const Entry* Route(int id) const;
+    // The handler a command of the id goes to with `active` the active window; null when none.
+    const Entry* Route(int id, const void* active) const;
+    const void* ActiveWindow() const;
+    bool Run(const Entry* entry, int id);
     CmdUI StateOf(const Entry* entry, int id) const;
 
     std::map<int, Entry> m_entries;

@@ -12,6 +12,7 @@
 
 #include <QEventLoop>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +64,29 @@ struct AppFixture : ::testing::Test {
         QAction* action = Frame().Actions().Action(command);
         ASSERT_TRUE(action->isEnabled()) << command;
         action->trigger();
+    }
+    // Chooses a command with a click on its button of a tool bar, as the user does; a hidden
+    // bar is shown first through its 表示 item. The drawing bars' press makes the image view the
+    // active view before the command.
+    void ClickBarButton(const char* title, int command)
+    {
+        CZorvelToolBar* bar = Frame().Bar(title);
+        ASSERT_NE(bar, nullptr) << title;
+        if (bar->isHidden()) {
+            Trigger(bar->Info().viewCommand);
+            // A floating bar that goes up may take the activation from the frame.
+            if (Frame().isVisible()) {
+                Frame().activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+            }
+        }
+        bar->EnsureButtons();
+        // The idle pass a user's click always comes after.
+        Frame().Actions().Update(command);
+        QWidget* button = bar->widgetForAction(bar->ButtonAction(command));
+        ASSERT_NE(button, nullptr) << title << " " << command;
+        ASSERT_TRUE(button->isEnabled()) << title << " " << command << " is grey";
+        QTest::mouseClick(button, Qt::LeftButton);
     }
     CZorvelDoc& Doc() { return *app->Document(); }
 

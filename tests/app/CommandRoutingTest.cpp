@@ -4,9 +4,12 @@
 #include "AppFixture.h"
 
 #include "app/ToolBars.h"
+#include "browser/ui/FileListView.h"
+#include "document/UpdateHints.h"
 #include "figure/Element.h"
 #include "figure/ToolTable.h"
 #include "image/Dib.h"
+#include "imageview/ImageEditController.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "imageview/ui/CiliaView.h"
@@ -19,11 +22,14 @@
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <functional>
@@ -66,6 +72,9 @@ struct CommandRouting : AppFixture {
             });
             Trigger(ID_IMAGE_READ);
         }
+        // The bar of Box Select, shown as the user does.
+        Trigger(ID_VIEW_SELECT_BAR);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame().Bar("Select tools")));
         Frame().activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         ASSERT_NE(image->Cilia().GetDisplayedImage(), nullptr);
@@ -88,10 +97,14 @@ struct CommandRouting : AppFixture {
             list->model()->index(item, list->horizontalHeader()->logicalIndex(1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
     }
-    // A Box-Select dragged over the image from (40, 30) to (100, 80).
+    // A Box-Select chosen with a click on its button of the "Select tools" bar (shown from the
+    // start, as the user had it) and dragged over the
+    // image from (40, 30) to (100, 80).
     void DrawBoxSelect()
     {
-        Trigger(ID_FIG_BOXSELECT);
+        ClickBarButton("Select tools", ID_FIG_BOXSELECT);
+        Spin(20);
+        ASSERT_TRUE(Frame().Bar("Select tools")->ButtonAction(ID_FIG_BOXSELECT)->isChecked());
         QWidget* port = image->viewport();
         QTest::mouseMove(port, {40, 30});
         QTest::mousePress(port, Qt::LeftButton, {}, {40, 30});
@@ -235,4 +248,127 @@ TEST_F(CommandRouting, ACommandOfTwoWindowsGoesToTheActiveOne)
             step.check(*this);
         }
     }
+}
+
+// The row list's cut, paste and undo are its own: with the image view or the input file list
+// active, their keys and the Main bar's buttons change no row (and the keys are not the image
+// view's X and Z either). With the row list active, 編集 copies, pastes and undoes as the keys
+// do, chosen with the pointer.
+TEST_F(CommandRouting, TheRowListsEditsActOnlyWhileItIsActive)
+{
+    StartShown();
+    if (HasFatalFailure())
+        return;
+    auto names = [&] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < list->Logic().ItemCount() - 2; ++i)
+            shown.push_back(list->Logic().ItemRow(i)->m_strName);
+        return shown;
+    };
+    const std::vector<std::string> rows = {"e.bmp", "f.bmp", "g.bmp", "h.bmp"};
+    CMainToolBar* mainBar = Frame().MainBar();
+    auto button = [&](int id) { return mainBar->widgetForAction(Frame().Actions().Action(id)); };
+
+    // Row e copied with its key: the list could paste it now.
+    ClickRow("e.bmp");
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    Spin(20);
+    ASSERT_TRUE(button(ID_EDIT_PASTE)->isEnabled());
+
+    // The image view's tool and edit mode as its buttons show them (its V key is V-Expand).
+    auto imageTools = [&] {
+        std::vector<bool> checked;
+        for (int id = ID_CMD_CAPTURE; id <= ID_CMD_MODE_LAST; ++id)
+            checked.push_back(Frame().Actions().Map().QueryAs(id, image).checked);
+        return checked;
+    };
+    // The keys and the buttons of cut, paste and undo, with another window active.
+    auto tryEdits = [&](QWidget* focus, const char* where) {
+        SCOPED_TRACE(where);
+        Spin(20);
+        const QString title = Frame().windowTitle();
+        const std::vector<bool> tools = imageTools();
+        for (int id : {ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_UNDO}) {
+            SCOPED_TRACE(id);
+            EXPECT_FALSE(button(id)->isEnabled());
+            QTest::mouseClick(button(id), Qt::LeftButton);
+            Spin(20);
+            EXPECT_EQ(QApplication::focusWidget(), focus);
+            QTest::keySequence(focus, Frame().Actions().Action(id)->shortcut());
+            Spin(20);
+            EXPECT_EQ(names(), rows);
+            EXPECT_EQ(list->Logic().m_nLoadedRow, -1) << "the key was taken as a row step";
+            EXPECT_EQ(imageTools(), tools) << "the key was taken as the image view's letter";
+            EXPECT_EQ(Frame().windowTitle().toStdString(), title.toStdString());
+        }
+    };
+    QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, {20, 20});
+    ASSERT_EQ(Frame().ActiveView(), image);
+    tryEdits(image, "the image view active");
+    // The image view's own copy stays: the picture goes to the clipboard.
+    QGuiApplication::clipboard()->clear();
+    EXPECT_TRUE(button(ID_EDIT_COPY)->isEnabled());
+    QTest::keyClick(image, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(160, 120));
+
+    auto* inputs = qobject_cast<CFinpView*>(Frame().View(FrameView::InputFiles));
+    ASSERT_NE(inputs, nullptr);
+    const TextPair folder{dir.Path().string() + "/", "*.bmp"};
+    Doc().m_strInputDir = folder.first;
+    Doc().m_strInputFilter = folder.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &folder);
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return !inputs->Model().Listing() && inputs->Model().rowCount() == 1; }));
+    QAbstractItemView* files = inputs->Report()->isVisible()
+                                   ? static_cast<QAbstractItemView*>(inputs->Report())
+                                   : inputs->List();
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                      files->visualRect(files->model()->index(0, 0)).center());
+    ASSERT_EQ(Frame().ActiveView(), inputs);
+    ASSERT_EQ(inputs->GetSelectedFileNames().size(), 1u);
+    tryEdits(files, "the input file list active");
+
+    // 編集 with the pointer, the row list active.
+    QMenuBar* bar = Frame().menuBar();
+    QStringList titles;
+    QMenu* edit = nullptr;
+    for (QAction* a : bar->actions()) {
+        titles << a->text();
+        if (a->text() == QStringLiteral("編集(&E)"))
+            edit = a->menu();
+    }
+    ASSERT_NE(edit, nullptr) << titles.join(' ').toStdString();
+    EXPECT_EQ(titles.indexOf(QStringLiteral("編集(&E)")), 1) << titles.join(' ').toStdString();
+    QStringList items;
+    for (QAction* a : edit->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{"元に戻す(&U)\tCtrl+Z", "切り取り(&T)\tCtrl+X",
+                                  "ｺﾋﾟｰ(&C)\tCtrl+C", "貼り付け(&P)\tCtrl+V"}));
+    auto choose = [&](const char* text) {
+        QAction* title = edit->menuAction();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+        if (!QTest::qWaitForWindowExposed(edit))
+            return false;
+        for (QAction* a : edit->actions())
+            if (a->text().startsWith(QString::fromUtf8(text))) {
+                if (!a->isEnabled())
+                    break;
+                QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(a).center());
+                Spin(20);
+                return !edit->isVisible();
+            }
+        edit->close();
+        return false;
+    };
+    ClickRow("f.bmp");
+    ASSERT_TRUE(choose("ｺﾋﾟｰ(&C)"));
+    ClickRow("h.bmp");
+    ASSERT_TRUE(choose("貼り付け(&P)"));
+    EXPECT_EQ(names(), (std::vector<std::string>{"e.bmp", "f.bmp", "g.bmp", "f.bmp", "h.bmp"}));
+    ASSERT_TRUE(choose("元に戻す(&U)"));
+    EXPECT_EQ(names(), rows);
+    // The copies can still be taken back, but not from the image view.
+    QTest::mouseClick(image->viewport(), Qt::LeftButton, {}, {20, 20});
+    EXPECT_FALSE(choose("元に戻す(&U)"));
+    EXPECT_EQ(names(), rows);
 }

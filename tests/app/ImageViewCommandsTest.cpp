@@ -346,7 +346,7 @@ TEST_F(ImageViewCommands, AStampToolLeavesTheOtherToolButtonsChecksAlone)
     ASSERT_NE(draw, nullptr);
     draw->EnsureButtons();
     auto button = [&](int id) {
-        auto* b = qobject_cast<QToolButton*>(draw->widgetForAction(Frame().Actions().Action(id)));
+        auto* b = qobject_cast<QToolButton*>(draw->widgetForAction(draw->ButtonAction(id)));
         EXPECT_NE(b, nullptr) << id;
         return b;
     };
@@ -691,7 +691,8 @@ TEST_F(ImageViewCommands, PaintBrushBarStartsWithTheViewsFirstColour)
     EXPECT_EQ(bar.FieldLabel(1)->text(), "--");
 
     Doc().SetActiveLayer(LAYER_BMP);
-    Trigger(ID_FIG_BXPAINT);
+    // The tool chosen on the "Draw tools" bar, whose press makes the image view active.
+    ClickBarButton("Draw tools", ID_FIG_BXPAINT);
     Drag(view, {100, 100}, {140, 130});
     const CFigureList& boxes = *Doc().GetFigureList(ID_FIG_BXPAINT, LAYER_BMP);
     ASSERT_EQ(boxes.size(), 1u);

@@ -178,8 +178,8 @@ TEST_F(MainFrameTest, EveryButtonIsAnActionWithItsOwnPictureAndTip)
             if (b.kind != ToolButton::Button)
                 continue;
             SCOPED_TRACE(b.id);
-            QAction* a = Frame().Actions().Action(b.id);
-            EXPECT_TRUE(bar->actions().contains(a));
+            QAction* a = bar->ButtonAction(b.id);
+            ASSERT_NE(a, nullptr);
             EXPECT_TRUE(HasOwnPicture(b.id));
             EXPECT_FALSE(a->icon().isNull());
             EXPECT_FALSE(a->toolTip().isEmpty());
@@ -287,7 +287,7 @@ TEST_F(MainFrameTest, ButtonsOfFloatingBarsShowTheirPromptsInTheStatusBar)
     QStatusBar* status = Frame().statusBar();
     // The pointer comes onto the button and leaves it (the window system's enter and leave).
     auto hover = [&](CZorvelToolBar* bar, int id) {
-        QWidget* button = bar->widgetForAction(Frame().Actions().Action(id));
+        QWidget* button = bar->widgetForAction(bar->ButtonAction(id));
         if (!button)
             return QStringLiteral("<no button>");
         const QPointF local = button->rect().center();
@@ -537,7 +537,7 @@ TEST_F(MainFrameTest, RightClickOnADrawToolOpensItsColourMenu)
     CZorvelToolBar* draw = Frame().Bar("Draw tools");
     draw->EnsureButtons();
     Doc().SetActiveLayer(LAYER_REF);
-    QWidget* dot = draw->widgetForAction(Frame().Actions().Action(ID_FIG_DOT));
+    QWidget* dot = draw->widgetForAction(draw->ButtonAction(ID_FIG_DOT));
     ASSERT_NE(dot, nullptr);
     QTest::mouseClick(dot, Qt::RightButton);
     QMenu* menu = draw->LastColorMenu();

@@ -58,10 +58,11 @@ TEST(CommandMap, ACommandThatThrowsIsReportedAndTheNextOneRuns)
     EXPECT_TRUE(RunReported([] {}));
 }
 
-// Two windows and the frame: a command goes to the active window's handler, else to the frame's,
-// else to the one window that handles it; an id of two windows, neither active, is disabled.
-// The state shown is that of the handler the command goes to.
-TEST(CommandMap, ACommandGoesToTheActiveWindowThenTheFrameThenItsOnlyWindow)
+// Two windows and the frame: a command goes to the active window's handler, else to the frame's;
+// a command that only windows which are not active handle is disabled. The state shown is that
+// of the handler the command goes to. QueryAs and ExecuteAs route as though a given window were
+// active, whichever is.
+TEST(CommandMap, ACommandGoesToTheActiveWindowThenTheFrame)
 {
     CCommandMap map;
     const int list = 0, image = 0, pane = 0;
@@ -85,24 +86,41 @@ TEST(CommandMap, ACommandGoesToTheActiveWindowThenTheFrameThenItsOnlyWindow)
         const char* runs;  // "" when the command is disabled
     } cases[] = {
         {&list, kBoth, ""},  // the list's own handler says disabled
-        {&image, kBoth, "I"},         {&pane, kBoth, ""},
-        {nullptr, kBoth, ""},         {&image, kListOnly, "L"},
-        {nullptr, kListOnly, "L"},    {&image, kFrameAndImage, "I"},
-        {&list, kFrameAndImage, "F"}, {nullptr, kFrameAndImage, "F"},
-        {&image, kFrameOnly, "F"},    {&list, 99, ""},
+        {&image, kBoth, "I"},
+        {&pane, kBoth, ""},
+        {nullptr, kBoth, ""},
+        {&list, kListOnly, "L"},
+        {&image, kListOnly, ""},  // the list is not active
+        {&pane, kListOnly, ""},
+        {nullptr, kListOnly, ""},
+        {&image, kFrameAndImage, "I"},
+        {&list, kFrameAndImage, "F"},
+        {nullptr, kFrameAndImage, "F"},
+        {&image, kFrameOnly, "F"},
+        {&list, 99, ""},
     };
+    const void* const others[] = {&list, &image, &pane, nullptr};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "id " << c.id << ", active "
-                                        << (c.active == &list    ? "list"
-                                            : c.active == &image ? "image"
-                                            : c.active == &pane  ? "pane"
-                                                                 : "none"));
-        active = c.active;
-        ran.clear();
         const bool enabled = *c.runs != '\0';
-        EXPECT_EQ(map.Query(c.id).enabled, enabled);
-        EXPECT_EQ(map.Execute(c.id), enabled);
-        EXPECT_EQ(ran, c.runs);
+        for (const void* now : others) {
+            SCOPED_TRACE(testing::Message() << "id " << c.id << ", active "
+                                            << (c.active == &list    ? "list"
+                                                : c.active == &image ? "image"
+                                                : c.active == &pane  ? "pane"
+                                                                     : "none")
+                                            << (now == c.active ? "" : " (As)"));
+            active = now;
+            ran.clear();
+            if (now == c.active) {
+                EXPECT_EQ(map.Query(c.id).enabled, enabled);
+                EXPECT_EQ(map.Execute(c.id), enabled);
+            } else {
+                // Routed as though c.active were active, whichever window is.
+                EXPECT_EQ(map.QueryAs(c.id, c.active).enabled, enabled);
+                EXPECT_EQ(map.ExecuteAs(c.id, c.active), enabled);
+            }
+            EXPECT_EQ(ran, c.runs);
+        }
     }
 
     // The guard holds back whichever handler the command goes to.
@@ -110,16 +128,19 @@ TEST(CommandMap, ACommandGoesToTheActiveWindowThenTheFrameThenItsOnlyWindow)
     map.SetGuard([](int id) { return id == kBoth; });
     EXPECT_FALSE(map.Query(kBoth).enabled);
     EXPECT_FALSE(map.Execute(kBoth));
+    EXPECT_FALSE(map.QueryAs(kBoth, &image).enabled);
+    EXPECT_FALSE(map.ExecuteAs(kBoth, &image));
     map.SetGuard({});
 
-    // A window that goes takes its handlers: the other window's is the only one left.
+    // A window that goes takes its handlers, active or not.
     map.RemoveWindow(&list);
     EXPECT_EQ(map.FindWindow(&list), nullptr);
-    active = nullptr;
-    ran.clear();
-    EXPECT_TRUE(map.Execute(kBoth));
-    EXPECT_EQ(ran, "I");
+    active = &list;
     EXPECT_FALSE(map.Has(kListOnly));
+    EXPECT_TRUE(map.Query(kFrameAndImage).enabled);
+    ran.clear();
+    EXPECT_TRUE(map.Execute(kFrameAndImage));
+    EXPECT_EQ(ran, "F");
     EXPECT_EQ(map.Ids(), (std::vector<int>{kFrameAndImage, kFrameOnly}));
     EXPECT_EQ(map.FindWindow(&image)->Ids(), (std::vector<int>{kBoth, kFrameAndImage}));
 

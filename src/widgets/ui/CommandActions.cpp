@@ -10,31 +10,34 @@ QString ToQ(std::string_view s)
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// The keys of the commands, as the menus show them.
+const struct {
+    int id;
+    QKeyCombination key;
+} kShortcuts[] = {
+    {ID_FILE_NEW, Qt::CTRL | Qt::Key_N},   {ID_FILE_OPEN, Qt::CTRL | Qt::Key_O},
+    {ID_FILE_SAVE, Qt::CTRL | Qt::Key_S},  {ID_FILE_PRINT, Qt::CTRL | Qt::Key_P},
+    {ID_EDIT_CUT, Qt::CTRL | Qt::Key_X},   {ID_EDIT_COPY, Qt::CTRL | Qt::Key_C},
+    {ID_EDIT_PASTE, Qt::CTRL | Qt::Key_V}, {ID_EDIT_UNDO, Qt::CTRL | Qt::Key_Z},
+};
+
 QKeySequence ShortcutOf(int id)
 {
-    switch (id) {
-        case ID_FILE_NEW:
-            return QKeySequence(Qt::CTRL | Qt::Key_N);
-        case ID_FILE_OPEN:
-            return QKeySequence(Qt::CTRL | Qt::Key_O);
-        case ID_FILE_SAVE:
-            return QKeySequence(Qt::CTRL | Qt::Key_S);
-        case ID_FILE_PRINT:
-            return QKeySequence(Qt::CTRL | Qt::Key_P);
-        case ID_EDIT_CUT:
-            return QKeySequence(Qt::CTRL | Qt::Key_X);
-        case ID_EDIT_COPY:
-            return QKeySequence(Qt::CTRL | Qt::Key_C);
-        case ID_EDIT_PASTE:
-            return QKeySequence(Qt::CTRL | Qt::Key_V);
-        case ID_EDIT_UNDO:
-            return QKeySequence(Qt::CTRL | Qt::Key_Z);
-        default:
-            return {};
-    }
+    for (const auto& s : kShortcuts)
+        if (s.id == id)
+            return QKeySequence(s.key);
+    return {};
 }
 
 }  // namespace
+
+int CCommandActions::ShortcutCommand(const QKeyCombination& key) const
+{
+    for (const auto& s : kShortcuts)
+        if (s.key == key)
+            return s.id;
+    return 0;
+}
 
 CCommandActions::CCommandActions(QObject* parent) : QObject(parent)
 {
@@ -47,8 +50,22 @@ int CCommandActions::IdOf(const QAction* action)
 
 QAction* CCommandActions::Action(int id)
 {
-    if (QAction* a = m_actions.value(id))
-        return a;
+    QAction*& a = m_actions[id];
+    if (!a)
+        a = Make(id, nullptr);
+    return a;
+}
+
+QAction* CCommandActions::ActionFor(int id, const void* window)
+{
+    QAction*& a = m_windowActions[{window, id}];
+    if (!a)
+        a = Make(id, window);
+    return a;
+}
+
+QAction* CCommandActions::Make(int id, const void* window)
+{
     const QString menu = ToQ(CommandMenuText(id));
     const QString tip = ToQ(CommandToolTip(id));
     auto* a = new QAction(menu.isEmpty() ? tip : menu, this);
@@ -57,22 +74,21 @@ QAction* CCommandActions::Action(int id)
     a->setIconVisibleInMenu(false);
     a->setToolTip(tip);
     a->setStatusTip(ToQ(CommandStatusText(id)));
-    a->setShortcut(ShortcutOf(id));
-    a->setEnabled(m_map.Query(id).enabled);
-    connect(a, &QAction::triggered, this, [this, id] {
-        m_map.Execute(id);
+    if (!window)
+        a->setShortcut(ShortcutOf(id));
+    Update(a, window ? m_map.QueryAs(id, window) : m_map.Query(id));
+    connect(a, &QAction::triggered, this, [this, id, window] {
+        if (window)
+            m_map.ExecuteAs(id, window);
+        else
+            m_map.Execute(id);
         Update(id);
     });
-    m_actions.insert(id, a);
     return a;
 }
 
-void CCommandActions::Update(int id)
+void CCommandActions::Update(QAction* a, const CmdUI& ui)
 {
-    QAction* a = m_actions.value(id);
-    if (!a)
-        return;
-    const CmdUI ui = m_map.Query(id);
     a->setEnabled(ui.enabled);
     if (ui.keepCheck)
         return;
@@ -82,8 +98,19 @@ void CCommandActions::Update(int id)
         a->setChecked(ui.checked);
 }
 
+void CCommandActions::Update(int id)
+{
+    if (QAction* a = m_actions.value(id))
+        Update(a, m_map.Query(id));
+    for (const auto& [key, a] : m_windowActions)
+        if (key.second == id)
+            Update(a, m_map.QueryAs(id, key.first));
+}
+
 void CCommandActions::UpdateAll()
 {
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
-        Update(it.key());
+        Update(it.value(), m_map.Query(it.key()));
+    for (const auto& [key, a] : m_windowActions)
+        Update(a, m_map.QueryAs(key.second, key.first));
 }

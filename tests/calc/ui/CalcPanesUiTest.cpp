@@ -669,7 +669,7 @@ struct ScaleDrawing : CalcPanesInFrame {
     // view pixels. Returns the figure drawn.
     CElement* DrawBar(QPoint from, int length)
     {
-        Trigger(ID_FIG_SCALE);
+        ClickBarButton("For moving cells", ID_FIG_SCALE);
         Drag(from, {QPoint(length / 2, 0), QPoint(length - length / 2, 0)});
         CFigureList* list = Doc().GetFigureList(ID_FIG_SCALE, LAYER_BMP);
         return list && !list->empty() ? (*list)[list->size() - 1] : nullptr;
@@ -739,7 +739,7 @@ TEST_F(ScaleDrawing, TheLastScaleBarDrawnCalibratesWithoutAveraging)
 
     // The first bar widened with "H_Expand" selects its kind again; registered with averaging,
     // both bars count.
-    Trigger(ID_CMD_SELECT_EXPAND + 3);
+    ClickBarButton("For moving cells", ID_CMD_SELECT_EXPAND + 3);
     const QPoint handle = FromLogical(ImageView()->Cilia().Edit().HandlePointOf(first));
     Drag(handle, {QPoint(0, 2), QPoint(0, 4), QPoint(0, 4)});
     const double w1b = first->GetWidth();
@@ -823,7 +823,7 @@ TEST_F(ScaleDrawing, AScaleDrawnInOneDragSaysToPullOutTheSecondBarAndLeavesTheSc
 
     // The ruler's second bar pulled out with Select_&_H-Expand, as the message says: both
     // Scales now calibrate, silently.
-    Trigger(ID_CMD_SELECT_EXPAND + 3);
+    ClickBarButton("For moving cells", ID_CMD_SELECT_EXPAND + 3);
     PullSecondBar(ruler, 20);
     const double w1 = ruler->GetWidth(), w2 = proper->GetWidth();
     ASSERT_GT(w1, 5.0);

@@ -604,6 +604,11 @@ TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
     }
     EXPECT_EQ(Doc().m_nRangeFirst, -1) << "the track was registered";
     Spin(20);
+    // Sort is the list's: enabled again once the list is the active view.
+    EXPECT_FALSE(Frame().Actions().Action(32798)->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(5, list->viewport()->height() - 5));
+    Spin(20);
     EXPECT_TRUE(Frame().Actions().Action(32798)->isEnabled());
     const std::vector<std::string> rows = SaveAndRead();
     const auto track = std::find_if(rows.begin(), rows.end(), [](const std::string& r) {
@@ -800,7 +805,8 @@ TEST_F(RowListUser, RegistrationTakesTheRowsShownSelected)
     auto lines = [&](int item) { return list->Logic().ItemRow(item)->m_lines.size(); };
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);
-        Trigger(ID_FIG_LINE);
+        // Line chosen on its bar right after the gesture on the list.
+        ClickBarButton("Draw tools", ID_FIG_LINE);
         QTest::mouseMove(image->viewport(), QPoint(20, 10));
         QTest::mousePress(image->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
         QTest::mouseMove(image->viewport(), QPoint(30, 20));
@@ -817,7 +823,7 @@ TEST_F(RowListUser, RegistrationTakesTheRowsShownSelected)
                 QTest::mouseClick(dialog.CheckBox(), Qt::LeftButton);
                 QTest::mouseClick(dialog.YesButton(), Qt::LeftButton);
             });
-            Trigger(ID_FIG_DOINPUT);
+            ClickBarButton("For moving cells", ID_FIG_DOINPUT);
         }
         EXPECT_GT(lines(e), before);
         EXPECT_EQ(lines(f), lines(e));
