@@ -491,7 +491,8 @@ TEST_F(ImageViewCommands, InvertedImageIsShownInTheChosenChannel)
         QStringLiteral("radio%1").arg(IDC_OUTPUT_CHANNEL + 4));
     ASSERT_NE(blue, nullptr);
     EXPECT_EQ(blue->text(), QStringLiteral("B"));
-    QTest::mouseClick(blue, Qt::LeftButton);
+    // On the round indicator: the button is wider than its short label.
+    QTest::mouseClick(blue, Qt::LeftButton, {}, QPoint(6, blue->height() / 2));
     EXPECT_TRUE(blue->isChecked());
 
     const fs::path grey = Bmp("grey65.bmp", 64, 48, 65);
