@@ -1,5 +1,18 @@
 #include "widgets/ui/CodeDialog.h"
 
+#include <QFont>
+#include <QFontMetrics>
+
+int CaptionWidth(const QWidget& window, const QString& caption)
+{
+    // Title bars commonly set the caption in bold; the icon and three buttons are about a line
+    // high each, and margins and gaps take the rest.
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    return fm.horizontalAdvance(caption) + 6 * fm.height();
+}
+
 CCodeDialog::CCodeDialog(int cancelCode, QWidget* parent)
     : QDialog(parent), m_cancelCode(cancelCode)
 {
