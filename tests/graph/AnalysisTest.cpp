@@ -336,8 +336,11 @@ TEST_F(Analysis, ScansOutOfTheImageSayWhy)
             std::vector<std::string> said;
             for (const auto& m : ui.messages)
                 said.push_back(m.text);
-            EXPECT_EQ(said, queueRun ? std::vector<std::string>{kInputPointsInvalid}
-                                     : std::vector<std::string>{outOfArea, kInputPointsInvalid});
+            std::vector<std::string> expected;
+            if (!queueRun)
+                expected.push_back(outOfArea);
+            expected.push_back(kInputPointsInvalid);
+            EXPECT_EQ(said, expected);
         }
     p.scan_length = savedLength;
 }

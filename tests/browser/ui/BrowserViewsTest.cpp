@@ -473,8 +473,10 @@ TEST(FileLists, InputListMenuItemsAndWhatEachStores)
         EXPECT_EQ(ClickInputListMenu(list, click), expected);
         Rows made;
         for (const auto& row : doc.m_rowList)
-            if (row->m_nKind == kRowKindImage)
-                made.push_back(row->m_strName);
+            if (row->m_nKind == kRowKindImage) {
+                const std::string_view field = FieldLabel(row->m_field.Get());
+                made.push_back(row->m_strName + (field.empty() ? "" : " ") + std::string(field));
+            }
         EXPECT_EQ(made, rows);
     }
     for (const auto& m : ui.messages)
