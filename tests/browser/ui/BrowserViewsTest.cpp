@@ -470,7 +470,8 @@ TEST(FileLists, InputListMenuItemsAndWhatEachStores)
         list.Model().ListFolderNow(Folder(dir), "*.bmp");
         ASSERT_EQ(list.Model().rowCount(), 3);
         list.SelectRows({1});
-        EXPECT_EQ(ClickInputListMenu(list, click), expected);
+        EXPECT_EQ(ClickInputListMenu(list, click).join('|').toStdString(),
+                  expected.join('|').toStdString());
         Rows made;
         for (const auto& row : doc.m_rowList)
             if (row->m_nKind == kRowKindImage) {
