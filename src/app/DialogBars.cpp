@@ -3,6 +3,7 @@
 #include "figure/ToolTable.h"
 #include "widgets/ui/ToolIcons.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -21,8 +22,13 @@
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,13 +53,38 @@ QSlider* MakeSlider(const char* name, int minimum, int maximum, QWidget* parent)
     return s;
 }
 
+// Scale texts are set a little smaller than the bar's other texts.
+void UseScaleFont(QWidget* w)
+{
+    QFont f = w->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    w->setFont(f);
+}
+
 QLabel* ScaleLabel(const char* text, QWidget* parent)
 {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
-    QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    l->setFont(f);
+    UseScaleFont(l);
     return l;
+}
+
+// The slider's style option with the handle at `value`.
+QStyleOptionSlider SliderOption(const QSlider* s, int value)
+{
+    QStyleOptionSlider o;
+    o.initFrom(s);
+    o.subControls = QStyle::SC_None;
+    o.orientation = s->orientation();
+    o.minimum = s->minimum();
+    o.maximum = s->maximum();
+    o.sliderPosition = value;
+    o.sliderValue = value;
+    o.tickPosition = s->tickPosition();
+    o.tickInterval = s->tickInterval();
+    o.singleStep = s->singleStep();
+    o.pageStep = s->pageStep();
+    o.upsideDown = s->invertedAppearance() != (o.direction == Qt::RightToLeft);
+    return o;
 }
 
 // A spin field whose edit takes any integer (the bar clamps it and says so); the arrows stay
@@ -216,6 +247,83 @@ void CDialogBar::closeEvent(QCloseEvent* event)
 }
 
 // ---------------------------------------------------------------------------------------------
+// CSliderScale
+
+CSliderScale::CSliderScale(QSlider* slider, std::vector<Mark> marks, QWidget* parent)
+    : QWidget(parent), m_slider(slider), m_marks(std::move(marks))
+{
+    UseScaleFont(this);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The slider is made wide enough for neighbouring texts to keep a gap between them.
+    const QFontMetrics fm = fontMetrics();
+    const int gap = fm.horizontalAdvance(QStringLiteral("  "));
+    double perStep = 0;
+    for (std::size_t i = 1; i < m_marks.size(); ++i) {
+        const int apart = std::max(1, m_marks[i].value - m_marks[i - 1].value);
+        const int need = (fm.horizontalAdvance(m_marks[i - 1].text) +
+                          fm.horizontalAdvance(m_marks[i].text) + 1) /
+                             2 +
+                         gap;
+        perStep = std::max(perStep, double(need) / apart);
+    }
+    const QStyleOptionSlider o = SliderOption(slider, slider->minimum());
+    const int handle = slider->style()->pixelMetric(QStyle::PM_SliderLength, &o, slider);
+    slider->setMinimumWidth(
+        static_cast<int>(std::ceil(perStep * (slider->maximum() - slider->minimum()))) + handle);
+    slider->installEventFilter(this);
+}
+
+int CSliderScale::TickX(int value) const
+{
+    const QStyleOptionSlider o = SliderOption(m_slider, value);
+    const QRect handle =
+        m_slider->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, m_slider);
+    const QPoint tick(handle.left() + handle.width() / 2, 0);
+    return mapFrom(window(), m_slider->mapTo(window(), tick)).x();
+}
+
+QRect CSliderScale::MarkRect(int i) const
+{
+    const Mark& m = MarkAt(i);
+    const int w = fontMetrics().horizontalAdvance(m.text);
+    return QRect(TickX(m.value) - w / 2, 0, w, height());
+}
+
+int CSliderScale::Overhang() const
+{
+    if (m_marks.empty())
+        return 0;
+    const QFontMetrics fm = fontMetrics();
+    const int widest = std::max(fm.horizontalAdvance(m_marks.front().text),
+                                fm.horizontalAdvance(m_marks.back().text));
+    const QStyleOptionSlider o = SliderOption(m_slider, m_slider->minimum());
+    const int handle = m_slider->style()->pixelMetric(QStyle::PM_SliderLength, &o, m_slider);
+    return std::max(0, (widest - handle) / 2 + 1);
+}
+
+QSize CSliderScale::sizeHint() const
+{
+    return QSize(m_slider->minimumWidth() + 2 * Overhang(), fontMetrics().height());
+}
+
+void CSliderScale::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    for (int i = 0; i < MarkCount(); ++i)
+        p.drawText(MarkRect(i), Qt::AlignCenter, MarkAt(i).text);
+}
+
+bool CSliderScale::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_slider && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                                event->type() == QEvent::Show))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Zoom & Speed
 
 CZoomSpeedBarWnd::CZoomSpeedBarWnd(QWidget* frame)
@@ -224,11 +332,23 @@ CZoomSpeedBarWnd::CZoomSpeedBarWnd(QWidget* frame)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(3);
-    layout->addWidget(ScaleLabel("0.25        1            5           10", this));
     m_zoom = MakeSlider("ZoomSlider", 0, kZoomCount - 1, this);
-    layout->addWidget(m_zoom);
     m_speed = MakeSlider("SpeedSlider", 0, kSpeedCount - 1, this);
-    layout->addWidget(m_speed);
+    m_zoomScale = new CSliderScale(m_zoom,
+                                   {{ZoomIndexOf(0.25), QStringLiteral("0.25")},
+                                    {ZoomIndexOf(1.0), QStringLiteral("1")},
+                                    {ZoomIndexOf(5.0), QStringLiteral("5")},
+                                    {ZoomIndexOf(10.0), QStringLiteral("10")}},
+                                   this);
+    m_zoomScale->setObjectName(QStringLiteral("ZoomScale"));
+    layout->addWidget(m_zoomScale);
+    // Inset by the texts' overhang, so the end texts show whole above their ticks.
+    auto* sliders = new QVBoxLayout;
+    sliders->setContentsMargins(m_zoomScale->Overhang(), 0, m_zoomScale->Overhang(), 0);
+    sliders->setSpacing(layout->spacing());
+    sliders->addWidget(m_zoom);
+    sliders->addWidget(m_speed);
+    layout->addLayout(sliders);
     auto* speedRow = new QHBoxLayout;
     m_speedLabel = new QLabel(QStringLiteral("xxxx fps"), this);
     m_speedLabel->setObjectName(QStringLiteral("SpeedLabel"));
@@ -244,9 +364,18 @@ CZoomSpeedBarWnd::CZoomSpeedBarWnd(QWidget* frame)
     auto* tiffLayout = new QVBoxLayout(tiff);
     tiffLayout->setContentsMargins(6, 4, 6, 4);
     tiffLayout->setSpacing(1);
-    tiffLayout->addWidget(ScaleLabel("8       10      12       14      16", tiff));
     m_shift = MakeSlider("ShiftSlider", 0, 8, tiff);
-    tiffLayout->addWidget(m_shift);
+    // The shift that shows samples of that many bits in 8.
+    std::vector<CSliderScale::Mark> bits;
+    for (int b = 8; b <= 16; b += 2)
+        bits.push_back({b - 8, QString::number(b)});
+    m_shiftScale = new CSliderScale(m_shift, std::move(bits), tiff);
+    m_shiftScale->setObjectName(QStringLiteral("ShiftScale"));
+    tiffLayout->addWidget(m_shiftScale);
+    auto* shiftRow = new QHBoxLayout;
+    shiftRow->setContentsMargins(m_shiftScale->Overhang(), 0, m_shiftScale->Overhang(), 0);
+    shiftRow->addWidget(m_shift);
+    tiffLayout->addLayout(shiftRow);
     tiffLayout->addWidget(ScaleLabel("0-255--1023---4095--8191-65535", tiff));
     layout->addWidget(tiff);
 
@@ -444,6 +573,14 @@ CImageToolUpperWnd::CImageToolUpperWnd(QWidget* frame)
     bar.SetView(this);
     ShowValues();
     EnableFigureFields(false);
+    m_apply->setEnabled(false);
+}
+
+void CImageToolUpperWnd::FollowApplyCommand(QAction* apply)
+{
+    auto follow = [this, apply] { m_apply->setEnabled(apply->isEnabled()); };
+    connect(apply, &QAction::changed, this, follow);
+    follow();
 }
 
 CImageToolUpperWnd::~CImageToolUpperWnd()
@@ -736,6 +873,12 @@ void CImageToolLowerWnd::ShowLayerValues()
     m_layerButtons[bar.Layer() == 1 ? 1 : 0]->setChecked(true);
     for (int layer = 0; layer < 2; ++layer)
         m_layerChecks[layer]->setChecked(bar.LayerShown(layer));
+}
+
+void CImageToolLowerWnd::ShowLayerCheck(int layer)
+{
+    const int box = layer == 1 ? 1 : 0;
+    m_layerChecks[box]->setChecked(FigureKindBar().LayerShown(box));
 }
 
 // ---------------------------------------------------------------------------------------------

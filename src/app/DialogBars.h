@@ -17,6 +17,9 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <vector>
+
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -66,6 +69,38 @@ private:
     int m_id;
 };
 
+// A slider's scale: each text stands centred on its value's tick, where the slider's style puts
+// the tick, and follows the slider when it is resized or moved.
+class CSliderScale : public QWidget {
+    Q_OBJECT
+public:
+    struct Mark {
+        int value;
+        QString text;
+    };
+    CSliderScale(QSlider* slider, std::vector<Mark> marks, QWidget* parent);
+
+    int MarkCount() const { return static_cast<int>(m_marks.size()); }
+    const Mark& MarkAt(int i) const { return m_marks[static_cast<std::size_t>(i)]; }
+    // Where mark i's text stands, in this widget's coordinates.
+    QRect MarkRect(int i) const;
+    // Half the wider end text: how far the texts reach past the slider's end ticks.
+    int Overhang() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The x of a value's tick, in this widget's coordinates.
+    int TickX(int value) const;
+
+    QSlider* m_slider;
+    std::vector<Mark> m_marks;
+};
+
 class CZoomSpeedBarWnd : public CDialogBar, public CZoomSpeedBar::View {
     Q_OBJECT
 public:
@@ -80,6 +115,8 @@ public:
     QSlider* ZoomSlider() const { return m_zoom; }
     QSlider* SpeedSlider() const { return m_speed; }
     QSlider* ShiftSlider() const { return m_shift; }
+    CSliderScale* ZoomScale() const { return m_zoomScale; }
+    CSliderScale* ShiftScale() const { return m_shiftScale; }
     QCheckBox* OriginalCheck() const { return m_original; }
     QLabel* SpeedLabel() const { return m_speedLabel; }
     QLabel* FrameTimeLabel() const { return m_frameTime; }
@@ -92,6 +129,8 @@ private:
     QSlider* m_zoom = nullptr;
     QSlider* m_speed = nullptr;
     QSlider* m_shift = nullptr;
+    CSliderScale* m_zoomScale = nullptr;
+    CSliderScale* m_shiftScale = nullptr;
     QCheckBox* m_original = nullptr;
     QLabel* m_speedLabel = nullptr;
     QLabel* m_frameTime = nullptr;
@@ -115,6 +154,8 @@ public:
 
     // The controls as they stand, for reading back.
     CImageToolUpper::ControlTexts ControlTexts() const;
+    // 適用 is the control of the apply command: it is enabled while the command is.
+    void FollowApplyCommand(QAction* apply);
 
     CCursorEdit* Swatch() const { return m_swatch; }
     QSpinBox* ColorSpin(int field) const { return m_spins[field]; }
@@ -194,6 +235,7 @@ public:
     void RowChanged(int row) override;
     void EnsureVisible(int row) override;
     void ShowLayerValues() override;
+    void ShowLayerCheck(int layer) override;
 
     CFigureKindList* List() const { return m_list; }
     CFigureKindModel* Model() const { return m_model; }

@@ -434,6 +434,7 @@ void CMainFrame::CreateDialogBars()
     CreateDialogBarAt(lower, 50, 150);
     auto* upper = new CImageToolUpperWnd(this);
     CreateDialogBarAt(upper, 50, 330);
+    upper->FollowApplyCommand(m_actions.Action(ID_APPLY_FIGURE));
     auto* plate = new CColorPlateBarWnd(this);
     CreateDialogBarAt(plate, 200, 200);
     // The plate's box on the image tool bar follows the plate, whoever shows or hides it.

@@ -45,8 +45,10 @@ inline constexpr const char* kFrameSuffix = "<AVI_sep>";
 // extensions is entered as a user-defined movie type and counts as a movie.
 bool IsMovieFile(const std::string& upperExt, int registerType);
 
-// The filter text of the input file patterns (the file tool bar's pattern combo).
-extern const char* const kInputFilterText;
+// The image and movie file types ("text(pattern)|pattern|...||", "All Files(*.*)" first): the
+// file dialogs that add or look for image files offer them, and the input file patterns (the
+// file tool bar's pattern combo) are the texts inside their parentheses.
+extern const char* const kImageFilesFilter;
 // The patterns offered for input files: the text inside each pair of parentheses of the
 // filter text, then "*" + each user format's extension, then "*.zvh".
 std::vector<std::string> BuildInputFilterList(std::string_view filterText,
@@ -138,6 +140,8 @@ public:
     int CollectCellAndStereoRows(int mode, int argument);
 
     // ----- rows from image files and movies
+    // fieldMode: 0 a row per image or frame; 1 two rows each, field 1 first; 2 or -1 field 2
+    // first.
     void AddImageFilesAsRows(const std::vector<std::string>& names, int fieldMode);
     void AddRowsFromNames(const std::vector<std::string>& names, int fieldMode);
     // Takes the ".REF" files out of `names` and returns them as row names "*|" + name.

@@ -182,8 +182,10 @@ void CZorvelDoc::AddRowsFromNames(const std::vector<std::string>& names, int fie
             number += step;
         }
     } else {
-        const std::string first(FieldLabel(fieldMode == 2 ? 2 : 1));
-        const std::string second(FieldLabel(fieldMode == 2 ? 1 : 2));
+        // The second field first: mode 2, or order -1 ("2,1") as the input list gives it.
+        const bool secondFirst = fieldMode == 2 || fieldMode < 0;
+        const std::string first(FieldLabel(secondFirst ? 2 : 1));
+        const std::string second(FieldLabel(secondFirst ? 1 : 2));
         for (const std::string& name : names) {
             rows.push_back(std::make_unique<CRowRecord>(kRowKindImage, name + " " + first + suffix,
                                                         static_cast<int>(number), ""));
@@ -225,12 +227,14 @@ std::vector<std::string> CZorvelDoc::SplitReferenceFiles(std::vector<std::string
 // =============================================================================================
 // Input patterns and the image folder
 
-const char* const kInputFilterText =
-    "すべてのファイル (*.*)|AVI ムービー (*.avi)|ビットマップ (*.bmp)|録画 (*.dvr-ms)|"
-    "GIF (*.gif)|JPEG (*.jpg)|QuickTime (*.mov)|MPEG-4 (*.mp4)|MPEG (*.mpg)|MPEG (*.mpeg)|"
-    "AVCHD (*.mts)|MXF (*.mxf)|MPEG-1 (*.m1v)|MPEG-2 TS (*.m2t)|MPEG-2 (*.m2v)|PICT (*.pct)|"
-    "PICT (*.pict)|PNG (*.png)|TIFF (*.tif)|TIFF (*.tiff)|DVD (*.vob)|Windows Media (*.wmv)|"
-    "Bayer (*.g)|Bayer (*.i1g)|Bayer (*.i2g)|Raw (*.r)";
+const char* const kImageFilesFilter =
+    "All Files(*.*)|*.*|AVI(*.avi)|*.avi|BMP(*.bmp)|*.bmp|DVR-MS(*.dvr-ms)|*.dvr-ms|"
+    "GIF(*.gif)|*.gif|JPEG(*.jpg)|*.jpg|QTime(*.mov)|*.mov|QTime(*.mp4)|*.mp4|"
+    "MPEG(*.mpg)|*.mpg|MPEG(*.mpeg)|*.mpeg|AVCHD(*.mts)|*.mts|SMPTE(*.mxf)|*.mxf|"
+    "MPEG(*.m1v)|*.m1v|HDV(*.m2t)|*.m2t|MPEG(*.m2v)|*.m2v|QTime(*.pct)|*.pct|"
+    "QTime(*.pict)|*.pict|QTime(*.png)|*.png|TIFF(*.tif)|*.tif|TIFF(*.tiff)|*.tiff|"
+    "DVD(*.vob)|*.vob|WinMedia(*.wmv)|*.wmv|MEGAPLUS(*.g)|*.g|DIG98 Frame(*.i1g)|*.i1g|"
+    "DIG98 rectangle(*.i2g)|*i2g|Nexus6(*.r)|*.r||";
 
 std::vector<std::string> BuildInputFilterList(std::string_view filterText,
                                               const std::vector<std::string>& userExtensions)
@@ -255,7 +259,7 @@ void CZorvelDoc::BuildInputPatterns()
     std::vector<std::string> extensions;
     for (const auto& format : UserImageFormats())
         extensions.push_back(format->m_extension);
-    m_filterPatterns = BuildInputFilterList(kInputFilterText, extensions);
+    m_filterPatterns = BuildInputFilterList(kImageFilesFilter, extensions);
     m_nFilterCount = static_cast<int>(m_filterPatterns.size());
     m_nFilterIndex = 0;
     m_strInputFilter = m_filterPatterns.front();

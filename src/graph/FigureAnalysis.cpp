@@ -10,6 +10,8 @@
 #include "graph/PlotScale.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "shell/ShellDoc.h"
+#include "tracking/ChainRun.h"
 #include "tracking/TracerContext.h"
 #include "tracking/ViewRuns.h"
 
@@ -18,6 +20,14 @@
 #include <memory>
 
 namespace {
+
+// A scan that failed: the reason when it ran out of the image (as the tracer says it), then
+// that the measuring points are invalid.
+void ReportFailedScan(CProfileScanner& scanner)
+{
+    ShowTrackingNotice(DocExtras(), scanner.TakeNotice());
+    platform::MessageBox(kInputPointsInvalid);
+}
 
 // The normal of a direction: turned by -90 degrees (times (0, -1) as complex numbers).
 Vec2 NormalOf(Vec2 u)
@@ -299,8 +309,7 @@ int CFigureAnalysis::DisplayProfile(CTracerContext& context, CElement* box, bool
     CProfileScanner& scanner = context.Scanner();
     scanner.bandValue = 0.0;
     if (scanner.Scan(m_ptMeasureA, n, u, values.data(), L, N, w, w, 2 * w + 1) != 0) {
-        scanner.TakeNotice();
-        platform::MessageBox(kInputPointsInvalid);
+        ReportFailedScan(scanner);
         return 0;
     }
     for (double& v : values)
@@ -428,8 +437,7 @@ int CFigureAnalysis::WalkRidgeCourse(CTracerContext& context)
             const Vec2 p = a + static_cast<double>(k) * sv;
             scanner.bandValue = 0.0;
             if (scanner.Scan(p, n, u, values.data(), Lw, Nw, ww, ww, 2 * ww + 1) != 0) {
-                scanner.TakeNotice();
-                platform::MessageBox(kInputPointsInvalid);
+                ReportFailedScan(scanner);
                 return 0;
             }
             const COLORREF color =
@@ -500,8 +508,7 @@ int CFigureAnalysis::WalkRidgeCourse(CTracerContext& context)
     std::vector<double> profile(static_cast<std::size_t>(N)), px(static_cast<std::size_t>(N));
     scanner.bandValue = 0.0;
     if (scanner.Scan(a, n, u, profile.data(), L, N, w, w, 2 * w + 1) != 0) {
-        scanner.TakeNotice();
-        platform::MessageBox(kInputPointsInvalid);
+        ReportFailedScan(scanner);
         return 0;
     }
     if (s.windowGuide)

@@ -262,14 +262,16 @@ bool CFigureKindBar::UnmarkRow(int row)
 
 int CFigureKindBar::ShowLayerRows(int layer)
 {
+    layer = layer == LAYER_REF ? LAYER_REF : LAYER_BMP;
     int changed = 0;
     for (int i = 0; i < RowCount(); ++i)
         if (RowAt(i).entry->layer == layer && CheckRow(i))
             ++changed;
-    m_layerShown[layer == LAYER_REF ? 1 : 0] = true;
     RecountSelection();
+    // Ticked even when the layer has no row yet: the user's tick stands.
+    m_layerShown[layer] = true;
     if (m_view)
-        m_view->ShowLayerValues();
+        m_view->ShowLayerCheck(layer);
     return changed;
 }
 
@@ -296,7 +298,7 @@ void CFigureKindBar::ToggleRow(int row)
         m_layerShown[layer] = r.checked;
         RecountSelection();
         if (m_view)
-            m_view->ShowLayerValues();
+            m_view->ShowLayerCheck(layer);
     }
     Changed(row);
     RefreshVisibleFigures();
@@ -330,7 +332,7 @@ void CFigureKindBar::OnLayerCheck(int layer, bool ticked)
         changed = HideLayerRows(layer);
         m_layerShown[layer] = false;
         if (m_view)
-            m_view->ShowLayerValues();
+            m_view->ShowLayerCheck(layer);
     }
     Recompute();
     if (changed)

@@ -26,6 +26,8 @@ public:
         virtual void EnsureVisible(int row) = 0;
         // The layer radio buttons and the two check boxes show the bar's values.
         virtual void ShowLayerValues() = 0;
+        // One layer's check box shows its value; the other controls stay as they are.
+        virtual void ShowLayerCheck(int layer) = 0;
     };
 
     struct Row {
@@ -75,6 +77,8 @@ public:
     bool IsRowMarked(int row) const { return RowAt(row).marked; }
     bool MarkRow(int row);
     bool UnmarkRow(int row);
+    // Checks every row of the layer and ticks its box (the other box shows its recounted value
+    // at the bar's next refresh); the number of rows changed.
     int ShowLayerRows(int layer);
     int HideLayerRows(int layer);
     // A click on the row's state image.

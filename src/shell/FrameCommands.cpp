@@ -158,7 +158,7 @@ void RegisterFrameMessageCommands(CCommandMap& map, CZorvelDoc& doc, CShellDocEx
     map.Set(
         ID_STOP_TRACKING, [&doc, &extras] { StopChainWorker(doc, extras, false); },
         [&doc](CmdUI& ui) { ui.enabled = doc.m_bWorkerRunning != 0; });
-    // The image tool bar's button applies the edit itself.
+    // The image tool bar's 適用 follows this rule; the button applies the edit itself.
     map.Set(
         ID_APPLY_FIGURE, [] {},
         [](CmdUI& ui) { ui.enabled = ImageToolUpper().GetSelectedFigure() != nullptr; });

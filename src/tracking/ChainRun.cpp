@@ -330,11 +330,16 @@ void CChainTracking::OnChainMiss(Vec2 point)
     AddPoint(point, true);
 }
 
+void ShowTrackingNotice(const CShellDocExtras& extras, TrackingNotice notice)
+{
+    if (!extras.queueRunFlag && notice != TrackingNotice::None)
+        platform::MessageBox(TrackingNoticeText(notice));
+}
+
 void CChainTracking::OnChainNotice(TrackingNotice notice)
 {
-    // The worker never shows a message itself; a queue run shows none at all.
-    if (!m_extras.queueRunFlag && notice != TrackingNotice::None)
-        platform::MessageBox(TrackingNoticeText(notice));
+    // The worker never shows a message itself.
+    ShowTrackingNotice(m_extras, notice);
 }
 
 void CChainTracking::OnChainDone()

@@ -73,6 +73,10 @@ void PostChainMessage(const ChainPost& post);
 // waited for (it stays held, so its pending posts still report the run).
 void StopChainWorker(CZorvelDoc& doc, CShellDocExtras& extras, bool join);
 
+// A tracer's or a profile scan's notice in a message box (nothing for None); a queue run shows
+// none, its results report the condition.
+void ShowTrackingNotice(const CShellDocExtras& extras, TrackingNotice notice);
+
 // The text of a run's report (without the trailing colour choice).
 std::string ChainReportText(const ChainRunStats& stats, std::uint64_t endMs);
 

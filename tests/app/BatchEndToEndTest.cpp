@@ -336,8 +336,8 @@ struct FftEndToEnd : BatchEndToEnd {
     // double click on its row.
     void ShowFirstFrame(int frames)
     {
-        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
-            *Inputs(), QString::fromUtf8("全選択 + 格納"), QString::fromUtf8("　　　フレーム")));
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*Inputs(), {},
+                                                         QString::fromUtf8("全選択 + 格納")));
         CZorvelView* rows = RowList();
         ASSERT_NE(rows, nullptr);
         ASSERT_TRUE(WaitFor([&] { return rows->Logic().ItemCount() >= frames; }));

@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTranslator>
 #include <chrono>
@@ -173,6 +175,70 @@ TEST_F(DialogBars, ZoomAndSpeedSlidersDriveTheViewAndTheSpeed)
     EXPECT_EQ(log.Count(HINT_IMAGE_ZOOM), 1);
 }
 
+// Each scale text is drawn centred on its value's tick, where the slider's style draws that
+// tick (half a handle in from the value's handle position), at the bar's size and wider.
+TEST_F(DialogBars, ScaleTextsStandUnderTheirTicks)
+{
+    auto* bar = Bar<CZoomSpeedBarWnd>(IDD_ZOOM_SPEED_BAR);
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Spin(10);
+    struct Case {
+        CSliderScale* scale;
+        QSlider* slider;
+        QStringList texts;
+        std::vector<int> values;
+    };
+    const Case cases[] = {
+        {bar->ZoomScale(), bar->ZoomSlider(), {"0.25", "1", "5", "10"}, {0, 4, 9, 14}},
+        {bar->ShiftScale(), bar->ShiftSlider(), {"8", "10", "12", "14", "16"}, {0, 2, 4, 6, 8}}};
+    for (int wider : {0, 150}) {
+        bar->resize(bar->width() + wider, bar->height());
+        Spin(10);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.texts.join(' ').toStdString() + " wider by " + std::to_string(wider));
+            ASSERT_NE(c.scale, nullptr);
+            ASSERT_EQ(c.scale->MarkCount(), c.texts.size());
+            QStyleOptionSlider o;
+            o.initFrom(c.slider);
+            const int len = c.slider->style()->pixelMetric(QStyle::PM_SliderLength, &o, c.slider);
+            // The columns the scale's texts ink.
+            const QImage drawn = c.scale->grab().toImage();
+            const QRgb paper = drawn.pixel(drawn.width() / 2, 0);
+            std::vector<bool> ink(static_cast<std::size_t>(drawn.width()), false);
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    if (qGray(drawn.pixel(x, y)) < qGray(paper) - 60)
+                        ink[static_cast<std::size_t>(x)] = true;
+            QRect previous;
+            for (int i = 0; i < c.scale->MarkCount(); ++i) {
+                const CSliderScale::Mark& m = c.scale->MarkAt(i);
+                EXPECT_EQ(m.text, c.texts[i]);
+                const int tick =
+                    QStyle::sliderPositionFromValue(c.slider->minimum(), c.slider->maximum(),
+                                                    c.values[i], c.slider->width() - len) +
+                    len / 2;
+                const QRect r = c.scale->MarkRect(i);
+                EXPECT_NEAR(c.scale->mapToGlobal(r.center()).x(),
+                            c.slider->mapToGlobal(QPoint(tick, 0)).x(), 2)
+                    << m.text.toStdString();
+                EXPECT_TRUE(c.scale->rect().contains(r)) << m.text.toStdString();
+                EXPECT_TRUE(std::any_of(ink.begin() + r.left(), ink.begin() + r.right() + 1,
+                                        [](bool b) { return b; }))
+                    << m.text.toStdString();
+                if (i > 0) {
+                    EXPECT_LT(previous.right(), r.left());
+                }
+                for (int x = previous.isNull() ? 0 : previous.right() + 2; x < r.left() - 1; ++x)
+                    EXPECT_FALSE(ink[static_cast<std::size_t>(x)]) << "ink at " << x;
+                previous = r;
+            }
+        }
+    }
+    // At start the display shift is 4 (a 12-bit display): the handle stands under "12".
+    EXPECT_EQ(bar->ShiftSlider()->value(), 4);
+}
+
 TEST_F(DialogBars, TheFirstShiftTablesShowTheZoomAndSpeedBar)
 {
     if (theRGBquad.ShiftTablesBuilt())
@@ -226,27 +292,35 @@ TEST_F(DialogBars, ImageToolBarColoursAndTheColourPlate)
 TEST_F(DialogBars, ApplyingTypedFieldsMovesTheSelectedFigure)
 {
     auto* upper = Bar<CImageToolUpperWnd>(IDD_IMAGE_TOOL_UPPER);
+    upper->show();
     Doc().SetActiveLayer(LAYER_BMP);
     CElement* dot = Doc().RegisterFigure(std::make_unique<CDot>(10, 20, 0, 1), 1, 0);
+    // No figure selected: 適用 is grey, a click on it changes nothing.
+    app->OnIdle();
+    EXPECT_EQ(upper->DescriptionLabel()->text(), "----");
+    EXPECT_FALSE(upper->ApplyButton()->isEnabled());
+    log.hints.clear();
+    QTest::mouseClick(upper->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(log.Count(HINT_REDRAW_IMAGE), 0);
+
     ImageToolUpper().SelectFigure(dot);
     EXPECT_TRUE(upper->FieldEdit(0)->isEnabled());
     EXPECT_EQ(upper->DescriptionLabel()->text(), "Dot  1 / 1\nto be customized.");
-    Frame().Actions().UpdateAll();
-    EXPECT_TRUE(Frame().Actions().Action(ID_APPLY_FIGURE)->isEnabled());
+    app->OnIdle();
+    EXPECT_TRUE(upper->ApplyButton()->isEnabled());
     upper->FieldEdit(0)->setText(QStringLiteral("33"));  // Hy: the column
     upper->FieldEdit(1)->setText(QStringLiteral("44"));  // Vx: the row
-    log.hints.clear();
-    upper->ApplyButton()->click();
+    QTest::mouseClick(upper->ApplyButton(), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(dot->GetPosition().imag(), 33);
     EXPECT_DOUBLE_EQ(dot->GetPosition().real(), 44);
     EXPECT_EQ(log.Count(HINT_REDRAW_IMAGE), 1);
-    // Deleted figures are dropped from the bar at the next idle pass.
+    // Deleted figures are dropped from the bar at the next idle pass, and 適用 greys.
     Doc().RemoveFigure(dot);
     Doc().ClearUndoList(Doc().GetUndoList(LAYER_BMP));
     app->OnIdle();
     EXPECT_EQ(upper->DescriptionLabel()->text(), "----");
     EXPECT_FALSE(upper->FieldEdit(0)->isEnabled());
-    EXPECT_FALSE(Frame().Actions().Action(ID_APPLY_FIGURE)->isEnabled());
+    EXPECT_FALSE(upper->ApplyButton()->isEnabled());
 }
 
 TEST_F(DialogBars, FigureKindListClicks)
@@ -288,6 +362,31 @@ TEST_F(DialogBars, FigureKindListClicks)
     lower->LayerButton(LAYER_BMP)->click();
     EXPECT_EQ(Doc().m_nActiveLayer, LAYER_BMP);
     EXPECT_EQ(Frame().Bar("Draw tools")->ToolSetId(), kDrawToolsImageLayer);
+}
+
+// A fresh start has no figures: a layer box unticked and ticked again stays ticked, and the
+// other box keeps its tick.
+TEST_F(DialogBars, ALayerBoxTickedAgainStaysTicked)
+{
+    auto* lower = Bar<CImageToolLowerWnd>(IDD_IMAGE_TOOL_LOWER);
+    ASSERT_NE(lower, nullptr);
+    lower->show();
+    for (int layer : {LAYER_BMP, LAYER_REF}) {
+        SCOPED_TRACE(layer);
+        QCheckBox* box = lower->LayerCheck(layer);
+        QCheckBox* other = lower->LayerCheck(1 - layer);
+        ASSERT_TRUE(box->isChecked());
+        ASSERT_TRUE(other->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_TRUE(other->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(other->isChecked());
+        Spin(10);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(other->isChecked());
+    }
 }
 
 TEST_F(DialogBars, FftOptionsBarOfTheGraphWindow)

@@ -350,8 +350,8 @@ TEST_F(FlagellumEndToEnd, TracedFramesGiveTheWavesCurvatureAndShearAngle)
         ASSERT_TRUE(
             WaitFor([&] { return !files->Model().Listing() && files->Model().rowCount() == 1; }));
     }
-    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*files, QString::fromUtf8("全選択 + 格納"),
-                                                     QString::fromUtf8("　　　フレーム")));
+    ASSERT_TRUE(
+        testsupport::ChooseFromInputListMenu(*files, {}, QString::fromUtf8("全選択 + 格納")));
     ASSERT_NE(RowList(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return RowList()->Logic().ItemCount() == kFrames + 2; }))
         << RowList()->Logic().ItemCount();

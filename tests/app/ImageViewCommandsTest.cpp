@@ -39,6 +39,7 @@
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ViewRegistry.h"
 
+#include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
@@ -553,6 +554,26 @@ TEST_F(ImageViewCommands, SubtractionBackgroundLeavesTheBoxChecked)
     EXPECT_TRUE(subtractBox(IDC_SUBTRACT)->isChecked());
     EXPECT_EQ(theProcessSettings.SubtractBackground, 1);
     EXPECT_TRUE(ui->messages.empty());
+}
+
+// A scan box drawn mostly off a small image: "Do Scan Density" says first that the scan ran
+// out of the image, then that the points are invalid (real boxes, answered with Return).
+TEST_F(ImageViewCommands, ScanDensityOffTheImageSaysWhy)
+{
+    CCiliaView& view = StartShown();
+    CCiliaViewLogic& logic = view.Cilia();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("small.bmp", 16, 12), "画像ファイル読み込み(Image file)");
+    ASSERT_EQ(logic.Zoom(), 1.0);
+    Doc().SetActiveLayer(LAYER_BMP);
+    Trigger(ID_FIG_BXPROFILE);
+    Drag(view, {14, 10}, {120, 90});
+    const CFigureList* boxes = Doc().GetFigureList(ID_FIG_BXPROFILE, LAYER_BMP);
+    ASSERT_TRUE(boxes && boxes->size() == 1u);
+    KeyAnsweredBoxes answered;
+    Trigger(ID_DO_SCAN_DENSITY);
+    EXPECT_EQ(answered.texts, (std::vector<std::string>{
+                                  "Scanning out of area!\n\nAdjust the size of tracking box.\n",
+                                  kInputPointsInvalid}));
 }
 
 // The measurements on figures take the kind's last figure of the image layer, also while the

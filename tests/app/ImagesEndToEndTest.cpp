@@ -85,11 +85,14 @@ struct ImagesEndToEnd : AppFixture {
             if (!menu)
                 return;
             QAction* found = nullptr;
-            for (QAction* a : menu->actions())
-                if (a->menu() && a->text() == sub)
+            for (QAction* a : menu->actions()) {
+                if (sub.isEmpty() && !a->menu() && a->text() == item && !found)
+                    found = a;
+                if (!sub.isEmpty() && a->menu() && a->text() == sub)
                     for (QAction* b : a->menu()->actions())
                         if (b->text() == item)
                             found = b;
+            }
             menu->close();
             if (found && found->isEnabled() && !chosen) {
                 chosen = true;
@@ -234,9 +237,8 @@ TEST_F(ImagesEndToEnd, FolderRowsDrawnFiguresSaveQuitStartAgainOpen)
     ASSERT_TRUE(WaitFor([&] {
         return !Inputs()->Model().Listing() && Inputs()->Model().rowCount() == 3;
     })) << Inputs()->Model().rowCount();
-    // 全選択 + 格納 > フレーム: each image becomes a row (single-page TIFFs first).
-    ASSERT_TRUE(
-        ChooseFromInputMenu(QStringLiteral("全選択 + 格納"), QStringLiteral("　　　フレーム")));
+    // 全選択 + 格納: each image becomes a row (single-page TIFFs first).
+    ASSERT_TRUE(ChooseFromInputMenu({}, QStringLiteral("全選択 + 格納")));
     ASSERT_EQ(RowNames(),
               (std::vector<std::string>{"b.tif", "a.bmp", "c.jpg", "Select Image", "No. Intval"}));
 
@@ -397,8 +399,7 @@ TEST_F(ImagesEndToEnd, FolderThePointFileCannotHoldIsRefusedByName)
     ASSERT_TRUE(
         WaitFor([&] { return !Inputs()->Model().Listing() && Inputs()->Model().rowCount() == 1; }));
     ui->messages.clear();
-    ASSERT_TRUE(
-        ChooseFromInputMenu(QStringLiteral("全選択 + 格納"), QStringLiteral("　　　フレーム")));
+    ASSERT_TRUE(ChooseFromInputMenu({}, QStringLiteral("全選択 + 格納")));
     EXPECT_EQ(RowNames(), before);
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_NE(ui->messages[0].text.find((unfit / "").string()), std::string::npos)
@@ -409,8 +410,7 @@ TEST_F(ImagesEndToEnd, FolderThePointFileCannotHoldIsRefusedByName)
     ASSERT_TRUE(
         WaitFor([&] { return !Inputs()->Model().Listing() && Inputs()->Model().rowCount() == 1; }));
     ui->messages.clear();
-    ASSERT_TRUE(
-        ChooseFromInputMenu(QStringLiteral("全選択 + 格納"), QStringLiteral("　　　フレーム")));
+    ASSERT_TRUE(ChooseFromInputMenu({}, QStringLiteral("全選択 + 格納")));
     EXPECT_TRUE(ui->messages.empty());
     EXPECT_EQ(Doc().m_params.Image_file_path, (fit / "").string());
     const fs::path saved = dir / "fit.zvh";

@@ -177,8 +177,8 @@ TEST_F(SwimEndToEnd, ABoxTracedCellGivesItsVelocitiesInTheResultFile)
         WaitFor([&] { return !inputs->Model().Listing() && inputs->Model().rowCount() == 1; }));
 
     // Every frame of the movie becomes a row.
-    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*inputs, QString::fromUtf8("全選択 + 格納"),
-                                                     QString::fromUtf8("　　　フレーム")));
+    ASSERT_TRUE(
+        testsupport::ChooseFromInputListMenu(*inputs, {}, QString::fromUtf8("全選択 + 格納")));
     ASSERT_EQ(Doc().m_rowList.size(), static_cast<std::size_t>(kFrames + 2));
     EXPECT_EQ(Doc().m_rowList[0]->m_strName, "cell.avi");
 

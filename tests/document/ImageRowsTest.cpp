@@ -649,7 +649,7 @@ TEST(ImageRowsPlain, ReferenceImageMean)
 
 TEST(InputFilters, PatternsInParenthesesThenUserFormatsThenPointFiles)
 {
-    const auto list = BuildInputFilterList(kInputFilterText, {".RAW", ".B16"});
+    const auto list = BuildInputFilterList(kImageFilesFilter, {".RAW", ".B16"});
     const std::vector<std::string> head = {"*.*", "*.avi", "*.bmp", "*.dvr-ms", "*.gif"};
     ASSERT_EQ(list.size(), 26u + 2u + 1u);
     EXPECT_TRUE(std::equal(head.begin(), head.end(), list.begin()));

@@ -7,12 +7,14 @@
 #include "imageview/ImageViewTestSupport.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "shell/ShellDoc.h"
 #include "support/TestSupport.h"
 #include "tracking/ViewRuns.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -284,6 +286,63 @@ TEST_F(Analysis, ZeroSizeFiguresAndMissingImage)
     analysis.m_image = [] { return static_cast<const CDib*>(nullptr); };
     analysis.ScanDensity(&flat, true);
     EXPECT_FALSE(analysis.CanRun(ID_FIG_BXPROFILE));
+}
+
+// Wherever the image view scans a profile, one that lies mostly outside the image says so
+// before "Input points invalid!"; during the tracking pane's queue run only the second shows.
+TEST_F(Analysis, ScansOutOfTheImageSayWhy)
+{
+    // A bright vertical ridge along column 60.
+    image = GreyImage(120, 120, 0);
+    for (int r = 0; r < 120; ++r)
+        for (int c = 0; c < 120; ++c)
+            image->RowPtr(r)[c] =
+                static_cast<std::uint8_t>(20 + 200 * std::exp(-0.5 * std::pow((c - 60) / 1.5, 2)));
+    doc.SetActiveLayer(LAYER_BMP);
+    CParamRecord& p = doc.GetParamRecord();
+    const int savedLength = p.scan_length;
+    struct Case {
+        const char* scan;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"scan density of a box beyond the image's corner",
+         [&] {
+             CBoxProfile box(300, 300, 310, 340, 0x0040ff, 1);
+             analysis.ScanDensity(&box, true);
+         }},
+        {"ridge walk beyond the image",
+         [&] {
+             CLinePeak line(400, 461, 430, 461, 0x800080, 1);
+             analysis.WalkRidge(&line);
+         }},
+        {"the ridge walk's last profile, longer than the image is wide",
+         [&] {
+             p.scan_length = 500;
+             CLinePeak line(50, 61, 80, 61, 0x800080, 1);
+             analysis.WalkRidge(&line);
+         }},
+    };
+    const std::string outOfArea(TrackingNoticeText(TrackingNotice::ScanOutOfArea));
+    ASSERT_EQ(outOfArea, "Scanning out of area!\n\nAdjust the size of tracking box.\n");
+    for (int queueRun : {0, 1})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.scan) + (queueRun ? ", queue run" : ""));
+            p.scan_length = savedLength;
+            DocExtras().queueRunFlag = queueRun;
+            ui.Clear();
+            c.run();
+            DocExtras().queueRunFlag = 0;
+            std::vector<std::string> said;
+            for (const auto& m : ui.messages)
+                said.push_back(m.text);
+            std::vector<std::string> expected;
+            if (!queueRun)
+                expected.push_back(outOfArea);
+            expected.push_back(kInputPointsInvalid);
+            EXPECT_EQ(said, expected);
+        }
+    p.scan_length = savedLength;
 }
 
 TEST_F(Analysis, RidgeWalkFollowsAClearRidge)

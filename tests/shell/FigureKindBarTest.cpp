@@ -33,10 +33,12 @@ struct FakeView : CFigureKindBar::View {
     int resets = 0;
     std::vector<int> changed;
     int layerShows = 0;
+    std::vector<int> boxShows;
     void RowsReset() override { ++resets; }
     void RowChanged(int row) override { changed.push_back(row); }
     void EnsureVisible(int) override {}
     void ShowLayerValues() override { ++layerShows; }
+    void ShowLayerCheck(int layer) override { boxShows.push_back(layer); }
 };
 
 // Confirms every registration question.
@@ -168,6 +170,23 @@ TEST_F(FigureKind, TheLayerCheckBoxesHideAndShowAllRowsOfTheirLayer)
     EXPECT_TRUE(bar.LayerShown(LAYER_BMP));
     EXPECT_EQ(bar.ShownRowCount(LAYER_BMP), 2);
     EXPECT_EQ(doc.m_visibleFigures.size(), 3u);
+}
+
+// A layer without rows: the tick stands, and only the clicked box is shown again.
+TEST_F(FigureKind, ATickedLayerBoxStaysTickedWithoutRows)
+{
+    view.boxShows.clear();
+    const int refreshes = view.layerShows;
+    for (int layer : {LAYER_BMP, LAYER_REF}) {
+        SCOPED_TRACE(layer);
+        bar.OnLayerCheck(layer, false);
+        EXPECT_FALSE(bar.LayerShown(layer));
+        bar.OnLayerCheck(layer, true);
+        EXPECT_TRUE(bar.LayerShown(layer));
+        EXPECT_EQ(view.boxShows, (std::vector<int>{layer, layer}));
+        view.boxShows.clear();
+    }
+    EXPECT_EQ(view.layerShows, refreshes);
 }
 
 TEST_F(FigureKind, LayerRadioSetsTheDocumentsLayer)

@@ -458,32 +458,34 @@ void CFinpView::FillMenu(QMenu& menu)
 {
     const bool any = Model().rowCount() > 0;
     const bool selection = !SelectedRows().empty();
-    auto add = [&menu](QMenu* into, const char* text, bool enabled, auto handler) {
-        QAction* a = (into ? into : &menu)->addAction(QString::fromUtf8(text));
+    auto add = [&menu](const char* text, bool enabled, auto handler) {
+        QAction* a = menu.addAction(QString::fromUtf8(text));
         a->setEnabled(enabled);
         QObject::connect(a, &QAction::triggered, &menu, handler);
     };
-    add(nullptr, "全選択", any, [this] { SelectAll(); });
+    add("全選択", any, [this] { SelectAll(); });
     menu.addSeparator();
-    QMenu* all = menu.addMenu(QStringLiteral("全選択 + 格納"));
-    all->setEnabled(any);
-    add(all, "　　　フレーム", any, [this] {
+    // Each store command is followed by its indented frame and field variants.
+    add("全選択 + 格納", any, [this] {
         SelectAll();
         OnSelect();
     });
-    add(all, "　　　フィールド　（１，２）", any, [this] {
+    add("　　　フレーム", any, [this] {
+        SelectAll();
+        OnSelect();
+    });
+    add("　　　フィールド　（１，２）", any, [this] {
         SelectAll();
         OnSelectFields(1);
     });
-    add(all, "　　　フィールド　（２，１）", any, [this] {
+    add("　　　フィールド　（２，１）", any, [this] {
         SelectAll();
         OnSelectFields(-1);
     });
-    QMenu* chosen = menu.addMenu(QStringLiteral("選択されたファイルを格納"));
-    chosen->setEnabled(selection);
-    add(chosen, "　　　フレーム", selection, [this] { OnSelect(); });
-    add(chosen, "　　　フィールド　（１，２）", selection, [this] { OnSelectFields(1); });
-    add(chosen, "　　　フィールド　（２，１）", selection, [this] { OnSelectFields(-1); });
+    add("選択されたファイルを格納", selection, [this] { OnSelect(); });
+    add("　　　フレーム", selection, [this] { OnSelect(); });
+    add("　　　フィールド　（１，２）", selection, [this] { OnSelectFields(1); });
+    add("　　　フィールド　（２，１）", selection, [this] { OnSelectFields(-1); });
     FillBatchMenu(menu);
 }
 

@@ -611,6 +611,4 @@ void CFinpView::FillBatchMenu(QMenu& menu)
     });
     add(fft, "選択されたファイルを FFT", selection && fftLinked,
         [this] { RunBatchOnSelection(2); });
-    menu.addSeparator();
-    add(&menu, "変換", selection, [this] { OnConvert(); });
 }

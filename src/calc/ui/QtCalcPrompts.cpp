@@ -1,17 +1,10 @@
 #include "calc/ui/QtCalcPrompts.h"
 
 #include "calc/ui/LengthDialog.h"
+#include "document/ZorvelDoc.h"
 #include "shell/AppState.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/ResultFileDialog.h"
-
-namespace {
-
-constexpr const char* kImageFileFilter =
-    "Image and movie files|*.bmp;*.dib;*.tif;*.tiff;*.jpg;*.jpeg;*.avi;*.mov;*.mp4;*.mpg;*.mpeg;"
-    "*.m1v;*.m2v;*.m2t;*.mts;*.mxf;*.vob;*.wmv;*.dvr-ms|All Files(*.*)|*.*||";
-
-}  // namespace
 
 std::vector<std::string>* CalcFolderHistory(const char* name)
 {
@@ -48,7 +41,7 @@ std::optional<std::string> CQtCalcPrompts::ChooseImageFile(const std::string& ti
                                                            const std::string& folder)
 {
     CFileDialogEx dialog(1, QString(), QString(), CFileDialogEx::Mode::OpenExisting,
-                         kImageFileFilter, m_parent ? m_parent->window() : nullptr,
+                         kImageFilesFilter, m_parent ? m_parent->window() : nullptr,
                          CalcFolderHistory("DirHistBar"), QStringLiteral("選択"));
     dialog.setWindowTitle(QString::fromStdString(title));
     if (!folder.empty())

@@ -159,6 +159,8 @@ CDialogTailDelete::CDialogTailDelete(TailDialogValues& values, QWidget* parent)
     row->addWidget(m_edit);
     layout->addLayout(row);
     AddOkCancel(this, layout);
+    // The caption tells the tip, end and restart questions apart: it shows whole.
+    setMinimumWidth(CaptionWidth(*this, windowTitle()));
 }
 
 void CDialogTailDelete::accept()

@@ -190,15 +190,6 @@ public:
         return dialog.exec() == QDialog::Accepted;
     }
 
-    static constexpr const char* kImageFilesFilter =
-        "All Files(*.*)|*.*|AVI(*.avi)|*.avi|BMP(*.bmp)|*.bmp|DVR-MS(*.dvr-ms)|*.dvr-ms|"
-        "GIF(*.gif)|*.gif|JPEG(*.jpg)|*.jpg|QTime(*.mov)|*.mov|QTime(*.mp4)|*.mp4|"
-        "MPEG(*.mpg)|*.mpg|MPEG(*.mpeg)|*.mpeg|AVCHD(*.mts)|*.mts|SMPTE(*.mxf)|*.mxf|"
-        "MPEG(*.m1v)|*.m1v|HDV(*.m2t)|*.m2t|MPEG(*.m2v)|*.m2v|QTime(*.pct)|*.pct|"
-        "QTime(*.pict)|*.pict|QTime(*.png)|*.png|TIFF(*.tif)|*.tif|TIFF(*.tiff)|*.tiff|"
-        "DVD(*.vob)|*.vob|WinMedia(*.wmv)|*.wmv|MEGAPLUS(*.g)|*.g|DIG98 Frame(*.i1g)|*.i1g|"
-        "DIG98 rectangle(*.i2g)|*i2g|Nexus6(*.r)|*.r||";
-
 private:
     CFrameServices* Frame() const { return CFrameServices::Of(m_view); }
     QPointer<QWidget> m_view;

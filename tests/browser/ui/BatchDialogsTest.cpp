@@ -20,6 +20,7 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "shell/AppState.h"
+#include "shell/CommandMap.h"
 #include "shell/FolderHistory.h"
 #include "widgets/ui/DialogTiffOptions.h"
 
@@ -32,15 +33,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -498,31 +496,13 @@ public:
     int asked = 0;
 };
 
-// The right button on the input list and its "変換"; false when it was not there or greyed.
-bool ChooseConvertFromTheMenu(CFinpView& list)
+// The convert command (32807), as the main menu's item or the tool bar's button gives it to the
+// input list; false when it is greyed.
+bool ChooseConvert(CFinpView& list)
 {
-    bool chosen = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || chosen)
-            return;
-        for (QAction* a : menu->actions())
-            if (a->text() == QString::fromUtf8("変換") && a->isEnabled()) {
-                chosen = true;
-                menu->setActiveAction(a);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
-    poll.start();
-    QWidget* viewport = list.Report()->viewport();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                            viewport->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(viewport, &event);
-    return chosen;
+    CCommandMap map;
+    list.RegisterCommands(map);
+    return map.Execute(32807);
 }
 
 }  // namespace
@@ -583,7 +563,7 @@ TEST(FinpBatch, EachOpeningOffersOverwriteAllAndTheRunFollowsTheChoice)
                     QString::fromStdString((out / "cell_000.bmp").string()));
                 dlg.accept();
             });
-            ASSERT_TRUE(ChooseConvertFromTheMenu(list));
+            ASSERT_TRUE(ChooseConvert(list));
             ASSERT_TRUE(WaitFor([&] { return !list.BatchRunning() && script.Pending() == 0; }));
         }
         EXPECT_TRUE(offered);
@@ -605,7 +585,7 @@ TEST(FinpBatch, EachOpeningOffersOverwriteAllAndTheRunFollowsTheChoice)
 
 // The first conversion of an input list over a selection offers divisions of 50 files, or of
 // the whole selection when it holds no more than that. The files are chosen with Ctrl+A and
-// "変換" from the list's menu; the dialog is left with Escape.
+// converted by the convert command; the dialog is left with Escape.
 TEST(FinpBatch, TheFirstConversionOffersDivisionsOfFifty)
 {
     struct Case {
@@ -637,7 +617,7 @@ TEST(FinpBatch, TheFirstConversionOffersDivisionsOfFifty)
                 offered = dlg.Edit(1442)->text();
                 QTest::keyClick(&dlg, Qt::Key_Escape);
             });
-            ASSERT_TRUE(ChooseConvertFromTheMenu(list));
+            ASSERT_TRUE(ChooseConvert(list));
             ASSERT_TRUE(WaitFor([&] { return script.Pending() == 0; }));
         }
         EXPECT_EQ(offered.toStdString(), c.offered);

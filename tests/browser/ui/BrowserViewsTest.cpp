@@ -369,10 +369,9 @@ TEST(FileLists, CommandsChosenWhileAFolderIsListedTakeTheWholeFolder)
     EXPECT_EQ(waitCursorAtEnd, std::vector<int>{1});
     EXPECT_EQ(ui.waitCursorDepth, 0);
 
-    // 全選択 + 格納 > フレーム: a row per file of the folder.
+    // 全選択 + 格納: a row per file of the folder.
     listAgain();
-    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(list, QStringLiteral("全選択 + 格納"),
-                                                     QString::fromUtf8("　　　フレーム")));
+    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(list, {}, QString::fromUtf8("全選択 + 格納")));
     const auto imageRows =
         std::count_if(doc.m_rowList.begin(), doc.m_rowList.end(),
                       [](const auto& row) { return row->m_nKind == kRowKindImage; });
@@ -386,6 +385,101 @@ TEST(FileLists, CommandsChosenWhileAFolderIsListedTakeTheWholeFolder)
     EXPECT_FALSE(list.Model().Listing());
     EXPECT_EQ(list.SelectedRows().size(), std::size_t(kFiles));
     EXPECT_EQ(ui.waitCursorDepth, 0);
+    for (const auto& m : ui.messages)
+        ADD_FAILURE() << m.text;
+}
+
+// The right button on the input list; the menu's items as it shows them (separators left out,
+// a sub-menu's title marked with " >"), then a mouse click on item `click` (-1: none).
+QStringList ClickInputListMenu(CFinpView& list, int click)
+{
+    QStringList items;
+    bool done = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || done)
+            return;
+        done = true;
+        QList<QAction*> shown;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) {
+                shown << a;
+                items << a->text() + (a->menu() ? " >" : "");
+            }
+        if (click >= 0 && click < shown.size())
+            QTest::mouseClick(menu, Qt::LeftButton, {},
+                              menu->actionGeometry(shown[click]).center());
+        if (menu->isVisible())
+            menu->close();
+    });
+    poll.start();
+    QWidget* viewport = list.Report()->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &event);
+    return items;
+}
+
+// The store commands are items of the menu itself, each followed by its indented frame and
+// field variants; a click on each stores (the first four take every file, the last four the
+// selection). Converting is the main menu's and the tool bar's command, not the menu's.
+TEST(FileLists, InputListMenuItemsAndWhatEachStores)
+{
+    platform::ScopedRecordingUi ui;
+    TempDir dir;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        testsupport::WriteFile(dir / name, "x");
+    const QString frame = QString::fromUtf8("　　　フレーム");
+    const QString fields12 = QString::fromUtf8("　　　フィールド　（１，２）");
+    const QString fields21 = QString::fromUtf8("　　　フィールド　（２，１）");
+    const QStringList expected = {QString::fromUtf8("全選択"),
+                                  QString::fromUtf8("全選択 + 格納"),
+                                  frame,
+                                  fields12,
+                                  fields21,
+                                  QString::fromUtf8("選択されたファイルを格納"),
+                                  frame,
+                                  fields12,
+                                  fields21,
+                                  QString::fromUtf8("全選択＋計算 >"),
+                                  QString::fromUtf8("選択されたファイルを計算 >"),
+                                  QString::fromUtf8("画像ファイル計測 >"),
+                                  QString::fromUtf8("画像ファイル切り出し >"),
+                                  QStringLiteral("FFT >")};
+    using Rows = std::vector<std::string>;
+    const Rows all = {"a.bmp", "b.bmp", "c.bmp"};
+    const Rows all12 = {"a.bmp fld1", "a.bmp fld2", "b.bmp fld1",
+                        "b.bmp fld2", "c.bmp fld1", "c.bmp fld2"};
+    const Rows all21 = {"a.bmp fld2", "a.bmp fld1", "b.bmp fld2",
+                        "b.bmp fld1", "c.bmp fld2", "c.bmp fld1"};
+    const Rows chosen = {"b.bmp"};
+    const Rows chosen12 = {"b.bmp fld1", "b.bmp fld2"};
+    const Rows chosen21 = {"b.bmp fld2", "b.bmp fld1"};
+    const std::pair<int, Rows> clicks[] = {{1, all},    {2, all},    {3, all12},    {4, all21},
+                                           {5, chosen}, {6, chosen}, {7, chosen12}, {8, chosen21}};
+    for (const auto& [click, rows] : clicks) {
+        SCOPED_TRACE(click);
+        CZorvelDoc doc;
+        CFinpView list(doc);
+        list.resize(400, 300);
+        list.show();
+        doc.m_strInputDir = Folder(dir);
+        doc.m_strInputFilter = "*.bmp";
+        list.Model().ListFolderNow(Folder(dir), "*.bmp");
+        ASSERT_EQ(list.Model().rowCount(), 3);
+        list.SelectRows({1});
+        EXPECT_EQ(ClickInputListMenu(list, click).join('|').toStdString(),
+                  expected.join('|').toStdString());
+        Rows made;
+        for (const auto& row : doc.m_rowList)
+            if (row->m_nKind == kRowKindImage) {
+                const std::string_view field = FieldLabel(row->m_field.Get());
+                made.push_back(row->m_strName + (field.empty() ? "" : " ") + std::string(field));
+            }
+        EXPECT_EQ(made, rows);
+    }
     for (const auto& m : ui.messages)
         ADD_FAILURE() << m.text;
 }

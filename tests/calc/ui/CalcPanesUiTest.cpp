@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QListView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -423,6 +424,61 @@ TEST_F(PaneWindowTest, ImageChooserShowsAndMemorisesTheRunsFolder)
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[0], runFolder);
     EXPECT_EQ(after[1], usedFolder);
+}
+
+// The image a run looks for may be of any type a row takes: the dialog offers the row list's
+// 26 file types, "All Files(*.*)" first and chosen, so a PNG, a Bayer or a raw file in the
+// folder is listed at once, and a double click on it chooses it.
+TEST_F(PaneWindowTest, ImageChooserOffersEveryImageType)
+{
+    testsupport::TempDir run;
+    for (const char* name : {"cell_007.png", "cell_008.i1g", "cell_009.r"})
+        testsupport::WriteFile(run / name, "x");
+    const std::string runFolder = run.Path().string() + "/";
+    std::vector<std::string>* history = CalcFolderHistory("DirHistBar");
+    ASSERT_NE(history, nullptr);
+    const std::vector<std::string> saved = *history;
+    CQtCalcPrompts prompts(&doc, &parent);
+    QStringList types, listed;
+    QString shownType;
+    std::optional<std::string> chosen;
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(combo, nullptr);
+            for (int i = 0; i < combo->count(); ++i)
+                types << combo->itemText(i);
+            shownType = combo->currentText();
+            auto* view = d.findChild<QListView*>(QStringLiteral("listView"));
+            ASSERT_NE(view, nullptr);
+            const auto rows = [view] {
+                QStringList names;
+                for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
+                    names << view->model()->index(r, 0, view->rootIndex()).data().toString();
+                return names;
+            };
+            testsupport::WaitFor([&] { return rows().size() >= 3; }, 5000);
+            listed = rows();
+            const QModelIndex png = view->model()->index(
+                static_cast<int>(listed.indexOf(QStringLiteral("cell_007.png"))), 0,
+                view->rootIndex());
+            const QPoint at = view->visualRect(png).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        });
+        chosen = prompts.ChooseImageFile("Looking for <cell_007.png> ...", runFolder);
+    }
+    *history = saved;
+    ASSERT_EQ(types.size(), 26);
+    EXPECT_EQ(types.front(), "All Files(*.*)");
+    EXPECT_EQ(types[17], "QTime(*.png)");
+    EXPECT_EQ(types.back(), "Nexus6(*.r)");
+    EXPECT_EQ(shownType, "All Files(*.*)");
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"cell_007.png", "cell_008.i1g", "cell_009.r"}));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(*chosen, (run / "cell_007.png").string());
 }
 
 TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)

@@ -234,6 +234,19 @@ TEST_F(RowListWindow, TailAndFigureDialogs)
     tail.upper = 4;
     tail.n = 1;
     tail.caption = "Restart-Chain, Tail を削除。";
+    // Each caption the track rows pass fits the title bar, with room for its icon and buttons.
+    for (const char* caption :
+         {"Oscon-Chain, Tip から Tail を削除。", "Oscon-Chain, End から Tail を削除。",
+          "Restart-Chain, Tail を削除。", "Modify moving Trace Chain && Restart BoxTracing."}) {
+        TailDialogValues values = tail;
+        values.caption = caption;
+        values.rangeText = "0 <= n <= 4 の範囲で Tail を削除  ";
+        CDialogTailDelete shown(values);
+        shown.show();
+        const QFontMetrics fm = shown.fontMetrics();
+        EXPECT_GE(shown.width(), fm.horizontalAdvance(QString::fromUtf8(caption)) + 4 * fm.height())
+            << caption;
+    }
     CDialogTailDelete td(tail);
     EXPECT_EQ(td.windowTitle(), "Restart-Chain, Tail を削除。");
     td.Edit()->setText("5");
