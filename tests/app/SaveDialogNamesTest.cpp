@@ -439,6 +439,7 @@ TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
             type(QStringLiteral("*.bmp"));
             WaitFor([&] { return names() == QStringList{"a.bmp", "b.bmp"}; });
             listed = names();
+            Shot(dialog.what);
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(edit->text(), "*.bmp");
             QTest::keyClick(edit, Qt::Key_Escape);

@@ -1172,6 +1172,7 @@ TEST_F(RowListUser, TheRowTextEditorsTakeReturnAndDropEscape)
             QLineEdit* edit = d.Edit();
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+            Shot(c.column == kColImage ? "file-name-editor" : "comment-editor");
             QTest::keyClick(edit, c.key);
         });
         list->scrollTo(list->model()->index(item, c.column));
@@ -1238,6 +1239,7 @@ TEST_F(RowListUser, TheLoadBoxesKeepTheUsersChoice)
             DialogActor<Dialog> actor([&](Dialog& d) {
                 QCheckBox* check = box(d);
                 shown = {check->isChecked(), check->isEnabled()};
+                Shot(menu);
                 if (tick >= 0 && check->isChecked() != (tick == 1))
                     QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
                 QWidget* focus = d.focusWidget();
