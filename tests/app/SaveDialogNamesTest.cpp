@@ -442,7 +442,11 @@ TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
             Shot(dialog.what);
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(edit->text(), "*.bmp");
-            QTest::keyClick(edit, Qt::Key_Escape);
+            // The first Escape may close the name box's completion list on a real display.
+            for (int i = 0; i < 3 && d.isVisible(); ++i) {
+                QWidget* popup = QApplication::activePopupWidget();
+                QTest::keyClick(popup ? popup : edit, Qt::Key_Escape);
+            }
         });
         ASSERT_NO_FATAL_FAILURE(dialog.open());
         ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }));
