@@ -1,5 +1,6 @@
 #include "app/AboutDialog.h"
 
+#include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/ToolIcons.h"
 
 #include <QDialogButtonBox>
@@ -23,6 +24,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(release, 0, 1);
     layout->addWidget(new QLabel(QString::fromUtf8(kFurtherText), this), 1, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
     layout->addWidget(buttons, 2, 0, 1, 2);
 }

@@ -9,6 +9,24 @@
 #include "image/Imgcb.h"
 #include "platform/Numbers.h"
 #include "rowlist/RowListDialogs.h"
+#include "shell/ProgramSettings.h"
+
+namespace {
+
+// The load box of dialogs 277 and 278 is cleared and disabled for a use on a list without image
+// rows; what that use returns is not the user's choice, and the kept value stays for the next.
+int ShownLoadBox(int kept, bool enabled)
+{
+    return enabled ? kept : 0;
+}
+
+void KeepLoadBox(int& kept, int answered, bool enabled)
+{
+    if (enabled)
+        kept = answered;
+}
+
+}  // namespace
 
 bool CRowListLogic::PrepareContextMenu(int item)
 {
@@ -103,19 +121,19 @@ void CRowListLogic::OnBottomLoad()
 
 void CRowListLogic::OnJumpToLine()
 {
-    JumpValues& kept = KeptJumpValues();
-    JumpValues values = kept;
+    // The line is kept for the session; the load box is the profile's "Load_Dib_after_jump".
+    JumpValues values;
+    values.line = KeptJumpLine();
     values.info = RangeInfoText();
     values.bottom = static_cast<unsigned>(ListBottom());
     values.imageTop = static_cast<unsigned>(std::max(ImageTop(), 0));
     values.imageBottom = static_cast<unsigned>(std::max(ImageBottom(), 0));
     values.enableLoad = ImageTop() != -1 ? 1 : 0;
-    if (!values.enableLoad)
-        values.load = 0;
+    values.load = ShownLoadBox(theProgramSettings.loadAfterJump, values.enableLoad);
     if (Host().AskJump(values)) {
         values.Clamp();
-        kept.line = values.line;
-        kept.load = values.load;
+        KeptJumpLine() = values.line;
+        KeepLoadBox(theProgramSettings.loadAfterJump, values.load, values.enableLoad);
         const int line = static_cast<int>(values.line);
         Window().EnsureVisible(line, false);
         if (values.load && values.enableLoad)
@@ -173,8 +191,7 @@ void CRowListLogic::OnSelectRows()
     values.imageTop = static_cast<unsigned>(std::max(ImageTop(), 0));
     values.imageBottom = static_cast<unsigned>(std::max(ImageBottom(), 0));
     values.enableLoad = ImageTop() != -1 ? 1 : 0;
-    if (!values.enableLoad)
-        values.loadFirst = 0;
+    values.loadFirst = ShownLoadBox(kept.loadFirst, values.enableLoad);
     if (!Host().AskSelectRows(values))
         return;
     // The interval is at least 1, and the range lies in the list.
@@ -183,7 +200,7 @@ void CRowListLogic::OnSelectRows()
     kept.start = values.start;
     kept.end = values.end;
     kept.interval = values.interval;
-    kept.loadFirst = values.loadFirst;
+    KeepLoadBox(kept.loadFirst, values.loadFirst, values.enableLoad);
     kept.inverse = values.inverse;
 
     const bool inverse = values.inverse != 0;

@@ -75,10 +75,10 @@ void JumpValues::Clamp()
         line = low;
 }
 
-JumpValues& KeptJumpValues()
+unsigned& KeptJumpLine()
 {
-    static JumpValues values;
-    return values;
+    static unsigned line = 0;
+    return line;
 }
 
 namespace {

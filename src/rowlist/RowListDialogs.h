@@ -56,7 +56,8 @@ struct RowSelectValues {
 };
 RowSelectValues& KeptRowSelectValues();
 
-// Dialog 278.
+// Dialog 278. The line is kept process-wide between uses; the load box's value lives in the
+// program's settings (theProgramSettings.loadAfterJump, read from the profile at start).
 struct JumpValues {
     unsigned line = 0;
     int load = 1;
@@ -70,7 +71,7 @@ struct JumpValues {
     void OnLineLeft() { Clamp(); }
     void Clamp();
 };
-JumpValues& KeptJumpValues();
+unsigned& KeptJumpLine();
 
 // Unsigned text as the dialogs take it: digits only (spaces around allowed), no overflow.
 bool ParseUnsigned(const std::string& text, unsigned& value);

@@ -14,6 +14,7 @@
 #include "calc/ParamFields.h"
 #include "calc/ui/CalcView.h"
 #include "calc/ui/CalcViewD.h"
+#include "calc/ui/LengthDialog.h"
 #include "document/DocFakes.h"
 #include "document/PointDocument.h"
 #include "document/ZorvelDoc.h"
@@ -241,6 +242,15 @@ std::vector<Case> Cases()
              return Dialog(d, d->LineEdit(), values);
          },
          "x", unsignedNumber},
+        {"261 reference length (Save as is its OK)",
+         [] {
+             auto* d = new CLengthDialog(nullptr, nullptr);
+             d->m_dMeanLength = 4.0;
+             d->show();
+             d->MeanToScaleCheck()->click();  // 長さの平均値 → スケール: the edit opens
+             return Dialog(d, d->ReferenceEdit());
+         },
+         "abc", number},
         {"frame rate",
          [] {
              auto* d = new CDialogFrameRate;

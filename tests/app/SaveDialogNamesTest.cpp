@@ -1,5 +1,6 @@
 // Every save dialog that opens with the file type of the last write, opened as a user opens it
 // after a write of each type: its name box shows the dialog's own name, whatever that type is.
+// Every open dialog takes a typed wildcard as a filter of its list.
 
 #include "AppFixture.h"
 #include "InputListMenu.h"
@@ -23,6 +24,9 @@
 #include "imageview/ImageSaver.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "platform/Numbers.h"
+#include "rowlist/RowItems.h"
+#include "rowlist/RowListLogic.h"
+#include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OtherFileDialogs.h"
@@ -35,6 +39,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -348,4 +353,106 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
         if (m.text.rfind("グラフデータ書き込み正常終了", 0) != 0 &&
             m.text.find("items checked") == std::string::npos)
             ADD_FAILURE() << m.text;
+}
+
+// Every open dialog, opened as the user opens it, with its folder typed and Return: "*.bmp"
+// typed and Return lists the BMP files only, with no word and the dialog open, as a save
+// dialog does; Escape then ends it.
+TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
+{
+    const fs::path folder = dir / "mixed";
+    fs::create_directories(folder);
+    for (const char* name : {"a.bmp", "b.bmp"})
+        ASSERT_TRUE(testsupport::WriteBlankBmp(folder / name));
+    ASSERT_EQ(GreyImage(20, 20)->WriteTiff(folder / "c.tif", 1), 1);
+    WritePointFile(folder / "d.zvh");
+    testsupport::WriteFile(folder / "e.cfg", "[scale = 1]\r\n");
+
+    ASSERT_TRUE(Start());
+    Frame().resize(1400, 950);
+    Frame().show();
+    Spin(20);
+    auto* list = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(list, nullptr);
+
+    struct Dialog {
+        const char* what;
+        std::function<void()> open;
+    };
+    const std::vector<Dialog> dialogs = {
+        {"ファイル > 開く", [&] { Trigger(ID_FILE_OPEN); }},
+        {"パラメータファイル読み込み", [&] { Trigger(ID_CFG_READ); }},
+        {"参照図形ファイル読み込み", [&] { Trigger(ID_REF_READ); }},
+        {"イメージ > 読み込み", [&] { Trigger(ID_IMAGE_READ); }},
+        {"adding image files (the Select Image row)",
+         [&] {
+             int item = -1;
+             for (int i = 0; i < list->Logic().ItemCount(); ++i)
+                 if (list->Logic().ItemRow(i)->m_strName == kSelectImageName)
+                     item = i;
+             ASSERT_GE(item, 0);
+             const QModelIndex cell = list->model()->index(item, kColImage);
+             list->scrollTo(cell);
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                                list->visualRect(cell).center());
+         }},
+    };
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.what);
+        bool seen = false;
+        QStringList listed;
+        std::vector<std::string> boxes;
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            seen = true;
+            QLineEdit* edit = d.FileNameEdit();
+            auto* files = d.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            ASSERT_TRUE(edit && files);
+            auto names = [files] {
+                QStringList found;
+                const QModelIndex root = files->rootIndex();
+                for (int r = 0; r < files->model()->rowCount(root); ++r)
+                    found << files->model()->index(r, 0, root).data().toString();
+                found.sort();
+                return found;
+            };
+            // Any box that comes up (Qt's own "File not found" among them) is noted and closed.
+            QTimer boxWatch;
+            boxWatch.setInterval(5);
+            QObject::connect(&boxWatch, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    boxes.push_back(box->text().toStdString());
+                    box->reject();
+                }
+            });
+            boxWatch.start();
+            auto type = [&](const QString& text) {
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, text);
+                QTest::keyClick(edit, Qt::Key_Return);
+            };
+            type(QString::fromStdString(folder.string()));
+            EXPECT_TRUE(WaitFor([&] {
+                return d.directory().absolutePath() == QString::fromStdString(folder.string());
+            })) << d.directory().absolutePath().toStdString();
+            type(QStringLiteral("*.bmp"));
+            WaitFor([&] { return names() == QStringList{"a.bmp", "b.bmp"}; });
+            listed = names();
+            Shot(dialog.what);
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(edit->text(), "*.bmp");
+            // The first Escape may close the name box's completion list on a real display.
+            for (int i = 0; i < 3 && d.isVisible(); ++i) {
+                QWidget* popup = QApplication::activePopupWidget();
+                QTest::keyClick(popup ? popup : edit, Qt::Key_Escape);
+            }
+        });
+        ASSERT_NO_FATAL_FAILURE(dialog.open());
+        ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }));
+        EXPECT_EQ(listed, (QStringList{"a.bmp", "b.bmp"}));
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
 }

@@ -5,6 +5,7 @@
 
 #include "figure/ToolTable.h"
 #include "rowlist/RowListDialogs.h"
+#include "shell/ProgramSettings.h"
 
 namespace {
 
@@ -244,14 +245,19 @@ TEST_F(RowListCommands, JumpsAndLoadsWithoutImageRows)
     EXPECT_EQ(list.m_nLoadedRow, -1);
     EXPECT_EQ(log.Count(HINT_ACTIVATE_IMAGE_VIEW), 0);
 
+    // The load boxes the user left ticked show cleared for this use; its OK keeps the ticks.
+    const int loadAfterJump = theProgramSettings.loadAfterJump;
+    theProgramSettings.loadAfterJump = 1;
+    KeptRowSelectValues().loadFirst = 1;
     JumpValues jump;
     jump.line = 0;
-    jump.load = 1;
+    jump.load = 0;
     host.jumpAnswer = jump;
     list.OnJumpToLine();
     ASSERT_EQ(host.jumpShown.size(), 1u);
     EXPECT_EQ(host.jumpShown[0].enableLoad, 0);
     EXPECT_EQ(host.jumpShown[0].load, 0);
+    EXPECT_EQ(theProgramSettings.loadAfterJump, 1);
     // Only a scroll, and the image view is still activated.
     EXPECT_EQ(list.m_nLoadedRow, -1);
     EXPECT_EQ(window.shown.back(), 0);
@@ -263,8 +269,11 @@ TEST_F(RowListCommands, JumpsAndLoadsWithoutImageRows)
     host.selectAnswer = RowSelectValues{};
     list.OnSelectRows();
     EXPECT_EQ(host.selectShown[0].enableLoad, 0);
+    EXPECT_EQ(host.selectShown[0].loadFirst, 0);
+    EXPECT_EQ(KeptRowSelectValues().loadFirst, 1);
     KeptRowSelectValues() = RowSelectValues{};
-    KeptJumpValues() = JumpValues{};
+    KeptJumpLine() = 0;
+    theProgramSettings.loadAfterJump = loadAfterJump;
 }
 
 TEST_F(RowListCommands, SelectAllStopsAtTheSpecialRows)

@@ -54,7 +54,8 @@ QDialogButtonBox* NextButtons(QDialog* dialog, bool back)
         QObject::connect(b, &QPushButton::clicked, dialog, [dialog] { dialog->done(kBatchBack); });
     }
     box->addButton(U("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog,
+                     [dialog] { CEntryEdit::EndDialog(dialog, QDialog::Accepted); });
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return box;
 }
@@ -930,7 +931,8 @@ CDialogImageMeasure::CDialogImageMeasure(CImageMeasureSetup& setup,
         ShowValues();
     });
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::accepted, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);
     ShowValues();

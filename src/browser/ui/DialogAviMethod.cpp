@@ -1,6 +1,7 @@
 #include "browser/ui/DialogAviMethod.h"
 
 #include "image/AviWriter.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -34,7 +35,8 @@ CDialogAviMethod::CDialogAviMethod(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDialogAviMethod::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
     connect(buttons, &QDialogButtonBox::rejected, this, &CDialogAviMethod::reject);
     connect(m_methodGroup, &QButtonGroup::idClicked, this, [this] { OnUpdate(); });
     connect(m_rate.group, &QButtonGroup::idClicked, this, [this] { OnUpdate(); });

@@ -1,6 +1,7 @@
 #include "browser/ui/DialogAviRate.h"
 
 #include "image/AviWriter.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -27,7 +28,8 @@ CDialogAviRate::CDialogAviRate(QWidget* parent) : QDialog(parent)
     buttons->addButton(QString::fromUtf8("書き換え"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QString::fromUtf8("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDialogAviRate::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
     connect(buttons, &QDialogButtonBox::rejected, this, &CDialogAviRate::reject);
     connect(m_rate.group, &QButtonGroup::idClicked, this, [this] { OnUpdate(); });
 }

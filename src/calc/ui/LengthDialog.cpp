@@ -3,8 +3,10 @@
 #include "calc/CalcV.h"
 #include "document/ZorvelDoc.h"
 #include "widgets/ui/AviDialogSupport.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,15 +28,19 @@ CLengthDialog::CLengthDialog(CZorvelDoc* doc, QWidget* parent)
     m_text->setMinimumWidth(260);
     m_meanToScale = new QCheckBox(QStringLiteral("長さの平均値　→　スケール"), this);
     m_meanToScale->setObjectName(QStringLiteral("1464"));
-    m_reference = new QLineEdit(this);
+    auto* reference = new CEntryEdit(this);
+    m_reference = reference;
     m_reference->setObjectName(QStringLiteral("1465"));
     m_reference->setFixedWidth(90);
     m_setAndClose = new QPushButton(QStringLiteral("設定して閉じる"), this);
     m_setAndClose->setObjectName(QStringLiteral("1466"));
-    m_saveAs = new QPushButton(QStringLiteral("Save as ..."), this);
+    // Save as is the dialog's OK and Close its Cancel: leaving the reference length for Close
+    // checks nothing.
+    auto* buttons = new QDialogButtonBox(this);
+    m_saveAs = buttons->addButton(QStringLiteral("Save as ..."), QDialogButtonBox::AcceptRole);
     m_saveAs->setObjectName(QStringLiteral("1"));
     m_saveAs->setDefault(true);
-    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
     m_close->setObjectName(QStringLiteral("2"));
 
     auto* grid = new QGridLayout(this);
@@ -46,16 +52,14 @@ CLengthDialog::CLengthDialog(CZorvelDoc* doc, QWidget* parent)
     ref->addWidget(m_setAndClose);
     ref->addStretch(1);
     grid->addLayout(ref, 2, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_saveAs);
-    buttons->addWidget(m_close);
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addWidget(buttons, 3, 0, 1, 3);
 
+    reference->SetCheck([this] { return ReadReference(); });
     connect(m_meanToScale, &QCheckBox::clicked, this, &CLengthDialog::OnMeanToScale);
     connect(m_setAndClose, &QPushButton::clicked, this, &CLengthDialog::OnSetAndClose);
-    connect(m_saveAs, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &CCodeDialog::reject);
 }
 
 void CLengthDialog::showEvent(QShowEvent* event)
@@ -65,13 +69,20 @@ void CLengthDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-bool CLengthDialog::ReadControls()
+bool CLengthDialog::ReadReference()
 {
     // Any positive length; 0 and below are refused with the range message.
     const std::optional<double> length = avidialogs::ReadDouble(m_reference, DBL_MIN, DBL_MAX);
     if (!length)
         return false;
     m_dReferenceLength = *length;
+    return true;
+}
+
+bool CLengthDialog::ReadControls()
+{
+    if (!ReadReference())
+        return false;
     m_bMeanToScale = m_meanToScale->isChecked() ? 1 : 0;
     return true;
 }
@@ -102,7 +113,7 @@ void CLengthDialog::OnMeanToScale()
 
 void CLengthDialog::OnSetAndClose()
 {
-    if (!ReadControls())
+    if (!CEntryEdit::EntriesTaken(this) || !ReadControls())
         return;
     LengthResult result{LengthToScaleFactor(m_dReferenceLength, m_dMeanLength)};
     // Without a mean length the factor is 0: the pane refuses the scale it gives and says so.

@@ -39,6 +39,7 @@ protected:
 
 private:
     // The controls into the values; false after the range message.
+    bool ReadReference();
     bool ReadControls();
     void ShowControls();
     void EnableSet();

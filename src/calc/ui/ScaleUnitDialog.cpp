@@ -1,6 +1,7 @@
 #include "calc/ui/ScaleUnitDialog.h"
 
 #include "widgets/ui/AviDialogSupport.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -34,7 +35,8 @@ CScaleUnitDialog::CScaleUnitDialog(QWidget* parent) : CCodeDialog(QDialog::Rejec
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("1"));
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("2"));
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CScaleUnitDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 

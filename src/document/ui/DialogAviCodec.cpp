@@ -1,6 +1,7 @@
 #include "document/ui/DialogAviCodec.h"
 
 #include "image/AviWriter.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -43,7 +44,8 @@ CDialogAviCodec::CDialogAviCodec(CAviGraphWriter* writer, QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
     layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_codecGroup, &QButtonGroup::idClicked, this, [this] { OnCodecClicked(); });
     connect(m_qualityButton, &QPushButton::clicked, this, &CDialogAviCodec::OnQualitySettings);
@@ -127,7 +129,8 @@ void CDialogAviCodec::InstallCompressorPages()
             new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &page);
         buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
         layout->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &page, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &page,
+                         [&page] { CEntryEdit::EndDialog(&page, QDialog::Accepted); });
         QObject::connect(buttons, &QDialogButtonBox::rejected, &page, &QDialog::reject);
         if (page.exec() != QDialog::Accepted)
             return false;

@@ -1,6 +1,7 @@
 #include "document/ui/DialogRegister.h"
 
 #include "document/DocumentDialogs.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,7 +55,7 @@ void CDialogRegisterBase::showEvent(QShowEvent* event)
 void CDialogRegisterBase::Finish(int code)
 {
     m_nCheck = m_check->isChecked() ? 1 : 0;
-    done(code);
+    CEntryEdit::EndDialog(this, code);
 }
 
 CDialogRegisterRows::CDialogRegisterRows(QWidget* parent)

@@ -62,7 +62,8 @@ QHBoxLayout* Row(std::initializer_list<QWidget*> widgets)
 QDialogButtonBox* Buttons(QDialog* dialog)
 {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog,
+                     [dialog] { CEntryEdit::EndDialog(dialog, QDialog::Accepted); });
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return box;
 }

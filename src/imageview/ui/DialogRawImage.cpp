@@ -2,6 +2,7 @@
 
 #include "image/Imgcb.h"
 #include "platform/Ui.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -108,5 +109,5 @@ void CDialogRawImage::OnOk()
     m_height = height;
     m_headerSize = header;
     m_direction = m_bottomToTop->isChecked() ? 1 : 0;
-    accept();
+    CEntryEdit::EndDialog(this, QDialog::Accepted);
 }

@@ -1,5 +1,7 @@
 #include "rowlist/ui/DialogRawFormats.h"
 
+#include "widgets/ui/EntryEdit.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -148,5 +150,5 @@ void CDialogRawFormats::OnUndo()
 void CDialogRawFormats::OnFix()
 {
     m_editor.Fix();
-    accept();
+    CEntryEdit::EndDialog(this, QDialog::Accepted);
 }

@@ -44,7 +44,8 @@ void AddOkCancel(QDialog* dialog, QBoxLayout* layout)
     auto* buttons = new QDialogButtonBox(dialog);
     buttons->addButton(QDialogButtonBox::Ok)->setDefault(true);
     buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog,
+                     [dialog] { CEntryEdit::EndDialog(dialog, QDialog::Accepted); });
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
 }
@@ -56,12 +57,13 @@ QHBoxLayout* ButtonRow(CCodeDialog* dialog, const char* allText, QPushButton** a
     auto* ok = new QPushButton("OK", dialog);
     ok->setDefault(true);
     row->addWidget(ok);
-    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->done(kDialogOk); });
+    QObject::connect(ok, &QPushButton::clicked, dialog,
+                     [dialog] { CEntryEdit::EndDialog(dialog, kDialogOk); });
     if (allText) {
         *all = new QPushButton(QString::fromUtf8(allText), dialog);
         row->addWidget(*all);
         QObject::connect(*all, &QPushButton::clicked, dialog,
-                         [dialog] { dialog->done(kDialogAll); });
+                         [dialog] { CEntryEdit::EndDialog(dialog, kDialogAll); });
     }
     auto* cancel = new QPushButton("ｷｬﾝｾﾙ", dialog);
     row->addWidget(cancel);
@@ -101,15 +103,8 @@ CRecordEditorDialog::CRecordEditorDialog(int dialog, QWidget* parent) : QDialog(
         this));
     m_edit = new QLineEdit(this);
     layout->addWidget(m_edit);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QDialogButtonBox::Ok);
-    QPushButton* cancel = buttons->addButton("ｷｬﾝｾﾙ", QDialogButtonBox::RejectRole);
-    ok->setDefault(true);
-    if (names)
-        cancel->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    // OK is the default of both editors: Return takes the text, Escape cancels.
+    AddOkCancel(this, layout);
     setMinimumWidth(560);
 }
 
@@ -225,7 +220,7 @@ CDialogFigureConvert::CDialogFigureConvert(FigureConvertValues& values, QWidget*
         const int result = button == m_all ? kDialogAll : kDialogOk;
         connect(button, &QPushButton::clicked, this, [this, result] {
             ReadControls();
-            done(result);
+            CEntryEdit::EndDialog(this, result);
         });
     }
 }

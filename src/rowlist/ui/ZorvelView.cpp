@@ -339,8 +339,7 @@ bool CZorvelView::EnsureVisible(int item, bool)
 {
     if (item < 0 || item >= m_model->rowCount())
         return false;
-    scrollTo(m_model->index(item, horizontalHeader()->logicalIndex(0)),
-             QAbstractItemView::EnsureVisible);
+    EnsureRowVisible(item);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "figure/Filter.h"
 #include "shell/ZoomSpeedBar.h"
 #include "widgets/ui/AviDialogSupport.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -56,7 +57,8 @@ CDialogBrightFigure::CDialogBrightFigure(QWidget* parent) : QDialog(parent)
     buttons->button(QDialogButtonBox::Ok)->setText(QString::fromUtf8("次へ"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
     top->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CDialogBrightFigure::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
     connect(buttons, &QDialogButtonBox::rejected, this, &CDialogBrightFigure::reject);
     connect(m_figure, &QButtonGroup::idClicked, this, [this] { UpdateEnabling(); });
     connect(m_filter, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });

@@ -621,5 +621,5 @@ void CDialogArrangeOptions::OnNext()
     m_options.reference = m_reference->checkedId();
     m_options.scaling = m_scaling->checkedId();
     m_options.alignPoint = m_align->checkedId();
-    accept();
+    CEntryEdit::EndDialog(this, QDialog::Accepted);
 }

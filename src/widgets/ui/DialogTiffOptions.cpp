@@ -1,6 +1,7 @@
 #include "widgets/ui/DialogTiffOptions.h"
 
 #include "image/Tiff.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -38,5 +39,5 @@ void CDialogTiffOptions::OnOk()
 {
     Tiff16BitOption = m_sixteenBit->isChecked() ? 1 : 0;
     m_multiPage = m_multi->isChecked() ? 1 : 0;
-    accept();
+    CEntryEdit::EndDialog(this, QDialog::Accepted);
 }

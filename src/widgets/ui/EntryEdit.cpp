@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -195,4 +196,14 @@ bool CEntryEdit::EntriesTaken(QWidget* window)
             return false;
     }
     return true;
+}
+
+void CEntryEdit::EndDialog(QDialog* dialog, int code)
+{
+    if (!dialog || !EntriesTaken(dialog))
+        return;
+    if (code == QDialog::Accepted)
+        dialog->accept();
+    else
+        dialog->done(code);
 }

@@ -12,8 +12,12 @@
 //     entry typed but never left is checked then.
 // Leaving for the dialog's Cancel, and the window losing its activation (another window, a
 // message box, the dialog closing), check nothing.
+// Every button that ends a dialog with one of its answers (OK, Save as, Yes, an apply-to-all)
+// goes through EndDialog, so that none of them ends it past a refused entry.
 
 #include <QLineEdit>
+
+class QDialog;
 #include <functional>
 
 class CEntryEdit : public QLineEdit {
@@ -32,6 +36,9 @@ public:
     // `window` is still refused (no second message) or is refused now (one typed but not yet
     // checked).
     static bool EntriesTaken(QWidget* window);
+    // Ends `dialog` with `code` (an answer, never its Cancel) once EntriesTaken agrees; the
+    // code Accepted goes through the dialog's own accept() and its checks.
+    static void EndDialog(QDialog* dialog, int code);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

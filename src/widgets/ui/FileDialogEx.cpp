@@ -64,6 +64,19 @@ QStringList NameFilters(const std::string& filter)
 
 }  // namespace
 
+bool FilterByTypedPattern(QFileDialog& dialog)
+{
+    for (const QString& chosen : dialog.selectedFiles()) {
+        const QString name = QFileInfo(chosen).fileName();
+        if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+            if (auto* model = dialog.findChild<QFileSystemModel*>())
+                model->setNameFilters({name});
+            return true;
+        }
+    }
+    return false;
+}
+
 CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const QString& fileName,
                              Mode mode, const std::string& filter, QWidget* parent,
                              std::vector<std::string>* history, const QString& okText)
@@ -227,21 +240,17 @@ QString CFileDialogEx::GetFolder() const
     return m_history->empty() ? QString() : QString::fromStdString(m_history->front());
 }
 
+void CFileDialogEx::accept()
+{
+    if (!FilterByTypedPattern(*this))
+        QFileDialog::accept();
+}
+
 void CFileDialogEx::done(int result)
 {
     if (result == QDialog::Accepted) {
-        if (!CEntryEdit::EntriesTaken(this))
+        if (!CEntryEdit::EntriesTaken(this) || FilterByTypedPattern(*this))
             return;
-        // A name with a wildcard is a pattern, never a file to write: the list shows what it
-        // matches and the dialog stays open.
-        for (const QString& chosen : selectedFiles()) {
-            const QString name = QFileInfo(chosen).fileName();
-            if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
-                if (auto* model = findChild<QFileSystemModel*>())
-                    model->setNameFilters({name});
-                return;
-            }
-        }
         const QString path = selectedFiles().value(0);
         if (path.isEmpty() || !OnFileNameOK(path))
             return;  // stays open for another choice

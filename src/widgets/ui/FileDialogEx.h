@@ -17,6 +17,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// A name typed with a wildcard ("*.bmp", "calc.?at") is a pattern, never a file to open or
+// write: the list of `dialog` shows what it matches, and the dialog stays open. True when the
+// name was one.
+bool FilterByTypedPattern(QFileDialog& dialog);
+
 class CFileDialogEx : public QFileDialog {
     Q_OBJECT
 public:
@@ -56,8 +61,10 @@ public:
     // extension whatever the type. Every dialog that opens with a remembered type sets it here.
     void SetFilterIndex(int index);
 
-    // OK, as the dialog's button gives it (the typed name, a folder entered, the checks).
-    using QFileDialog::accept;
+    // OK, as the dialog's button or Return in the name box gives it (the typed name, a folder
+    // entered, the checks). A pattern is taken here, before Qt's dialog of an open mode refuses
+    // it as a missing file.
+    void accept() override;
     void done(int result) override;
 
 protected:

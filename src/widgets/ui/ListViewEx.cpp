@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
+#include <utility>
 
 namespace {
 
@@ -164,9 +166,70 @@ bool CListViewEx::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
         return false;
     // A list that selects whole rows has one editable text per row, its label: the edit key
     // opens it on the focused row whichever cell of the row was clicked.
-    if (m_bFullRowSelect && trigger == EditKeyPressed && index.isValid())
-        return QTableView::edit(index.siblingAtColumn(0), trigger, event);
-    return QTableView::edit(index, trigger, event);
+    const QModelIndex target = m_bFullRowSelect && trigger == EditKeyPressed && index.isValid()
+                                   ? index.siblingAtColumn(0)
+                                   : index;
+    const bool wasEditing = state() == EditingState;
+    if (!QTableView::edit(target, trigger, event))
+        return false;
+    // The editor that opened now is put where the user sees it (typing blind would follow).
+    if (!wasEditing && state() == EditingState && indexWidget(target)) {
+        QTableView::scrollTo(target, EnsureVisible);
+        updateEditorGeometries();
+    }
+    return true;
+}
+
+void CListViewEx::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* sideways = horizontalScrollBar();
+    const int column = sideways->value();
+    QTableView::scrollTo(index, hint);
+    if (m_bRowScrollOnly)
+        sideways->setValue(column);
+}
+
+void CListViewEx::EnsureRowVisible(int row)
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return;
+    const bool rowOnly = std::exchange(m_bRowScrollOnly, true);
+    scrollTo(model()->index(row, horizontalHeader()->logicalIndex(0)), EnsureVisible);
+    m_bRowScrollOnly = rowOnly;
+}
+
+void CListViewEx::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // The focus moved to another row (or cell) by a click or a key: the list follows it up or
+    // down only.
+    const bool rowOnly = std::exchange(m_bRowScrollOnly, true);
+    QTableView::currentChanged(current, previous);
+    m_bRowScrollOnly = rowOnly;
+}
+
+QModelIndex CListViewEx::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    switch (action) {
+        case MoveHome:
+        case MoveEnd: {
+            // The first or the last row, whatever the modifiers; the focus stays in its column.
+            if (!model() || model()->rowCount() == 0)
+                return current;
+            const int row = action == MoveHome ? 0 : model()->rowCount() - 1;
+            const int column =
+                current.isValid() ? current.column() : horizontalHeader()->logicalIndex(0);
+            return model()->index(row, column);
+        }
+        case MoveLeft:
+        case MoveRight:
+            horizontalScrollBar()->triggerAction(action == MoveLeft
+                                                     ? QAbstractSlider::SliderSingleStepSub
+                                                     : QAbstractSlider::SliderSingleStepAdd);
+            return current;
+        default:
+            return QTableView::moveCursor(action, modifiers);
+    }
 }
 
 void CListViewEx::paintEvent(QPaintEvent* event)

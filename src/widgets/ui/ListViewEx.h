@@ -6,6 +6,10 @@
 // A row counts as selected only while the list has the focus, unless it shows its selection
 // always or the row is drop-highlighted.
 //
+// The list moves from row to row: a click, a double click and the keys that move the focus
+// (Up, Down, Page Up, Page Down, Home, End) scroll it up or down only, never sideways; Left and
+// Right scroll it sideways, and a label's editor is scrolled into view when it opens.
+//
 // CListViewEx is the base of the row list and the file lists; CListCtrlEx is the list that
 // sits on dialogs and bars.
 
@@ -60,6 +64,9 @@ public:
     // the alignments used.
     std::vector<std::string> DrawnTexts(int row, std::vector<int>* alignments = nullptr) const;
     using QTableView::edit;
+    // Scrolls the list up or down until `row` is in view; the columns shown stay.
+    void EnsureRowVisible(int row);
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
     // Width available to the first column's text (the cell without state image and icon).
     int LabelWidth(int row) const;
@@ -74,6 +81,8 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -95,6 +104,8 @@ private:
     QList<QPixmap> m_stateImages;
     QColor m_textBackground;
     bool m_bFocusInEditor = false;
+    // Set while a scroll may move the list up or down only.
+    bool m_bRowScrollOnly = false;
 
     // The last print layout: the shown columns (left to right), their widths, the row and
     // header heights in list pixels, and device pixels per list pixel.

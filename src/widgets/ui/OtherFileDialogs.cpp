@@ -152,6 +152,12 @@ CFileDialogSel::CFileDialogSel(const QString& filter, QWidget* parent, const QSt
         setDirectory(preset);
 }
 
+void CFileDialogSel::accept()
+{
+    if (!FilterByTypedPattern(*this))
+        QFileDialog::accept();
+}
+
 bool BrowseForExternalProgram(std::string& path, std::string& folder, const std::string& exeName,
                               QWidget* parent)
 {

@@ -69,6 +69,8 @@ class CFileDialogSel : public QFileDialog {
 public:
     CFileDialogSel(const QString& filter, QWidget* parent, const QString& preset,
                    const QString& okText);
+    // A typed pattern filters the list, as in every file dialog of the program.
+    void accept() override;
 };
 
 // Asks for an outside program's file, opening in the first program folder. True with the path

@@ -2,6 +2,7 @@
 
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -34,7 +35,8 @@ COverwriteDialog::COverwriteDialog(int templateId, QWidget* parent)
     }
     m_overwrite = new QPushButton("上書き", this);
     m_overwrite->setDefault(true);
-    connect(m_overwrite, &QPushButton::clicked, this, &COverwriteDialog::accept);
+    connect(m_overwrite, &QPushButton::clicked, this,
+            [this] { CEntryEdit::EndDialog(this, QDialog::Accepted); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

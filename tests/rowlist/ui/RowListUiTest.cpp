@@ -15,12 +15,14 @@
 #include "rowlist/RowItems.h"
 #include "rowlist/ui/RowListDialogs.h"
 #include "rowlist/ui/ZorvelView.h"
+#include "shell/ProgramSettings.h"
 #include "shell/CommandIds.h"
 #include "shell/CommandMap.h"
 #include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 #include "support/UiWait.h"
 #include "widgets/ui/CommandActions.h"
+#include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OverwriteDialog.h"
 
 #include <QAbstractButton>
@@ -36,6 +38,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -282,6 +285,72 @@ TEST_F(RowListWindow, TailAndFigureDialogs)
     EXPECT_EQ(editor.Display(1085)->text(), "Line");
     EXPECT_EQ(editor.Edit()->text(), "note");
     EXPECT_EQ(editor.windowTitle(), "コメント・エディター");
+}
+
+// The list moves from row to row: with its columns scrolled halfway, a click (on a cell cut at
+// either edge), a double click, Home, End and Down leave the columns where they were; End and
+// Home go to the last and the first row. F2 after the columns were scrolled to their end opens
+// the number's editor where it is seen.
+TEST_F(RowListWindow, TheListNeverScrollsSidewaysButTheNumbersEditorComesIntoView)
+{
+    view.resize(260, 300);
+    QApplication::processEvents();
+    QScrollBar* sideways = view.horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 2) << "the columns fit: nothing to scroll";
+    QWidget* viewport = view.viewport();
+    auto rowY = [&](int row) { return view.visualRect(view.model()->index(row, 0)).center().y(); };
+    const int last = view.model()->rowCount() - 1;
+    struct Gesture {
+        const char* what;
+        std::function<void()> act;
+        int row;  // the focused row after it; -1: any
+    };
+    const Gesture gestures[] = {
+        {"a click on a cell cut at the right edge",
+         [&] {
+             QTest::mouseClick(viewport, Qt::LeftButton, {},
+                               QPoint(viewport->width() - 3, rowY(1)));
+         },
+         1},
+        {"a click on a cell cut at the left edge",
+         [&] { QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(2, rowY(2))); }, 2},
+        {"a double click",
+         [&] {
+             QTest::mouseDClick(viewport, Qt::LeftButton, {},
+                                QPoint(viewport->width() - 3, rowY(0)));
+         },
+         -1},
+        {"End", [&] { QTest::keyClick(&view, Qt::Key_End); }, last},
+        {"Home", [&] { QTest::keyClick(&view, Qt::Key_Home); }, 0},
+        {"Down", [&] { QTest::keyClick(&view, Qt::Key_Down); }, 1},
+    };
+    view.setFocus();
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.what);
+        // As the user drags the scroll bar.
+        const int halfway = sideways->maximum() / 2;
+        sideways->setValue(halfway);
+        g.act();
+        QApplication::processEvents();
+        EXPECT_EQ(sideways->value(), halfway);
+        if (g.row >= 0)
+            EXPECT_EQ(view.currentIndex().row(), g.row);
+    }
+
+    // F2 with the number column scrolled out of sight.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() / 2, rowY(1)));
+    sideways->setValue(sideways->maximum());
+    const QModelIndex number = view.model()->index(1, kColNumber);
+    ASSERT_LT(view.visualRect(number).right(), 0) << "the number is still in sight";
+    QTest::keyClick(&view, Qt::Key_F2);
+    QWidget* editor = view.indexWidget(number);
+    ASSERT_NE(editor, nullptr) << "no editor on the number";
+    EXPECT_TRUE(viewport->rect().contains(editor->geometry()))
+        << editor->geometry().x() << "," << editor->geometry().y() << " "
+        << editor->geometry().width() << "x" << editor->geometry().height() << " in "
+        << viewport->width() << "x" << viewport->height();
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Escape);
 }
 
 namespace {
@@ -1022,4 +1091,223 @@ TEST_F(RowListWindow, WindowsDrawWithTheirTexts)
     tail.rangeText = "0 <= n <= 4 の範囲で Tail を削除  ";
     CDialogTailDelete tailDialog(tail);
     keep(tailDialog, "tail");
+}
+
+namespace {
+
+// Acts on each modal dialog of class T that comes up while it lives (message boxes are someone
+// else's), from the dialog's own event loop as a user's keys come.
+template <class T>
+class DialogActor {
+public:
+    explicit DialogActor(std::function<void(T&)> act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    int acted = 0;
+
+private:
+    void Poll()
+    {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_last || !dialog->isVisible())
+            return;
+        m_last = dialog;
+        ++acted;
+        m_act(*dialog);
+    }
+
+    std::function<void(T&)> m_act;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+// The row list's menu opened with a right click on `item`, and `text` chosen in it with the keys.
+void ChooseFromRowMenu(CZorvelView& list, int item, const QString& text)
+{
+    bool chosen = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || chosen)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                chosen = true;
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+    });
+    poll.start();
+    const QModelIndex cell = list.model()->index(item, kColImage);
+    list.scrollTo(cell);
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, list.visualRect(cell).center());
+    EXPECT_TRUE(chosen) << text.toStdString();
+}
+
+}  // namespace
+
+// The comment (151) and file-name (191) editors, opened by a click on their column's header over
+// the clicked row, the count's message answered with Return: a text typed and Return is the
+// row's, one typed and Escape is dropped.
+TEST_F(RowListUser, TheRowTextEditorsTakeReturnAndDropEscape)
+{
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n");
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    const CRowRecord* row = list->Logic().ItemRow(Item("b.bmp"));
+    struct Case {
+        const char* what;
+        int column;
+        Qt::Key key;
+        const char* typed;
+        const char* comment;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"comment, Return", kColComment, Qt::Key_Return, "moved", "moved", "b.bmp"},
+        {"comment, Escape", kColComment, Qt::Key_Escape, "dropped", "moved", "b.bmp"},
+        {"file name, Return", kColImage, Qt::Key_Return, "c.bmp", "moved", "c.bmp"},
+        {"file name, Escape", kColImage, Qt::Key_Escape, "d.bmp", "moved", "c.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int item = Item(row->m_strName);
+        ASSERT_GE(item, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Cell(item));
+        ASSERT_EQ(list->SelectedItems(), std::vector<int>{item});
+        KeyAnsweredBoxes boxes;
+        DialogActor<CRecordEditorDialog> editor([&](CRecordEditorDialog& d) {
+            EXPECT_EQ(d.windowTitle(),
+                      c.column == kColImage ? "ファイル名・エディター" : "コメント・エディター");
+            QLineEdit* edit = d.Edit();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+            Shot(c.column == kColImage ? "file-name-editor" : "comment-editor");
+            QTest::keyClick(edit, c.key);
+        });
+        list->scrollTo(list->model()->index(item, c.column));
+        QHeaderView* header = list->horizontalHeader();
+        const int x = header->sectionViewportPosition(c.column) + 5;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{"1 lines are selected"});
+        EXPECT_EQ(editor.acted, 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(row->m_strComment, c.comment);
+        EXPECT_EQ(row->m_strName, c.name);
+    }
+}
+
+// The load boxes of the jump dialog ("Go and load image.") and of the row selection (1563),
+// opened from the row menu: a box the user ticked on a list with image rows shows cleared (and
+// disabled) on a list without any, and ticked again on the next list with image rows. The jump's
+// box is the profile's "Load_Dib_after_jump": a 0 stored there shows it cleared at the start, and
+// the user's tick is written back at the close.
+TEST_F(RowListUser, TheLoadBoxesKeepTheUsersChoice)
+{
+    for (const char* name : {"a.bmp", "b.bmp"})
+        ASSERT_TRUE(testsupport::WriteBlankBmp(dir / name));
+    const std::string images =
+        "data number    number of points\r\n"
+        "         1              0 [a.bmp ]\r\n"
+        "         2              0 [b.bmp ]\r\n";
+    const std::filesystem::path tracks = dir / "tracks.zvh";
+    testsupport::WriteFile(tracks,
+                           "data number    number of points\r\n"
+                           "         5              0 [*Cell_00001*a.bmp*b.bmp]<x>\r\n");
+    const std::filesystem::path imageFile = dir / "images.zvh";
+    testsupport::WriteFile(imageFile, images);
+    // File > Open, the name typed and Return.
+    auto open = [&](const std::filesystem::path& path) {
+        ModalScript script;
+        script.Then<CFileDialogEx>([path](CFileDialogEx& d) {
+            QLineEdit* edit = d.FileNameEdit();
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QString::fromStdString(path.string()));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        Trigger(ID_FILE_OPEN);
+        ASSERT_TRUE(
+            testsupport::WaitFor([&] { return Doc().m_strPointName == path.filename().string(); }));
+        list = Frame().findChild<CZorvelView*>();
+    };
+
+    struct Shown {
+        bool checked = false;
+        bool enabled = false;
+    };
+    // The dialog opened from the row menu; its box read, ticked or cleared as `tick` asks (-1:
+    // left), and the dialog ended with `key`.
+    struct Box {
+        const char* what;
+        std::function<Shown(int tick, Qt::Key key)> use;
+    };
+    auto use = [this](const char* menu, auto* tag, auto box) {
+        using Dialog = std::remove_pointer_t<decltype(tag)>;
+        return [this, menu, box](int tick, Qt::Key key) {
+            Shown shown;
+            DialogActor<Dialog> actor([&](Dialog& d) {
+                QCheckBox* check = box(d);
+                shown = {check->isChecked(), check->isEnabled()};
+                Shot(menu);
+                if (tick >= 0 && check->isChecked() != (tick == 1))
+                    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+                QWidget* focus = d.focusWidget();
+                QTest::keyClick(focus ? focus : &d, key);
+            });
+            ChooseFromRowMenu(*list, 0, QString::fromUtf8(menu));
+            EXPECT_EQ(actor.acted, 1) << menu;
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << menu;
+            return shown;
+        };
+    };
+    const Box boxes[] = {
+        {"278 Go and load image.", use("Jump to ...", static_cast<CDialogJump*>(nullptr),
+                                       [](CDialogJump& d) { return d.LoadCheck(); })},
+        {"277 1563", use("選択（ダイアログ）", static_cast<CDialogRowSelect*>(nullptr),
+                         [](CDialogRowSelect& d) { return d.LoadCheck(); })},
+    };
+
+    // A restart with the profile holding 0: the jump's box shows cleared; ticked, it is written
+    // back at the close.
+    Prepare({{"Settings/Load_Dib_after_jump", "0"}});
+    StartOn(images);
+    Shown shown = boxes[0].use(1, Qt::Key_Return);
+    EXPECT_FALSE(shown.checked) << "the profile holds 0";
+    EXPECT_TRUE(shown.enabled);
+    EXPECT_TRUE(Frame().close());
+    EXPECT_EQ(Stored("Settings/Load_Dib_after_jump"), "1");
+
+    ASSERT_TRUE(Start({QString::fromStdString(imageFile.string())}));
+    Frame().resize(1400, 900);
+    Frame().show();
+    Spin(20);
+    list = Frame().findChild<CZorvelView*>();
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.what);
+        // Ticked by the user on the list with image rows.
+        shown = box.use(1, Qt::Key_Return);
+        EXPECT_TRUE(shown.enabled);
+        // A list without image rows: cleared and disabled for this use, which OK ends.
+        ASSERT_NO_FATAL_FAILURE(open(tracks));
+        shown = box.use(-1, Qt::Key_Return);
+        EXPECT_FALSE(shown.checked);
+        EXPECT_FALSE(shown.enabled);
+        // The next list with image rows: the user's tick.
+        ASSERT_NO_FATAL_FAILURE(open(imageFile));
+        shown = box.use(-1, Qt::Key_Escape);
+        EXPECT_TRUE(shown.checked) << "a second document";
+        EXPECT_TRUE(shown.enabled);
+    }
+    EXPECT_TRUE(Frame().close());
+    EXPECT_EQ(Stored("Settings/Load_Dib_after_jump"), "1");
 }
