@@ -401,6 +401,7 @@ TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
         SCOPED_TRACE(dialog.what);
         bool seen = false;
         QStringList listed;
+        QStringList clicked;
         std::vector<std::string> boxes;
         ModalScript script;
         script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
@@ -442,6 +443,20 @@ TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
             Shot(dialog.what);
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(edit->text(), "*.bmp");
+            // The answer button takes a pattern as Return does.
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QStringLiteral("*.tif"));
+            QAbstractButton* answer = nullptr;
+            if (auto* buttons = d.findChild<QDialogButtonBox*>())
+                for (QAbstractButton* b : buttons->buttons())
+                    if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+                        answer = b;
+            ASSERT_NE(answer, nullptr);
+            EXPECT_TRUE(answer->isEnabled()) << "the answer button is grey for a pattern";
+            QTest::mouseClick(answer, Qt::LeftButton);
+            WaitFor([&] { return names() == QStringList{"c.tif"}; });
+            clicked = names();
+            EXPECT_TRUE(d.isVisible());
             // The first Escape may close the name box's completion list on a real display.
             for (int i = 0; i < 3 && d.isVisible(); ++i) {
                 QWidget* popup = QApplication::activePopupWidget();
@@ -451,6 +466,7 @@ TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
         ASSERT_NO_FATAL_FAILURE(dialog.open());
         ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }));
         EXPECT_EQ(listed, (QStringList{"a.bmp", "b.bmp"}));
+        EXPECT_EQ(clicked, (QStringList{"c.tif"}));
         EXPECT_TRUE(boxes.empty()) << boxes.front();
     }
     for (const auto& m : ui->messages)

@@ -9,6 +9,7 @@
 #include "widgets/ui/OverwriteDialog.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <algorithm>
 #include <climits>
 #include <QDir>
@@ -64,11 +65,20 @@ QStringList NameFilters(const std::string& filter)
 
 }  // namespace
 
+namespace {
+
+bool IsPattern(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+}  // namespace
+
 bool FilterByTypedPattern(QFileDialog& dialog)
 {
     for (const QString& chosen : dialog.selectedFiles()) {
         const QString name = QFileInfo(chosen).fileName();
-        if (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))) {
+        if (IsPattern(name)) {
             if (auto* model = dialog.findChild<QFileSystemModel*>())
                 model->setNameFilters({name});
             return true;
@@ -111,6 +121,17 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
     m_typeCombo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     if (m_typeCombo)
         m_typeCombo->installEventFilter(this);
+    // A typed pattern is taken by the answer button as by Return (it filters the list); Qt's
+    // open modes grey the button for a name that is no existing file, so it is kept enabled
+    // while the name is a pattern, whenever Qt greys it again.
+    if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                m_acceptButton = button;
+    if (m_acceptButton && FileNameEdit()) {
+        m_acceptButton->installEventFilter(this);
+        connect(FileNameEdit(), &QLineEdit::textChanged, this, [this] { KeepAcceptForPattern(); });
+    }
 
     // The current folder and the history, over the width of the dialog.
     auto* folderRow = new QHBoxLayout;
@@ -299,8 +320,17 @@ bool CFileDialogEx::OnFileNameOK(const QString& path)
            dialog.exec() == QDialog::Accepted;
 }
 
+void CFileDialogEx::KeepAcceptForPattern()
+{
+    if (m_acceptButton && !m_acceptButton->isEnabled() && FileNameEdit() &&
+        IsPattern(QFileInfo(FileNameEdit()->text()).fileName()))
+        m_acceptButton->setEnabled(true);
+}
+
 bool CFileDialogEx::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_acceptButton && event->type() == QEvent::EnabledChange)
+        KeepAcceptForPattern();
     // Every choice of a file type begins with a press, key or wheel on the type box: the name
     // as it stands then is the one OnTypeChange decides on.
     if (watched == m_typeCombo && FileNameEdit()) {

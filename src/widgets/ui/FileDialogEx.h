@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -78,6 +79,9 @@ protected:
     void AddRow(QWidget* widget);
 
 private:
+    // The answer button stays enabled while the typed name is a pattern.
+    void KeepAcceptForPattern();
+
     // The folder the dialog lists; empty while it lists the computer's drives.
     QString ShownFolder() const;
     // The folder line; empty for none.
@@ -92,6 +96,7 @@ private:
     QPushButton* m_memo = nullptr;
     QPushButton* m_go = nullptr;
     QComboBox* m_typeCombo = nullptr;
+    QAbstractButton* m_acceptButton = nullptr;
     // The file name as it stood when the user began to choose a file type.
     std::optional<QString> m_nameBeforeTypeChange;
 };
