@@ -288,16 +288,22 @@ TEST_F(Analysis, ZeroSizeFiguresAndMissingImage)
     EXPECT_FALSE(analysis.CanRun(ID_FIG_BXPROFILE));
 }
 
+// 120 x 120 grey, a bright vertical ridge along column 60.
+std::unique_ptr<CDib> RidgeImage()
+{
+    auto ridge = GreyImage(120, 120, 0);
+    for (int r = 0; r < 120; ++r)
+        for (int c = 0; c < 120; ++c)
+            ridge->RowPtr(r)[c] =
+                static_cast<std::uint8_t>(20 + 200 * std::exp(-0.5 * std::pow((c - 60) / 1.5, 2)));
+    return ridge;
+}
+
 // Wherever the image view scans a profile, one that lies mostly outside the image says so
 // before "Input points invalid!"; during the tracking pane's queue run only the second shows.
 TEST_F(Analysis, ScansOutOfTheImageSayWhy)
 {
-    // A bright vertical ridge along column 60.
-    image = GreyImage(120, 120, 0);
-    for (int r = 0; r < 120; ++r)
-        for (int c = 0; c < 120; ++c)
-            image->RowPtr(r)[c] =
-                static_cast<std::uint8_t>(20 + 200 * std::exp(-0.5 * std::pow((c - 60) / 1.5, 2)));
+    image = RidgeImage();
     doc.SetActiveLayer(LAYER_BMP);
     CParamRecord& p = doc.GetParamRecord();
     const int savedLength = p.scan_length;
@@ -347,12 +353,7 @@ TEST_F(Analysis, ScansOutOfTheImageSayWhy)
 
 TEST_F(Analysis, RidgeWalkFollowsAClearRidge)
 {
-    // A bright vertical ridge along column 60.
-    image = GreyImage(120, 120, 0);
-    for (int r = 0; r < 120; ++r)
-        for (int c = 0; c < 120; ++c)
-            image->RowPtr(r)[c] =
-                static_cast<std::uint8_t>(20 + 200 * std::exp(-0.5 * std::pow((c - 60) / 1.5, 2)));
+    image = RidgeImage();
     doc.SetActiveLayer(LAYER_BMP);
     CLinePeak line(50, 61, 80, 61, 0x800080, 1);
     analysis.WalkRidge(&line);
@@ -372,11 +373,7 @@ TEST_F(Analysis, RidgeWalkStepsByTheCourseStep)
 {
     // The ridge of the test above; the course step (the tracking pane's 方向歩幅, half the
     // sigma limit by default) differs from the tracer's step.
-    image = GreyImage(120, 120, 0);
-    for (int r = 0; r < 120; ++r)
-        for (int c = 0; c < 120; ++c)
-            image->RowPtr(r)[c] =
-                static_cast<std::uint8_t>(20 + 200 * std::exp(-0.5 * std::pow((c - 60) / 1.5, 2)));
+    image = RidgeImage();
     doc.SetActiveLayer(LAYER_BMP);
     const double saved = TrackingValues().directionStep;
     TrackingValues().directionStep = 1.5;
