@@ -207,6 +207,14 @@ void CListViewEx::currentChanged(const QModelIndex& current, const QModelIndex& 
     m_bRowScrollOnly = rowOnly;
 }
 
+void CListViewEx::timerEvent(QTimerEvent* event)
+{
+    // Qt scrolls to a clicked cell once more from a timer after the release: up or down only.
+    const bool rowOnly = std::exchange(m_bRowScrollOnly, true);
+    QTableView::timerEvent(event);
+    m_bRowScrollOnly = rowOnly;
+}
+
 QModelIndex CListViewEx::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex current = currentIndex();

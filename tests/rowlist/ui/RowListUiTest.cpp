@@ -331,7 +331,8 @@ TEST_F(RowListWindow, TheListNeverScrollsSidewaysButTheNumbersEditorComesIntoVie
         const int halfway = sideways->maximum() / 2;
         sideways->setValue(halfway);
         g.act();
-        QApplication::processEvents();
+        // Past the view's own scroll to a clicked cell, which comes from a timer.
+        QTest::qWait(QApplication::doubleClickInterval() + 300);
         EXPECT_EQ(sideways->value(), halfway);
         if (g.row >= 0)
             EXPECT_EQ(view.currentIndex().row(), g.row);
