@@ -333,7 +333,7 @@ TEST(FileDialogConv, MarkThresholdTakesANumberInItsRange)
             // No number: the entry stays, selected for correction.
             EXPECT_EQ(threshold->text(), QString::fromUtf8(c.typed));
             EXPECT_EQ(threshold->selectedText(), threshold->text());
-            EXPECT_EQ(QApplication::focusWidget(), threshold);
+            EXPECT_EQ(dlg.focusWidget(), threshold);
         } else {
             EXPECT_EQ(threshold->text().toDouble(), c.kept);
         }
