@@ -435,6 +435,25 @@ std::vector<Case> Cases()
     };
 }
 
+// The window up and active, with the edit ready and the control that goes on with it.
+void ShowActive(const Opened& o)
+{
+    ASSERT_NE(o.edit, nullptr);
+    ASSERT_NE(o.next, nullptr);
+    ASSERT_TRUE(o.edit->isEnabled());
+    o.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(o.window.get()));
+}
+
+// An entry typed over the edit's text as a user does: a click, Ctrl+A, Delete and the keys.
+void TypeOver(QLineEdit* edit, const char* typed)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromUtf8(typed));
+}
+
 enum class Leave { Return, Tab, Click };
 
 const char* Name(Leave leave)
@@ -456,16 +475,9 @@ TEST(EntryRefusal, ARefusedEntryGetsOneMessageKeepsTheFocusAndRunsNothing)
             SCOPED_TRACE(std::string(c.name) + ", \"" + c.typed + "\" and " + Name(leave));
             Opened o = c.open();
             QWidget* window = o.window.get();
-            ASSERT_NE(o.edit, nullptr);
-            ASSERT_NE(o.next, nullptr);
-            ASSERT_TRUE(o.edit->isEnabled());
-            window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            ASSERT_NO_FATAL_FAILURE(ShowActive(o));
             boxes.texts.clear();
-            QTest::mouseClick(o.edit, Qt::LeftButton);
-            QTest::keyClick(o.edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(o.edit, Qt::Key_Delete);
-            QTest::keyClicks(o.edit, QString::fromUtf8(c.typed));
+            TypeOver(o.edit, c.typed);
             ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
             switch (leave) {
                 case Leave::Return:
@@ -521,19 +533,12 @@ TEST(EntryRefusal, EveryFieldCheckSpeaksJapanese)
             SCOPED_TRACE(std::string(c.name) + ", \"" + typed + "\"");
             Opened o = c.open();
             QWidget* window = o.window.get();
-            ASSERT_NE(o.edit, nullptr);
-            ASSERT_NE(o.next, nullptr);
-            ASSERT_TRUE(o.edit->isEnabled());
-            window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            ASSERT_NO_FATAL_FAILURE(ShowActive(o));
             if (qobject_cast<QDialog*>(window))
                 EXPECT_GE(window->width(), CaptionWidth(*window, window->windowTitle()));
             boxes.texts.clear();
             boxes.narrow.clear();
-            QTest::mouseClick(o.edit, Qt::LeftButton);
-            QTest::keyClick(o.edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(o.edit, Qt::Key_Delete);
-            QTest::keyClicks(o.edit, QString::fromUtf8(typed));
+            TypeOver(o.edit, typed);
             if (c.checked == Case::ByNext)
                 QTest::mouseClick(o.next, Qt::LeftButton);  // the pane reads its fields then
             else
