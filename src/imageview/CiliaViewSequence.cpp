@@ -26,13 +26,16 @@
 
 namespace {
 
-// The loader's RGB-to-mono setting, changed for one load and put back exactly as it was.
+// The loader's RGB-to-mono setting, forced on for one load and put back afterwards; a forced
+// setting comes back as a switch, so a stored 2 or more returns as 1.
 class MonoOnLoad {
 public:
     explicit MonoOnLoad(bool force) : m_saved(theRGBquad.m_rgbToMonoOnLoad)
     {
-        if (force)
+        if (force) {
             theRGBquad.m_rgbToMonoOnLoad = 1;
+            m_saved = std::min(m_saved, 1);
+        }
     }
     ~MonoOnLoad() { theRGBquad.m_rgbToMonoOnLoad = m_saved; }
     MonoOnLoad(const MonoOnLoad&) = delete;

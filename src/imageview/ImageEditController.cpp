@@ -1362,7 +1362,7 @@ EditCommandState CImageEditController::CommandState(int id) const
                     tool == id};
         case ID_FIG_LCHAIN:
         case ID_FIG_NONE:
-            return {true, tool == id};
+            return {true, false};  // no rule of their own: always enabled, never ticked
         case ID_CMD_LOAD_NEXT:
             return {d.m_nRowBelow != -1 && !d.m_bRunning && free, false};
         case ID_CMD_LOAD_PREVIOUS:
@@ -1378,12 +1378,13 @@ EditCommandState CImageEditController::CommandState(int id) const
         case ID_CMD_UNLOAD:
             return {d.m_bImageLoaded && !d.m_bRunning && free, false};
         case ID_CMD_SET_AS_STAMP: {
-            // Only boxes and ellipses have stamp sizes. The idle pass asks at any time: a
-            // figure the document no longer holds is not looked at.
-            const CElement* figure = FigureUnderMouse();
-            const bool live =
-                figure && ((m_newFigure && figure == m_newFigure.get()) || HoldsFigure(figure));
-            const int kind = live ? figure->GetKind() : 0;
+            // Only a picked figure greys the item, when it has no stamp size (neither a box nor
+            // an ellipse); otherwise the item is enabled, with nothing under the mouse too. The
+            // idle pass asks at any time: a figure the document no longer holds is not looked at.
+            const CElement* picked = v.m_pPickedFigure;
+            if (!picked || !HoldsFigure(picked))
+                return {true, false};
+            const int kind = picked->GetKind();
             return {kind == ID_FIG_BOX || kind == ID_FIG_ELLIPSE, false};
         }
         default:

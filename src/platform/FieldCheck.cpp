@@ -16,15 +16,26 @@ void Refuse(const std::string& message)
 
 }  // namespace
 
+std::string IntRangeMessage(std::int64_t min, std::int64_t max)
+{
+    return Format("%lld から %lld までの整数を入力してください。", static_cast<long long>(min),
+                  static_cast<long long>(max));
+}
+
+std::string NumberRangeMessage(double min, double max)
+{
+    return Format("%.15g から %.15g までの数値を入力してください。", min, max);
+}
+
 std::optional<int> CheckIntField(std::string_view text, int min, int max)
 {
     const std::optional<std::int64_t> value = ParseInt64(text);
     if (!value || *value < INT32_MIN || *value > INT32_MAX) {
-        Refuse("Please enter an integer.");
+        Refuse(kIntParseMessage);
         return std::nullopt;
     }
     if (*value < min || *value > max) {
-        Refuse(Format("Please enter an integer between %d and %d.", min, max));
+        Refuse(IntRangeMessage(min, max));
         return std::nullopt;
     }
     return static_cast<int>(*value);
@@ -35,11 +46,11 @@ std::optional<std::uint32_t> CheckUnsignedField(std::string_view text, std::uint
 {
     const std::optional<std::int64_t> value = ParseInt64(text);
     if (!value || *value < 0) {
-        Refuse("Please enter a positive integer.");
+        Refuse(kUnsignedParseMessage);
         return std::nullopt;
     }
     if (*value < min || *value > max) {
-        Refuse(Format("Please enter an integer between %u and %u.", min, max));
+        Refuse(IntRangeMessage(min, max));
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(*value);
@@ -49,11 +60,11 @@ std::optional<double> CheckDoubleField(std::string_view text, double min, double
 {
     const std::optional<double> value = ParseDouble(text);
     if (!value || !std::isfinite(*value)) {
-        Refuse("Please enter a number.");
+        Refuse(kNumberParseMessage);
         return std::nullopt;
     }
     if (*value < min || *value > max) {
-        Refuse(Format("Please enter a number between %.15g and %.15g.", min, max));
+        Refuse(NumberRangeMessage(min, max));
         return std::nullopt;
     }
     return value;

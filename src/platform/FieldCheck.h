@@ -1,7 +1,8 @@
 #pragma once
 // The checks the old class library made when a dialog or form read its edits: a number that
 // does not parse, or lies outside its range, is refused with the library's message (a warning
-// box) and nothing is returned. Callers put the focus back on the field.
+// box) and nothing is returned. Callers put the focus back on the field. Every field check of
+// the program speaks through the texts below.
 
 #include <cstdint>
 #include <optional>
@@ -13,12 +14,21 @@ inline constexpr const char* kBadValueMessage = "入力した値が不適切で�
 
 namespace platform {
 
-// "Please enter an integer." / "Please enter an integer between %d and %d."
+// The library's texts, in the language the program speaks.
+inline constexpr const char* kIntParseMessage = "整数を入力してください。";
+inline constexpr const char* kUnsignedParseMessage = "正の整数を入力してください。";
+inline constexpr const char* kNumberParseMessage = "数値を入力してください。";
+// "%1 から %2 までの整数を入力してください。"
+std::string IntRangeMessage(std::int64_t min, std::int64_t max);
+// "%1 から %2 までの数値を入力してください。", the bounds with 15 significant digits.
+std::string NumberRangeMessage(double min, double max);
+
+// kIntParseMessage / IntRangeMessage.
 std::optional<int> CheckIntField(std::string_view text, int min, int max);
-// "Please enter a positive integer." / "Please enter an integer between %u and %u."
+// kUnsignedParseMessage / IntRangeMessage.
 std::optional<std::uint32_t> CheckUnsignedField(std::string_view text, std::uint32_t min,
                                                 std::uint32_t max);
-// "Please enter a number." / "Please enter a number between %.15g and %.15g."
+// kNumberParseMessage / NumberRangeMessage.
 std::optional<double> CheckDoubleField(std::string_view text, double min, double max);
 // A double as the library wrote it into an edit: 15 significant digits, C locale.
 std::string FormatField(double value);

@@ -1,5 +1,6 @@
 #include "rowlist/RowListDialogs.h"
 
+#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 
 #include <charconv>
@@ -7,7 +8,7 @@
 
 std::string TailDialogValues::RangeMessage() const
 {
-    return platform::Format("%u から %u までの整数を入力してください。", lower, upper);
+    return platform::IntRangeMessage(lower, upper);
 }
 
 void RowSelectValues::OnOpen()

@@ -2,6 +2,7 @@
 
 #include "document/ZorvelDoc.h"
 #include "figure/ToolTable.h"
+#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -327,13 +328,15 @@ bool CImageToolUpper::ReadControls(const ControlTexts& texts)
     for (int i = 0; i < 4; ++i) {
         const std::optional<int> v = platform::ParseInt(*inputs[i]);
         if (!v) {
-            platform::MessageBox(kParseIntMessage, platform::kAppCaption, platform::Icon::Warning);
+            platform::MessageBox(platform::kIntParseMessage, platform::kAppCaption,
+                                 platform::Icon::Warning);
             return false;
         }
         values[i] = *v;
     }
     if (values[2] < 0 || values[2] > 255) {
-        platform::MessageBox(kIntRangeMessage, platform::kAppCaption, platform::Icon::Warning);
+        platform::MessageBox(platform::IntRangeMessage(0, 255), platform::kAppCaption,
+                             platform::Icon::Warning);
         return false;
     }
     red = values[0];

@@ -52,8 +52,6 @@ std::string CursorPositionText(Vec2 point, int width, int height);
 std::string PixelColorText(COLORREF color);
 
 inline constexpr const char* kColorRangeMessage = "0 - 255 の範囲で入力して下さい。!\n";
-inline constexpr const char* kParseIntMessage = "整数を入力してください。";
-inline constexpr const char* kIntRangeMessage = "0 から 255 までの整数を入力してください。";
 
 class CImageToolUpper {
 public:

@@ -14,6 +14,8 @@
 #include "calc/ParamFields.h"
 #include "calc/ui/CalcView.h"
 #include "calc/ui/CalcViewD.h"
+#include "calc/ui/CalcViewM.h"
+#include "calc/ui/CalcViewS.h"
 #include "calc/ui/LengthDialog.h"
 #include "document/DocFakes.h"
 #include "document/PointDocument.h"
@@ -28,7 +30,9 @@
 #include "image/ui/ToneView.h"
 #include "platform/FieldCheck.h"
 #include "rowlist/RowListDialogs.h"
+#include "rowlist/ui/ChainSeverDialog.h"
 #include "rowlist/ui/RowListDialogs.h"
+#include "imageview/ui/DialogRawImage.h"
 #include "tracking/ui/TrackViews.h"
 #include "widgets/ui/DialogArrange.h"
 #include "widgets/ui/FileDialogEx.h"
@@ -129,7 +133,7 @@ Opened SpectrumDialog(QLineEdit* (CDialogFftSpectrum::*edit)() const)
     return Dialog(d, (d->*edit)(), state);
 }
 
-// A pane: one of its check boxes runs its handler when clicked.
+// A pane: one of its check boxes (or buttons) runs its handler when clicked.
 Opened Pane(QWidget* pane, const char* edit, const char* check, std::shared_ptr<void> state)
 {
     Opened o;
@@ -139,10 +143,10 @@ Opened Pane(QWidget* pane, const char* edit, const char* check, std::shared_ptr<
     pane->show();
     QApplication::processEvents();  // the pane's first load
     o.edit = pane->findChild<QLineEdit*>(QString::fromLatin1(edit));
-    auto* box = pane->findChild<QCheckBox*>(QString::fromLatin1(check));
+    auto* box = pane->findChild<QAbstractButton*>(QString::fromLatin1(check));
     o.next = box;
     const bool before = box && box->isChecked();
-    QPointer<QCheckBox> b = box;
+    QPointer<QAbstractButton> b = box;
     o.ran = [b, before] { return b && b->isChecked() != before; };
     return o;
 }
@@ -167,29 +171,58 @@ struct Case {
     const char* name;
     std::function<Opened()> open;
     const char* typed;
-    const char* message;
-    // Checked when it is left; otherwise only OK checks it.
-    bool checkedOnLeaving = true;
+    std::string message;
+    // When the entry is checked: when it is left, by the dialog's OK (its default button, which
+    // Return presses too), or only by the pane's control that goes on with it.
+    enum { OnLeaving, ByOk, ByNext } checked = OnLeaving;
+    // A further refused entry of the same field (a number outside its range where the field
+    // has one) and its message.
+    const char* typed2 = nullptr;
+    std::string message2 = {};
 };
+
+// The class library's words, as the program speaks them.
+const std::string kInteger = "整数を入力してください。";
+const std::string kNumber = "数値を入力してください。";
+const std::string kPositive = "正の整数を入力してください。";
+std::string IntRange(const char* low, const char* high)
+{
+    return std::string(low) + " から " + high + " までの整数を入力してください。";
+}
+std::string NumberRange(const char* low, const char* high)
+{
+    return std::string(low) + " から " + high + " までの数値を入力してください。";
+}
+
+// The image measurement dialog (260) over a document with points.
+Opened MeasureDialog(int edit)
+{
+    struct State {
+        MeasureAvailability available;
+        CImageMeasureSetup setup;
+    };
+    auto state = std::make_shared<State>();
+    state->available.point = true;
+    state->setup.Preset(10, state->available);
+    auto* d = new CDialogImageMeasure(state->setup, state->available, nullptr);
+    return Dialog(d, d->Edit(edit), state);
+}
 
 std::vector<Case> Cases()
 {
-    const char* const integer = "Please enter an integer.";
-    const char* const number = "Please enter a number.";
-    const char* const unsignedNumber = "正の整数を入力してください。";
     return {
         {"247 output width",
          [] {
              auto* d = new CDialogResizePlace;
              return Dialog(d, d->Edit(1241));
          },
-         "0", "Please enter an integer between 1 and 2147483647."},
+         "0", IntRange("1", "2147483647"), Case::OnLeaving, "w", kInteger},
         {"247 Left",
          [] {
              auto* d = new CDialogResizePlace;
              return Dialog(d, d->Edit(1260));
          },
-         "x", integer},
+         "x", kInteger},
         {"270 frames per block",
          [] {
              auto* d = new CDialogBitmapArrange(0);
@@ -197,7 +230,7 @@ std::vector<Case> Cases()
              d->Check(1569)->click();
              return Dialog(d, d->Edit(1572));
          },
-         "1", "Please enter an integer between 2 and 65536."},
+         "1", IntRange("2", "65536"), Case::OnLeaving, "two", kInteger},
         {"270 divider width",
          [] {
              auto* d = new CDialogBitmapArrange(0);
@@ -205,18 +238,25 @@ std::vector<Case> Cases()
              d->Check(1505)->click();
              return Dialog(d, d->Edit(1506));
          },
-         "40000", "Please enter an integer between 0 and 32000."},
-        {"FFT offset (checked by OK)",
+         "40000", IntRange("0", "32000")},
+        {"265 FFT offset (checked by OK)",
          [] {
              auto state = std::make_shared<CFftDialogState>();
              auto* d = new CDialogFft(*state, nullptr);
              return Dialog(d, d->LeftEdit(), state);
          },
-         "x", integer, false},
-        {"FFT spectrum interval", [] { return SpectrumDialog(&CDialogFftSpectrum::IntervalEdit); },
-         "0", kBadValueMessage},
-        {"FFT spectrum count", [] { return SpectrumDialog(&CDialogFftSpectrum::CountEdit); }, "x",
-         integer},
+         "x", kInteger, Case::ByOk, "5000", IntRange("-4096", "4096")},
+        {"267 FFT spectrum interval",
+         [] { return SpectrumDialog(&CDialogFftSpectrum::IntervalEdit); }, "0", kBadValueMessage},
+        {"267 FFT spectrum count", [] { return SpectrumDialog(&CDialogFftSpectrum::CountEdit); },
+         "x", kInteger},
+        {"269 test pattern amplitude (checked by OK)",
+         [] {
+             auto settings = std::make_shared<TestPatternSettings>();
+             auto* d = new CDialogTestPattern(*settings, nullptr);
+             return Dialog(d, d->Edit(1), settings);
+         },
+         "big", kNumber, Case::ByOk, "0", NumberRange("0.001", "1000")},
         {"277 start",
          [] {
              auto values = std::make_shared<RowSelectValues>();
@@ -225,7 +265,7 @@ std::vector<Case> Cases()
              auto* d = new CDialogRowSelect(*values);
              return Dialog(d, d->StartEdit(), values);
          },
-         "x", unsignedNumber},
+         "x", kPositive},
         {"277 interval",
          [] {
              auto values = std::make_shared<RowSelectValues>();
@@ -233,7 +273,7 @@ std::vector<Case> Cases()
              auto* d = new CDialogRowSelect(*values);
              return Dialog(d, d->IntervalEdit(), values);
          },
-         "-1", unsignedNumber},
+         "-1", kPositive},
         {"278 line",
          [] {
              auto values = std::make_shared<JumpValues>();
@@ -241,7 +281,37 @@ std::vector<Case> Cases()
              auto* d = new CDialogJump(*values);
              return Dialog(d, d->LineEdit(), values);
          },
-         "x", unsignedNumber},
+         "x", kPositive},
+        {"212 tail (checked by OK)",
+         [] {
+             auto values = std::make_shared<TailDialogValues>();
+             values->rangeText = "1 <= n <= 4 の範囲で Tail を削除  ";
+             values->lower = 1;
+             values->upper = 4;
+             values->n = 1;
+             auto* d = new CDialogTailDelete(*values);
+             return Dialog(d, d->Edit(), values);
+         },
+         "x", kPositive, Case::ByOk, "9", IntRange("1", "4")},
+        {"259 frames per piece (checked by OK)",
+         [] {
+             auto* d = new CDialogChainSever;
+             ChainSeverSettings settings;
+             settings.frames = 30;
+             settings.pieceFrames = 10;
+             d->Show(settings);
+             return Dialog(d, d->PieceFrames());
+         },
+         "abc", kInteger, Case::ByOk, "0", IntRange("1", "2147483647")},
+        {"242 raw image width (checked by OK)",
+         [] {
+             auto* d = new CDialogRawImage;
+             d->m_fileSize = 1000;
+             d->m_width = 1000;
+             d->m_height = 1;
+             return Dialog(d, d->WidthEdit());
+         },
+         "wide", kPositive, Case::ByOk, "0", IntRange("1", "2147483647")},
         {"261 reference length (Save as is its OK)",
          [] {
              auto* d = new CLengthDialog(nullptr, nullptr);
@@ -250,21 +320,21 @@ std::vector<Case> Cases()
              d->MeanToScaleCheck()->click();  // 長さの平均値 → スケール: the edit opens
              return Dialog(d, d->ReferenceEdit());
          },
-         "abc", number},
+         "abc", kNumber},
         {"frame rate",
          [] {
              auto* d = new CDialogFrameRate;
              d->SetStream("clip.avi", 100000000, 400000.0);
              return Dialog(d, d->findChild<QLineEdit*>("1542"));
          },
-         "0", "Please enter a number between 0.001 and 10000."},
+         "0", NumberRange("0.001", "10000"), Case::OnLeaving, "fast", kNumber},
         {"frame total",
          [] {
              auto* d = new CDialogFrameRate;
              d->SetStream("clip.avi", 100000000, 400000.0);
              return Dialog(d, d->findChild<QLineEdit*>("1543"));
          },
-         "0", "Please enter an integer between 1 and 1000000000."},
+         "0", IntRange("1", "1000000000"), Case::OnLeaving, "-3", kPositive},
         {"divide-and-save frames per file",
          [] {
              struct State {
@@ -278,7 +348,7 @@ std::vector<Case> Cases()
              d->m_nTotalFrames = 100;
              return Dialog(d, d->FramesEdit(), state);
          },
-         "", integer},
+         "", kInteger},
         {"conversion interval",
          [] {
              auto* d = new CFileDialogConv(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
@@ -292,33 +362,16 @@ std::vector<Case> Cases()
              d->m_s.PresetRange(10, 0);
              return Dialog(d, d->Edit(1248));
          },
-         "2x", "Please enter an integer."},
-        {"260 count",
+         "2x", kInteger},
+        {"conversion マーク閾値",
          [] {
-             struct State {
-                 MeasureAvailability available;
-                 CImageMeasureSetup setup;
-             };
-             auto state = std::make_shared<State>();
-             state->available.point = true;
-             state->setup.Preset(10, state->available);
-             auto* d = new CDialogImageMeasure(state->setup, state->available, nullptr);
-             return Dialog(d, d->Edit(1248), state);
+             auto* d = new CFileDialogConv(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
+             d->m_s.PresetRange(10, 0);
+             return Dialog(d, d->Edit(1534));
          },
-         "four", integer},
-        {"260 interval",
-         [] {
-             struct State {
-                 MeasureAvailability available;
-                 CImageMeasureSetup setup;
-             };
-             auto state = std::make_shared<State>();
-             state->available.point = true;
-             state->setup.Preset(10, state->available);
-             auto* d = new CDialogImageMeasure(state->setup, state->available, nullptr);
-             return Dialog(d, d->Edit(1246), state);
-         },
-         "0", kBadValueMessage},
+         "2O", kNumber, Case::OnLeaving, "95", kMarkThresholdRangeMessage},
+        {"260 count", [] { return MeasureDialog(1248); }, "four", kInteger},
+        {"260 interval", [] { return MeasureDialog(1246); }, "0", kBadValueMessage},
         {"drawn-figure items W",
          [] {
              auto items = std::make_shared<CBatchItems>();
@@ -329,23 +382,23 @@ std::vector<Case> Cases()
              auto* d = new CDialogBatchItems(kBatchFigure, *items, nullptr);
              return Dialog(d, d->findChild<QLineEdit*>("c1200"), items);
          },
-         "x", number},
+         "x", kNumber, Case::OnLeaving, "1.5", NumberRange("0", "1")},
         {"tone pane gamma", [] { return OpenPane<CToneView>("edit1130", "check1118"); }, "20",
-         "Please enter a number between 1e-06 and 10."},
+         NumberRange("1e-06", "10"), Case::OnLeaving, "x", kNumber},
         {"processing pane threshold",
-         [] { return OpenPane<CProcessView>("edit1534", "check1564"); }, "x", number},
+         [] { return OpenPane<CProcessView>("edit1534", "check1564"); }, "x", kNumber},
         {"box tracing pane base", [] { return OpenPane<CTrackViewM>("edit1533", "check1198"); },
-         "x", integer},
+         "x", kInteger},
         {"chain tracing pane sigma limit",
          [] { return OpenPane<CTrackView>("edit1015", "check1199"); }, "0.1",
-         "Please enter a number between 0.5 and 1000."},
+         NumberRange("0.5", "1000"), Case::OnLeaving, "s", kNumber},
         {"bending pane W",
          [] {
              theFilter.m_enabled = 1;
              return OpenPane<CCalcView>("1200", "1199",
                                         [](CParamRecord& p) { BendingItem(p) = BEND_BRIGHTNESS; });
          },
-         "x", number},
+         "x", kNumber, Case::OnLeaving, "2", NumberRange("0", "1")},
         {"drawn-figure pane W",
          [] {
              theFilter.m_enabled = 1;
@@ -354,8 +407,51 @@ std::vector<Case> Cases()
                  FigureItem(p) = FIG_BRIGHTNESS_MEAN;
              });
          },
-         "x", number},
+         "x", kNumber},
+        {"drawn-figure pane line width",
+         [] {
+             theFilter.m_enabled = 1;
+             return OpenPane<CCalcViewD>("1450", "1199", [](CParamRecord& p) {
+                 FigureKind(p) = 1;
+                 FigureItem(p) = FIG_BRIGHTNESS_MEAN;
+             });
+         },
+         "1.5", kInteger, Case::ByNext, "0", IntRange("1", "1000")},
+        {"swimming pane frames",
+         [] {
+             Opened o = OpenPane<CCalcViewM>("1405", "1050");
+             // The frame step "n" opens the edit.
+             if (auto* n = o.window->findChild<QAbstractButton*>(QStringLiteral("1163")))
+                 QTest::mouseClick(n, Qt::LeftButton);
+             return o;
+         },
+         "x", kInteger, Case::ByNext, "0", IntRange("1", "1000000")},
+        {"stereo pane angle",
+         [] {
+             theFilter.m_enabled = 1;
+             return OpenPane<CCalcViewS>("1186", "12321");  // 設定 reads the fields
+         },
+         "right", kNumber, Case::ByNext, "180", NumberRange("1e-15", "180")},
     };
+}
+
+// The window up and active, with the edit ready and the control that goes on with it.
+void ShowActive(const Opened& o)
+{
+    ASSERT_NE(o.edit, nullptr);
+    ASSERT_NE(o.next, nullptr);
+    ASSERT_TRUE(o.edit->isEnabled());
+    o.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(o.window.get()));
+}
+
+// An entry typed over the edit's text as a user does: a click, Ctrl+A, Delete and the keys.
+void TypeOver(QLineEdit* edit, const char* typed)
+{
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromUtf8(typed));
 }
 
 enum class Leave { Return, Tab, Click };
@@ -373,21 +469,15 @@ TEST(EntryRefusal, ARefusedEntryGetsOneMessageKeepsTheFocusAndRunsNothing)
     SettingsBack back;
     for (const Case& c : Cases()) {
         for (Leave leave : {Leave::Return, Leave::Tab, Leave::Click}) {
-            if (leave == Leave::Tab && !c.checkedOnLeaving)
+            if ((leave == Leave::Tab && c.checked != Case::OnLeaving) ||
+                (leave == Leave::Return && c.checked == Case::ByNext))
                 continue;
             SCOPED_TRACE(std::string(c.name) + ", \"" + c.typed + "\" and " + Name(leave));
             Opened o = c.open();
             QWidget* window = o.window.get();
-            ASSERT_NE(o.edit, nullptr);
-            ASSERT_NE(o.next, nullptr);
-            ASSERT_TRUE(o.edit->isEnabled());
-            window->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            ASSERT_NO_FATAL_FAILURE(ShowActive(o));
             boxes.texts.clear();
-            QTest::mouseClick(o.edit, Qt::LeftButton);
-            QTest::keyClick(o.edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(o.edit, Qt::Key_Delete);
-            QTest::keyClicks(o.edit, QString::fromUtf8(c.typed));
+            TypeOver(o.edit, c.typed);
             ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
             switch (leave) {
                 case Leave::Return:
@@ -405,7 +495,8 @@ TEST(EntryRefusal, ARefusedEntryGetsOneMessageKeepsTheFocusAndRunsNothing)
                                  5000);
             EXPECT_EQ(boxes.texts, std::vector<std::string>{c.message});
             EXPECT_TRUE(window->isVisible());
-            EXPECT_FALSE(o.ran());
+            if (c.checked != Case::ByNext)
+                EXPECT_FALSE(o.ran());
             EXPECT_EQ(QApplication::focusWidget(), o.edit);
             // A dialog is still left with Cancel (the click for the click's case), without a
             // further word.
@@ -421,6 +512,47 @@ TEST(EntryRefusal, ARefusedEntryGetsOneMessageKeepsTheFocusAndRunsNothing)
                 EXPECT_FALSE(o.ran());
                 EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
             }
+            o.window.reset();
+        }
+    }
+}
+
+// Every field check of every dialog and pane speaks the class library's words in the program's
+// language: an entry that is no number gets the parse message, a number outside the field's
+// range the range message naming both ends, and nothing is said in English. Each message box,
+// and each dialog, is as wide as its caption needs.
+TEST(EntryRefusal, EveryFieldCheckSpeaksJapanese)
+{
+    KeyAnsweredBoxes boxes;
+    SettingsBack back;
+    for (const Case& c : Cases()) {
+        std::vector<std::pair<const char*, std::string>> entries = {{c.typed, c.message}};
+        if (c.typed2)
+            entries.emplace_back(c.typed2, c.message2);
+        for (const auto& [typed, message] : entries) {
+            SCOPED_TRACE(std::string(c.name) + ", \"" + typed + "\"");
+            Opened o = c.open();
+            QWidget* window = o.window.get();
+            ASSERT_NO_FATAL_FAILURE(ShowActive(o));
+            if (qobject_cast<QDialog*>(window))
+                EXPECT_GE(window->width(), CaptionWidth(*window, window->windowTitle()));
+            boxes.texts.clear();
+            boxes.narrow.clear();
+            TypeOver(o.edit, typed);
+            if (c.checked == Case::ByNext)
+                QTest::mouseClick(o.next, Qt::LeftButton);  // the pane reads its fields then
+            else
+                QTest::keyClick(o.edit, Qt::Key_Return);
+            testsupport::WaitFor([&] { return !window->isVisible() || window->isActiveWindow(); },
+                                 5000);
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{message});
+            for (const std::string& text : boxes.texts)
+                EXPECT_EQ(text.find("Please"), std::string::npos) << text;
+            EXPECT_TRUE(boxes.narrow.empty()) << boxes.narrow.front();
+            // A pane's control that reads the fields still does its own part (a check box
+            // changes); otherwise nothing runs.
+            if (c.checked != Case::ByNext)
+                EXPECT_FALSE(o.ran());
             o.window.reset();
         }
     }

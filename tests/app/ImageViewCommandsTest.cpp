@@ -265,6 +265,57 @@ TEST_F(ImageViewCommands, FigurePopupSetsTheStampAndTheStampDraws)
     EXPECT_EQ(boxes.size(), 3u);
 }
 
+// "Draw nothing" has no check rule: its button never shows ticked, neither after a new image
+// (which makes it the tool) nor when it is clicked. スタンプに設定 greys only over a picked figure
+// without stamp sizes: with nothing under the mouse (the left button just pressed with the Box
+// tool, so that the right button gives the "Mode" menu) it is offered.
+TEST_F(ImageViewCommands, DrawNothingIsNeverTickedAndTheStampIsOfferedOverNothing)
+{
+    CCiliaView& view = StartShown();
+    CCiliaViewLogic& logic = view.Cilia();
+    TriggerWithFile(ID_IMAGE_READ, Bmp("cells.bmp", 300, 200), "画像ファイル読み込み(Image file)");
+    ASSERT_EQ(logic.m_nTool, ID_FIG_NONE);
+    Doc().SetActiveLayer(LAYER_BMP);
+    CZorvelToolBar* bar = Frame().Bar("Draw tools");
+    ASSERT_NE(bar, nullptr);
+    if (bar->isHidden())
+        Trigger(bar->Info().viewCommand);
+    bar->EnsureButtons();
+    auto button = [&](int id) {
+        return qobject_cast<QToolButton*>(bar->widgetForAction(bar->ButtonAction(id)));
+    };
+    ASSERT_NE(button(ID_FIG_NONE), nullptr);
+    ASSERT_NE(button(ID_FIG_LINE), nullptr);
+    Frame().Actions().UpdateAll();
+    EXPECT_FALSE(button(ID_FIG_NONE)->isChecked());
+    EXPECT_TRUE(button(ID_FIG_NONE)->isEnabled());
+    ClickBarButton("Draw tools", ID_FIG_LINE);
+    Frame().Actions().UpdateAll();
+    EXPECT_TRUE(button(ID_FIG_LINE)->isChecked());
+    ClickBarButton("Draw tools", ID_FIG_NONE);
+    Frame().Actions().UpdateAll();
+    EXPECT_EQ(logic.m_nTool, ID_FIG_NONE);
+    EXPECT_FALSE(button(ID_FIG_NONE)->isChecked());
+    EXPECT_FALSE(button(ID_FIG_LINE)->isChecked());
+
+    ClickBarButton("Draw tools", ID_FIG_BOX);
+    Mouse(view, QEvent::MouseMove, {150, 120}, Qt::NoButton, Qt::NoButton);
+    Mouse(view, QEvent::MouseButtonPress, {150, 120}, Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(logic.Edit().PickedFigure(), nullptr);
+    ASSERT_EQ(logic.m_pEditFigure, nullptr);
+    {
+        QMenu* menu = RightClick(view, {150, 120}, Qt::LeftButton);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->objectName(), "ModeMenu");
+        QAction* stamp = Item(*menu, "スタンプに設定(&S)");
+        ASSERT_NE(stamp, nullptr);
+        EXPECT_TRUE(stamp->isEnabled());
+        menu->close();
+    }
+    Mouse(view, QEvent::MouseButtonRelease, {150, 120}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(ui->messages.empty());
+}
+
 namespace {
 
 // A file type chosen as a user does: the list of types opened from the keyboard, the entry at the

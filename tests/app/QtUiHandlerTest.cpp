@@ -1,4 +1,5 @@
 #include "app/QtUiHandler.h"
+#include "widgets/ui/CaptionFit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,6 +46,37 @@ TEST(QtUiHandler, MessageBoxShowsTextAndReturnsTheButtonPressed)
     EXPECT_EQ(answer, platform::Answer::No);
     EXPECT_EQ(seenText, QString::fromUtf8("保存しますか?"));
     EXPECT_EQ(seenTitle, "Zorvel");
+}
+
+// Every message box is at least as wide as its title bar needs to show the caption whole,
+// however short its text and few its buttons.
+TEST(QtUiHandler, MessageBoxesAreAsWideAsTheirCaptions)
+{
+    QtUiHandler handler;
+    const struct {
+        const char* text;
+        const char* caption;
+        platform::Buttons buttons;
+    } cases[] = {
+        {"3 items checked.\nHead item: 60\n", "Zorvel", platform::Buttons::OkCancel},
+        {"OK?", "Zorvel", platform::Buttons::Ok},
+        {"n", "Oscon-Chain, Tip から Tail を削除。", platform::Buttons::YesNo},
+        {"", "Modify moving Trace Chain && Restart BoxTracing.", platform::Buttons::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        int width = -1, need = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            width = box->width();
+            need = CaptionWidth(*box, box->windowTitle());
+            box->reject();
+        });
+        handler.MessageBox(c.text, c.caption, platform::Icon::Information, c.buttons);
+        EXPECT_GE(width, need);
+        EXPECT_GT(need, 0);
+    }
 }
 
 TEST(QtUiHandler, WaitCursorNests)

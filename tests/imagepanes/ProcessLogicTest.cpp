@@ -147,7 +147,7 @@ TEST_F(ProcessLogic, OutOfRangeValuesAreRefusedWithThePanesMessages)
     } cases[] = {
         {IDC_PROCESS_SUBTRACT_BASE, "70000", "Key-in a valid value: 0 ... 65535!\n", "128"},
         {IDC_PROCESS_SUBTRACT_BASE, "-1", "Key-in a valid value: 0 ... 65535!\n", "128"},
-        {IDC_PROCESS_SUBTRACT_BASE, "base", "Please enter an integer.", "128"},
+        {IDC_PROCESS_SUBTRACT_BASE, "base", "整数を入力してください。", "128"},
         {IDC_MARK_THRESHOLD, "4.9", "Key-in a valid value: 5.0 ... 90.0!\n", "25"},
         {IDC_MARK_THRESHOLD, "90.5", "Key-in a valid value: 5.0 ... 90.0!\n", "25"},
     };

@@ -163,13 +163,13 @@ TEST_F(ToneLogic, RefusedValuesKeepEverySettingAndShowThePreviousValue)
         const char* message;
         const char* previous;
     } cases[] = {
-        {IDC_TONE_GAMMA, "20", "Please enter a number between 1e-06 and 10.", "0.7"},
-        {IDC_TONE_AMP, "x", "Please enter a number.", "1"},
-        {IDC_TONE_BASE_I, "256", "Please enter an integer between 0 and 255.", "128"},
-        {IDC_TONE_NOISE_L, "1.5", "Please enter an integer.", "0"},
-        {IDC_FILTER_WEIGHT, "1.2", "Please enter a number between 0 and 1.", "1"},
-        {IDC_TONE_ADJUST, "-1", "Please enter an integer between 0 and 255.", "64"},
-        {IDC_SUBTRACT_BASE, "65536", "Please enter an integer between 0 and 65535.", "128"},
+        {IDC_TONE_GAMMA, "20", "1e-06 から 10 までの数値を入力してください。", "0.7"},
+        {IDC_TONE_AMP, "x", "数値を入力してください。", "1"},
+        {IDC_TONE_BASE_I, "256", "0 から 255 までの整数を入力してください。", "128"},
+        {IDC_TONE_NOISE_L, "1.5", "整数を入力してください。", "0"},
+        {IDC_FILTER_WEIGHT, "1.2", "0 から 1 までの数値を入力してください。", "1"},
+        {IDC_TONE_ADJUST, "-1", "0 から 255 までの整数を入力してください。", "64"},
+        {IDC_SUBTRACT_BASE, "65536", "0 から 65535 までの整数を入力してください。", "128"},
     };
     for (const Case& c : cases) {
         ui.Clear();
@@ -193,7 +193,7 @@ TEST_F(ToneLogic, RefusedValuesKeepEverySettingAndShowThePreviousValue)
     ui.Clear();
     C().texts[IDC_SUBTRACT_BASE] = "300";
     EXPECT_FALSE(tone.ReadControls());
-    EXPECT_EQ(ui.messages.at(0).text, "Please enter an integer between 0 and 255.");
+    EXPECT_EQ(ui.messages.at(0).text, "0 から 255 までの整数を入力してください。");
 }
 
 TEST_F(ToneLogic, SampledBrightnessIsTheInputBase)

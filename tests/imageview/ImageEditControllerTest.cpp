@@ -436,6 +436,11 @@ TEST_F(EditFixture, StatusPaneAndCursorFollowTheState)
     EXPECT_FALSE(edit().CommandState(ID_FIG_BOXSTAMPR).keepCheck);
     edit().RunCommand(ID_FIG_LCHAIN, {});
     EXPECT_EQ(view.m_nTool, ID_FIG_NONE);
+    // Neither has a rule of its own: enabled, and never ticked as the tool.
+    for (const int id : {ID_FIG_LCHAIN, ID_FIG_NONE}) {
+        EXPECT_TRUE(edit().CommandState(id).enabled);
+        EXPECT_FALSE(edit().CommandState(id).checked);
+    }
     EXPECT_EQ(view.m_nEditMode, 0);
     EXPECT_FALSE(edit().CommandState(ID_CMD_MODE_FIRST).checked);
 
@@ -826,7 +831,8 @@ TEST_F(EditFixture, FigureMenuItemsFollowThePickedFigure)
     CElement* line = List(ID_FIG_LINE, LAYER_BMP)[0];
     CElement* ellipse = List(ID_FIG_ELLIPSE, LAYER_BMP)[0];
     edit().SelectEditMode(kModeExpand);
-    EXPECT_FALSE(edit().CommandState(ID_CMD_SET_AS_STAMP).enabled);
+    // Nothing under the mouse: the item has no rule of its own and is offered.
+    EXPECT_TRUE(edit().CommandState(ID_CMD_SET_AS_STAMP).enabled);
     // Over a line the stamp is greyed; over the ellipse it is offered and takes its sizes.
     edit().OnMouseMove(edit().HandlePointOf(line), {});
     ASSERT_EQ(edit().PickedFigure(), line);
@@ -839,11 +845,15 @@ TEST_F(EditFixture, FigureMenuItemsFollowThePickedFigure)
     edit().RunCommand(ID_CMD_SET_AS_STAMP);
     EXPECT_DOUBLE_EQ(theProcessParams.ellipse_stamp_width, ellipse->GetWidth());
     EXPECT_DOUBLE_EQ(theProcessParams.ellipse_stamp_height_ref, ellipse->GetHeight());
-    // A picked figure that an undo took away is neither offered nor read.
+    // A picked figure that an undo took away is not read: nothing is picked, and the stamp
+    // changes nothing.
     edit().OnUndo(LAYER_BMP);
     view.m_pPickedFigure = ellipse;
-    EXPECT_FALSE(edit().CommandState(ID_CMD_SET_AS_STAMP).enabled);
+    EXPECT_TRUE(edit().CommandState(ID_CMD_SET_AS_STAMP).enabled);
     EXPECT_EQ(edit().PickedFigure(), nullptr);
+    const double stampWidth = theProcessParams.ellipse_stamp_width;
+    edit().RunCommand(ID_CMD_SET_AS_STAMP);
+    EXPECT_DOUBLE_EQ(theProcessParams.ellipse_stamp_width, stampWidth);
 }
 
 // The tracking pane's scan box asks the view for Select & Move; the previous tool stays.

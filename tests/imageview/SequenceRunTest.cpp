@@ -805,7 +805,7 @@ TEST_F(SequenceFixture, BoxCutOutNeedsABoxSelect)
 }
 
 // The hooks: one runs per frame (spectrum before brightness), the loader's RGB-to-mono setting
-// comes back exactly, and a mode that finds nothing is said once per run.
+// comes back as a switch (a stored 2 as 1), and a mode that finds nothing is said once per run.
 TEST_F(SequenceFixture, HooksMeasureEachFrameAndSayOnceWhenNothingIsThere)
 {
     const auto inputs = WriteFrames(3, 16, 12, 24, 61);
@@ -822,7 +822,7 @@ TEST_F(SequenceFixture, HooksMeasureEachFrameAndSayOnceWhenNothingIsThere)
         g_nRunFrame = 10 + i;
         EXPECT_EQ(Step(inputs[std::size_t(i)], (dir / "unused.bmp").string()), 1);
     }
-    EXPECT_EQ(theRGBquad.m_rgbToMonoOnLoad, 2);
+    EXPECT_EQ(theRGBquad.m_rgbToMonoOnLoad, 1);
     theRGBquad.m_rgbToMonoOnLoad = 0;
     EXPECT_FALSE(fs::exists(dir / "unused.bmp"));
     ASSERT_EQ(results.size(), 3u);
@@ -850,6 +850,30 @@ TEST_F(SequenceFixture, HooksMeasureEachFrameAndSayOnceWhenNothingIsThere)
     Step(inputs[0], (dir / "unused.bmp").string());
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->PointCount(), 2);
+}
+
+// The loader's RGB-to-mono setting after a step: a hook forces it on for the load and gives it
+// back as a switch; without a hook it is not touched.
+TEST_F(SequenceFixture, TheMonoSettingComesBackAsASwitchAfterAHook)
+{
+    const auto inputs = WriteFrames(1, 8, 8, 24, 5);
+    FrameSampleList results;
+    theSequenceRun.hookResults = &results;
+    ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CDot>(3.0, 4.0, 0, 1), 0, 0));
+    g_nMeasureFigures = 0;
+    g_nMeasureItem = 0;
+    const struct {
+        bool hook;
+        int stored, after;
+    } cases[] = {{true, 0, 0}, {true, 1, 1}, {true, 2, 1}, {true, 7, 1}, {false, 2, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hook) + " " + std::to_string(c.stored));
+        theSequenceRun.hookFlags[1] = c.hook ? 1 : 0;
+        theRGBquad.m_rgbToMonoOnLoad = c.stored;
+        Step(inputs[0], (dir / (c.hook ? "unused.bmp" : "out.bmp")).string(), kImageBmp);
+        EXPECT_EQ(theRGBquad.m_rgbToMonoOnLoad, c.after);
+    }
+    theRGBquad.m_rgbToMonoOnLoad = 0;
 }
 
 TEST_F(SequenceFixture, BrightnessHookAveragesDotsAlongTheFlagellum)

@@ -324,10 +324,10 @@ TEST_F(ImageTool, ReadingTheControlsBackChecksTheIntegers)
     EXPECT_EQ(bar.units, 1);
     t.green = "x";
     EXPECT_FALSE(bar.ReadControls(t));
-    EXPECT_EQ(ui.messages.back().text, kParseIntMessage);
+    EXPECT_EQ(ui.messages.back().text, "整数を入力してください。");
     t.green = "2";
     t.blue = "256";
     EXPECT_FALSE(bar.ReadControls(t));
-    EXPECT_EQ(ui.messages.back().text, kIntRangeMessage);
+    EXPECT_EQ(ui.messages.back().text, "0 から 255 までの整数を入力してください。");
     EXPECT_EQ(bar.blue, 3);
 }

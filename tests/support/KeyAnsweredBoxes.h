@@ -1,9 +1,11 @@
 #pragma once
 // The program's real message boxes in a ui test, each answered with Return pressed on the box as
 // a user does, and their texts recorded. A key that opened a box goes on to the window behind it
-// once the box is closed, which a recording handler (no box at all) cannot show.
+// once the box is closed, which a recording handler (no box at all) cannot show. The texts of
+// boxes narrower than their caption needs are kept apart.
 
 #include "app/QtUiHandler.h"
+#include "widgets/ui/CaptionFit.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,7 +28,7 @@ public:
     {
         texts.emplace_back(text);
         QPointer<QWidget> behind = QApplication::activeWindow();
-        AnswerWhenShown();
+        AnswerWhenShown(&narrow);
         const platform::Answer answer = QtUiHandler::MessageBox(text, caption, icon, buttons);
         // The window manager gives the window behind the box back its activation (the
         // offscreen platform has none to do it).
@@ -37,20 +39,23 @@ public:
     void Beep(int) override { ++beeps; }
 
     std::vector<std::string> texts;
+    std::vector<std::string> narrow;  // boxes that cut their caption
     int beeps = 0;
 
 private:
     // Return on the box's focused button once the box is up and active (on the box itself
     // when it never gets active, so that a test cannot hang on it).
-    static void AnswerWhenShown(int tries = 0)
+    static void AnswerWhenShown(std::vector<std::string>* narrow, int tries = 0)
     {
-        QTimer::singleShot(1, [tries] {
+        QTimer::singleShot(1, [narrow, tries] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box || (!box->isActiveWindow() && tries < 1000)) {
                 if (tries < 10000)
-                    AnswerWhenShown(tries + 1);
+                    AnswerWhenShown(narrow, tries + 1);
                 return;
             }
+            if (box->width() < CaptionWidth(*box, box->windowTitle()))
+                narrow->push_back(box->text().toStdString());
             QWidget* focus = box->isActiveWindow() ? box->focusWidget() : nullptr;
             QTest::keyClick(focus ? focus : box, Qt::Key_Return);
         });

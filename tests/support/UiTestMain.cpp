@@ -3,6 +3,7 @@
 // dialog state, the program's settings, desktop files) reaches the user's own folders.
 
 #include "support/TestSupport.h"
+#include "widgets/ui/CaptionFit.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        // As the program's application does: dialogs as wide as their captions.
+        FitDialogsToCaptions();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

@@ -486,7 +486,13 @@ bool CFileDialogConv::TakeMarkThreshold()
     QLineEdit* edit = Edit(1534);
     const std::optional<double> v =
         platform::CheckDoubleField(edit->text().toStdString(), -DBL_MAX, DBL_MAX);
-    if (v && CConvSettings::SetMarkThreshold(*v))
+    if (!v) {
+        // The exchange failed: the entry stays for the user to mend.
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    if (CConvSettings::SetMarkThreshold(*v))
         return true;
     edit->setText(QString::fromStdString(platform::FormatField(theProcessSettings.MarkThreshold)));
     return false;

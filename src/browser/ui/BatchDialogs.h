@@ -102,8 +102,9 @@ protected:
     bool OnFileNameOK(const QString& path) override;
 
 private:
-    // マーク閾値 as typed: a non-number gets the data exchange's message, a number outside its
-    // range the dialog's own, and either way the previous value comes back. False then.
+    // マーク閾値 as typed: a non-number gets the data exchange's message and stays selected for
+    // correction; a number outside its range gets the dialog's own and the previous value comes
+    // back. False then.
     bool TakeMarkThreshold();
     QCheckBox* AddCheck(int id, const char* text);
     QLineEdit* AddEdit(int id, int width = 48);

@@ -210,14 +210,10 @@ bool CCalcFormView::ReadInt(int id, int& value, int min, int max)
     auto* edit = ControlAs<QLineEdit>(id);
     if (!edit)
         return true;
-    const std::optional<double> read = avidialogs::ReadDouble(edit, min, max);
-    if (!read || *read != static_cast<double>(static_cast<int>(*read))) {
-        if (read)
-            platform::MessageBox("Please enter an integer.", platform::kAppCaption,
-                                 platform::Icon::Warning);
+    const std::optional<int> read = avidialogs::ReadInt(edit, min, max);
+    if (!read)
         return false;
-    }
-    value = static_cast<int>(*read);
+    value = *read;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "document/ParamRecord.h"
 #include "imagepanes/ToneLogic.h"
 #include "platform/FieldCheck.h"
+#include "widgets/ui/AviDialogSupport.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
@@ -31,12 +32,9 @@ QString Text(int value)
 // An int field; false (message shown, focus on the field) when it does not hold one in range.
 bool ReadInt(QLineEdit* edit, int& value, int lower = INT_MIN, int upper = INT_MAX)
 {
-    const auto v = platform::CheckIntField(edit->text().toStdString(), lower, upper);
-    if (!v) {
-        edit->setFocus();
-        edit->selectAll();
+    const std::optional<int> v = avidialogs::ReadInt(edit, lower, upper);
+    if (!v)
         return false;
-    }
     value = *v;
     return true;
 }

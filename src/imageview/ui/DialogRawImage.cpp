@@ -1,6 +1,7 @@
 #include "imageview/ui/DialogRawImage.h"
 
 #include "image/Imgcb.h"
+#include "platform/FieldCheck.h"
 #include "platform/Ui.h"
 #include "widgets/ui/EntryEdit.h"
 
@@ -80,17 +81,14 @@ void CDialogRawImage::showEvent(QShowEvent* event)
 
 bool CDialogRawImage::ReadNumber(QLineEdit* edit, std::uint32_t low, std::uint32_t& value)
 {
-    bool ok = false;
-    const qulonglong number = edit->text().trimmed().toULongLong(&ok);
-    if (!ok || number < low || number > kLargest) {
-        const std::string text = "Please enter an integer between " + std::to_string(low) +
-                                 " and " + std::to_string(kLargest) + ".";
-        platform::MessageBox(text, platform::kAppCaption, platform::Icon::Warning);
+    const std::optional<std::uint32_t> number =
+        platform::CheckUnsignedField(edit->text().toStdString(), low, kLargest);
+    if (!number) {
         edit->setFocus();
         edit->selectAll();
         return false;
     }
-    value = static_cast<std::uint32_t>(number);
+    value = *number;
     return true;
 }
 

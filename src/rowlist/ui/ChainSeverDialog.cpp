@@ -1,7 +1,7 @@
 #include "rowlist/ui/ChainSeverDialog.h"
 
+#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
-#include "platform/Ui.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
@@ -15,11 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr const char* kRangeMessage = "1 から 2147483647 までの整数を入力してください。";
-
-}  // namespace
+#include <climits>
 
 CDialogChainSever::CDialogChainSever(QWidget* parent) : QDialog(parent)
 {
@@ -67,9 +63,8 @@ void CDialogChainSever::Show(const ChainSeverSettings& settings)
 bool CDialogChainSever::Read(ChainSeverSettings& settings)
 {
     const std::optional<int> frames =
-        platform::ParseInt(m_pieceFrames->text().trimmed().toStdString());
-    if (!frames || *frames < 1) {
-        platform::MessageBox(kRangeMessage, platform::kAppCaption, platform::Icon::Warning);
+        platform::CheckIntField(m_pieceFrames->text().toStdString(), 1, INT_MAX);
+    if (!frames) {
         m_pieceFrames->setFocus();
         m_pieceFrames->selectAll();
         return false;

@@ -1,6 +1,7 @@
 #include "rowlist/ui/RowListDialogs.h"
 
 #include "document/RowRecord.h"
+#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "widgets/ui/EntryEdit.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr const char* kUnsignedMessage = "正の整数を入力してください。";
-
 QString U(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -32,7 +31,8 @@ bool ReadUnsigned(QLineEdit* edit, unsigned& value)
 {
     if (ParseUnsigned(edit->text().toStdString(), value))
         return true;
-    platform::MessageBox(kUnsignedMessage, platform::kAppCaption, platform::Icon::Warning);
+    platform::MessageBox(platform::kUnsignedParseMessage, platform::kAppCaption,
+                         platform::Icon::Warning);
     edit->setFocus();
     edit->selectAll();
     return false;
@@ -154,8 +154,6 @@ CDialogTailDelete::CDialogTailDelete(TailDialogValues& values, QWidget* parent)
     row->addWidget(m_edit);
     layout->addLayout(row);
     AddOkCancel(this, layout);
-    // The caption tells the tip, end and restart questions apart: it shows whole.
-    setMinimumWidth(CaptionWidth(*this, windowTitle()));
 }
 
 void CDialogTailDelete::accept()

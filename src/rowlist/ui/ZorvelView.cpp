@@ -503,17 +503,8 @@ void CZorvelView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CZorvelView::keyPressEvent(QKeyEvent* event)
 {
-    const QModelIndex current = currentIndex();
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && current.isValid() &&
-        state() != QAbstractItemView::EditingState) {
-        // Enter acts as a double click on the current row.
-        RunReported([&] { m_logic->OnLButtonDblClk(current.row()); });
-        return;
-    }
-    if (event->key() == Qt::Key_Space && current.isValid() && m_logic->m_bShowChecks) {
-        m_logic->ToggleRowCheck(current.row());
-        return;
-    }
+    // The list has no keys of its own: Space and Return select, as the platform's report list
+    // does, and neither check nor load a row (only the mouse does).
     // The copy key reaches the list only while the copy command is disabled: the list's own
     // copy of a cell's text would replace the clipboard.
     if (event->matches(QKeySequence::Copy)) {

@@ -29,6 +29,14 @@ std::optional<double> ReadDouble(QLineEdit* edit, double min, double max)
     return value;
 }
 
+std::optional<int> ReadInt(QLineEdit* edit, int min, int max)
+{
+    std::optional<int> value = platform::CheckIntField(edit->text().toStdString(), min, max);
+    if (!value)
+        FocusField(edit);
+    return value;
+}
+
 std::optional<std::uint32_t> ReadUnsigned(QLineEdit* edit, std::uint32_t min, std::uint32_t max)
 {
     std::optional<std::uint32_t> value =

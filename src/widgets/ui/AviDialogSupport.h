@@ -15,6 +15,7 @@ namespace avidialogs {
 // The number in an edit (C locale). A missing or out-of-range value is reported with the class
 // library's message, the edit gets the focus with its text selected, and nothing is returned.
 std::optional<double> ReadDouble(QLineEdit* edit, double min, double max);
+std::optional<int> ReadInt(QLineEdit* edit, int min, int max);
 std::optional<std::uint32_t> ReadUnsigned(QLineEdit* edit, std::uint32_t min, std::uint32_t max);
 // A double as the dialogs show it: `digits` significant digits, C locale.
 QString FormatDouble(double value, int digits = 15);

@@ -7,10 +7,6 @@
 
 #include <QDialog>
 
-// The width a window needs for a window manager to show `caption` whole in its title bar: the
-// caption in the window's font, and room for the bar's icon and buttons.
-int CaptionWidth(const QWidget& window, const QString& caption);
-
 class CCodeDialog : public QDialog {
     Q_OBJECT
 public:

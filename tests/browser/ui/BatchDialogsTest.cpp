@@ -252,7 +252,7 @@ TEST(FileDialogConv, ClicksKeepTheOtherChoices)
     QTest::keyClicks(count, "abc");
     QTest::keyClick(count, Qt::Key_Tab);
     ASSERT_EQ(guard.ui.messages.size(), 1u);
-    EXPECT_EQ(guard.ui.messages[0].text, "Please enter an integer.");
+    EXPECT_EQ(guard.ui.messages[0].text, "整数を入力してください。");
     EXPECT_EQ(count->text(), "abc");
     // OK refuses it too, without a second word for it; mended, the run takes every choice.
     dlg.setDirectory(QString::fromStdString(out.Path().string()));
@@ -283,9 +283,9 @@ TEST(FileDialogConv, ClicksKeepTheOtherChoices)
 }
 
 // マーク閾値 takes a number from 5 to 90 when it is left with Tab or Return: a non-number gets
-// the data exchange's message, a number outside the range the dialog's own, each once, and either
-// way the previous value comes back. The Return that finished a refused entry goes no further:
-// the dialog stays open.
+// the data exchange's message and stays selected for correction, a number outside the range gets
+// the dialog's own and the previous value comes back, each message once. The Return that
+// finished a refused entry goes no further: the dialog stays open.
 TEST(FileDialogConv, MarkThresholdTakesANumberInItsRange)
 {
     KeyAnsweredBoxes boxes;
@@ -304,7 +304,7 @@ TEST(FileDialogConv, MarkThresholdTakesANumberInItsRange)
         const char* message;  // none: taken
         double kept;
     };
-    const char* const number = "Please enter a number.";
+    const char* const number = "数値を入力してください。";
     const Case cases[] = {
         {"abc", Qt::Key_Tab, number, 25.0},
         {"1e999", Qt::Key_Tab, number, 25.0},
@@ -329,7 +329,14 @@ TEST(FileDialogConv, MarkThresholdTakesANumberInItsRange)
         else
             EXPECT_TRUE(boxes.texts.empty());
         EXPECT_EQ(theProcessSettings.MarkThreshold, c.kept);
-        EXPECT_EQ(threshold->text().toDouble(), c.kept);
+        if (c.message == number) {
+            // No number: the entry stays, selected for correction.
+            EXPECT_EQ(threshold->text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(threshold->selectedText(), threshold->text());
+            EXPECT_EQ(dlg.focusWidget(), threshold);
+        } else {
+            EXPECT_EQ(threshold->text().toDouble(), c.kept);
+        }
         ASSERT_TRUE(dlg.isVisible());
     }
     dlg.hide();
@@ -881,8 +888,9 @@ TEST(FinpBatch, TheDialogOpensInTheOutputHistorysFirstFolder)
 }
 
 // Return in a settings edit after an entry it refuses: the message once, the dialog stays open
-// with the entry as the refusal left it, and nothing runs (Escape then closes the dialog without
-// another word). Return after a good entry runs the conversion.
+// with the entry as the refusal left it (an entry that is no number stays, selected for
+// correction), and nothing runs (Escape then closes the dialog without another word). Return
+// after a good entry runs the conversion.
 TEST(FinpBatch, ReturnAfterARefusedEntryRunsNothing)
 {
     REQUIRE_TOOL("convert");
@@ -896,11 +904,12 @@ TEST(FinpBatch, ReturnAfterARefusedEntryRunsNothing)
         const char* typed;
         const char* message;  // none: taken, and the conversion runs
         const char* shown;    // the edit's text after the Return
+        bool kept = false;    // left selected for the user to mend
     };
     const Case cases[] = {
-        {1534, "2O", "Please enter a number.", "25"},
+        {1534, "2O", "数値を入力してください。", "2O", true},
         {1534, "95", kMarkThresholdRangeMessage, "25"},
-        {1248, "2x", "Please enter an integer.", "2x"},  // left for the user to mend
+        {1248, "2x", "整数を入力してください。", "2x", true},
         {1246, "0", kBadValueMessage, "1"},
         {1534, "40", nullptr, "40"},
     };
@@ -911,6 +920,7 @@ TEST(FinpBatch, ReturnAfterARefusedEntryRunsNothing)
         OutHistoryGuard history({out.Path().string() + "/"});
         bool open = false;
         QString shown;
+        bool selected = false;
         {
             ModalScript script;
             script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
@@ -921,6 +931,8 @@ TEST(FinpBatch, ReturnAfterARefusedEntryRunsNothing)
                 shown = edit->text();
                 if (open) {
                     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));  // back from the box
+                    selected = QApplication::focusWidget() == edit && edit->hasSelectedText() &&
+                               edit->selectedText() == edit->text();
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                 }
             });
@@ -932,6 +944,8 @@ TEST(FinpBatch, ReturnAfterARefusedEntryRunsNothing)
             EXPECT_TRUE(boxes.texts.empty());
         EXPECT_EQ(open, c.message != nullptr);
         EXPECT_EQ(shown.toStdString(), c.shown);
+        if (c.kept)
+            EXPECT_TRUE(selected);
         EXPECT_EQ(FilesIn(out.Path()).size(), c.message ? 0u : 3u);
     }
     EXPECT_EQ(theProcessSettings.MarkThreshold, 40.0);

@@ -598,7 +598,7 @@ TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
             SCOPED_TRACE(typed);
             boxes.texts.clear();
             TypeAndLeave(edit, QString::fromUtf8(typed));
-            EXPECT_EQ(boxes.texts, std::vector<std::string>{"Please enter an integer."});
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{"整数を入力してください。"});
             EXPECT_EQ(edit->text(), before);
         }
     }
@@ -611,8 +611,8 @@ TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
         const char* message;
         int beeps;
     };
-    for (const Refused& r : {Refused{1248, "four", "Please enter an integer.", 0},
-                             Refused{1248, "2x", "Please enter an integer.", 0},
+    for (const Refused& r : {Refused{1248, "four", "整数を入力してください。", 0},
+                             Refused{1248, "2x", "整数を入力してください。", 0},
                              Refused{1246, "0", kBadValueMessage, 1}}) {
         SCOPED_TRACE(r.typed);
         boxes.texts.clear();

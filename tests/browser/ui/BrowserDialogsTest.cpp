@@ -367,7 +367,7 @@ TEST(FileDialogDsave, AnEmptiedEntryIsRefusedOnSave)
     QTest::keyClick(frames, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(frames, Qt::Key_Delete);
     QTest::keyClick(frames, Qt::Key_Return);
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Please enter an integer."});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"整数を入力してください。"});
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.FilesEdit()->text(), "1");

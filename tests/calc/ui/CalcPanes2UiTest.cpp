@@ -89,7 +89,7 @@ TEST_F(Panes2Test, SwimmingPaneShowsItsItemsAndEnablesByItem)
     ui.messages.clear();
     Control<QPushButton>(&pane, 12321)->click();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find("1 and 1000000"), std::string::npos);
+    EXPECT_EQ(ui.messages[0].text, "1 から 1000000 までの整数を入力してください。");
 }
 
 TEST_F(Panes2Test, StereoPaneRefusesFlatAngles)

@@ -136,7 +136,7 @@ TEST_F(PaneWindowTest, BendingPaneShowsReadsCommitsAndCancels)
     ui.messages.clear();
     Control<QPushButton>(&pane, 12321)->click();
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Please enter a number between 0.001 and 1000.");
+    EXPECT_EQ(ui.messages[0].text, "0.001 から 1000 までの数値を入力してください。");
     EXPECT_EQ(doc.m_params.nspan, 5);
 
     // The switcher's commit takes the pane's copy.
@@ -329,7 +329,7 @@ TEST_F(PaneWindowTest, CalibrationDialogChecksItsLength)
     d.LengthEdit()->setText("2000000");
     d.accept();
     EXPECT_TRUE(d.isVisible());
-    EXPECT_EQ(ui.messages.back().text, "Please enter a number between 1e-07 and 1000000.");
+    EXPECT_EQ(ui.messages.back().text, "1e-07 から 1000000 までの数値を入力してください。");
     d.LengthEdit()->setText("12.5");
     d.AverageCheck()->setChecked(false);
     d.accept();

@@ -121,12 +121,12 @@ TEST_F(MovieDialogTest, FrameRateRangeIsChecked)
         const char* message;  // nullptr: accepted
     };
     const Case cases[] = {
-        {"0", "125", "Please enter a number between 0.001 and 10000."},
-        {"0.0009", "125", "Please enter a number between 0.001 and 10000."},
-        {"10000.5", "125", "Please enter a number between 0.001 and 10000."},
-        {"fast", "125", "Please enter a number."},
-        {"10", "0", "Please enter an integer between 1 and 1000000000."},
-        {"10", "-3", "Please enter a positive integer."},
+        {"0", "125", "0.001 から 10000 までの数値を入力してください。"},
+        {"0.0009", "125", "0.001 から 10000 までの数値を入力してください。"},
+        {"10000.5", "125", "0.001 から 10000 までの数値を入力してください。"},
+        {"fast", "125", "数値を入力してください。"},
+        {"10", "0", "1 から 1000000000 までの整数を入力してください。"},
+        {"10", "-3", "正の整数を入力してください。"},
         {"0.001", "1", nullptr},
         {"10000", "1000000000", nullptr},
     };
@@ -219,7 +219,7 @@ TEST_F(MovieDialogTest, AviMethodStoresTheSettingsOnOk)
     });
     ASSERT_TRUE(CDialogAviMethod::Ask(nullptr));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Please enter a number between 0.001 and 10000.");
+    EXPECT_EQ(ui.messages[0].text, "0.001 から 10000 までの数値を入力してください。");
     EXPECT_EQ(theAviSettings.method, 0);
     EXPECT_EQ(theAviSettings.convertToRgb, 0);
     EXPECT_EQ(theAviSettings.playbackChoice, 4);

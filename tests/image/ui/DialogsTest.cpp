@@ -77,9 +77,9 @@ TEST(DialogRawImage, OkChecksTheValuesAgainstTheFile)
         {"30", "30", "100", ""},
         {"20000", "30000", "0", std::string(kRawTooLargeMessage)},
         {"65536", "65536", "0", std::string(kRawTooLargeMessage)},
-        {"0", "30", "0", "Please enter an integer between 1 and 2147483647."},
-        {"30", "x", "0", "Please enter an integer between 1 and 2147483647."},
-        {"30", "30", "2147483648", "Please enter an integer between 0 and 2147483647."},
+        {"0", "30", "0", "1 から 2147483647 までの整数を入力してください。"},
+        {"30", "x", "0", "正の整数を入力してください。"},
+        {"30", "30", "2147483648", "0 から 2147483647 までの整数を入力してください。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " " + c.height + " " + c.header);

@@ -109,7 +109,7 @@ TEST_F(ImagePanes, TheTonePaneShowsAndChecksItsControls)
     auto* gamma = Find<QLineEdit>(pane, "edit1130");
     Type(gamma, "20");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Please enter a number between 1e-06 and 10.");
+    EXPECT_EQ(ui.messages[0].text, "1e-06 から 10 までの数値を入力してください。");
     EXPECT_EQ(gamma->text(), "0.7");
     EXPECT_EQ(pane.Logic().Params().tone_gamma, 0.7);
 
@@ -201,7 +201,7 @@ TEST_F(ImagePanes, ResizeAndPlacement)
     EXPECT_EQ(dialog.Edit(1261)->text(), QString::number(640 - 720 - 639));
     Type(dialog.Edit(1241), "0");
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Please enter an integer between 1 and 2147483647.");
+    EXPECT_EQ(ui.messages[0].text, "1 から 2147483647 までの整数を入力してください。");
     EXPECT_EQ(dialog.Edit(1241)->text(), "640");
     // The file as background: no output size of its own.
     dialog.Radio(1264)->click();
@@ -244,7 +244,7 @@ TEST_F(ImagePanes, BitmapArrangement)
     EXPECT_EQ(red->text(), "255");
 
     Type(dialog.Edit(1506), "40000");
-    EXPECT_EQ(ui.messages.back().text, "Please enter an integer between 0 and 32000.");
+    EXPECT_EQ(ui.messages.back().text, "0 から 32000 までの整数を入力してください。");
     EXPECT_EQ(dialog.Edit(1506)->text(), "0");
     dialog.Edit(1506)->setText("4");
     dialog.OnOk();

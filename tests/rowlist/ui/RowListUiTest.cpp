@@ -835,6 +835,44 @@ TEST_F(RowListUser, DoubleClickOnTheCheckBoxLoadsTheRow)
     EXPECT_EQ(Doc().m_checkCounts[kCountChainRows], 0);
 }
 
+// The list has no keys of its own: Space and Return (and Enter) on the focused row neither
+// check it nor load it, with no row loaded or another one loaded; Space selects the row, as the
+// platform's report list does.
+TEST_F(RowListUser, SpaceAndReturnNeitherCheckNorLoadARow)
+{
+    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "d.bmp", 64, 48));
+    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "e.bmp", 40, 30));
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              0 [d.bmp ]\r\n"
+        "         2              0 [e.bmp ]\r\n");
+    CRowListLogic& rows = list->Logic();
+    const int d = Item("d.bmp"), e = Item("e.bmp");
+    for (const bool loaded : {false, true}) {
+        SCOPED_TRACE(loaded ? "e.bmp loaded" : "no row loaded");
+        if (loaded) {
+            DoubleClick("e.bmp");
+            ASSERT_EQ(rows.m_nLoadedRow, e);
+        }
+        Click("d.bmp");
+        ASSERT_EQ(list->currentIndex().row(), d);
+        const int stateD = rows.GetItemState(d), stateE = rows.GetItemState(e);
+        const int loadedRow = rows.m_nLoadedRow;
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            QTest::keyClick(list, key);
+            Spin(20);
+            EXPECT_EQ(rows.GetItemState(d), stateD);
+            EXPECT_EQ(rows.GetItemState(e), stateE);
+            EXPECT_EQ(rows.m_nLoadedRow, loadedRow);
+            EXPECT_EQ(list->currentIndex().row(), d);
+            EXPECT_TRUE(list->selectionModel()->isRowSelected(d, {}));
+            EXPECT_EQ(QApplication::focusWidget(), list);
+        }
+        EXPECT_TRUE(ui->messages.empty());
+    }
+}
+
 // However the rows were chosen (a drag over them, a click and a Shift or Ctrl click, a click and
 // Shift+Down), the rows shown selected are the rows a registration takes: the Line drawn on the
 // loaded row goes into both of them through the selected-rows question.
