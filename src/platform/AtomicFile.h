@@ -23,8 +23,8 @@ void DropBackupRequest();
 std::filesystem::path PendingBackup(const std::filesystem::path& target);
 // What a save that made no backup tells the user: the file and the backup it did not make.
 inline constexpr const char* kBackupNotMadeMessage =
-    "%s\nは書き出されませんでした。\nもとのファイルはそのままの名前で残っています"
-    "（バックアップ\n%s\nはつくっていません）。\n";
+    "%s\nは書き出されませんでした。\nもとのファイルはこの名前のまま残っています。\n"
+    "バックアップファイル\n%s\nはつくっていません。\n";
 
 class AtomicFile {
 public:
