@@ -135,26 +135,29 @@ NumberScan ScanDoublePrefix(std::string_view text, double& value, std::size_t& u
     return std::isfinite(value) ? NumberScan::Number : NumberScan::OutOfRange;
 }
 
+// The value of the number at the start of `text` as atof / atoi give it (0 for none).
+template <typename T>
+T PrefixValue(NumberScan (*prefix)(std::string_view, T&, std::size_t&), std::string_view text,
+              std::size_t* used)
+{
+    T v{};
+    std::size_t n = 0;
+    const bool number = prefix(text, v, n) != NumberScan::NoNumber;
+    if (used)
+        *used = n;
+    return number ? v : T{};
+}
+
 }  // namespace
 
 double ToDouble(std::string_view text, std::size_t* used)
 {
-    double v = 0;
-    std::size_t n = 0;
-    const bool number = ScanDoublePrefix(text, v, n) != NumberScan::NoNumber;
-    if (used)
-        *used = n;
-    return number ? v : 0.0;
+    return PrefixValue(ScanDoublePrefix, text, used);
 }
 
 int ToInt(std::string_view text, std::size_t* used)
 {
-    int v = 0;
-    std::size_t n = 0;
-    const bool number = ScanIntPrefix(text, v, n) != NumberScan::NoNumber;
-    if (used)
-        *used = n;
-    return number ? v : 0;
+    return PrefixValue(ScanIntPrefix, text, used);
 }
 
 namespace {
