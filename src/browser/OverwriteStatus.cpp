@@ -1,5 +1,6 @@
 #include "browser/OverwriteStatus.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -76,6 +77,8 @@ int COverwriteStatus::AttributesOf(const std::string& path)
 
 bool COverwriteStatus::SetFileStatus(const std::string& name, const std::string& folder)
 {
+    // A backup asked for at an earlier question and never saved is forgotten.
+    platform::DropBackupRequest();
     m_strName = name;
     const std::size_t dot = name.rfind('.');
     const std::string path = folder + name;
@@ -138,13 +141,14 @@ COverwriteStatus::Backup COverwriteStatus::MakeBackup(int choice) const
         platform::MessageBox(kUnfitFileMessage);
         return Backup::Refused;
     }
-    // The rename takes the older backup's place in one step: whatever fails, a file keeps
-    // each name.
-    if (::rename(m_strPath.c_str(), backup.c_str()) != 0) {
-        ReportFileError(m_strPath, errno);
+    if (AttributesOf(m_strPath) < 0) {
+        ReportFileError(m_strPath, ENOENT);
         return Backup::Failed;
     }
-    return Backup::Made;
+    // The file keeps its name until the save that follows has written the new one completely;
+    // a save that fails leaves it where it is.
+    platform::RequestBackup(m_strPath, backup);
+    return Backup::Asked;
 }
 
 std::string COverwriteStatus::SizeText(std::uint64_t bytes)

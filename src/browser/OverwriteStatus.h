@@ -23,7 +23,7 @@ inline constexpr const char* kReplaceBackupQuestion =
 
 class COverwriteStatus {
 public:
-    enum class Backup { Made, Refused, Failed };
+    enum class Backup { Asked, Refused, Failed };
 
     // Fills the texts for `folder` + `name` (folder with its trailing '/'). False after the
     // message when the entry must not be written over: a folder, a system entry, or a name
@@ -36,10 +36,11 @@ public:
     std::string BackupPath(int choice) const;
     // Whether an entry has the backup name already (the caller asks before replacing it).
     bool BackupExists(int choice) const;
-    // Moves the file to its backup name, replacing an older backup in the same step. Refused
-    // (after the message) when the backup name is taken by an entry that must not be replaced;
-    // Failed (after a message with the system's cause) when the file system refused; the file
-    // then keeps its name and the older backup stays.
+    // Asks the save that follows to move the file to its backup name (replacing an older
+    // backup) once the new file is written completely (platform::RequestBackup); until then
+    // the file keeps its name, and a failed save leaves it there. Refused (after the message)
+    // when the backup name is taken by an entry that must not be replaced; Failed (after a
+    // message with the cause) when the file is gone.
     Backup MakeBackup(int choice) const;
 
     // "999 バイト", "1,005 バイト" ... at most four groups.

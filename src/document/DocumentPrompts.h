@@ -43,7 +43,7 @@ public:
     // The chosen full path, or nothing when the dialog was cancelled.
     virtual std::optional<std::string> ChooseFile(const FileDialogRequest& request) = 0;
     // The file-exists dialog with the backup choice for an existing file; true when the user
-    // chose to write it (the dialog may have moved the old file to a backup name).
+    // chose to write it (the save that follows may then move the old file to a backup name).
     virtual bool ConfirmOverwrite(const std::string& name, const std::string& folder) = 0;
     // The divide-and-save dialog, told the number of image rows.
     virtual std::optional<SplitDialogResult> ChooseSplit(const FileDialogRequest& request,

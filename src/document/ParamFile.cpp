@@ -18,17 +18,10 @@ bool ParseParameterText(std::string_view text, CParamRecord& record, CDocParams&
         std::size_t open = line.find('[');
         if (open == std::string_view::npos)
             break;
-        std::size_t close = line.find(']', open + 1);
-        if (close == std::string_view::npos) {
-            platform::MessageBox(platform::Format("不正なデータファイルです。\nat %d:\n %s",
-                                                  lineCount, std::string(line).c_str()));
+        bool known = false;
+        if (!TakeParameterLine(line, open, lineCount, record, doc, table, known))
             return false;
-        }
-        if (open + 1 < line.size() && line[open + 1] == '#')
-            continue;
-        bool found = false;
-        record.ParseLine(line.substr(open + 1, close - open - 1), doc, table, &found);
-        if (found && parameterLines)
+        if (known && parameterLines)
             ++*parameterLines;
     }
     // Digitizer units: the scale of such a file is in other units, once per file.

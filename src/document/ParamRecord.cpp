@@ -500,11 +500,11 @@ int CParamRecord::SetByKey(std::string_view value, int id, CDocParams& doc)
     if (!def || def->info.kind == ParamKind::Reserved)
         return 0;
 
+    using platform::NumberScan;
     if (def->rule == Rule::FilterWeight) {
-        std::size_t used = 0;
-        double v = platform::ToDouble(value, &used);
-        if (!used)
-            return 0;
+        double v = 0;
+        if (const NumberScan scan = platform::ScanDouble(value, v); scan != NumberScan::Number)
+            return scan == NumberScan::OutOfRange ? -1 : 0;
         if (!(v >= theFilter.m_weightMin))
             v = theFilter.m_weightMin;
         if (v > theFilter.m_weightMax)
@@ -519,18 +519,16 @@ int CParamRecord::SetByKey(std::string_view value, int id, CDocParams& doc)
         return 1;
     }
     if (ref.d) {
-        std::size_t used = 0;
-        double v = platform::ToDouble(value, &used);
-        if (!used)
-            return 0;
+        double v = 0;
+        if (const NumberScan scan = platform::ScanDouble(value, v); scan != NumberScan::Number)
+            return scan == NumberScan::OutOfRange ? -1 : 0;
         *ref.d = ClampDouble(*def, v);
         return 1;
     }
     if (ref.i) {
-        std::size_t used = 0;
-        int v = platform::ToInt(value, &used);
-        if (!used)
-            return 0;
+        int v = 0;
+        if (const NumberScan scan = platform::ScanInt(value, v); scan != NumberScan::Number)
+            return scan == NumberScan::OutOfRange ? -1 : 0;
         switch (def->rule) {
             case Rule::Digitizer:
                 v = v == 1 ? 1 : 0;

@@ -131,11 +131,14 @@ public:
     CParamRecord& operator=(const CParamRecord&) = default;
 
     // Parses "key = value" (brackets removed): the key ends at the first blank or '='; the value
-    // follows every blank and '=' after it. Returns 1 when a value was stored, else 0; `found`
-    // tells whether the key was in the table with a non-empty value (stored or not).
+    // follows every blank and '=' after it. Returns 1 when a value was stored, 0 when nothing
+    // was, and -1 (nothing stored) for a number the key's type cannot hold (beyond int, or no
+    // finite double): a reader refuses such a line. `found` tells whether the key was in the
+    // table with a non-empty value (stored or not).
     int ParseLine(std::string_view line, CDocParams& doc, const ParamKey* table,
                   bool* found = nullptr);
-    // Stores a value text for a key id into this record, the document or the process.
+    // Stores a value text for a key id into this record, the document or the process; the
+    // results of ParseLine.
     int SetByKey(std::string_view value, int id, CDocParams& doc);
     // The line of the key at `position` of ParamKeyTable without its line end; 0 for a key
     // without a line (the reserved ones). Writing the row list's top index resets it.

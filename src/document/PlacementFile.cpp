@@ -10,27 +10,28 @@
 
 namespace {
 
-// "%lg%[,\t ]%lg"
-bool ScanPair(std::string_view line, Vec2& pair)
+// "%lg%[,\t ]%lg"; a number no double holds (an overflow, "inf", "nan") is OutOfRange.
+platform::NumberScan ScanPair(std::string_view line, Vec2& pair)
 {
+    using platform::NumberScan;
     std::size_t used = 0;
-    double x = platform::ToDouble(line, &used);
-    if (!used)
-        return false;
+    double x = 0, y = 0;
+    const NumberScan first = platform::ScanDouble(line, x, &used);
+    if (first == NumberScan::NoNumber)
+        return first;
     std::size_t pos = used;
     std::size_t sep = pos;
     while (pos < line.size() && (line[pos] == ',' || line[pos] == '\t' || line[pos] == ' '))
         ++pos;
     if (pos == sep)
-        return false;
-    double y = platform::ToDouble(line.substr(pos), &used);
-    if (!used)
-        return false;
-    // Positions that are no numbers would place frames nowhere.
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return false;
+        return NumberScan::NoNumber;
+    const NumberScan second = platform::ScanDouble(line.substr(pos), y, &used);
+    if (second == NumberScan::NoNumber)
+        return second;
+    if (first != NumberScan::Number || second != NumberScan::Number)
+        return NumberScan::OutOfRange;
     pair = Vec2(x, y);
-    return true;
+    return NumberScan::Number;
 }
 
 void ShowFormatMessage()
@@ -45,13 +46,22 @@ void ShowFormatMessage()
 std::optional<std::vector<Vec2>> ParsePlacementText(std::string_view text)
 {
     std::vector<Vec2> pairs;
+    int lineNumber = 0;
     for (std::string_view line : platform::SplitLines(text)) {
+        ++lineNumber;
         Vec2 pair;
-        if (!ScanPair(line, pair)) {
-            ShowFormatMessage();
-            return std::nullopt;
+        switch (ScanPair(line, pair)) {
+            case platform::NumberScan::Number:
+                pairs.push_back(pair);
+                break;
+            case platform::NumberScan::NoNumber:
+                ShowFormatMessage();
+                return std::nullopt;
+            case platform::NumberScan::OutOfRange:
+                // The pair is there, but would place frames nowhere.
+                ReportBadLine(lineNumber, line);
+                return std::nullopt;
         }
-        pairs.push_back(pair);
     }
     if (pairs.empty()) {
         ShowFormatMessage();

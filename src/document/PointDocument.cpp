@@ -537,6 +537,9 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
         fs::path to;
         std::string newName;  // empty when the row keeps its name
     };
+    // The document's own reference-drawing file, when a row names it: it is looked for under
+    // its new name once moved.
+    const fs::path ownRef = m_strRefPath.empty() ? fs::path() : Absolute(m_strRefPath);
     std::vector<Move> moves;
     std::vector<std::string> overrides(list.size());
     std::vector<std::string> missing;
@@ -608,6 +611,8 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
         if (ok) {
             if (!copyRefs && !m.newName.empty())
                 m.row->ResetName(m.newName);
+            if (!copyRefs && !m.from.empty() && Absolute(m.from.string()) == ownRef)
+                FollowMovedReference(m.to);
         } else {
             failures += platform::Format("  %s\n→ %s\n", m.from.c_str(), m.to.c_str());
         }
@@ -657,8 +662,7 @@ void CPointDocument::OnSavePointFile()
             m_strPointPath.c_str()));
         return;
     }
-    if (!CanWriteImageFolder(m_strPointPath) ||
-        !GetDocumentPrompts().ConfirmOverwrite(m_strPointName, m_strPointDir))
+    if (!CanWriteImageFolder(m_strPointPath) || !ConfirmOverwriteOf(m_strPointPath))
         return;
     if (WritePointFile(m_strPointPath, nullptr, 1))
         ClearSaveMarks();
@@ -670,7 +674,7 @@ void CPointDocument::OnSavePointFileAs()
     if (!IsModified() && Ask("このファイルはまだ更新されていません。\nそれでも、保存しますか？",
                              Icon::Information, Buttons::YesNo) != Answer::Yes)
         return;
-    // The dialog's file-exists question can already have made a backup of the chosen file.
+    // Refused before the dialog, whose file-exists question would be asked in vain.
     if (!CanWriteImageFolder(m_strPointPath))
         return;
     FileDialogRequest request = SaveFileRequest(kPointFileFilter, "", m_strPointName, "DirHistDoc");
@@ -706,8 +710,7 @@ bool CPointDocument::SaveModified()
         OnSavePointFileAs();
         return false;
     }
-    if (!CanWriteImageFolder(m_strPointPath) ||
-        !GetDocumentPrompts().ConfirmOverwrite(m_strPointName, m_strPointDir))
+    if (!CanWriteImageFolder(m_strPointPath) || !ConfirmOverwriteOf(m_strPointPath))
         return false;
     if (!WritePointFile(m_strPointPath, nullptr, 1))
         return false;
@@ -733,12 +736,25 @@ bool CPointDocument::SaveModifiedReference()
             m_strRefPath.c_str()));
         return false;
     }
-    if (!GetDocumentPrompts().ConfirmOverwrite(m_strRefTitle, m_strRefDir))
-        return false;
-    if (!WriteReferenceDrawings(m_strRefPath))
+    if (!ConfirmOverwriteOf(m_strRefPath) || !WriteReferenceDrawings(m_strRefPath))
         return false;
     ClearReferenceUndo();
     return true;
+}
+
+void CPointDocument::FollowMovedReference(const fs::path& path)
+{
+    const fs::path moved = Absolute(path.string());
+    m_strRefPath = moved.string();
+    m_strRefName = moved.filename().string();
+    if (!m_strRefTitle.empty())
+        m_strRefTitle = m_strRefName;
+    m_bTitleDirty = 1;
+}
+
+bool CPointDocument::ConfirmOverwriteOf(const std::string& path)
+{
+    return GetDocumentPrompts().ConfirmOverwrite(NameOf(path), FolderOf(path));
 }
 
 // =============================================================================================
@@ -968,7 +984,7 @@ void CPointDocument::OnSaveParameterFile()
         SaveParametersInsteadOfPointFile();
         return;
     }
-    if (!GetDocumentPrompts().ConfirmOverwrite(m_strCfgName, m_strCfgDir))
+    if (!ConfirmOverwriteOf(m_strCfgPath))
         return;
     if (WriteParameterFile(m_strCfgPath))
         SetCfgModified(0);
@@ -1049,7 +1065,7 @@ int CPointDocument::SaveParameterFileModified()
     }
     if (IsPointFile(m_strCfgPath))
         return SaveParametersInsteadOfPointFile() ? 1 : 0;
-    if (!GetDocumentPrompts().ConfirmOverwrite(m_strCfgName, m_strCfgDir))
+    if (!ConfirmOverwriteOf(m_strCfgPath))
         return 0;
     if (!WriteParameterFile(m_strCfgPath))
         return 0;

@@ -15,6 +15,7 @@
 #include "document/PointFile.h"
 
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,6 +199,13 @@ protected:
     virtual void ForgetRow(const CRowRecord* row, std::size_t index);
     // Removes the special rows "Select Image" and "No. Intval" from the end of the list.
     void RemoveTrailingSpecialRows();
+    // The file-exists question, with the backup choice, of a save in place: asked about the file
+    // `path` that is written (a parameter or reference file can lie outside the folder the
+    // document names for it since a Save As); true when it may be written.
+    bool ConfirmOverwriteOf(const std::string& path);
+    // The reference-drawing file was moved to `path` (with the point file into its folder):
+    // the document names it there, so that its next save writes it in place.
+    void FollowMovedReference(const std::filesystem::path& path);
 
 private:
     // The point-file open dialog with `title`, then the open in `loadMode`.

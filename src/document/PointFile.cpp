@@ -25,12 +25,6 @@ void Show(const std::string& text)
     platform::MessageBox(text);
 }
 
-std::string LineMessage(int lineCount, std::string_view line)
-{
-    return platform::Format("不正なデータファイルです。\nat %d:\n %s", lineCount,
-                            std::string(line).c_str());
-}
-
 const char* kHeaderMessage =
     "不正なデータファイルです。\nデータファイルには、\n[Image_file_name = A_005.G]\nなどの\n"
     "[xxx = yyy]\nの形式のパラメータ設定行の後に\ndata number    number of points\n"
@@ -475,6 +469,30 @@ bool IsPlainAscii(std::string_view bytes)
 
 }  // namespace
 
+void ReportBadLine(int lineNumber, std::string_view line)
+{
+    Show(platform::Format("不正なデータファイルです。\nat %d:\n %s", lineNumber,
+                          std::string(line).c_str()));
+}
+
+bool TakeParameterLine(std::string_view line, std::size_t open, int lineNumber,
+                       CParamRecord& record, CDocParams& doc, const ParamKey* table, bool& known)
+{
+    known = false;
+    const std::size_t close = line.find(']', open + 1);
+    if (close == std::string_view::npos) {
+        ReportBadLine(lineNumber, line);
+        return false;
+    }
+    if (open + 1 < line.size() && line[open + 1] == '#')
+        return true;
+    if (record.ParseLine(line.substr(open + 1, close - open - 1), doc, table, &known) < 0) {
+        ReportBadLine(lineNumber, line);
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<CRowRecord> ParseDataSets(const std::vector<PointRecord>& points, int number,
                                           std::string name, std::string comment)
 {
@@ -498,16 +516,10 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
             ending = line;
             break;
         }
-        std::size_t close = line.find(']', open + 1);
-        if (close == std::string_view::npos) {
-            Show(LineMessage(count, line));
+        bool known = false;
+        if (!TakeParameterLine(line, open, count, record, doc, table, known))
             return std::nullopt;
-        }
-        if (open + 1 < line.size() && line[open + 1] == '#')
-            continue;
-        bool found = false;
-        record.ParseLine(line.substr(open + 1, close - open - 1), doc, table, &found);
-        if (found)
+        if (known)
             ++content.parameterLines;
     }
     if (doc.m_bDigitizerConvert)
@@ -525,8 +537,8 @@ std::optional<PointFileContent> ParsePointText(std::string_view text, CParamReco
             ++count;
             int number = 0, announced = 0;
             RowLineResult r = ScanRowLine(line, number, announced, name, comment);
-            if (r != RowLineResult::Ok) {
-                Show(LineMessage(count, line));
+            if (r != RowLineResult::Ok || !CRowRecord::NameNumbersFit(name)) {
+                ReportBadLine(count, line);
                 return std::nullopt;
             }
             content.lastNumber = number;

@@ -46,6 +46,17 @@ struct PointFileContent {
 std::unique_ptr<CRowRecord> ParseDataSets(const std::vector<PointRecord>& points, int number,
                                           std::string name, std::string comment);
 
+// The readers' message for a line of a text file they refuse (a parameter line without its
+// ']', a row line without its numbers, a number no variable can hold): the line's number and
+// the line.
+void ReportBadLine(int lineNumber, std::string_view line);
+// One line of the parameter section of a point or parameter file, whose '[' is at `open`. A
+// comment line ("[#") is passed over; otherwise the text between the brackets is stored by
+// CParamRecord::ParseLine and `known` tells whether its key is in the table. False after
+// ReportBadLine when the line has no ']' or its value is a number the key cannot hold.
+bool TakeParameterLine(std::string_view line, std::size_t open, int lineNumber,
+                       CParamRecord& record, CDocParams& doc, const ParamKey* table, bool& known);
+
 // Parses a decoded point file. Record values go to `record`, document-held ones to `doc` and
 // process-wide ones to their owners, as the lines are read; a refusal has been reported when
 // the result is empty, and the caller undoes what the lines set (ReadPointFile does).

@@ -28,6 +28,27 @@ bool StartsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
+constexpr std::string_view kRateSuffix = "|Rate=";
+
+// Item rows and the two special rows carry no suffixes in their names.
+bool CarriesSuffixes(std::string_view name)
+{
+    return !StartsWith(name, "*") && name != kSelectImageName && name != kIntervalName;
+}
+
+// Suffixes start after the first character; a name that begins with '|' is searched on from
+// there, so that the suffixes written after it are found again. The rate comes last and is
+// cut off before the frame is looked for.
+std::size_t RateSuffixAt(std::string_view name)
+{
+    return name.find(kRateSuffix, 1);
+}
+
+std::size_t FrameSuffixAt(std::string_view name)
+{
+    return name.find('|', 1);
+}
+
 }  // namespace
 
 std::string_view FieldLabel(int index)
@@ -122,23 +143,40 @@ std::unique_ptr<CRowRecord> CRowRecord::CloneRow() const
     return copy;
 }
 
+bool CRowRecord::NameNumbersFit(std::string_view name)
+{
+    using platform::NumberScan;
+    if (!CarriesSuffixes(name))
+        return true;
+    double rate = 0;
+    int frame = 0;
+    const std::size_t rateAt = RateSuffixAt(name);
+    if (rateAt != std::string_view::npos) {
+        if (platform::ScanDouble(name.substr(rateAt + kRateSuffix.size()), rate) ==
+            NumberScan::OutOfRange)
+            return false;
+        name = name.substr(0, rateAt);
+    }
+    const std::size_t frameAt = FrameSuffixAt(name);
+    return frameAt == std::string_view::npos ||
+           platform::ScanInt(name.substr(frameAt + 1), frame) != NumberScan::OutOfRange;
+}
+
 void CRowRecord::ParseName(bool keepField)
 {
     std::string& name = m_strName;
-    if (StartsWith(name, "*") || name == kSelectImageName || name == kIntervalName)
+    if (!CarriesSuffixes(name))
         return;
 
-    // Suffixes start after the first character; a name that begins with '|' is searched on
-    // from there, so that the suffixes written after it are found again.
-    std::size_t pos = name.find("|Rate=", 1);
+    std::size_t pos = RateSuffixAt(name);
     if (pos != std::string::npos) {
-        std::size_t used = 0;
-        double rate = platform::ToDouble(std::string_view(name).substr(pos + 6), &used);
-        if (used > 0)
+        double rate = 0;
+        if (platform::ScanDouble(std::string_view(name).substr(pos + kRateSuffix.size()), rate) ==
+            platform::NumberScan::Number)
             m_dRate = rate;
         name.erase(pos);
     }
-    pos = name.find('|', 1);
+    pos = FrameSuffixAt(name);
     if (pos != std::string::npos) {
         int frame = 0;
         if (docscan::ScanInt(std::string_view(name).substr(pos + 1), frame))

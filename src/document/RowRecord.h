@@ -100,6 +100,11 @@ public:
     static std::unique_ptr<CRowRecord> FromFile(int kind, std::string nameField, int number,
                                                 std::string comment);
 
+    // Whether the numbers a name field carries (the rate after "|Rate=", the frame after '|')
+    // are ones the row can hold: a reader refuses a row whose rate is no finite double or
+    // whose frame lies beyond int.
+    static bool NameNumbersFit(std::string_view nameField);
+
     // A deep copy; a name that still carries suffixes is parsed again.
     std::unique_ptr<CRowRecord> CloneRow() const;
 

@@ -2,6 +2,8 @@
 // Small scanners for the document's text files: the C conversions "%d" and "%lg" as sscanf
 // applies them, but range-checked and in the C locale.
 
+#include "platform/Numbers.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -22,27 +24,11 @@ inline void SkipSpace(std::string_view s, std::size_t& pos)
 // moves past the digits.
 inline bool ScanInt(std::string_view s, std::size_t& pos, int& value)
 {
-    std::size_t i = pos;
-    SkipSpace(s, i);
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        negative = s[i++] == '-';
-    std::size_t first = i;
-    long long v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        v = v * 10 + (s[i] - '0');
-        if (v > 2147483648LL)
-            return false;
-        ++i;
-    }
-    if (i == first)
+    std::size_t used = 0;
+    if (pos > s.size() ||
+        platform::ScanInt(s.substr(pos), value, &used) != platform::NumberScan::Number)
         return false;
-    if (negative)
-        v = -v;
-    if (v > 2147483647LL)
-        return false;
-    value = static_cast<int>(v);
-    pos = i;
+    pos += used;
     return true;
 }
 

@@ -91,7 +91,12 @@ void CZorvelDoc::SaveRefAsCommand()
     m_strRefPath = written.string();
     m_strRefDir = written.parent_path().string() + "/";
     m_bTitleDirty = 1;
-    AddRowsFromNames({"*|" + m_strRefName}, 0);
+    // A file the list names already is not listed twice.
+    const std::string row = "*|" + m_strRefName;
+    for (const auto& r : m_rowList)
+        if (r->m_strName == row)
+            return;
+    AddRowsFromNames({row}, 0);
 }
 
 void CZorvelDoc::SaveRefCommand()
@@ -102,7 +107,7 @@ void CZorvelDoc::SaveRefCommand()
         SaveRefAsCommand();
         return;
     }
-    if (!GetDocumentPrompts().ConfirmOverwrite(m_strRefName, m_strRefDir))
+    if (!ConfirmOverwriteOf(m_strRefPath))
         return;
     if (WriteReferenceDrawings(m_strRefPath))
         m_bTitleDirty = 1;

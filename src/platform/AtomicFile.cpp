@@ -1,13 +1,70 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Numbers.h"
+#include "platform/Ui.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// The file a backup was asked for, by its path with links and ".." resolved, so that any
+// spelling of the path finds it.
+struct BackupRequest {
+    std::filesystem::path file;
+    std::filesystem::path backup;
+};
+
+std::mutex g_backupMutex;
+std::optional<BackupRequest> g_backup;
+
+std::filesystem::path Resolved(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path.lexically_normal() : resolved;
+}
+
+bool IsRegularFile(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsRequested(const BackupRequest& request, const std::filesystem::path& path)
+{
+    return IsRegularFile(path) && Resolved(path) == request.file;
+}
+
+}  // namespace
+
+void RequestBackup(const std::filesystem::path& target, const std::filesystem::path& backup)
+{
+    std::lock_guard lock(g_backupMutex);
+    g_backup.reset();
+    if (IsRegularFile(target))
+        g_backup = BackupRequest{Resolved(target), backup};
+}
+
+void DropBackupRequest()
+{
+    std::lock_guard lock(g_backupMutex);
+    g_backup.reset();
+}
+
+std::filesystem::path PendingBackup(const std::filesystem::path& target)
+{
+    std::lock_guard lock(g_backupMutex);
+    return g_backup && IsRequested(*g_backup, target) ? g_backup->backup : std::filesystem::path();
+}
 
 AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target))
 {
@@ -55,6 +112,13 @@ bool AtomicFile::Open()
         close(fd);
         return Fail("cannot open the temporary file");
     }
+    {
+        std::lock_guard lock(g_backupMutex);
+        if (g_backup && IsRequested(*g_backup, m_target)) {
+            m_backup = g_backup->backup;
+            g_backup.reset();
+        }
+    }
     return true;
 }
 
@@ -97,9 +161,18 @@ bool AtomicFile::Commit()
     m_stream = nullptr;
     if (std::fclose(f) != 0)
         return Fail("close failed");
-    if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0)
+    // The new file is complete on disk: only now does the old one give up its name.
+    if (!m_backup.empty() && std::rename(m_target.c_str(), m_backup.c_str()) != 0)
+        return Fail("cannot make the backup");
+    if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+        const int error = errno;
+        if (!m_backup.empty())
+            std::rename(m_backup.c_str(), m_target.c_str());
+        errno = error;
         return Fail("cannot replace the file");
+    }
     m_tempPath.clear();
+    m_backup.clear();
     return true;
 }
 
@@ -112,6 +185,12 @@ void AtomicFile::Abandon()
     if (!m_tempPath.empty()) {
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
+    }
+    if (!m_backup.empty()) {
+        const std::filesystem::path backup = std::move(m_backup);
+        m_backup.clear();
+        MessageBox(Format(kBackupNotMadeMessage, m_target.c_str(), backup.c_str()), kAppCaption,
+                   Icon::Warning);
     }
 }
 

@@ -11,6 +11,21 @@
 
 namespace platform {
 
+// A backup of an existing file that the file-exists question asked for before a save: the file
+// keeps its name until a save of it (an AtomicFile on the same file) has been written and
+// synced completely; only then is it moved to the backup name, and the new file takes the name
+// in the next step. A save that fails or is abandoned makes no backup, leaves the file as it
+// was and says so. One request waits at a time: a new question replaces it, and the first save
+// that opens the file takes it.
+void RequestBackup(const std::filesystem::path& target, const std::filesystem::path& backup);
+void DropBackupRequest();
+// The backup path waiting for a save of `target`, or empty.
+std::filesystem::path PendingBackup(const std::filesystem::path& target);
+// What a save that made no backup tells the user: the file and the backup it did not make.
+inline constexpr const char* kBackupNotMadeMessage =
+    "%s\nは書き出されませんでした。\nもとのファイルはこの名前のまま残っています。\n"
+    "バックアップファイル\n%s\nはつくっていません。\n";
+
 class AtomicFile {
 public:
     explicit AtomicFile(std::filesystem::path target);
@@ -28,10 +43,11 @@ public:
     // Those bytes must have been flushed to the file before the failure. False (with Error())
     // when the file cannot be cut; the file stays open either way.
     bool TruncateTo(std::uint64_t size);
-    // Flushes, syncs and renames over the target. False (with Error()) on any failure, in
-    // which case the target is untouched.
+    // Flushes, syncs and renames over the target, after moving the target to its backup name
+    // when a backup was asked for. False (with Error()) on any failure, in which case the
+    // target is untouched.
     bool Commit();
-    // Drops the temporary file.
+    // Drops the temporary file; a backup asked for is not made (and the user is told so).
     void Abandon();
 
     const std::filesystem::path& Target() const { return m_target; }
@@ -41,6 +57,7 @@ private:
     bool Fail(const char* what);
 
     std::filesystem::path m_target;
+    std::filesystem::path m_backup;  // taken from the pending request by Open
     std::string m_tempPath;
     std::FILE* m_stream = nullptr;
     std::string m_error;

@@ -1,9 +1,11 @@
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <locale.h>
@@ -89,22 +91,11 @@ std::optional<std::int64_t> ParseInt64(std::string_view text)
     return ParseWhole<std::int64_t>(text);
 }
 
-double ToDouble(std::string_view text, std::size_t* used)
-{
-    // strtod_l needs a terminated string; numbers are short, so copy a bounded prefix.
-    std::size_t start = 0;
-    while (start < text.size() && IsBlank(text[start]))
-        ++start;
-    std::string buf(text.substr(start, 512));
-    char* end = nullptr;
-    double v = strtod_l(buf.c_str(), &end, CLocale());
-    std::size_t n = static_cast<std::size_t>(end - buf.c_str());
-    if (used)
-        *used = n ? start + n : 0;
-    return n ? v : 0.0;
-}
+namespace {
 
-int ToInt(std::string_view text, std::size_t* used)
+// The digits of a "%d" at the start of `text`: blanks, an optional sign, digits. The value is
+// held at int's ends when it lies beyond them.
+NumberScan ScanIntPrefix(std::string_view text, int& value, std::size_t& used)
 {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i]))
@@ -112,27 +103,89 @@ int ToInt(std::string_view text, std::size_t* used)
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    std::size_t digits = i;
+    const std::size_t digits = i;
     long long v = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
         if (v <= INT_MAX)
             v = v * 10 + (text[i] - '0');
         ++i;
     }
-    if (i == digits) {
-        if (used)
-            *used = 0;
-        return 0;
-    }
-    if (used)
-        *used = i;
+    used = i == digits ? 0 : i;
+    if (!used)
+        return NumberScan::NoNumber;
     if (negative)
         v = -v;
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
+    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    return v < INT_MIN || v > INT_MAX ? NumberScan::OutOfRange : NumberScan::Number;
+}
+
+NumberScan ScanDoublePrefix(std::string_view text, double& value, std::size_t& used)
+{
+    // strtod_l needs a terminated string; numbers are short, so copy a bounded prefix.
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
+    std::string buf(text.substr(start, 512));
+    char* end = nullptr;
+    value = strtod_l(buf.c_str(), &end, CLocale());
+    const std::size_t n = static_cast<std::size_t>(end - buf.c_str());
+    used = n ? start + n : 0;
+    if (!n)
+        return NumberScan::NoNumber;
+    return std::isfinite(value) ? NumberScan::Number : NumberScan::OutOfRange;
+}
+
+// The value of the number at the start of `text` as atof / atoi give it (0 for none).
+template <typename T>
+T PrefixValue(NumberScan (*prefix)(std::string_view, T&, std::size_t&), std::string_view text,
+              std::size_t* used)
+{
+    T v{};
+    std::size_t n = 0;
+    const bool number = prefix(text, v, n) != NumberScan::NoNumber;
+    if (used)
+        *used = n;
+    return number ? v : T{};
+}
+
+}  // namespace
+
+double ToDouble(std::string_view text, std::size_t* used)
+{
+    return PrefixValue(ScanDoublePrefix, text, used);
+}
+
+int ToInt(std::string_view text, std::size_t* used)
+{
+    return PrefixValue(ScanIntPrefix, text, used);
+}
+
+namespace {
+
+template <typename T>
+NumberScan ScanInRange(NumberScan (*prefix)(std::string_view, T&, std::size_t&),
+                       std::string_view text, T& value, std::size_t* used)
+{
+    T v{};
+    std::size_t n = 0;
+    const NumberScan result = prefix(text, v, n);
+    if (result == NumberScan::Number)
+        value = v;
+    if (used)
+        *used = n;
+    return result;
+}
+
+}  // namespace
+
+NumberScan ScanDouble(std::string_view text, double& value, std::size_t* used)
+{
+    return ScanInRange(ScanDoublePrefix, text, value, used);
+}
+
+NumberScan ScanInt(std::string_view text, int& value, std::size_t* used)
+{
+    return ScanInRange(ScanIntPrefix, text, value, used);
 }
 
 }  // namespace platform

@@ -24,4 +24,13 @@ std::optional<std::int64_t> ParseInt64(std::string_view text);
 double ToDouble(std::string_view text, std::size_t* used = nullptr);
 int ToInt(std::string_view text, std::size_t* used = nullptr);
 
+// The same prefix parses for numbers a reader takes from a file ("%lg" and "%d" as sscanf
+// reads them), telling a number the type cannot hold from no number at all: a double must be
+// finite (an overflow such as "1e400", "inf" and "nan" are out of range), an int must lie
+// within int. `used` gets the characters consumed by the number, also when it is out of range
+// (0 when there is none); `value` is set only for a number in range.
+enum class NumberScan { Number, NoNumber, OutOfRange };
+NumberScan ScanDouble(std::string_view text, double& value, std::size_t* used = nullptr);
+NumberScan ScanInt(std::string_view text, int& value, std::size_t* used = nullptr);
+
 }  // namespace platform

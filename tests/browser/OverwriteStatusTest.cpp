@@ -1,4 +1,5 @@
 #include "browser/OverwriteStatus.h"
+#include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 
 #include "support/TestSupport.h"
@@ -102,12 +103,21 @@ TEST(OverwriteStatus, BackupsUnderTheChosenExtension)
     ASSERT_TRUE(plain.SetFileStatus("data", Folder(dir)));
     EXPECT_EQ(plain.BackupPath(1), (dir / "data.$").string());
 
-    // An older read-only backup is replaced.
+    // The backup is made by the save that follows, and replaces an older read-only one; the
+    // file keeps its name until then.
     testsupport::WriteFile(dir / "cell.bak", "old");
     fs::permissions(dir / "cell.bak", fs::perms::owner_write, fs::perm_options::remove);
-    EXPECT_EQ(status.MakeBackup(0), COverwriteStatus::Backup::Made);
-    EXPECT_FALSE(fs::exists(dir / "cell.bmp"));
+    EXPECT_EQ(status.MakeBackup(0), COverwriteStatus::Backup::Asked);
+    EXPECT_EQ(testsupport::ReadFile(dir / "cell.bmp"), "new");
+    EXPECT_EQ(platform::PendingBackup(dir / "cell.bmp"), dir / "cell.bak");
+    ASSERT_TRUE(platform::AtomicWrite(dir / "cell.bmp", "newer"));
     EXPECT_EQ(testsupport::ReadFile(dir / "cell.bak"), "new");
+    EXPECT_EQ(testsupport::ReadFile(dir / "cell.bmp"), "newer");
+
+    // A new question forgets a backup asked for and never saved.
+    EXPECT_EQ(status.MakeBackup(1), COverwriteStatus::Backup::Asked);
+    ASSERT_TRUE(status.SetFileStatus("cell.bmp", Folder(dir)));
+    EXPECT_TRUE(platform::PendingBackup(dir / "cell.bmp").empty());
 
     // A folder under the backup name: refused, the file keeps its name.
     fs::create_directory(dir / "data.#");

@@ -7,6 +7,7 @@
 #include "document/DocumentHost.h"
 #include "document/DocumentPrompts.h"
 #include "document/ZorvelDoc.h"
+#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 
 #include <deque>
@@ -147,12 +148,10 @@ public:
     bool ConfirmOverwrite(const std::string& name, const std::string& folder) override
     {
         confirmed.push_back(folder + name);
-        // The file-exists dialog's Backup renames the file before it answers OK.
-        if (backupOnConfirm) {
-            std::error_code ec;
-            std::filesystem::rename(
-                folder + name, std::filesystem::path(folder + name).replace_extension(".bak"), ec);
-        }
+        // The file-exists dialog's Backup asks the save that follows for the backup.
+        if (backupOnConfirm)
+            platform::RequestBackup(folder + name,
+                                    std::filesystem::path(folder + name).replace_extension(".bak"));
         if (overwrite.empty())
             return true;
         bool answer = overwrite.front();

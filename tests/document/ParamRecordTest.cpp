@@ -60,9 +60,9 @@ TEST_F(ParamRecordTest, ValuesAreBroughtIntoRange)
     const Case cases[] = {
         {"nspan = 0", 1, 46},
         {"nspan = 500", 100, 46},
-        {"nspan = 99999999999999", 100, 46},
+        {"nspan = 2147483647", 100, 46},
         {"ds = 0", 0.001, 36},
-        {"ds = nan", 0.001, 36},
+        {"ds = 1e-400", 0.001, 36},
         {"terminate = 2", 2, 48},
         {"terminate = 3", 2, 48},
         {"terminate = -1", 0, 48},
@@ -98,6 +98,27 @@ TEST_F(ParamRecordTest, ValuesAreBroughtIntoRange)
         value.pop_back();
         EXPECT_DOUBLE_EQ(std::stod(value), c.expected) << c.line << " -> " << out;
     }
+}
+
+// A number its key's type cannot hold (beyond int, or no finite double) stores nothing and
+// says so: the readers refuse the line. The process-wide values are kept too.
+TEST_F(ParamRecordTest, NumbersTheKeyCannotHoldAreRefused)
+{
+    const double weight = theFilter.Weight();
+    const std::string before = Line(FindParamPosition("scale")) + Line(FindParamPosition("ds")) +
+                               Line(FindParamPosition("nspan")) +
+                               Line(FindParamPosition("movie_filter_weight"));
+    for (const char* line : {"scale = 1e400", "scale = -1e400", "scale = inf", "ds = nan",
+                             "ds = -nan(1)", "nspan = 99999999999999", "nspan = -2147483649",
+                             "movie_filter_weight = 1e999", "movie_filter_weight = nan"}) {
+        bool found = false;
+        EXPECT_EQ(m_record.ParseLine(line, m_doc, ParamKeyTable, &found), -1) << line;
+        EXPECT_TRUE(found) << line;
+    }
+    EXPECT_EQ(Line(FindParamPosition("scale")) + Line(FindParamPosition("ds")) +
+                  Line(FindParamPosition("nspan")) + Line(FindParamPosition("movie_filter_weight")),
+              before);
+    EXPECT_EQ(theFilter.Weight(), weight);
 }
 
 TEST_F(ParamRecordTest, SpecialKeys)

@@ -636,7 +636,6 @@ TEST_F(PointDocumentTest, PlacementImport)
         {"10,20\n", true},       {"10 20\n", true},           {"10\t20\n", true},
         {"10 , 20\n", true},     {"  10  20 30\n", true},     {"10;20\n", false},
         {"x y\n10 20\n", false}, {"10 20\n\n30 40\n", false}, {"", false},
-        {"nan 1\n", false},
     };
     for (const auto& [text, ok] : lines) {
         m_doc.m_placements = {Vec2{-1, -1}};
@@ -739,6 +738,78 @@ TEST_F(PointDocumentTest, RefusedParameterFileChangesNothing)
     m_prompts.paths = {Put("ok.cfg", "[nspan = 4]\r\n")};
     m_doc.OnReadParameterFile();
     EXPECT_EQ(m_doc.paneLoads, 1);
+}
+
+// A number that no double (or int) holds is refused by every reader as a malformed line is:
+// the message names the line, and the document, its parameters and its placements stay as
+// they were. Only what the value's type can hold is taken.
+TEST_F(PointDocumentTest, NumbersNoVariableHoldsAreRefusedWithTheirLine)
+{
+    ASSERT_TRUE(m_doc.OpenDocumentFile(
+        Put("good.zvh", "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp ") + Row(2, "b.bmp ")), 0));
+    m_doc.m_placements = {Vec2{-1, -1}};
+    m_doc.m_nPlacementIndex = 5;
+    const std::string before = Snapshot(m_doc);
+    const std::string first = "[movie_ellipse = 0]\r\n[ds = 7]\r\n";
+    enum Reader { Open, AddWithCfg, Cfg, XY };
+    struct Case {
+        Reader reader;
+        std::string text;
+        int line;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {Open, first + "[scale = 1e400]\r\n" + kHeader, 3, "[scale = 1e400]"},
+        {Open, first + "[scale = -1e400]\r\n" + kHeader, 3, "[scale = -1e400]"},
+        {Open, first + "[scale = inf]\r\n" + kHeader, 3, "[scale = inf]"},
+        {Open, first + "[ds = nan]\r\n" + kHeader, 3, "[ds = nan]"},
+        {Open, first + "[nspan = 99999999999]\r\n" + kHeader, 3, "[nspan = 99999999999]"},
+        {Open, first + "[movie_filter_weight = 1e999]\r\n" + kHeader, 3,
+         "[movie_filter_weight = 1e999]"},
+        {Open, first + kHeader + Row(1, "c.avi |Rate=1e400|"), 4,
+         platform::Format("%10d     %10d [c.avi |Rate=1e400|]", 1, 0)},
+        {Open, first + kHeader + Row(1, "c.avi |99999999999|"), 4,
+         platform::Format("%10d     %10d [c.avi |99999999999|]", 1, 0)},
+        {AddWithCfg, first + "[scale = 1e400]\r\n" + kHeader, 3, "[scale = 1e400]"},
+        {Cfg, first + "[scale = 1e400]\r\n", 3, "[scale = 1e400]"},
+        {Cfg, "[nspan = -99999999999]\r\n", 1, "[nspan = -99999999999]"},
+        {XY, "10 20\r\n1e400,5\r\n", 2, "1e400,5"},
+        {XY, "10 20\r\n30 -inf\r\n", 2, "30 -inf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_ui.Clear();
+        const std::string file = Put("bad.txt", c.text);
+        switch (c.reader) {
+            case Open:
+                EXPECT_FALSE(m_doc.OnOpenDocument(file));
+                break;
+            case AddWithCfg:
+                m_doc.m_nLoadMode = 2;
+                EXPECT_FALSE(m_doc.OnOpenDocument(file));
+                m_doc.m_nLoadMode = 0;
+                break;
+            case Cfg:
+                EXPECT_EQ(m_doc.ReadParameterFile(file), 0);
+                break;
+            case XY:
+                EXPECT_EQ(m_doc.ImportXYDataFile(file, 0, 0), 0);
+                break;
+        }
+        ASSERT_EQ(m_ui.messages.size(), 1u);
+        EXPECT_EQ(m_ui.messages[0].text, platform::Format("不正なデータファイルです。\nat %d:\n %s",
+                                                          c.line, c.shown.c_str()));
+        EXPECT_EQ(Snapshot(m_doc), before);
+        EXPECT_EQ(m_doc.m_docParams.movie_ellipse, 1);
+        EXPECT_EQ(m_doc.m_placements, std::vector<Vec2>{Vec2(-1, -1)});
+        EXPECT_EQ(m_doc.m_nPlacementIndex, 5);
+    }
+    // The largest and the smallest numbers their types hold are taken.
+    ASSERT_EQ(m_doc.ReadParameterFile(Put(
+                  "edge.cfg", "[scale = 1.7e308]\r\n[ds = 1e-400]\r\n[nspan = 2147483647]\r\n")),
+              1);
+    EXPECT_EQ(m_doc.m_params.scale, 1.7e308);
+    EXPECT_EQ(m_doc.m_params.ds, 0.001);  // read as 0, then held at its least
 }
 
 TEST_F(PointDocumentTest, BatchParameterLines)

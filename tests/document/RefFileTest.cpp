@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace {
 
 // Writes archives by the archive rules, independently of the program:
@@ -89,6 +92,12 @@ protected:
         for (const CFigureList& list : doc.m_refFigures)
             n += list.size();
         return n;
+    }
+    static ino_t Inode(const std::string& path)
+    {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_ino;
     }
     static std::size_t FiguresInFile(const std::string& path)
     {
@@ -299,6 +308,145 @@ TEST_F(RefFileTest, SaveCommands)
     EXPECT_EQ(prompts.requests.size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(Path("renamed.ref")));
     EXPECT_EQ(doc.m_strRefTitle, "renamed.ref");
+}
+
+// The reference-drawing file moves with a Save As of the point file into another folder, and the
+// document follows it: 上書き保存 asks about and writes the moved file in place (no Save-as
+// dialog, no second row), also when the move had to give it a new name. Saving under a name
+// the list already holds adds no row.
+TEST_F(RefFileTest, TheReferenceFileIsSavedWhereThePointFileTookIt)
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"a", "b", "c"})
+        fs::create_directories(dir / folder);
+    testsupport::WriteFile(dir / "c" / "fig.ref", "someone else's");
+    auto rows = [&](const std::string& name) {
+        int n = 0;
+        for (const auto& row : doc.m_rowList)
+            n += row->m_strName == name;
+        return n;
+    };
+    AddRef(std::make_unique<CDot>(1, 1, 0, 1));
+    prompts.paths.push_back(Path("a/fig.ref"));
+    doc.SaveRefAsCommand();
+    ASSERT_EQ(rows("*|fig.ref"), 1);
+
+    struct Step {
+        const char* pointFile;
+        const char* refFile;
+        const char* row;
+    };
+    const Step steps[] = {{"b/p.zvh", "b/fig.ref", "*|fig.ref"},
+                          {"c/p.zvh", "c/fig_0000.ref", "*|fig_0000.ref"}};
+    std::size_t figures = 1;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pointFile);
+        prompts.paths.push_back(Path(step.pointFile));
+        doc.SetPointModified(1);
+        doc.OnSavePointFileAs();
+        ASSERT_TRUE(fs::exists(Path(step.refFile)));
+        EXPECT_EQ(doc.m_strRefPath, Path(step.refFile));
+        EXPECT_EQ(doc.m_strRefTitle, fs::path(step.refFile).filename().string());
+
+        AddRef(std::make_unique<CDot>(2, 2, 0, 1));
+        ++figures;
+        const std::size_t dialogs = prompts.requests.size();
+        const bool modified = doc.IsModified();
+        prompts.confirmed.clear();
+        doc.SaveRefCommand();
+        EXPECT_EQ(prompts.requests.size(), dialogs);
+        EXPECT_EQ(prompts.confirmed, std::vector<std::string>{Path(step.refFile)});
+        EXPECT_EQ(FiguresInFile(Path(step.refFile)), figures);
+        EXPECT_EQ(rows(step.row), 1);
+        EXPECT_EQ(doc.IsModified(), modified);
+    }
+    EXPECT_EQ(testsupport::ReadFile(dir / "c" / "fig.ref"), "someone else's");
+
+    const bool modified = doc.IsModified();
+    prompts.paths.push_back(Path("c/fig_0000.ref"));
+    doc.SaveRefAsCommand();
+    EXPECT_EQ(rows("*|fig_0000.ref"), 1);
+    EXPECT_EQ(doc.IsModified(), modified);
+}
+
+// Every save in place asks its file-exists question about the very file it writes, also when a
+// Save As of the point file into another folder left the parameter file where it was and took
+// the reference file along: never about a same-named file of the new folder.
+TEST_F(RefFileTest, EverySaveInPlaceAsksAboutTheFileItWrites)
+{
+    namespace fs = std::filesystem;
+    using platform::Answer;
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    AddRef(std::make_unique<CDot>(1, 1, 0, 1));
+    prompts.paths = {Path("a/p.zvh"), Path("a/c.cfg"), Path("a/r.ref"), Path("b/p.zvh")};
+    doc.SetPointModified(1);
+    doc.OnSavePointFileAs();
+    doc.SetCfgModified(1);
+    doc.OnSaveParameterFileAs();
+    ASSERT_EQ(doc.ReadParameterFile(Path("a/c.cfg")), 1);  // the document's parameter file
+    doc.SaveRefAsCommand();
+    doc.OnSavePointFileAs();
+    ASSERT_TRUE(prompts.paths.empty());
+    ASSERT_TRUE(fs::exists(Path("b/r.ref")));
+    testsupport::WriteFile(dir / "b" / "c.cfg", "another file");
+
+    struct Save {
+        const char* what;
+        std::function<void()> run;
+        const char* written;
+    };
+    const Save saves[] = {
+        {"ファイル > 上書き保存",
+         [&] {
+             doc.SetPointModified(1);
+             doc.OnSavePointFile();
+         },
+         "b/p.zvh"},
+        {"the point file's close question",
+         [&] {
+             doc.SetPointModified(1);
+             ui.QueueAnswer(Answer::Yes);
+             EXPECT_TRUE(doc.SaveModified());
+         },
+         "b/p.zvh"},
+        {"パラメーター > 上書き保存",
+         [&] {
+             doc.SetCfgModified(1);
+             doc.OnSaveParameterFile();
+         },
+         "a/c.cfg"},
+        {"the parameter file's close question",
+         [&] {
+             doc.SetCfgModified(1);
+             ui.QueueAnswer(Answer::Yes);
+             EXPECT_NE(doc.SaveParameterFileModified(), 0);
+         },
+         "a/c.cfg"},
+        {"補助線 > 上書き保存",
+         [&] {
+             AddRef(std::make_unique<CDot>(2, 2, 0, 1));
+             doc.SaveRefCommand();
+         },
+         "b/r.ref"},
+        {"the drawings' close question",
+         [&] {
+             AddRef(std::make_unique<CDot>(3, 3, 0, 1));
+             ui.QueueAnswer(Answer::Yes);
+             EXPECT_TRUE(doc.SaveModifiedReference());
+         },
+         "b/r.ref"},
+    };
+    for (const Save& save : saves) {
+        SCOPED_TRACE(save.what);
+        prompts.confirmed.clear();
+        // A save puts a new file in place of the old one.
+        const ino_t before = Inode(Path(save.written));
+        save.run();
+        EXPECT_EQ(prompts.confirmed, std::vector<std::string>{Path(save.written)});
+        EXPECT_NE(Inode(Path(save.written)), before);
+    }
+    EXPECT_EQ(testsupport::ReadFile(dir / "b" / "c.cfg"), "another file");
 }
 
 TEST_F(RefFileTest, ReadCommandAndClear)

@@ -10,6 +10,7 @@
 #include "graph/ui/MessageView.h"
 #include "imageview/ImageViewTestSupport.h"
 #include "support/ModalScript.h"
+#include "support/UiWait.h"
 #include "widgets/ui/PainterSurface.h"
 
 #include <QAbstractSpinBox>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSplitter>
@@ -39,6 +41,16 @@ struct GraphWindow : AppFixture {
         c.movePosition(QTextCursor::Left);
         c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
         return c.charFormat().foreground().color();
+    }
+    // The colour the last character is shown in: its own, or the log's for text without one.
+    QColor LastShownColour()
+    {
+        QTextCursor c(Log().document());
+        c.movePosition(QTextCursor::End);
+        c.movePosition(QTextCursor::Left);
+        c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+        const QBrush brush = c.charFormat().foreground();
+        return brush.style() == Qt::NoBrush ? Log().palette().color(QPalette::Text) : brush.color();
     }
 };
 
@@ -199,6 +211,68 @@ TEST_F(GraphWindow, MessageLogColoursAndFonts)
     EXPECT_EQ(Doc().m_msgColors, CZorvelDoc::kDefaultMsgColors);
     Doc().UpdateAllViews(nullptr, HINT_MESSAGE_CLEAR);
     EXPECT_TRUE(log.toPlainText().isEmpty());
+}
+
+// Setting up the log is no edit of it: on a fresh log 編集 > 元に戻す is grey, and what the user
+// types is in the normal colour, also after a line of another colour, after 元に戻す and after
+// 全削除.
+TEST_F(GraphWindow, TheLogsSetUpIsNoUndoStepAndTypedTextIsInTheNormalColour)
+{
+    CMesFrame& frame = *app->MessageFrame();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CMessageView& log = Log();
+    QMenuBar* bar = frame.menuBar();
+    QMenu* edit = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == QStringLiteral("編集(&E)"))
+            edit = a->menu();
+    ASSERT_NE(edit, nullptr);
+    auto item = [&](const char* text) {
+        for (QAction* a : edit->actions())
+            if (a->text().startsWith(QString::fromUtf8(text)))
+                return a;
+        ADD_FAILURE() << text;
+        return static_cast<QAction*>(nullptr);
+    };
+    // Opens 編集 with the pointer; the item's state as shown.
+    auto shownEnabled = [&](const char* text) {
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(edit->menuAction()).center());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(edit));
+        return item(text)->isEnabled();
+    };
+    auto choose = [&](const char* text) {
+        ASSERT_TRUE(shownEnabled(text)) << text;
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(item(text)).center());
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !edit->isVisible(); }));
+    };
+    auto type = [&](const char* text) {
+        QTest::mouseClick(log.viewport(), Qt::LeftButton, {}, {5, 5});
+        QTest::keyClick(&log, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(&log, QString::fromUtf8(text));
+    };
+    const QColor normal(32, 32, 160);
+
+    EXPECT_FALSE(shownEnabled("元に戻す"));
+    QTest::keyClick(edit, Qt::Key_Escape);
+    type("typed");
+    EXPECT_EQ(log.toPlainText(), QStringLiteral("typed"));
+    EXPECT_EQ(LastShownColour(), normal);
+    choose("元に戻す");
+    EXPECT_EQ(log.toPlainText(), QString());
+    type("again");
+    EXPECT_EQ(LastShownColour(), normal);
+
+    const std::string hit = "On flagellum.\n";
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_HIT, &hit);
+    QTest::keyClicks(&log, QStringLiteral("after"));
+    EXPECT_EQ(LastShownColour(), normal);
+
+    choose("全削除");
+    EXPECT_EQ(log.toPlainText(), QString());
+    type("cleared");
+    EXPECT_EQ(LastShownColour(), normal);
 }
 
 // The colour menu draws each colour item as a 90-pixel swatch of the log's background holding

@@ -1,4 +1,6 @@
 #include "platform/AtomicFile.h"
+#include "platform/Numbers.h"
+#include "platform/Ui.h"
 #include "support/TestSupport.h"
 
 #include <cstdio>
@@ -114,4 +116,77 @@ TEST(AtomicFile, OnlyRegularFilesOfASaneSizeAreRead)
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(size, kMaxWholeFileBytes + 1);
     std::fclose(big);
+}
+
+// A backup asked for before a save is made by the save itself, once the new file is complete:
+// the old bytes move to the backup name (an older backup gives way) and the new ones take the
+// file's name. The request is found under any spelling of the file's path, and only once.
+TEST(AtomicFile, AskedBackupIsMadeWhenTheSaveCompletes)
+{
+    TempDir dir;
+    ScopedRecordingUi ui;
+    const auto target = dir / "run.zvh", backup = dir / "run.bak";
+    testsupport::WriteFile(target, "old");
+    testsupport::WriteFile(backup, "older");
+    RequestBackup(target, backup);
+    EXPECT_EQ(PendingBackup(dir.Path() / "." / "run.zvh"), backup);
+    EXPECT_EQ(ReadFile(target), "old");  // nothing moves before the save
+
+    ASSERT_TRUE(AtomicWrite(dir.Path() / "." / "run.zvh", "new"));
+    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(ReadFile(backup), "old");
+    EXPECT_TRUE(PendingBackup(target).empty());
+    ASSERT_TRUE(AtomicWrite(target, "newer"));
+    EXPECT_EQ(ReadFile(backup), "old");
+    EXPECT_EQ(FilesIn(dir.Path()), 2u);
+    EXPECT_TRUE(ui.messages.empty());
+
+    // Another file's save leaves the request waiting; a new question takes its place.
+    RequestBackup(target, backup);
+    ASSERT_TRUE(AtomicWrite(dir / "other.zvh", "x"));
+    EXPECT_EQ(PendingBackup(target), backup);
+    RequestBackup(target, backup);
+    DropBackupRequest();
+    ASSERT_TRUE(AtomicWrite(target, "final"));
+    EXPECT_EQ(ReadFile(backup), "old");
+}
+
+// A save that cannot be completed makes no backup: on a full disk, and when the writer gives
+// up. The file keeps its old bytes under its name, an older backup stays, and the user is told
+// what was kept.
+TEST(AtomicFile, FailedSaveMakesNoBackupAndKeepsTheFile)
+{
+    testsupport::SmallFileSystem disk;
+    REQUIRE_SMALL_FILE_SYSTEM(disk);
+    ScopedRecordingUi ui;
+    const auto target = disk / "run.zvh", backup = disk / "run.bak";
+    testsupport::WriteFile(target, "old");
+    testsupport::WriteFile(backup, "older");
+    ASSERT_TRUE(disk.Fill());
+    const std::string kept = Format(kBackupNotMadeMessage, target.c_str(), backup.c_str());
+
+    RequestBackup(target, backup);
+    std::string error;
+    EXPECT_FALSE(AtomicWrite(target, std::string(64 * 1024, 'n'), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadFile(backup), "older");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kept);
+    EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+
+    // Given up half way by its writer.
+    std::filesystem::remove(disk / ".filler");
+    ui.messages.clear();
+    RequestBackup(target, backup);
+    {
+        AtomicFile file(target);
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("partial"));
+    }
+    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadFile(backup), "older");
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kept);
+    EXPECT_EQ(FilesIn(disk.Path()), 2u);
 }

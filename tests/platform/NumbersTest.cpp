@@ -41,7 +41,7 @@ TEST(Numbers, ParseWholeTexts)
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"5e-05", 5e-05}, {"5e-005", 5e-05}, {" +1.5 ", 1.5}, {"-0", 0.0},
+        {"5e-05", 5e-05},   {"5e-005", 5e-05},      {" +1.5 ", 1.5},       {"-0", 0.0},
         {"", std::nullopt}, {"1.5x", std::nullopt}, {"abc", std::nullopt}, {"1,5", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -70,4 +70,43 @@ TEST(Numbers, PrefixParsesLikeAtofAndAtoi)
     EXPECT_EQ(ToInt("99999999999"), INT_MAX);
     EXPECT_EQ(ToInt("-99999999999"), INT_MIN);
     EXPECT_EQ(ToInt("+"), 0);
+}
+
+// The file readers' scans tell a number the type cannot hold from no number: an overflowing,
+// infinite or undefined double and an int beyond int are out of range, and nothing is stored.
+TEST(Numbers, FileScansTellNumbersTheTypeCannotHold)
+{
+    struct Case {
+        const char* text;
+        NumberScan asDouble;
+        double value;
+        NumberScan asInt;
+        std::size_t used;  // by the double scan
+    };
+    const double kept = -7;
+    const Case cases[] = {
+        {" 1.5e2 rest", NumberScan::Number, 150, NumberScan::Number, 6},
+        {"1e400", NumberScan::OutOfRange, kept, NumberScan::Number, 5},
+        {"-1e400", NumberScan::OutOfRange, kept, NumberScan::Number, 6},
+        {"inf", NumberScan::OutOfRange, kept, NumberScan::NoNumber, 3},
+        {"nan", NumberScan::OutOfRange, kept, NumberScan::NoNumber, 3},
+        {"1e-400", NumberScan::Number, 0, NumberScan::Number, 6},
+        {"1.7976931348623157e308", NumberScan::Number, 1.7976931348623157e308, NumberScan::Number,
+         22},
+        {"2147483648", NumberScan::Number, 2147483648.0, NumberScan::OutOfRange, 10},
+        {"-2147483648", NumberScan::Number, -2147483648.0, NumberScan::Number, 11},
+        {"x1", NumberScan::NoNumber, kept, NumberScan::NoNumber, 0},
+    };
+    for (const Case& c : cases) {
+        double d = kept;
+        std::size_t used = 99;
+        EXPECT_EQ(ScanDouble(c.text, d, &used), c.asDouble) << c.text;
+        EXPECT_EQ(d, c.value) << c.text;
+        EXPECT_EQ(used, c.used) << c.text;
+        int i = -7;
+        const NumberScan asInt = ScanInt(c.text, i);
+        EXPECT_EQ(asInt, c.asInt) << c.text;
+        if (asInt != NumberScan::Number)
+            EXPECT_EQ(i, -7) << c.text;
+    }
 }

@@ -2,8 +2,10 @@
 
 #include "image/Dib.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -11,6 +13,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +34,43 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+SmallFileSystem::SmallFileSystem(std::size_t bytes) : m_mount(m_dir / "small")
+{
+    std::filesystem::create_directory(m_mount);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+    if (::mount("zorvel-test", m_mount.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) ==
+        0)
+        m_mounted = true;
+    else
+        m_refusal = std::strerror(errno);
+}
+
+SmallFileSystem::~SmallFileSystem()
+{
+    if (m_mounted)
+        ::umount2(m_mount.c_str(), MNT_DETACH);
+}
+
+bool SmallFileSystem::Fill()
+{
+    if (!m_mounted)
+        return false;
+    const int fd = ::open((m_mount / ".filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string block(4096, 'f');
+    bool full = false;
+    for (;;) {
+        const ssize_t n = ::write(fd, block.data(), block.size());
+        if (n < 0) {
+            full = errno == ENOSPC;
+            break;
+        }
+    }
+    ::close(fd);
+    return full;
 }
 
 ToolResult RunTool(const std::vector<std::string>& args, std::string_view input)

@@ -25,6 +25,30 @@ private:
     std::filesystem::path m_path;
 };
 
+// A small file system of the test's own (a tmpfs mounted in a temporary folder, which needs
+// root), that Fill() makes as full as a full disk: a write to a new file then fails. Unmounted
+// when it goes.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(std::size_t bytes = 256 * 1024);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Mounted() const { return m_mounted; }
+    // Why the mount was refused.
+    const std::string& Refusal() const { return m_refusal; }
+    const std::filesystem::path& Path() const { return m_mount; }
+    std::filesystem::path operator/(std::string_view name) const { return m_mount / name; }
+    // Takes up all the space left; true when a write now fails for want of it.
+    bool Fill();
+
+private:
+    TempDir m_dir;
+    std::filesystem::path m_mount;
+    bool m_mounted = false;
+    std::string m_refusal;
+};
+
 struct ToolResult {
     int exitCode = -1;
     std::string out;
@@ -68,4 +92,11 @@ bool WriteBlankBmp(const std::filesystem::path& path, int width = 64, int height
             GTEST_SKIP() << "python3-" << (module)                                  \
                          << " is not installed (scripts/install-deps installs it)"; \
         }                                                                           \
+    } while (0)
+
+// Skips the test when the file system of a SmallFileSystem could not be mounted (not root).
+#define REQUIRE_SMALL_FILE_SYSTEM(fs)                                                         \
+    do {                                                                                      \
+        if (!(fs).Mounted())                                                                  \
+            GTEST_SKIP() << "a small file system cannot be mounted here: " << (fs).Refusal(); \
     } while (0)

@@ -115,13 +115,22 @@ CMessageView::CMessageView(CZorvelDoc& doc, QWidget* parent) : QTextEdit(parent)
     setAcceptRichText(false);
     setLineWrapMode(QTextEdit::NoWrap);
     document()->setDocumentMargin(12);
-    ApplyBackground();
+    ApplyColours();
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(QTextEdit::font().pointSizeF() > 0 ? QTextEdit::font().pointSizeF() : 10);
     setFont(font);
     m_initialHeight = m_currentHeight = static_cast<int>(font.pointSizeF() * 20 + 0.5);
-    setTextColor(Colour(m_doc.m_msgColors[Normal]));
+    TypeInNormalColour();
+    // Setting up the log (its margin is a change of the document) is nothing the user can take
+    // back.
+    document()->clearUndoRedoStacks();
     m_doc.AddObserver(this);
+}
+
+void CMessageView::ClearLog()
+{
+    clear();
+    TypeInNormalColour();
 }
 
 CMessageView::~CMessageView()
@@ -129,10 +138,18 @@ CMessageView::~CMessageView()
     m_doc.RemoveObserver(this);
 }
 
-void CMessageView::ApplyBackground()
+void CMessageView::TypeInNormalColour()
 {
+    setTextColor(Colour(m_doc.m_msgColors[Normal]));
+}
+
+void CMessageView::ApplyColours()
+{
+    // Text without a colour of its own (typed into an empty log, or after 全削除 and 元に戻す
+    // took formats back) is shown in the normal colour, as the log's default format.
     QPalette p = palette();
     p.setColor(QPalette::Base, Colour(m_doc.m_msgColors[Background]));
+    p.setColor(QPalette::Text, Colour(m_doc.m_msgColors[Normal]));
     setPalette(p);
 }
 
@@ -149,6 +166,8 @@ void CMessageView::AppendText(const QString& text, COLORREF color)
     cursor.insertText(text, format);
     document()->setUndoRedoEnabled(true);
     setTextCursor(cursor);
+    // The caret took the appended text's colour; what the user types is in the normal one.
+    TypeInNormalColour();
     ensureCursorVisible();
 }
 
@@ -168,7 +187,7 @@ void CMessageView::OnUpdate(CDocObserver*, int hint, const HintPayload& payload)
             }
             break;
         case HINT_MESSAGE_CLEAR:
-            clear();
+            ClearLog();
             break;
         case HINT_MESSAGE_FONT:
             if (int* n = HintAs<int*>(payload))
@@ -185,9 +204,9 @@ void CMessageView::SetItemColor(int item, COLORREF color)
         return;
     m_doc.m_msgColors[item] = color;
     if (item == Normal)
-        setTextColor(Colour(color));
-    else if (item == Background)
-        ApplyBackground();
+        TypeInNormalColour();
+    if (item == Normal || item == Background)
+        ApplyColours();
 }
 
 void CMessageView::OnChooseColor(int item)
@@ -231,7 +250,7 @@ void CMessageView::FillEditMenu(QMenu* menu)
     QAction* copy = menu->addAction(QStringLiteral("ｺﾋﾟｰ(&C)\tCtrl+C"), this, &QTextEdit::copy);
     QAction* paste =
         menu->addAction(QStringLiteral("貼り付け(&P)\tCtrl+V"), this, &QTextEdit::paste);
-    menu->addAction(QStringLiteral("全削除 (&All)"), this, &QTextEdit::clear);
+    menu->addAction(QStringLiteral("全削除 (&All)"), this, &CMessageView::ClearLog);
     connect(menu, &QMenu::aboutToShow, this, [=, this] {
         undo->setEnabled(document()->isUndoAvailable());
         cut->setEnabled(textCursor().hasSelection());

@@ -38,9 +38,14 @@ public:
     // are when it opens; and its "編集(&E)" menu.
     QMenu* MakeColourMenu(QWidget* parent);
     void FillEditMenu(QMenu* menu);
+    // "全削除": the log emptied; typing goes on in the normal colour.
+    void ClearLog();
 
 private:
-    void ApplyBackground();
+    // The background, and the normal colour of text that has none of its own.
+    void ApplyColours();
+    // What is typed at the caret is in the normal colour.
+    void TypeInNormalColour();
 
     CZorvelDoc& m_doc;
     int m_initialHeight = 200;

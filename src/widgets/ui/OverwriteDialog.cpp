@@ -124,14 +124,14 @@ void CBackupOverwriteDialog::OnMakeBackup()
             platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
     switch (m_status.MakeBackup(m_nBackupExt)) {
-        case COverwriteStatus::Backup::Made:
+        case COverwriteStatus::Backup::Asked:
             QDialog::accept();
             break;
         case COverwriteStatus::Backup::Refused:
             reject();
             break;
         case COverwriteStatus::Backup::Failed:
-            // The file keeps its name; the user may choose again.
+            // The user may choose again.
             break;
     }
 }

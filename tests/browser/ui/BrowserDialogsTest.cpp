@@ -1,4 +1,5 @@
 #include "document/PointDocument.h"
+#include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 #include "browser/ui/BatchDialogs.h"
 #include "widgets/ui/FileDialogEx.h"
@@ -103,7 +104,9 @@ TEST(OverwriteDialog, OverwriteBackupOrCancel)
             d.BackupButton()->click();
         });
         EXPECT_EQ(d.exec(), QDialog::Accepted);
-        EXPECT_FALSE(fs::exists(dir / "cell.bmp"));
+        // Made by the save that follows.
+        EXPECT_FALSE(fs::exists(dir / "cell.$mp"));
+        ASSERT_TRUE(platform::AtomicWrite(dir / "cell.bmp", "new"));
         EXPECT_EQ(testsupport::ReadFile(dir / "cell.$mp"), "old");
     }
 }

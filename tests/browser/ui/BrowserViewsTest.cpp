@@ -2,6 +2,7 @@
 #include "browser/ui/FolderTreeView.h"
 #include "document/RowRecord.h"
 #include "document/ZorvelDoc.h"
+#include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "shell/ProgramSettings.h"
@@ -943,8 +944,10 @@ TEST(OverwriteDialogs, ChoicesOverRealFiles)
         ModalScript script;
         script.Then<CBackupOverwriteDialog>([](auto& d) { d.BackupButton()->click(); });
         EXPECT_EQ(d.exec(), QDialog::Accepted);
+        // The save that follows makes the backup.
+        EXPECT_EQ(testsupport::ReadFile(dir / "cell.bmp"), "new");
+        ASSERT_TRUE(platform::AtomicWrite(dir / "cell.bmp", "newer"));
         EXPECT_EQ(testsupport::ReadFile(dir / "cell.bak"), "new");
-        EXPECT_FALSE(fs::exists(dir / "cell.bmp"));
     }
     {
         // "上書き" of a read-only file: writable for its owner only, and only after the click.

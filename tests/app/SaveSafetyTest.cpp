@@ -1,0 +1,230 @@
+// What a save or an open must not lose, driven through the menus and dialogs as a user does: a
+// save with a backup onto a full disk, a file holding a number no variable can hold, the
+// reference-drawing file after the point file moved, the file names the document keeps.
+
+#include "AppFixture.h"
+
+#include "figure/Dot.h"
+#include "figure/FigureArchive.h"
+#include "figure/ToolTable.h"
+#include "platform/Archive.h"
+#include "platform/AtomicFile.h"
+#include "platform/Numbers.h"
+#include "rowlist/ui/ZorvelView.h"
+#include "shell/CommandIds.h"
+#include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OverwriteDialog.h"
+
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+#include "support/UiWait.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <span>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHeader = "data number    number of points\r\n";
+
+std::string Row(int number, const std::string& name)
+{
+    return platform::Format("%10d     %10d [%s]\r\n", number, 0, name.c_str());
+}
+
+// Types a full path into a file dialog's name box and presses Return.
+void TypePath(CFileDialogEx& d, const fs::path& path)
+{
+    QLineEdit* name = d.FileNameEdit();
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, QString::fromStdString(path.string()));
+    // The first Return may only close the list of completions the typing opened.
+    QTest::keyClick(name, Qt::Key_Return);
+    if (d.isVisible())
+        QTest::keyClick(name, Qt::Key_Return);
+}
+
+std::size_t FiguresIn(const fs::path& file)
+{
+    const std::string bytes = testsupport::ReadFile(file);
+    platform::CArchive ar(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::vector<std::unique_ptr<CElement>> figures;
+    ReadFigureList(ar, figures);
+    return figures.size();
+}
+
+struct SaveSafety : AppFixture {
+    void Show()
+    {
+        Frame().resize(1200, 850);
+        Frame().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
+    }
+    // A menu of the main window opened with the pointer, and the command's item clicked.
+    void Choose(const char* menuTitle, int command)
+    {
+        QMenuBar* bar = Frame().menuBar();
+        QMenu* menu = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->text() == QString::fromUtf8(menuTitle))
+                menu = a->menu();
+        ASSERT_NE(menu, nullptr) << menuTitle;
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* item = Frame().Actions().Action(command);
+        ASSERT_TRUE(menu->actions().contains(item)) << command;
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
+    int RowsNamed(const std::string& name)
+    {
+        int n = 0;
+        for (const auto& row : Doc().m_rowList)
+            n += row->m_strName == name;
+        return n;
+    }
+    // Runs `action` with the dialogs it opens answered by `script`, until all have come.
+    void Answered(ModalScript& script, const std::function<void()>& action)
+    {
+        action();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return script.Pending() == 0; }));
+        Spin(50);
+    }
+    // ファイル > 名前を付けて保存 onto `target`, answered バックアップファイルをつくって書出.
+    void SaveAsWithBackup(const fs::path& target)
+    {
+        ui->QueueAnswer(
+            platform::Answer::Yes);  // "まだ更新されていません。それでも、保存しますか？"
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, target); })
+            .Then<CBackupOverwriteDialog>([](CBackupOverwriteDialog& d) {
+                QTest::mouseClick(d.BackupButton(), Qt::LeftButton);
+            });
+        Answered(script, [&] { Choose("ﾌｧｲﾙ(&F)", ID_FILE_SAVE_AS); });
+    }
+    bool Told(const std::string& text) const
+    {
+        for (const auto& m : ui->messages)
+            if (m.text == text)
+                return true;
+        return false;
+    }
+};
+
+}  // namespace
+
+// ファイル > 名前を付けて保存 onto an existing file of a full disk, answered with
+// バックアップファイルをつくって書出: the save fails, the file keeps its old bytes under its own
+// name, no backup is left in its place, and the user is told what was kept.
+TEST_F(SaveSafety, ABackupSaveOntoAFullDiskKeepsTheFileUnderItsName)
+{
+    testsupport::SmallFileSystem disk;
+    REQUIRE_SMALL_FILE_SYSTEM(disk);
+    const fs::path source = dir / "cells.zvh", target = disk / "target.zvh";
+    const std::string old = "[scale = 3]\r\n" + kHeader + Row(1, "old.bmp ");
+    testsupport::WriteFile(source,
+                           "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp ") + Row(2, "b.bmp "));
+    testsupport::WriteFile(target, old);
+    ASSERT_TRUE(Start({QString::fromStdString(source.string())}));
+    Show();
+    ASSERT_TRUE(disk.Fill());
+    ui->messages.clear();
+    SaveAsWithBackup(target);
+    EXPECT_EQ(testsupport::ReadFile(target), old);
+    EXPECT_FALSE(fs::exists(disk / "target.bak"));
+    EXPECT_TRUE(Told(platform::Format(platform::kBackupNotMadeMessage, target.c_str(),
+                                      (disk / "target.bak").c_str())));
+    EXPECT_TRUE(Told("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。\n" + target.string()));
+    EXPECT_EQ(Doc().m_strPointPath, source.string());
+
+    // With room on the disk the same choice makes the backup.
+    fs::remove(disk / ".filler");
+    SaveAsWithBackup(target);
+    EXPECT_EQ(testsupport::ReadFile(disk / "target.bak"), old);
+    EXPECT_NE(testsupport::ReadFile(target).find("b.bmp"), std::string::npos);
+    EXPECT_EQ(Doc().m_strPointPath, target.string());
+}
+
+// A point file with a number no double holds, opened with Ctrl+O and its path typed: refused
+// with the line named, and the open document stays as it was.
+TEST_F(SaveSafety, APointFileWithANumberNoDoubleHoldsIsRefusedWithItsLine)
+{
+    const fs::path good = dir / "good.zvh", bad = dir / "bad.zvh";
+    testsupport::WriteFile(good, "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp ") + Row(2, "b.bmp "));
+    testsupport::WriteFile(bad, "[ds = 4]\r\n[scale = 1e400]\r\n" + kHeader + Row(1, "x.bmp "));
+    ASSERT_TRUE(Start({QString::fromStdString(good.string())}));
+    Show();
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    rows->setFocus();
+    ui->messages.clear();
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, bad); });
+        Answered(script, [&] { QTest::keyClick(rows, Qt::Key_O, Qt::ControlModifier); });
+    }
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, "不正なデータファイルです。\nat 2:\n [scale = 1e400]");
+    EXPECT_EQ(Doc().m_strPointPath, good.string());
+    EXPECT_EQ(Doc().m_params.scale, 2.0);
+    EXPECT_EQ(Doc().m_params.ds, 1.0);
+    ASSERT_EQ(Doc().m_rowList.size(), 4u);
+    EXPECT_EQ(Doc().m_rowList[1]->m_strName, "b.bmp");
+}
+
+// 補助線 > 名付けて保存 as fig.ref, the point file saved into another folder (fig.ref moves with
+// it), one more reference figure, 補助線 > 上書き保存: the file-exists question for the moved
+// file, answered 上書き, writes it in place; the list keeps one row for it.
+TEST_F(SaveSafety, TheReferenceFileIsSavedWhereThePointFileTookIt)
+{
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const fs::path points = dir / "a" / "p.zvh", ref = dir / "a" / "fig.ref",
+                   moved = dir / "b" / "fig.ref", pointsB = dir / "b" / "p.zvh";
+    testsupport::WriteFile(points, "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp "));
+    ASSERT_TRUE(Start({QString::fromStdString(points.string())}));
+    Show();
+    ASSERT_EQ(Doc().m_nActiveLayer, LAYER_REF);
+    ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(5, 5, 0, 1), 0, 0), nullptr);
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, ref); });
+        Answered(script, [&] { Choose("補助線", ID_REF_SAVE_AS); });
+    }
+    ASSERT_TRUE(fs::exists(ref));
+    ASSERT_EQ(RowsNamed("*|fig.ref"), 1);
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, pointsB); });
+        Answered(script, [&] { Choose("ﾌｧｲﾙ(&F)", ID_FILE_SAVE_AS); });
+    }
+    ASSERT_TRUE(fs::exists(moved));
+    ASSERT_FALSE(fs::exists(ref));
+
+    ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(9, 9, 0, 1), 0, 0), nullptr);
+    {
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([&](CBackupOverwriteDialog& d) {
+            EXPECT_EQ(d.Shown("パス："), QString::fromStdString((dir / "b").string() + "/"));
+            EXPECT_EQ(d.Shown("ファイル："), "fig.ref");
+            QTest::mouseClick(d.OverwriteButton(), Qt::LeftButton);
+        });
+        Answered(script, [&] { Choose("補助線", ID_REF_SAVE); });
+    }
+    EXPECT_EQ(FiguresIn(moved), 2u);
+    EXPECT_EQ(RowsNamed("*|fig.ref"), 1);
+    EXPECT_EQ(Doc().m_strRefPath, moved.string());
+}
