@@ -569,6 +569,7 @@ TEST_F(ImageViewCommands, PreViewKeepsTheInversionInTheChannelAndTheTrackingImag
     TriggerWithFile(ID_IMAGE_READ, grey, "画像ファイル読み込み(Image file)");
     Spin(20);
     EXPECT_EQ(Painted(view, 20, 10), qRgb(0, 0, 190));
+    Shot("preview-inverted-channel-b");
 
     ClickPaneButton(2, "radio", IDC_OUTPUT_CHANNEL);  // そのまま
     TriggerWithFile(ID_IMAGE_READ, grey, "画像ファイル読み込み(Image file)");
@@ -583,6 +584,7 @@ TEST_F(ImageViewCommands, PreViewKeepsTheInversionInTheChannelAndTheTrackingImag
     ASSERT_EQ(view.Cilia().PaintFigures().size(), 1u);
     EXPECT_EQ(Painted(view, 20, 10), qRgb(190, 190, 190));
     EXPECT_EQ(Painted(view, 5, 45), qRgb(190, 190, 190));
+    Shot("preview-inverted-tracking-image");
     EXPECT_TRUE(ui->messages.empty());
 }
 
@@ -614,6 +616,8 @@ TEST_F(ImageViewCommands, SixteenBitImageKeepsItsOriginalIntensityInChannelB)
         Mouse(view, QEvent::MouseMove, {30, 12}, Qt::NoButton, Qt::NoButton);
         Mouse(view, QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::NoButton);
         EXPECT_EQ(readout->text(), QStringLiteral("1616 "));
+        if (channel)
+            Shot("sixteen-bit-channel-b");
     }
     EXPECT_TRUE(ui->messages.empty());
 }
@@ -704,6 +708,7 @@ TEST_F(ImageViewCommands, DrawnFigureBrightnessOverAStackAndStillsFollowsTheInve
                 values[int(number)] = value;
         }
     }
+    Shot("mixed-brightness");
     ASSERT_EQ(values.size(), 5u) << testsupport::ReadFile(result);
     int page = 0;
     for (const auto& [number, name] : names) {
