@@ -636,10 +636,8 @@ TEST_F(ImageViewCommands, DrawnFigureBrightnessOverAStackAndStillsFollowsTheInve
                                              "-compress", "none", (folder / "a.tif").string()});
     ASSERT_EQ(stack.exitCode, 0) << stack.err;
     for (int k = 1; k <= 3; ++k) {
-        auto still = GreyImage(64, 48, 40);
-        for (int r = 5; r < 25; ++r)
-            std::memset(still->RowPtr(r) + 5, 200, 20);
-        ASSERT_EQ(still->SaveByType(folder / ("b" + std::to_string(k) + ".bmp"), 1, kImageBmp, 1),
+        ASSERT_EQ(BrightSquareStill()->SaveByType(folder / ("b" + std::to_string(k) + ".bmp"), 1,
+                                                  kImageBmp, 1),
                   1);
     }
     StartShown();
@@ -690,30 +688,14 @@ TEST_F(ImageViewCommands, DrawnFigureBrightnessOverAStackAndStillsFollowsTheInve
         QTest::mouseClick(pane->ControlAs<QPushButton>(IDC_CALCULATE), Qt::LeftButton);
         ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(result); }));
     }
-    std::map<int, double> values;
-    {
-        std::istringstream text(testsupport::ReadFile(result));
-        bool body = false;
-        for (std::string line; std::getline(text, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!body) {
-                body = line == "Frame No.,I_0";
-                continue;
-            }
-            std::replace(line.begin(), line.end(), ',', ' ');
-            std::istringstream cells(line);
-            double number = 0, value = 0;
-            if (cells >> number >> value)
-                values[int(number)] = value;
-        }
-    }
+    const std::map<int, double> values =
+        ValuesByNumber(testsupport::ReadFile(result), "Frame No.,I_0");
     Shot("mixed-brightness");
     ASSERT_EQ(values.size(), 5u) << testsupport::ReadFile(result);
     int page = 0;
     for (const auto& [number, name] : names) {
         SCOPED_TRACE(name + " " + std::to_string(number));
-        EXPECT_EQ(values[number], name == "a.tif" ? 255 - (page++ == 0 ? 120 : 130) : 55);
+        EXPECT_EQ(values.at(number), name == "a.tif" ? 255 - (page++ == 0 ? 120 : 130) : 55);
     }
     // Only the count of the rows and the report of the written file.
     for (const auto& m : ui->messages)

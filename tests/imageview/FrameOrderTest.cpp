@@ -364,6 +364,15 @@ struct FrameOrderFixture : ::testing::Test {
         return report;
     }
 
+    // The pixel the view shows at (top row, column), through its colour table.
+    static std::string Shown(const CCiliaViewLogic& view, int column)
+    {
+        const std::string rgb = imagefile::ToRgb(*view.GetDisplayedImage());
+        const std::size_t at = std::size_t(3) * std::size_t(column);
+        return Describe(
+            Bgr{std::uint8_t(rgb[at + 2]), std::uint8_t(rgb[at + 1]), std::uint8_t(rgb[at])});
+    }
+
     // "" when every column of the image is what the order gives, else the first difference.
     static std::string Compare(const Case& c, Path path, const CDib& image)
     {
@@ -468,18 +477,17 @@ TEST_F(FrameOrderFixture, InvertedGreyShowsInvertedInChannelBAndInTheTrajectory)
         EXPECT_EQ(GreyImage(8, 8, grey)->SaveByType(path, 1, kImageBmp, 1), 1);
         const std::string name = path.string();
         EXPECT_EQ(view.LoadImage(&name, 0), 1);
-        const std::string rgb = imagefile::ToRgb(*view.GetDisplayedImage());
-        return Bgr{std::uint8_t(rgb[2]), std::uint8_t(rgb[1]), std::uint8_t(rgb[0])};
+        return Shown(view, 0);
     };
     theProcessSettings.OutputChannel = 4;
-    EXPECT_EQ(Describe(load(65)), "R:0 G:0 B:190");
+    EXPECT_EQ(load(65), "R:0 G:0 B:190");
     theProcessSettings.OutputChannel = 0;
-    EXPECT_EQ(Describe(load(65)), "R:190 G:190 B:190");
+    EXPECT_EQ(load(65), "R:190 G:190 B:190");
 
     theProcessSettings.ProcessMode = PROCESS_MAX;
     doc.m_bRunning = 2;
     load(60);
-    EXPECT_EQ(Describe(load(200)), "R:195 G:195 B:195");
+    EXPECT_EQ(load(200), "R:195 G:195 B:195");
     doc.m_bRunning = 0;
 }
 
@@ -497,12 +505,7 @@ TEST_F(FrameOrderFixture, PreViewKeepsTheInversionInChannelBAndInTheTrackingImag
     const fs::path path = dir / "grey65.bmp";
     ASSERT_EQ(GreyImage(16, 16, 65)->SaveByType(path, 1, kImageBmp, 1), 1);
     const std::string name = path.string();
-    auto shown = [&](int column) {
-        const std::string rgb = imagefile::ToRgb(*view.GetDisplayedImage());
-        const std::size_t at = std::size_t(3) * std::size_t(column);
-        return Describe(
-            Bgr{std::uint8_t(rgb[at + 2]), std::uint8_t(rgb[at + 1]), std::uint8_t(rgb[at])});
-    };
+    auto shown = [&](int column) { return Shown(view, column); };
 
     theProcessSettings.OutputChannel = 4;
     ASSERT_EQ(view.LoadImage(&name, 0), 1);
@@ -540,25 +543,9 @@ struct PaneRun : calctest::PaneOnDocument<Pane> {
     // The value written for each row number.
     std::map<int, double> Values(void (Pane::*calculate)(), const std::string& header)
     {
-        std::map<int, double> values;
         if (!this->Press(calculate, "r.csv"))
-            return values;
-        std::istringstream text(testsupport::ReadFile(this->dir / "r.csv"));
-        bool body = false;
-        for (std::string line; std::getline(text, line);) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (!body) {
-                body = line == header;
-                continue;
-            }
-            std::replace(line.begin(), line.end(), ',', ' ');
-            std::istringstream cells(line);
-            double number = 0, value = 0;
-            if (cells >> number >> value)
-                values[int(number)] = value;
-        }
-        return values;
+            return {};
+        return ValuesByNumber(testsupport::ReadFile(this->dir / "r.csv"), header);
     }
     CCiliaViewLogic view{*this->doc};
 };
@@ -577,10 +564,8 @@ TEST_F(FrameOrderFixture, CalculationRunsMeasureStillsAlikeBesideStacksAndMovies
     fs::create_directories(images);
     // Four stills: a bright square (200, rows and columns 5 .. 24) on 40, where the points lie.
     for (int k = 1; k <= 4; ++k) {
-        auto still = GreyImage(64, 48, 40);
-        for (int r = 5; r < 25; ++r)
-            std::memset(still->RowPtr(r) + 5, 200, 20);
-        ASSERT_EQ(still->SaveByType(images / ("b" + std::to_string(k) + ".bmp"), 1, kImageBmp, 1),
+        ASSERT_EQ(BrightSquareStill()->SaveByType(images / ("b" + std::to_string(k) + ".bmp"), 1,
+                                                  kImageBmp, 1),
                   1);
     }
     const auto stack = testsupport::RunTool({"convert", "-size", "64x48", "xc:gray(120)",
