@@ -1,6 +1,7 @@
-// Image measurement over the 1,000 frames of a 640 x 480 movie with 10 dots per row, against
-// decoding the same frames and sampling the same figures directly (with and without the grey
-// copy a colour-decoded frame needs). The two should differ by the run's bookkeeping only.
+// Image measurement over the 1,000 frames of a 640 x 480 movie with 10 dots per row, each frame
+// loaded and measured by the image view's sequence step as in the program, against decoding the
+// same frames and sampling the same figures directly (with and without the grey copy a
+// colour-decoded frame needs). The two should differ by the run's bookkeeping only.
 
 #include "calc/CalcV.h"
 #include "calc/FrameMeasure.h"
@@ -8,6 +9,7 @@
 #include "figure/Dot.h"
 #include "image/Dib.h"
 #include "image/MovieReader.h"
+#include "imageview/CiliaViewLogic.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,6 +66,7 @@ struct Movie {
     std::string path;
     bool ok = false;
     CZorvelDoc doc;
+    CCiliaViewLogic view{doc};  // its sequence step loads and measures the frames
     std::vector<CRowRecord*> rows;
 };
 

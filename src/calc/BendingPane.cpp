@@ -487,93 +487,43 @@ bool CBendingPane::MeasureRow(std::size_t k)
             return false;
         }
     }
-    bool fromSource = false;
-    if (IsFrameSourceFile(path)) {
-        if (m_pDoc->GetOpenSourceName() != path) {
-            m_pDoc->CloseOpenSource();
-            m_pDoc->OpenImageSource(path);
-        }
-        fromSource = !m_pDoc->GetOpenSourceName().empty();
-        // A source whose frame cannot be made current ends the run with what was measured.
-        if (fromSource && !m_pDoc->SeekSourceFrame(row.number))
-            return false;
-    }
-    const int pen = m_pDoc->m_nPenWidth;
-    if (CFrameHook* hook = FrameHook()) {
-        // The flagellum's points as Dots at their arc lengths; averaged, also the head's line,
-        // whose band the hook samples.
-        std::vector<std::unique_ptr<CElement>> figures;
-        CFrameHookRequest request;
-        request.hook = 2;
-        request.frame = row.number;
-        request.scale = m_params.scale;
-        for (std::size_t i = 0; i < row.points.size(); ++i) {
-            const Vec2 p = UnitScaleInverse * row.points[i];
-            figures.push_back(std::make_unique<CDot>(p.real(), p.imag(), 0, pen));
-            if (!run.average)
-                request.x.push_back(i < run.arcs[k].size() ? run.arcs[k][i] : 0.0);
-        }
-        if (run.average && m_nRowKinds && row.hasReference) {
-            const Vec2 a = UnitScaleInverse * row.ref1, b = UnitScaleInverse * row.ref2;
-            auto line = std::make_unique<CLine>(a.real(), a.imag(), b.real(), b.imag(), 0, pen);
-            line->BuildLineSamples(1);
-            if (line->AllocSampleBuffer())
-                figures.push_back(std::move(line));
-        }
-        for (const std::unique_ptr<CElement>& f : figures)
-            request.figures.push_back(f.get());
-        const std::size_t before = run.courses.size();
-        if (const std::optional<bool> measured =
-                hook->MeasureFrame(*m_pDoc, path, fromSource, row.field, request, run.courses)) {
-            if (!*measured)
-                return false;
-            // One course per row, as the averaged columns pair rows with courses.
-            if (run.courses.size() == before) {
-                CCourseRecord empty;
-                empty.m_nNumber = row.number;
-                run.courses.push_back(std::move(empty));
-            }
-            Ui().ShowFrame(path, fromSource);
-            return true;
-        }
-    }
-    // Measured as the frame runs of the other panes measure: grey, the row's field applied.
-    const std::unique_ptr<CDib> frame =
-        FrameLoader().LoadFrame(*m_pDoc, path, fromSource, row.field);
-    if (!frame)
+    // A source whose frame cannot be made current ends the run with what was measured.
+    const std::optional<bool> fromSource = PositionRowFrame(*m_pDoc, path, row.number);
+    if (!fromSource)
         return false;
-    Ui().ShowFrame(path, fromSource);
-    const CDib& image = *frame;
-
-    CCourseRecord course;
-    course.m_nNumber = row.number;
-    if (!run.average) {
-        const std::vector<double>& arcs = run.arcs[k];
-        for (std::size_t i = 0; i < row.points.size(); ++i) {
-            const Vec2 p = UnitScaleInverse * row.points[i];
-            CDot dot(p.real(), p.imag(), 0, pen);
-            course.m_points.emplace_back(i < arcs.size() ? arcs[i] : 0.0,
-                                         dot.GetMeanBrightness(&image));
-        }
-    } else {
-        Vec2 flagellum(-1.0, -1.0), head(-1.0, -1.0);
-        if (!row.points.empty()) {
-            double sum = 0.0;
-            for (Vec2 stored : row.points) {
-                const Vec2 p = UnitScaleInverse * stored;
-                CDot dot(p.real(), p.imag(), 0, pen);
-                sum += dot.GetMeanBrightness(&image);
-            }
-            flagellum = Vec2(1.0, sum / static_cast<double>(row.points.size()));
-        }
-        if (m_nRowKinds && row.hasReference) {
-            const Vec2 a = UnitScaleInverse * row.ref1, b = UnitScaleInverse * row.ref2;
-            CLine line(a.real(), a.imag(), b.real(), b.imag(), 0, pen);
-            head = Vec2(0.0, line.GetMeanBrightness(&image));
-        }
-        course.m_points = {flagellum, head};
+    // The flagellum's points as Dots at their arc lengths; averaged, also the head's line,
+    // whose band the hook samples.
+    const int pen = m_pDoc->m_nPenWidth;
+    std::vector<std::unique_ptr<CElement>> figures;
+    CFrameHookRequest request;
+    request.hook = 2;
+    request.frame = row.number;
+    request.scale = m_params.scale;
+    for (std::size_t i = 0; i < row.points.size(); ++i) {
+        const Vec2 p = UnitScaleInverse * row.points[i];
+        figures.push_back(std::make_unique<CDot>(p.real(), p.imag(), 0, pen));
+        if (!run.average)
+            request.x.push_back(i < run.arcs[k].size() ? run.arcs[k][i] : 0.0);
     }
-    run.courses.push_back(std::move(course));
+    if (run.average && m_nRowKinds && row.hasReference) {
+        const Vec2 a = UnitScaleInverse * row.ref1, b = UnitScaleInverse * row.ref2;
+        auto line = std::make_unique<CLine>(a.real(), a.imag(), b.real(), b.imag(), 0, pen);
+        line->BuildLineSamples(1);
+        if (line->AllocSampleBuffer())
+            figures.push_back(std::move(line));
+    }
+    for (const std::unique_ptr<CElement>& f : figures)
+        request.figures.push_back(f.get());
+    const std::size_t before = run.courses.size();
+    if (!MeasureRowFrame(*m_pDoc, path, row.field, request, run.courses))
+        return false;
+    // One course per row, as the averaged columns pair rows with courses.
+    if (run.courses.size() == before) {
+        CCourseRecord empty;
+        empty.m_nNumber = row.number;
+        run.courses.push_back(std::move(empty));
+    }
+    Ui().ShowFrame(path, *fromSource);
     return true;
 }
 

@@ -1,20 +1,17 @@
 #include "calc/FrameLoader.h"
 
-#include "document/ParamRecord.h"
-#include "document/PointFile.h"
 #include "document/ZorvelDoc.h"
-#include "image/Dib.h"
-#include "image/Dib16bit.h"
-#include "image/FrameTreatment.h"
-#include "image/RGBquad.h"
+#include "platform/Ui.h"
 
 #include <cctype>
 #include <filesystem>
 
 namespace {
 
-CFrameLoader* g_pFrameLoader = nullptr;
 CFrameHook* g_pFrameHook = nullptr;
+
+constexpr const char* kNoImageViewMessage =
+    "画像ウィンドウがありません。\nNo image window is open to measure the frames.\n";
 
 }  // namespace
 
@@ -32,82 +29,34 @@ bool IsFrameSourceFile(const std::string& path)
     return ext == ".TIF" || ext == ".TIFF" || IsMovieFile(ext, 0);
 }
 
-std::unique_ptr<CDib> CDirectFrameLoader::LoadFrame(CZorvelDoc& doc, const std::string& path,
-                                                    bool fromSource, int field)
+std::optional<bool> PositionRowFrame(CZorvelDoc& doc, const std::string& path, int number)
 {
-    auto image = std::make_unique<CDib>();
-    bool ok;
-    if (fromSource) {
-        if (doc.m_pAviFrame && doc.m_nAviFirst < doc.m_nAviEnd)
-            ok = doc.ReadAviFrame(*image);
-        else if (doc.m_fpStack)
-            ok = doc.ReadStackPage(*image);
-        else
-            ok = doc.ReadMovieFrame(*image);
-    } else {
-        const std::string ext = UpperFileExtension(path);
-        if (ext == ".BMP" || ext == ".DIB")
-            ok = image->ReadBmpFile(path) != 0;
-        else if (ext == ".TIF" || ext == ".TIFF")
-            ok = image->ReadTiff(path) != 0;
-        else if (ext == ".JPG" || ext == ".JPEG")
-            ok = image->ReadJpeg(path) != 0;
-        else
-            ok = false;
+    if (doc.GetOpenSourceName() != path) {
+        // Every source the document holds (an AVI, a stack, a movie) goes.
+        for (int k = 0; k < 3 && !doc.GetOpenSourceName().empty(); ++k)
+            doc.CloseOpenSource();
+        // A TIFF of one page does not stay open: it is a still.
+        if (IsFrameSourceFile(path))
+            doc.OpenImageSource(path);
     }
-    if (ok)
-        image = MeasuredFrame(std::move(image), field);
-    if (!ok || !image) {
-        ReportLoadFailure(path);
-        return nullptr;
-    }
-    return image;
+    if (doc.GetOpenSourceName() != path)
+        return false;
+    if (!doc.SeekSourceFrame(number))
+        return std::nullopt;
+    return true;
 }
 
-std::unique_ptr<CDib> MeasuredFrame(std::unique_ptr<CDib> frame, int field)
+bool MeasureRowFrame(CZorvelDoc& doc, const std::string& path, int field,
+                     const CFrameHookRequest& request, CourseList& records)
 {
-    if (!frame)
-        return nullptr;
-    const int bits = frame->GetBitCount();
-    if (bits == 24 || bits == 32) {
-        auto grey = std::make_unique<CDib>(frame->GetWidth(), frame->GetHeight(), 8);
-        if (grey->IsEmpty() || !grey->ConvertToGrey(frame.get()))
-            return nullptr;
-        frame = std::move(grey);
+    std::optional<bool> measured;
+    if (CFrameHook* hook = FrameHook())
+        measured = hook->MeasureFrame(doc, path, field, request, records);
+    if (!measured) {
+        platform::MessageBox(kNoImageViewMessage, platform::kAppCaption, platform::Icon::Warning);
+        return false;
     }
-    ApplyFieldChoice(*frame, field, theProcessParams.tone_adjust);
-    if (theDisplaySettings.useOriginalIntensity) {
-        // Figures read a 12- or 16-bit frame's full samples through a CDib16bit.
-        if (frame->GetSamples16()) {
-            auto wide = std::make_unique<CDib16bit>();
-            if (!wide->CopyFrom(frame.get()))
-                return nullptr;
-            return wide;
-        }
-        return frame;
-    }
-    if (!frame->Is8Bit())
-        return frame;
-    auto shown = std::make_unique<CDib>(frame->GetWidth(), frame->GetHeight(), 8);
-    if (shown->IsEmpty() || !shown->CopyGreyMapped(frame.get(), 1))
-        return nullptr;
-    return shown;
-}
-
-CFrameLoader& DefaultFrameLoader()
-{
-    static CDirectFrameLoader loader;
-    return loader;
-}
-
-void SetFrameLoader(CFrameLoader* loader)
-{
-    g_pFrameLoader = loader;
-}
-
-CFrameLoader& FrameLoader()
-{
-    return g_pFrameLoader ? *g_pFrameLoader : DefaultFrameLoader();
+    return *measured;
 }
 
 CFrameHook* FrameHook()

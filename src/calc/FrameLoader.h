@@ -1,14 +1,10 @@
 #pragma once
-// Where the image of one row of a frame run comes from. The run decides what each row stands
-// for (a still file, or a frame of a movie or TIFF stack that it opens as the document's source
-// and makes current); the loader reads that image and makes it the image the row's figures are
-// measured on. CDirectFrameLoader reads still files by their extension and the current frame of
-// the document's open source; the image view's sequence step can take its place
-// (SetFrameLoader).
-//
-// Where the program has an image view, the brightness and profile runs hand each frame to its
-// sequence step instead, whose per-frame hooks load and measure it (CFrameHook, installed by
-// the view); without one they load and measure the frame themselves.
+// Where the image of one row of a frame run comes from, and who measures it. The run decides
+// what each row stands for (a still file, or a frame of a movie or TIFF stack that it opens as
+// the document's source and makes current: PositionRowFrame); the image view's sequence step
+// loads that image through the same frame steps as the view's own load, and its per-frame
+// hooks measure it (CFrameHook, installed by the view: MeasureRowFrame). Without an image view
+// no frame is measured.
 
 #include "calc/CurveRecord.h"
 
@@ -17,7 +13,6 @@
 #include <string>
 #include <vector>
 
-class CDib;
 class CElement;
 class CZorvelDoc;
 
@@ -45,13 +40,11 @@ public:
     virtual ~CFrameHook() = default;
     // A run begins: what the hooks say once per run may be said again.
     virtual void BeginRun() {}
-    // Loads the frame of a row (the still `path`, or with `fromSource` the current frame of
-    // the document's open source) with its field, measures it as asked and appends the
-    // records to `records` (frame number and (x, y) points). Nothing when no view took the
-    // frame (the run measures it itself); false when it could not be loaded (after the view's
-    // message).
-    virtual std::optional<bool> MeasureFrame(CZorvelDoc& doc, const std::string& path,
-                                             bool fromSource, int field,
+    // Loads the frame of a row placed by PositionRowFrame (the current frame of the
+    // document's open source, else the still `path`) with its field, measures it as asked and
+    // appends the records to `records` (frame number and (x, y) points). Nothing when no view
+    // took the frame; false when it could not be loaded (after the view's message).
+    virtual std::optional<bool> MeasureFrame(CZorvelDoc& doc, const std::string& path, int field,
                                              const CFrameHookRequest& request,
                                              CourseList& records) = 0;
 };
@@ -60,35 +53,18 @@ public:
 CFrameHook* FrameHook();
 void SetFrameHook(CFrameHook* hook);
 
-class CFrameLoader {
-public:
-    virtual ~CFrameLoader() = default;
-    // The still file `path`, or with `fromSource` the current frame of the document's open
-    // source, as it is measured (MeasuredFrame); `field` is the part of a video frame the row
-    // stands for (0 the whole frame, 1 and 2 a field, 3 the adjusted frame). Null after its own
-    // message.
-    virtual std::unique_ptr<CDib> LoadFrame(CZorvelDoc& doc, const std::string& path,
-                                            bool fromSource, int field) = 0;
-};
+// Places the document's source for a row's image `path` and frame `number`: a multi-page TIFF
+// or a movie is opened as the source (unless it is already) and the frame made current; any
+// other file is read as it is, so a source left open by an earlier row is closed first (the
+// sequence step reads the open source whenever one is open). True when the frame comes from
+// the source, false for a still; nothing when the frame cannot be made current.
+std::optional<bool> PositionRowFrame(CZorvelDoc& doc, const std::string& path, int number);
 
-class CDirectFrameLoader : public CFrameLoader {
-public:
-    std::unique_ptr<CDib> LoadFrame(CZorvelDoc& doc, const std::string& path, bool fromSource,
-                                    int field) override;
-};
-
-// A loaded frame made into the image every frame run measures, as the image view shows it: a
-// colour frame becomes grey by the mono type (theRGBquad.m_monoMode), the field is applied as
-// the view applies it (ApplyFieldChoice), and then, with "「輝度」計算に Original を使う" on,
-// the original samples are measured (a 12- or 16-bit frame's full samples), else the 8-bit
-// display samples converted through the display's tone table. Null when no image can be made.
-std::unique_ptr<CDib> MeasuredFrame(std::unique_ptr<CDib> frame, int field);
-
-// The loader frame runs use unless one is set (a CDirectFrameLoader).
-CFrameLoader& DefaultFrameLoader();
-// Null restores the default; the loader is not owned.
-void SetFrameLoader(CFrameLoader* loader);
-CFrameLoader& FrameLoader();
+// The frame placed by PositionRowFrame, measured by the image view's sequence step as asked;
+// the records are appended to `records`. False when it could not be loaded (after the view's
+// message) or when no image view is there to load it (said here).
+bool MeasureRowFrame(CZorvelDoc& doc, const std::string& path, int field,
+                     const CFrameHookRequest& request, CourseList& records);
 
 // The upper-cased extension of a path with its dot ("" without one).
 std::string UpperFileExtension(const std::string& path);

@@ -11,7 +11,6 @@
 #include "figure/Ellipse.h"
 #include "figure/Filter.h"
 #include "figure/Line.h"
-#include "image/Dib.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -32,9 +31,6 @@ constexpr const char* kMissingImage =
 constexpr const char* kNoFigures =
     "Number: %d に測定する図形がありません。\n測定はここで終わります。\n測定されなかった項目: "
     "%d\n";
-
-// Divisors of a ratio below the smallest normal float are raised to it.
-constexpr double kRatioFloor = 1.1754943508222875e-38;
 
 std::string WithSlash(std::string folder)
 {
@@ -59,21 +55,6 @@ void AddRuns(const PointRunList& runs, std::size_t points, CMeasureRow& out)
     for (const CPointRun& run : runs)
         if (run.m_points.size() >= points)
             out.figures.push_back(Take(run.m_points, points));
-}
-
-// The sampling points of a figure: a band along a line, the area of the others.
-bool SetUpSampling(CElement& figure, bool line)
-{
-    if (line)
-        figure.BuildLineSamples(std::max(theCalcSettings.m_nProfileLineWidth, 1));
-    else
-        figure.BuildAreaSamples();
-    return figure.AllocSampleBuffer() != nullptr;
-}
-
-double Measure(CElement& figure, const CDib& image, bool mean)
-{
-    return mean ? figure.GetMeanBrightness(&image) : figure.GetTotalBrightness(&image);
 }
 
 }  // namespace
@@ -139,70 +120,6 @@ std::vector<std::unique_ptr<CElement>> BuildMeasureFigures(const CMeasureRow& ro
         }
     }
     return figures;
-}
-
-void SampleFrameFigures(const CDib& image, std::vector<std::unique_ptr<CElement>>& figures,
-                        int kind, int number, double scale, CourseList& records)
-{
-    if (figures.empty())
-        return;
-    const int form = theCalcSettings.m_nBrightnessForm;
-    const bool ratio = theCalcSettings.m_bRatiometry != 0;
-    const bool line = kind == MEASURE_LINES || kind == MEASURE_REFERENCE;
-    const double xStep = theCalcSettings.m_bXRealSize ? UnitScale * scale : 1.0;
-    const Vec2 shift = UnitScaleInverse * g_ratioOffset;
-    const bool mean = form == 0;
-    if (form == 1) {
-        // One profile record per figure.
-        for (std::unique_ptr<CElement>& f : figures) {
-            std::unique_ptr<CElement> copy;
-            if (ratio) {
-                copy = f->Clone();
-                copy->MoveBy(shift.real(), shift.imag());
-                if (!SetUpSampling(*copy, line))
-                    continue;
-            }
-            if (!SetUpSampling(*f, line))
-                continue;
-            f->SampleGrey(&image);
-            if (copy)
-                copy->SampleGrey(&image);
-            const int m = f->AverageRows();
-            if (copy)
-                copy->AverageRows();
-            if (m < 1)
-                continue;
-            const double* values = f->GetProfile();
-            const double* shifted = copy ? copy->GetProfile() : nullptr;
-            CCourseRecord record;
-            record.m_nNumber = number;
-            record.m_points.reserve(static_cast<std::size_t>(m));
-            for (int k = 0; k < m; ++k) {
-                const double y =
-                    shifted ? shifted[k] / std::max(values[k], kRatioFloor) : values[k];
-                record.m_points.emplace_back(k * xStep, y);
-            }
-            records.push_back(std::move(record));
-        }
-        return;
-    }
-    // One record per frame, one value per figure.
-    CCourseRecord record;
-    record.m_nNumber = number;
-    record.m_points.reserve(figures.size());
-    for (std::unique_ptr<CElement>& f : figures) {
-        if (!ratio) {
-            record.m_points.emplace_back(0.0, Measure(*f, image, mean));
-            continue;
-        }
-        std::unique_ptr<CElement> copy = f->Clone();
-        copy->MoveBy(shift.real(), shift.imag());
-        SetUpSampling(*f, line);
-        SetUpSampling(*copy, line);
-        const double base = std::max(Measure(*f, image, mean), kRatioFloor);
-        record.m_points.emplace_back(0.0, Measure(*copy, image, mean) / base);
-    }
-    records.push_back(std::move(record));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -296,43 +213,23 @@ bool CFrameMeasureRun::MeasureRow(const CMeasureRow& row)
         m_bGaveUp = true;
         return false;
     }
-    bool fromSource = false;
-    if (IsFrameSourceFile(path)) {
-        if (doc.GetOpenSourceName() != path) {
-            doc.CloseOpenSource();
-            doc.OpenImageSource(path);
-        }
-        // A TIFF of one page stays a plain image.
-        fromSource = !doc.GetOpenSourceName().empty();
-        if (fromSource && !doc.SeekSourceFrame(row.number))
-            return false;
-    }
-    if (CFrameHook* hook = FrameHook()) {
-        CFrameHookRequest request;
-        request.hook = 3;
-        for (const std::unique_ptr<CElement>& f : figures)
-            request.figures.push_back(f.get());
-        request.frame = row.number;
-        request.item = theCalcSettings.m_nBrightnessForm;
-        request.ratiometry = theCalcSettings.m_bRatiometry != 0;
-        request.realSizeX = theCalcSettings.m_bXRealSize != 0;
-        request.lineSampling = m_nKind == MEASURE_LINES || m_nKind == MEASURE_REFERENCE;
-        request.lineWidth = std::max(theCalcSettings.m_nProfileLineWidth, 1);
-        request.scale = m_pane.m_params.scale;
-        if (const std::optional<bool> measured =
-                hook->MeasureFrame(doc, path, fromSource, row.field, request, m_records)) {
-            if (!*measured)
-                return false;
-            m_pane.Ui().ShowFrame(path, fromSource);
-            return true;
-        }
-    }
-    // A colour frame is measured on its grey copy, a field row on its field.
-    const std::unique_ptr<CDib> image = FrameLoader().LoadFrame(doc, path, fromSource, row.field);
-    if (!image)
+    const std::optional<bool> fromSource = PositionRowFrame(doc, path, row.number);
+    if (!fromSource)
         return false;
-    SampleFrameFigures(*image, figures, m_nKind, row.number, m_pane.m_params.scale, m_records);
-    m_pane.Ui().ShowFrame(path, fromSource);
+    CFrameHookRequest request;
+    request.hook = 3;
+    for (const std::unique_ptr<CElement>& f : figures)
+        request.figures.push_back(f.get());
+    request.frame = row.number;
+    request.item = theCalcSettings.m_nBrightnessForm;
+    request.ratiometry = theCalcSettings.m_bRatiometry != 0;
+    request.realSizeX = theCalcSettings.m_bXRealSize != 0;
+    request.lineSampling = m_nKind == MEASURE_LINES || m_nKind == MEASURE_REFERENCE;
+    request.lineWidth = std::max(theCalcSettings.m_nProfileLineWidth, 1);
+    request.scale = m_pane.m_params.scale;
+    if (!MeasureRowFrame(doc, path, row.field, request, m_records))
+        return false;
+    m_pane.Ui().ShowFrame(path, *fromSource);
     return true;
 }
 

@@ -61,10 +61,6 @@ struct CMeasureRow {
 CMeasureRow MeasureRowOf(const CRowRecord& row, int kind);
 // The figures of a measure row in image pixels; empty for a kind without figures.
 std::vector<std::unique_ptr<CElement>> BuildMeasureFigures(const CMeasureRow& row, int kind);
-// Samples the figures in one image as the drawn-figure pane's brightness form says (mean,
-// profile or total; ratiometry; line width; real-size x) and appends the records.
-void SampleFrameFigures(const CDib& image, std::vector<std::unique_ptr<CElement>>& figures,
-                        int kind, int number, double scale, CourseList& records);
 
 class CFrameMeasureRun {
 public:

@@ -1036,7 +1036,8 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
     if (width <= 0 || height <= 0)
         return writer.FailPage(kImageSizeMessage);
     int bits = GetBitCount();
-    if (Tiff16BitOption && m_samples16 && bits == 8)
+    // A frame made 24-bit for figures or a channel still carries its 16-bit samples.
+    if (Tiff16BitOption && m_samples16 && (bits == 8 || bits == 24 || bits == 32))
         bits = 16;
     // Pages we write: 1/4/8-bit palette, 16-bit grey from the sample plane, 24/32-bit RGB.
     const bool supported = m_bits && !IsCompressed() &&

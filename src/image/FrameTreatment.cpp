@@ -6,6 +6,7 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -303,6 +304,35 @@ std::unique_ptr<CDib> MakeColourCopy(const CDib& frame)
     auto colour = std::make_unique<CDib>();
     if (!colour->CreateRgbFromGrey(&frame))
         return nullptr;
+    // A preview copy shows its tone or inversion through its table, not in its samples.
+    const RGBQUAD* table = frame.GetColorTable();
+    const int entries = table ? frame.GetColorCount() : 0;
+    bool ramp = true;
+    for (int i = 0; i < entries && ramp; ++i)
+        ramp = table[i].rgbRed == i && table[i].rgbGreen == i && table[i].rgbBlue == i;
+    if (!ramp) {
+        std::array<RGBQUAD, 256> shown{};
+        std::copy_n(table, std::min(entries, 256), shown.begin());
+        const int width = frame.GetWidth();
+        for (int r = 0; r < frame.GetHeight(); ++r) {
+            const std::uint8_t* s = frame.RowPtr(r);
+            std::uint8_t* d = colour->RowPtr(r);
+            for (int c = 0; c < width; ++c, d += 3) {
+                const RGBQUAD& q = shown[s[c]];
+                d[0] = q.rgbBlue;
+                d[1] = q.rgbGreen;
+                d[2] = q.rgbRed;
+            }
+        }
+    }
+    // The original samples stay with the frame: the intensity readout and a 16-bit write read
+    // them.
+    if (frame.GetSamples16()) {
+        if (!colour->AllocateUnclearedSamples16())
+            return nullptr;
+        for (int r = 0; r < frame.GetHeight(); ++r)
+            std::copy_n(frame.Row16(r), frame.GetWidth(), colour->Row16(r));
+    }
     return colour;
 }
 

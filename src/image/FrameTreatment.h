@@ -129,7 +129,8 @@ struct MarkThresholds {
 // (`maxMode`) or MIN run: between `base` and the frame's extreme sample at `percent`.
 MarkThresholds ComputeMarkThresholds(const CDib& frame, bool maxMode, int base, double percent);
 
-// A 24-bit copy of an 8-bit frame; null when the frame cannot be copied so.
+// A 24-bit copy of an 8-bit frame as it is shown, every sample through the frame's colour
+// table, with the frame's 16-bit samples; null when the frame cannot be copied so.
 std::unique_ptr<CDib> MakeColourCopy(const CDib& frame);
 // Keeps the display channel's colours of a frame (turned into 24 bits first); 1 when applied.
 int ApplyOutputChannel(std::unique_ptr<CDib>& frame, int channel, bool* replaced = nullptr);

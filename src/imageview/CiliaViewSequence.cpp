@@ -416,13 +416,9 @@ namespace {
 class CSequenceFrameHook : public CFrameHook {
 public:
     void BeginRun() override { theMeasureTargets.emptyTold = false; }
-    std::optional<bool> MeasureFrame(CZorvelDoc& doc, const std::string& path, bool fromSource,
-                                     int field, const CFrameHookRequest& request,
-                                     CourseList& records) override
+    std::optional<bool> MeasureFrame(CZorvelDoc& doc, const std::string& path, int field,
+                                     const CFrameHookRequest& request, CourseList& records) override
     {
-        // The step reads the open source's frame whenever one is open.
-        if (!fromSource && !doc.GetOpenSourceName().empty())
-            return std::nullopt;
         if (request.hook != 2 && request.hook != 3)
             return std::nullopt;
         CMeasureTargets& targets = theMeasureTargets;

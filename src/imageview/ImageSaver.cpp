@@ -6,6 +6,7 @@
 #include "figure/Element.h"
 #include "figure/FigureGlobals.h"
 #include "figure/RasterSurface.h"
+#include "image/FrameTreatment.h"
 #include "image/Tiff.h"
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ZoomViewLogic.h"
@@ -57,9 +58,10 @@ std::unique_ptr<CDib> GreyCopy(const CDib& image)
 
 std::unique_ptr<CDib> RgbCopy(const CDib& image)
 {
+    if (image.GetBitCount() == 8)
+        if (auto rgb = MakeColourCopy(image))
+            return rgb;
     auto rgb = std::make_unique<CDib>();
-    if (image.GetBitCount() == 8 && rgb->CreateRgbFromGrey(&image))
-        return rgb;
     auto expanded = ExpandIndexed(const_cast<CDib&>(image));
     if (expanded && expanded->GetBitCount() == 24)
         return expanded;

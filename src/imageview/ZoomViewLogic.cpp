@@ -4,6 +4,7 @@
 #include "figure/Element.h"
 #include "figure/RasterSurface.h"
 #include "figure/ToolTable.h"
+#include "image/FrameTreatment.h"
 #include "imageview/FrameSteps.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
@@ -300,8 +301,9 @@ int CZoomViewLogic::ApplyPaintFigures()
     }
     if (m_paintFigures.empty())
         return 0;
-    auto colour = std::make_unique<CDib>();
-    if (!colour->CreateRgbFromGrey(displayed)) {
+    // Painted into the image as it is shown (a preview copy's tone is in its table).
+    std::unique_ptr<CDib> colour = MakeColourCopy(*displayed);
+    if (!colour) {
         platform::MessageBox(kOutOfMemoryMessage);
         return 1;
     }

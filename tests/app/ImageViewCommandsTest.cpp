@@ -11,6 +11,12 @@
 #include "app/DialogBars.h"
 #include "app/SubFrame.h"
 #include "app/ToolBars.h"
+#include "browser/ui/FileListView.h"
+#include "calc/CalcV.h"
+#include "calc/FigurePane.h"
+#include "calc/ui/CalcViewD.h"
+#include "document/RowRecord.h"
+#include "document/UpdateHints.h"
 #include "document/ParamRecord.h"
 #include "figure/Box.h"
 #include "figure/Element.h"
@@ -37,8 +43,10 @@
 #include "shell/PaneSwitcher.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/ResultFileDialog.h"
 #include "widgets/ui/ViewRegistry.h"
 
+#include "InputListMenu.h"
 #include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
@@ -49,6 +57,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QCursor>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -65,6 +74,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -77,6 +87,8 @@ struct ImageViewCommands : AppFixture {
     CProcessParams savedParams = theProcessParams;
     int savedWindow = g_nFftWindow;
     int savedInverted = theRGBquad.m_inverted;
+    int savedMapPixels = theRGBquad.m_mapPixels;
+    int savedShowOriginal = theRGBquad.m_showOriginal;
 
     void TearDown() override
     {
@@ -86,6 +98,27 @@ struct ImageViewCommands : AppFixture {
         theProcessParams = savedParams;
         g_nFftWindow = savedWindow;
         theRGBquad.m_inverted = savedInverted;
+        theRGBquad.m_mapPixels = savedMapPixels;
+        theRGBquad.m_showOriginal = savedShowOriginal;
+    }
+
+    // Clicks a check box or a radio button of the tool pane of kind `pane`, shown first.
+    void ClickPaneButton(int pane, const char* kind, int id)
+    {
+        Trigger(FindPaneKind(pane)->command);
+        Spin(20);
+        auto* button = Frame().ToolPaneWidget()->findChild<QAbstractButton*>(
+            QStringLiteral("%1%2").arg(QString::fromUtf8(kind)).arg(id));
+        ASSERT_NE(button, nullptr) << kind << id;
+        // On the indicator: a radio button is wider than its short label.
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        Spin(20);
+    }
+    // What the image view paints at a client point (zoom 1, not scrolled).
+    static QRgb Painted(CCiliaView& view, int x, int y)
+    {
+        view.viewport()->repaint();
+        return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(x, y);
     }
 
     // The program shown, so that its popups come up.
@@ -570,6 +603,156 @@ TEST_F(ImageViewCommands, InvertedImageIsShownInTheChosenChannel)
     ASSERT_GT(shot.height(), 30);
     EXPECT_EQ(shot.pixel(20, 10), qRgb(0, 0, 190));
     EXPECT_TRUE(ui->messages.empty());
+}
+
+// With PreView ticked too, the inversion lives in the display copy's colour table: the blue
+// image made from the copy is drawn through it (B:190), and with そのまま a By Value box painted
+// in by 追跡画 leaves the image around it inverted.
+TEST_F(ImageViewCommands, PreViewKeepsTheInversionInTheChannelAndTheTrackingImage)
+{
+    CCiliaView& view = StartShown();
+    ClickPaneButton(3, "check", IDC_TONE_INVERT);
+    ClickPaneButton(3, "check", IDC_TONE_PREVIEW);
+    EXPECT_EQ(theRGBquad.m_inverted, 1);
+    EXPECT_EQ(theRGBquad.m_mapPixels, 0);
+    ClickPaneButton(2, "radio", IDC_OUTPUT_CHANNEL + 4);  // B
+    const fs::path grey = Bmp("grey65.bmp", 64, 48, 65);
+    TriggerWithFile(ID_IMAGE_READ, grey, "画像ファイル読み込み(Image file)");
+    Spin(20);
+    EXPECT_EQ(Painted(view, 20, 10), qRgb(0, 0, 190));
+    Shot("preview-inverted-channel-b");
+
+    ClickPaneButton(2, "radio", IDC_OUTPUT_CHANNEL);  // そのまま
+    TriggerWithFile(ID_IMAGE_READ, grey, "画像ファイル読み込み(Image file)");
+    Spin(20);
+    EXPECT_EQ(Painted(view, 20, 10), qRgb(190, 190, 190));
+    Doc().SetActiveLayer(LAYER_BMP);
+    Trigger(ID_FIG_BXPAINTVAL);
+    Drag(view, {40, 30}, {50, 40});  // centre to corner: columns 30 .. 50, rows 20 .. 40
+    const CFigureList* paints = Doc().GetFigureList(ID_FIG_BXPAINTVAL, LAYER_BMP);
+    ASSERT_TRUE(paints && paints->size() == 1u);
+    ClickPaneButton(3, "radio", IDC_TONE_TRACKING);
+    ASSERT_EQ(view.Cilia().PaintFigures().size(), 1u);
+    EXPECT_EQ(Painted(view, 20, 10), qRgb(190, 190, 190));
+    EXPECT_EQ(Painted(view, 5, 45), qRgb(190, 190, 190));
+    Shot("preview-inverted-tracking-image");
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+// A 16-bit image keeps its original samples whatever channel shows it: the Zoom & Speed bar's
+// "Original Intensity" reads 1616 under the mouse in そのまま and in B.
+TEST_F(ImageViewCommands, SixteenBitImageKeepsItsOriginalIntensityInChannelB)
+{
+    CCiliaView& view = StartShown();
+    const fs::path wide = dir / "wide.tif";
+    {
+        auto image = GreyImage(64, 48, 101);
+        ASSERT_EQ(image->AllocateSamples16(), 1);
+        for (int r = 0; r < 48; ++r)
+            std::fill_n(image->Row16(r), 64, std::uint16_t(1616));
+        ASSERT_EQ(image->WriteTiff(wide, 1), 1);
+    }
+    QLabel* readout = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QStringLiteral("OriginalIntensity"))
+            readout = qobject_cast<QLabel*>(w);
+    ASSERT_NE(readout, nullptr);
+    for (int channel : {0, 4}) {
+        SCOPED_TRACE(channel);
+        ClickPaneButton(2, "radio", IDC_OUTPUT_CHANNEL + channel);
+        TriggerWithFile(ID_IMAGE_READ, wide, "画像ファイル読み込み(Image file)");
+        Spin(20);
+        ASSERT_NE(view.Cilia().GetDisplayedImage(), nullptr);
+        EXPECT_EQ(view.Cilia().GetDisplayedImage()->GetBitCount(), channel ? 24 : 8);
+        Mouse(view, QEvent::MouseMove, {30, 12}, Qt::NoButton, Qt::NoButton);
+        Mouse(view, QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(readout->text(), QStringLiteral("1616 "));
+        if (channel)
+            Shot("sixteen-bit-channel-b");
+    }
+    EXPECT_TRUE(ui->messages.empty());
+}
+
+// A calculation over a document that mixes a TIFF stack with stills, run as a user runs it: the
+// folder's files become rows through the input list's menu, 反転 is ticked in the tone pane, and
+// the drawn-figure pane's 点 / 輝度平均 gives every still what the view shows of its point (55
+// for 200), after the stack's rows as well, and each stack page its own inverted level.
+TEST_F(ImageViewCommands, DrawnFigureBrightnessOverAStackAndStillsFollowsTheInversion)
+{
+    REQUIRE_TOOL("convert");
+    const fs::path folder = dir / "mixed";
+    fs::create_directories(folder);
+    const auto stack = testsupport::RunTool({"convert", "-size", "64x48", "xc:gray(120)",
+                                             "xc:gray(130)", "-type", "Grayscale", "-depth", "8",
+                                             "-compress", "none", (folder / "a.tif").string()});
+    ASSERT_EQ(stack.exitCode, 0) << stack.err;
+    for (int k = 1; k <= 3; ++k) {
+        ASSERT_EQ(BrightSquareStill()->SaveByType(folder / ("b" + std::to_string(k) + ".bmp"), 1,
+                                                  kImageBmp, 1),
+                  1);
+    }
+    StartShown();
+    auto* files = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(files, nullptr);
+    {
+        const TextPair pair{folder.string() + "/", "*.*"};
+        Doc().m_strInputDir = pair.first;
+        Doc().m_strInputFilter = pair.second;
+        Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return !files->Model().Listing() && files->Model().rowCount() == 4; }));
+    }
+    ASSERT_TRUE(
+        testsupport::ChooseFromInputListMenu(*files, {}, QString::fromUtf8("全選択 + 格納")));
+    // The stack's two pages and the three stills, each with a point on the bright square (the
+    // points are the figures measured; how they are drawn is not what is run here).
+    std::map<int, std::string> names;
+    for (const auto& row : Doc().m_rowList)
+        if (row->m_strName == "a.tif" || row->m_strName.rfind("b", 0) == 0) {
+            row->m_dots = {Vec2(12000, 14000)};
+            names[row->m_nNumber] = row->m_strName;
+        }
+    ASSERT_EQ(names.size(), 5u);
+
+    ClickPaneButton(3, "check", IDC_TONE_INVERT);
+    Trigger(FindPaneKind(6)->command);
+    Spin(20);
+    auto* pane = dynamic_cast<CCalcViewD*>(Frame().ToolPaneWidget());
+    ASSERT_NE(pane, nullptr);
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(pane->ControlAs<QRadioButton>(IDC_FIG_KIND_FIRST)),  // 点
+          static_cast<QAbstractButton*>(
+              pane->ControlAs<QRadioButton>(IDC_FIG_ITEM_FIRST + 12))}) {  // 輝度平均
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        Spin(20);
+    }
+    ASSERT_TRUE(pane->ControlAs<QRadioButton>(IDC_FIG_ITEM_FIRST + 12)->isChecked());
+    const fs::path result = dir / "brightness.csv";
+    {
+        ModalScript script;
+        script.Then<CFileOutput>([&](CFileOutput& d) {
+            d.SeparatorGroup()->button(SEP_COMMA)->click();
+            d.FileNameEdit()->setText(QString::fromStdString(result.string()));
+            d.accept();
+        });
+        QTest::mouseClick(pane->ControlAs<QPushButton>(IDC_CALCULATE), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(result); }));
+    }
+    const std::map<int, double> values =
+        ValuesByNumber(testsupport::ReadFile(result), "Frame No.,I_0");
+    Shot("mixed-brightness");
+    ASSERT_EQ(values.size(), 5u) << testsupport::ReadFile(result);
+    int page = 0;
+    for (const auto& [number, name] : names) {
+        SCOPED_TRACE(name + " " + std::to_string(number));
+        EXPECT_EQ(values.at(number), name == "a.tif" ? 255 - (page++ == 0 ? 120 : 130) : 55);
+    }
+    // Only the count of the rows and the report of the written file.
+    for (const auto& m : ui->messages)
+        if (m.text.find("items checked") == std::string::npos &&
+            m.text.rfind("計算結果書き込み正常終了", 0) != 0)
+            ADD_FAILURE() << m.text;
 }
 
 // イメージ > 減算用背景画像 - 読み込み turns subtraction on: the panes show "背景減算" checked

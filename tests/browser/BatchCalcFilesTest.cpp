@@ -9,6 +9,7 @@
 #include "calc/ParamFields.h"
 #include "calc/ResultWriter.h"
 #include "document/ParamRecord.h"
+#include "imageview/CiliaViewLogic.h"
 #include "platform/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +190,8 @@ TEST_F(BatchCalcFiles, BrightnessFindsEachFilesImagesInTheirOwnFolder)
     pane.m_bComment = 0;
     pane.m_bColumnHeader = 0;
     pane.m_nSeparator = SEP_COMMA;
+    // The image view whose sequence step loads and measures the frames.
+    CCiliaViewLogic view(*doc);
     {
         CBatchCalcDocLink link(*doc);
         CBatchRunner runner;

@@ -3,11 +3,11 @@
 
 #include "calc/BendingPane.h"
 #include "calc/CalcSettings.h"
-#include "calc/FrameLoader.h"
 #include "calc/PaneTestSupport.h"
 #include "calc/ParamFields.h"
 #include "figure/Filter.h"
 #include "image/RGBquad.h"
+#include "imageview/CiliaViewLogic.h"
 #include "shell/ShellDoc.h"
 
 #include <gtest/gtest.h>
@@ -463,6 +463,8 @@ struct BendingFramesTest : BendingPaneTest {
         SetChain(row, {{10, 10}, {11, 10}, {12, 10}, {13, 10}, {14, 10}});
         return row;
     }
+    // The image view whose sequence step loads and measures every frame.
+    CCiliaViewLogic view{*doc};
 };
 
 }  // namespace

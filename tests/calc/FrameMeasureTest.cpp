@@ -9,6 +9,7 @@
 #include "calc/ParamFields.h"
 #include "image/Dib.h"
 #include "image/RGBquad.h"
+#include "imageview/CiliaViewLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,8 @@ struct FrameMeasureTest : ::testing::Test, PaneOnDocument<CFigurePane> {
     }
     std::string folder;
     CalcColumnList out;
+    // The image view whose sequence step loads and measures every frame.
+    CCiliaViewLogic view{*doc};
 };
 
 }  // namespace
@@ -325,8 +328,10 @@ k, r, c = np.meshgrid(np.arange(4), np.arange(48), np.arange(64), indexing='ij')
     theProcessParams.tone_adjust = savedAdjust;
 }
 
-// "「輝度」計算に Original を使う" on: the frame's original samples (all 16 bits of a 16-bit
-// TIFF); off: the samples as the display shows them (shifted to 8 bits, through the tone table).
+// "「輝度」計算に Original を使う" on: a 16-bit TIFF's original samples (all 16 bits); an 8-bit
+// frame has no others and is measured as the display shows it (through the tone table), as the
+// view's sequence step makes it. Off: the samples as the display shows them (shifted to 8 bits,
+// through the tone table).
 TEST_F(FrameMeasureTest, TheOriginalSwitchChoosesOriginalOrDisplayedSamples)
 {
     REQUIRE_TOOL("convert");
@@ -364,9 +369,8 @@ a.tofile(sys.argv[1])
         int showOriginal, inverted;
         std::vector<double> left, right;
     } cases[] = {
-        {true, 0, 0, {40, 1000}, {200, 3000}},
-        {false, 1, 0, {40, 62}, {200, 187}},
-        {false, 0, 0, {77, 5}, {10, 250}},
+        {true, 0, 0, {77, 1000}, {10, 3000}}, {true, 1, 1, {215, 1000}, {55, 3000}},
+        {false, 1, 0, {40, 62}, {200, 187}},  {false, 0, 0, {77, 5}, {10, 250}},
         {false, 1, 1, {215, 193}, {55, 68}},
     };
     for (const Case& c : cases) {

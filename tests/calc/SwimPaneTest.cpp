@@ -6,6 +6,7 @@
 #include "calc/PaneTestSupport.h"
 #include "calc/SwimPane.h"
 #include "figure/Filter.h"
+#include "imageview/CiliaViewLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -391,6 +392,8 @@ k, r, c = np.meshgrid(np.arange(64), np.arange(48), np.arange(64), indexing='ij'
     }
     static Vec2 Position(int k) { return Vec2(5 + (k % 37), 7 + (k * 3) % 50); }
     int rows = 0;
+    // The image view whose sequence step loads and measures every frame.
+    CCiliaViewLogic view{*doc};
 };
 
 }  // namespace

@@ -1,15 +1,23 @@
 // The pixels a frame ends with, through the image view's loader (shown) and through the sequence
 // step (written), over the tone pane's display (原画, 反転, the tone curve centred on the
 // sampled mean) × the processing (none, MAX, MIN, marks, colour coding) × the display channel,
-// for 8-bit grey, 24-bit colour and 16-bit grey frames. The expected pixels are worked out here
-// from the order the frames are made in: the display copy through the tone curve or the
-// inversion first, then the processing, then the channel.
+// for 8-bit grey, 24-bit colour and 16-bit grey frames, with the display copy's tone in its
+// samples or, in the tone pane's PreView, in its colour table. The expected pixels are worked
+// out here from the order the frames are made in: the display copy through the tone curve or
+// the inversion first, then the processing, then the channel. A 16-bit frame keeps its 16-bit
+// samples whatever becomes of its 8-bit pixels.
 
 #include "ImageViewTestSupport.h"
 
 #include "../image/ImageFileUtil.h"
+#include "calc/BendingPane.h"
+#include "calc/CalcSettings.h"
+#include "calc/FigurePane.h"
+#include "calc/PaneTestSupport.h"
+#include "calc/ParamFields.h"
 #include "document/ParamRecord.h"
 #include "document/ZorvelDoc.h"
+#include "figure/BoxPaint.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
 #include "image/ProcessSettings.h"
@@ -26,7 +34,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -100,6 +110,7 @@ struct Case {
     Mode mode;
     int channel;
     Input input;
+    bool preview = false;  // the view's display copy keeps its samples, its table shows the tone
 };
 
 // The display copy: grey frames through the inversion or the tone curve; colour frames, and
@@ -223,6 +234,7 @@ struct FrameOrderFixture : ::testing::Test {
     {
         theRGBquad.m_showOriginal = savedShow;
         theRGBquad.m_inverted = savedInverted;
+        theRGBquad.m_mapPixels = 1;
         theRGBquad.SetToneCurve(savedCurve[0], savedCurve[1], savedGamma, savedCurve[2],
                                 savedCurve[3], savedGain);
         theProcessSettings = CProcessSettings();
@@ -263,7 +275,7 @@ struct FrameOrderFixture : ::testing::Test {
     {
         theRGBquad.m_showOriginal = c.tone == Tone::SampledCurve ? 0 : 1;
         theRGBquad.m_inverted = c.tone == Tone::Inverted ? 1 : 0;
-        theRGBquad.m_mapPixels = 1;
+        theRGBquad.m_mapPixels = c.preview ? 0 : 1;
         theRGBquad.m_rgbToMonoOnLoad = 0;
         theRGBquad.m_widthResampling = 0;
         theDisplaySettings.useOriginalIntensity = true;
@@ -310,11 +322,16 @@ struct FrameOrderFixture : ::testing::Test {
                 return "not loaded";
         }
         doc.m_bRunning = 0;
-        return Compare(c, Path::View, *view.GetDisplayedImage());
+        std::string report = Compare(c, Path::View, *view.GetDisplayedImage());
+        // The readout of the original intensity reads the source image's 16-bit samples.
+        if (report.empty() && KeepsSamples16(c, Path::View))
+            report = Samples16(*view.GetSourceImage());
+        return report;
     }
 
-    // The three frames through the sequence step; what it wrote for the last.
-    std::string WrittenBySequence(const Case& c)
+    // The three frames through the sequence step; what it wrote for the last: its pixels, or
+    // as a TIFF (16-bit where it can be) its 16-bit samples.
+    std::string WrittenBySequence(const Case& c, int type = kImageBmp)
     {
         Rig rig;
         CZorvelDoc& doc = rig.doc;
@@ -328,8 +345,8 @@ struct FrameOrderFixture : ::testing::Test {
         fs::path out;
         for (int f = 0; f < 3; ++f) {
             theSequenceRun.lastFrame = f == 2;
-            out = dir / ("out" + std::to_string(f) + ".bmp");
-            SequenceStepParams params{frames[int(c.input)][f], out.string(), kImageBmp, 0};
+            out = dir / ("out" + std::to_string(f) + (type == kImageTiff ? ".tif" : ".bmp"));
+            SequenceStepParams params{frames[int(c.input)][f], out.string(), type, 0};
             doc.UpdateAllViews(nullptr, HINT_RUN_IMAGE_SEQUENCE, &params);
             if (params.result != 1) {
                 EndSequenceRun(doc, true);
@@ -338,10 +355,22 @@ struct FrameOrderFixture : ::testing::Test {
         }
         EndSequenceRun(doc, false);
         CDib written;
-        std::string report =
-            written.ReadBmpFile(out) ? Compare(c, Path::Sequence, written) : "not written";
+        std::string report;
+        if (type == kImageTiff)
+            report = written.ReadTiff(out) ? Samples16(written) : "not written";
+        else
+            report = written.ReadBmpFile(out) ? Compare(c, Path::Sequence, written) : "not written";
         rig.view.OnUpdate(nullptr, HINT_DROP_TRACK_IMAGE, {});
         return report;
+    }
+
+    // The pixel the view shows at (top row, column), through its colour table.
+    static std::string Shown(const CCiliaViewLogic& view, int column)
+    {
+        const std::string rgb = imagefile::ToRgb(*view.GetDisplayedImage());
+        const std::size_t at = std::size_t(3) * std::size_t(column);
+        return Describe(
+            Bgr{std::uint8_t(rgb[at + 2]), std::uint8_t(rgb[at + 1]), std::uint8_t(rgb[at])});
     }
 
     // "" when every column of the image is what the order gives, else the first difference.
@@ -355,6 +384,30 @@ struct FrameOrderFixture : ::testing::Test {
                 return "column " + std::to_string(column) + ": " + Describe(got) + ", want " +
                        Describe(want);
         }
+        return "";
+    }
+
+    // A 16-bit frame whose pixels are not a copy through the tone keeps its 16-bit samples,
+    // whether it stays grey or becomes 24-bit (the channel): the view's source image has them,
+    // and the step writes them. (Merged trajectories have samples of their own.)
+    static bool KeepsSamples16(const Case& c, Path path)
+    {
+        return c.input == Input::Grey16 && c.mode == Mode::None &&
+               (path == Path::Sequence || c.tone == Tone::Original);
+    }
+    // "" when the image holds the last frame's 16-bit samples, else the first difference.
+    static std::string Samples16(const CDib& image)
+    {
+        if (!image.GetSamples16())
+            return "no 16-bit samples";
+        for (int r = 0; r < kHeight; ++r)
+            for (int column = 0; column < kWidth; ++column) {
+                const int want = 16 * GreyAt(2, column) + (r + column) % 16;
+                if (image.Row16(r)[column] != want)
+                    return "16-bit sample at row " + std::to_string(r) + ", column " +
+                           std::to_string(column) + ": " + std::to_string(image.Row16(r)[column]) +
+                           ", want " + std::to_string(want);
+            }
         return "";
     }
 
@@ -379,20 +432,32 @@ TEST_F(FrameOrderFixture, ShownAndWrittenFramesFollowTheOrderOfTheSteps)
     for (Input input : {Input::Grey8, Input::Colour24, Input::Grey16})
         for (Tone tone : {Tone::Original, Tone::Inverted, Tone::SampledCurve})
             for (Mode mode : {Mode::None, Mode::Max, Mode::Min, Mode::Marks, Mode::ColourCoding})
-                for (int channel = 0; channel < 8; ++channel) {
-                    // 16-bit frames: their marks' thresholds and sampled means are taken on
-                    // the 16-bit samples, another table's matter.
-                    if (input == Input::Grey16 &&
-                        (mode == Mode::Marks || mode == Mode::ColourCoding ||
-                         tone == Tone::SampledCurve))
-                        continue;
-                    const Case c{tone, mode, channel, input};
-                    SCOPED_TRACE(std::string(Name(input)) + ", " + Name(tone) + ", " + Name(mode) +
-                                 ", channel " + std::to_string(channel));
-                    EXPECT_EQ(ShownByView(c), "") << "view";
-                    EXPECT_EQ(WrittenBySequence(c), "") << "sequence step";
-                    ++checked;
-                }
+                for (int channel = 0; channel < 8; ++channel)
+                    for (bool preview : {false, true}) {
+                        // 16-bit frames: their marks' thresholds and sampled means are taken on
+                        // the 16-bit samples, another table's matter.
+                        if (input == Input::Grey16 &&
+                            (mode == Mode::Marks || mode == Mode::ColourCoding ||
+                             tone == Tone::SampledCurve))
+                            continue;
+                        // PreView: the copy's samples are as loaded and its table shows the
+                        // tone, so a 24-bit frame made from it (colours, the channel) is drawn
+                        // through the table. Runs that merge the copy's samples themselves or
+                        // take thresholds on them are not the view's picture of the tone.
+                        if (preview &&
+                            (input == Input::Colour24 || tone == Tone::Original ||
+                             mode == Mode::Max || mode == Mode::Min || mode == Mode::Marks))
+                            continue;
+                        const Case c{tone, mode, channel, input, preview};
+                        SCOPED_TRACE(std::string(Name(input)) + ", " + Name(tone) +
+                                     (preview ? " (PreView)" : "") + ", " + Name(mode) +
+                                     ", channel " + std::to_string(channel));
+                        EXPECT_EQ(ShownByView(c), "") << "view";
+                        EXPECT_EQ(WrittenBySequence(c), "") << "sequence step";
+                        if (KeepsSamples16(c, Path::Sequence))
+                            EXPECT_EQ(WrittenBySequence(c, kImageTiff), "") << "16-bit TIFF";
+                        ++checked;
+                    }
     EXPECT_GT(checked, 0);
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -412,17 +477,160 @@ TEST_F(FrameOrderFixture, InvertedGreyShowsInvertedInChannelBAndInTheTrajectory)
         EXPECT_EQ(GreyImage(8, 8, grey)->SaveByType(path, 1, kImageBmp, 1), 1);
         const std::string name = path.string();
         EXPECT_EQ(view.LoadImage(&name, 0), 1);
-        const std::string rgb = imagefile::ToRgb(*view.GetDisplayedImage());
-        return Bgr{std::uint8_t(rgb[2]), std::uint8_t(rgb[1]), std::uint8_t(rgb[0])};
+        return Shown(view, 0);
     };
     theProcessSettings.OutputChannel = 4;
-    EXPECT_EQ(Describe(load(65)), "R:0 G:0 B:190");
+    EXPECT_EQ(load(65), "R:0 G:0 B:190");
     theProcessSettings.OutputChannel = 0;
-    EXPECT_EQ(Describe(load(65)), "R:190 G:190 B:190");
+    EXPECT_EQ(load(65), "R:190 G:190 B:190");
 
     theProcessSettings.ProcessMode = PROCESS_MAX;
     doc.m_bRunning = 2;
     load(60);
-    EXPECT_EQ(Describe(load(200)), "R:195 G:195 B:195");
+    EXPECT_EQ(load(200), "R:195 G:195 B:195");
     doc.m_bRunning = 0;
+}
+
+// PreView: the inversion is in the display copy's colour table, and what is made from the copy
+// is made as it is shown: channel B of grey 65 is B:190, and the tracking image (追跡画), the
+// copy with a By Value box painted in, stays inverted around the box.
+TEST_F(FrameOrderFixture, PreViewKeepsTheInversionInChannelBAndInTheTrackingImage)
+{
+    Rig rig;
+    CZorvelDoc& doc = rig.doc;
+    CCiliaViewLogic& view = rig.view;
+    theRGBquad.m_showOriginal = 1;
+    theRGBquad.m_inverted = 1;
+    theRGBquad.m_mapPixels = 0;
+    const fs::path path = dir / "grey65.bmp";
+    ASSERT_EQ(GreyImage(16, 16, 65)->SaveByType(path, 1, kImageBmp, 1), 1);
+    const std::string name = path.string();
+    auto shown = [&](int column) { return Shown(view, column); };
+
+    theProcessSettings.OutputChannel = 4;
+    ASSERT_EQ(view.LoadImage(&name, 0), 1);
+    EXPECT_EQ(shown(0), "R:0 G:0 B:190");
+    theProcessSettings.OutputChannel = 0;
+    ASSERT_EQ(view.LoadImage(&name, 0), 1);
+    EXPECT_EQ(shown(0), "R:190 G:190 B:190");
+
+    // The box covers rows and columns 8 .. 12; the top row's first columns are outside it.
+    ASSERT_NE(
+        doc.RegisterFigure(
+            std::make_unique<CBoxPaintVal>(8.0, 8.0, 12.0, 12.0, 0, 1, RGB(30, 30, 30)), 0, 0),
+        nullptr);
+    doc.UpdateAllViews(nullptr, HINT_APPLY_PAINT_FIGURES);
+    ASSERT_EQ(view.PaintFigures().size(), 1u);
+    EXPECT_EQ(shown(0), "R:190 G:190 B:190");
+    EXPECT_EQ(shown(7), "R:190 G:190 B:190");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+namespace {
+
+enum class RunPane { Bending, Figure };
+enum class Lead { None, Stack, Movie };
+
+// A pane of the calculation on a document whose image view measures every frame.
+template <class Pane>
+struct PaneRun : calctest::PaneOnDocument<Pane> {
+    explicit PaneRun(const fs::path& images)
+    {
+        this->doc->m_strInputDir = images.string() + "/";
+        this->pane.m_params = this->doc->m_params;
+        this->pane.m_params.scale = 0.001;  // pixels
+    }
+    // The value written for each row number.
+    std::map<int, double> Values(void (Pane::*calculate)(), const std::string& header)
+    {
+        if (!this->Press(calculate, "r.csv"))
+            return {};
+        return ValuesByNumber(testsupport::ReadFile(this->dir / "r.csv"), header);
+    }
+    CCiliaViewLogic view{*this->doc};
+};
+
+}  // namespace
+
+// A calculation run over a document that mixes a TIFF stack or a movie row with still rows
+// measures the stills as the view shows them, whichever row came first: the inversion and the
+// tone curve reach the bending pane's 輝度 (平均) and the drawn-figure pane's 点 / 輝度平均 on
+// every still row, as in a document of stills alone.
+TEST_F(FrameOrderFixture, CalculationRunsMeasureStillsAlikeBesideStacksAndMovies)
+{
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("ffmpeg");
+    const fs::path images = dir / "images";
+    fs::create_directories(images);
+    // Four stills: a bright square (200, rows and columns 5 .. 24) on 40, where the points lie.
+    for (int k = 1; k <= 4; ++k) {
+        ASSERT_EQ(BrightSquareStill()->SaveByType(images / ("b" + std::to_string(k) + ".bmp"), 1,
+                                                  kImageBmp, 1),
+                  1);
+    }
+    const auto stack = testsupport::RunTool({"convert", "-size", "64x48", "xc:gray(120)",
+                                             "xc:gray(130)", "-type", "Grayscale", "-depth", "8",
+                                             "-compress", "none", (images / "s.tif").string()});
+    ASSERT_EQ(stack.exitCode, 0) << stack.err;
+    const auto movie = testsupport::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                             "color=c=0x787878:s=64x48:r=25:d=0.12", "-c:v", "ffv1",
+                                             "-pix_fmt", "gray", (images / "m.avi").string()});
+    ASSERT_EQ(movie.exitCode, 0) << movie.err;
+
+    const CParamRecord defaults;
+    const struct {
+        const char* name;
+        int showOriginal, inverted;
+        int expected;  // what the view shows of 200
+    } tones[] = {{"反転", 1, 1, 55}, {"tone curve (gamma 0.7)", 0, 0, 213}};
+    for (const auto& tone : tones)
+        for (RunPane which : {RunPane::Bending, RunPane::Figure})
+            for (Lead lead : {Lead::None, Lead::Stack, Lead::Movie}) {
+                SCOPED_TRACE(std::string(tone.name) + ", " +
+                             (which == RunPane::Bending ? "bending 輝度 平均" : "点 輝度平均") +
+                             (lead == Lead::Stack   ? ", after a stack row"
+                              : lead == Lead::Movie ? ", after a movie row"
+                                                    : ", stills only"));
+                theRGBquad.m_showOriginal = tone.showOriginal;
+                theRGBquad.m_inverted = tone.inverted;
+                theRGBquad.m_mapPixels = 1;
+                theRGBquad.SetToneCurve(defaults.tone_base_i, defaults.tone_base_o,
+                                        defaults.tone_gamma, defaults.tone_noise_h,
+                                        defaults.tone_noise_l, defaults.tone_amp);
+                ASSERT_EQ(theRGBquad.DisplayTable()[200], tone.expected);
+                const char* leadName = lead == Lead::Stack ? "s.tif" : "m.avi";
+                std::map<int, double> values;
+                if (which == RunPane::Bending) {
+                    PaneRun<CBendingPane> run(images);
+                    run.pane.m_params.nspan = 1;
+                    BendingItem(run.pane.m_params) = BEND_BRIGHTNESS;
+                    BendingForm(run.pane.m_params) = 2;
+                    run.pane.m_params.trimming = 4;
+                    theProcessParams.average_along_flagellum = 1;
+                    const std::vector<Vec2> chain = {{10, 12}, {12, 12}, {14, 12}, {16, 12}};
+                    if (lead != Lead::None)
+                        run.SetChain(run.AddRow(0, true, leadName), chain);
+                    for (int k = 1; k <= 4; ++k)
+                        run.SetChain(run.AddRow(k, true, "b" + std::to_string(k) + ".bmp"), chain);
+                    values = run.Values(&CBendingPane::OnCalculate, "frame no.,flagellum");
+                } else {
+                    PaneRun<CFigurePane> run(images);
+                    FigureKind(run.pane.m_params) = 0;
+                    FigureItem(run.pane.m_params) = FIG_BRIGHTNESS_MEAN;
+                    run.pane.m_params.output_stack = 0;
+                    if (lead != Lead::None)
+                        run.AddRow(0, true, leadName).m_dots = {Vec2(12000, 14000)};
+                    for (int k = 1; k <= 4; ++k)
+                        run.AddRow(k, true, "b" + std::to_string(k) + ".bmp").m_dots = {
+                            Vec2(12000, 14000)};
+                    values = run.Values(&CFigurePane::OnCalculate, "Frame No.,I_0");
+                }
+                for (int k = 1; k <= 4; ++k)
+                    EXPECT_EQ(values[k], tone.expected) << "row " << k;
+                if (lead != Lead::None)
+                    EXPECT_EQ(values.count(0), 1u);
+            }
+    theProcessParams.average_along_flagellum = 1;
+    theCalcSettings.m_nBrightnessForm = 0;
+    EXPECT_TRUE(ui.messages.empty());
 }

@@ -5,7 +5,12 @@
 #include "image/Dib.h"
 #include "imageview/ZoomViewLogic.h"
 
+#include <algorithm>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 class RecordingZoomHost : public CZoomViewHost {
@@ -74,4 +79,36 @@ inline std::unique_ptr<CDib> ColourImage(int width, int height)
         for (int c = 0; c < 3 * width; ++c)
             image->RowPtr(r)[c] = static_cast<std::uint8_t>((r * 5 + c) & 255);
     return image;
+}
+
+// A 64 x 48 grey still: a bright square (200, rows and columns 5 .. 24) on 40.
+inline std::unique_ptr<CDib> BrightSquareStill()
+{
+    auto still = GreyImage(64, 48, 40);
+    for (int r = 5; r < 25; ++r)
+        std::memset(still->RowPtr(r) + 5, 200, 20);
+    return still;
+}
+
+// The values of a result file's lines after its `header` line: the second column by the first
+// (a row or frame number).
+inline std::map<int, double> ValuesByNumber(const std::string& file, const std::string& header)
+{
+    std::map<int, double> values;
+    std::istringstream text(file);
+    bool body = false;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!body) {
+            body = line == header;
+            continue;
+        }
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream cells(line);
+        double number = 0, value = 0;
+        if (cells >> number >> value)
+            values[static_cast<int>(number)] = value;
+    }
+    return values;
 }
