@@ -778,3 +778,58 @@ TEST_F(FlagellumEndToEnd, AQueueOfColourRowsSaysSoOnceAndStopsWhenStopIsClicked)
     EXPECT_EQ(boxes.texts[1], "トラッキングには不適切な BMP です！\n");
     EXPECT_EQ(Doc().m_bWorkerRunning, 0);
 }
+
+// Base and end points drawn beside the image, then Do Track from the AutoTracking bar: the
+// tracer's "Scanning out of area!" stands alone while the user reads it, and the registration
+// question of the run's end comes only after it was answered with Return.
+TEST_F(FlagellumEndToEnd, ATraceBesideTheImageIsToldAloneAndAsksToRegisterAfter)
+{
+    ASSERT_EQ(GreyImage(64, 48, 40)->SaveByType(dir / "g.bmp", 1, kImageBmp, 1), 1);
+    testsupport::WriteFile(dir / "g.zvh", "data number    number of points\r\n"
+                                          "         1              0 [g.bmp ]\r\n");
+    ASSERT_TRUE(Start({QString::fromStdString((dir / "g.zvh").string())}));
+    Frame().resize(1400, 900);
+    Frame().show();
+    Spin(20);
+    DoubleClickRow(0);
+    ASSERT_TRUE(WaitFor([&] { return RowList()->Logic().m_nLoadedRow == 0; }));
+    ASSERT_EQ(ImageView()->Cilia().Zoom(), 1.0);
+    Trigger(ID_FIG_CBASE);
+    ClickImage(20, 100);
+    ClickImage(30, 110);
+    Trigger(ID_FIG_DEND);
+    ClickImage(40, 150);
+    ASSERT_EQ(Doc().GetFigureList(ID_FIG_CBASE, LAYER_BMP)->size(), 2u);
+    ASSERT_EQ(Doc().GetFigureList(ID_FIG_DEND, LAYER_BMP)->size(), 1u);
+
+    auto shown = [](const char* kind) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits(kind))
+                return true;
+        return false;
+    };
+    QString notice;
+    bool questionWithNotice = true, noticeWithQuestion = true;
+    {
+        ModalScript script;
+        script
+            .Then<QMessageBox>([&](QMessageBox& box) {
+                notice = box.text();
+                // The user reads the notice for a while.
+                WaitFor([&] { return shown("CDialogRegisterBase"); }, 1500);
+                questionWithNotice = shown("CDialogRegisterBase");
+                QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Return);
+            })
+            .Then<CDialogRegisterBase>([&](CDialogRegisterBase& question) {
+                noticeWithQuestion = shown("QMessageBox");
+                question.YesButton()->click();
+            });
+        ClickBarButton("AutoTracking", 32941);
+        ASSERT_TRUE(WaitFor([&] { return script.Pending() == 0 && !Doc().m_bWorkerRunning; }));
+        Spin(50);
+    }
+    EXPECT_EQ(notice, QString::fromUtf8("Scanning out of area!\n\nAdjust the size of tracking box."));
+    EXPECT_FALSE(questionWithNotice);
+    EXPECT_FALSE(noticeWithQuestion);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
