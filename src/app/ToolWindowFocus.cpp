@@ -54,7 +54,10 @@ private:
 
 void KeepFrameKeyboard(QWidget* window)
 {
-    auto* keeper = window->findChild<CKeyboardKeeper*>(QString(), Qt::FindDirectChildrenOnly);
+    CKeyboardKeeper* keeper = nullptr;
+    for (QObject* child : window->children())
+        if ((keeper = dynamic_cast<CKeyboardKeeper*>(child)))
+            break;
     if (!keeper)
         keeper = new CKeyboardKeeper(window);
     keeper->Keep();

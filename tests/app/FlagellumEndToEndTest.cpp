@@ -785,8 +785,9 @@ TEST_F(FlagellumEndToEnd, AQueueOfColourRowsSaysSoOnceAndStopsWhenStopIsClicked)
 TEST_F(FlagellumEndToEnd, ATraceBesideTheImageIsToldAloneAndAsksToRegisterAfter)
 {
     ASSERT_EQ(GreyImage(64, 48, 40)->SaveByType(dir / "g.bmp", 1, kImageBmp, 1), 1);
-    testsupport::WriteFile(dir / "g.zvh", "data number    number of points\r\n"
-                                          "         1              0 [g.bmp ]\r\n");
+    testsupport::WriteFile(dir / "g.zvh",
+                           "data number    number of points\r\n"
+                           "         1              0 [g.bmp ]\r\n");
     ASSERT_TRUE(Start({QString::fromStdString((dir / "g.zvh").string())}));
     Frame().resize(1400, 900);
     Frame().show();
@@ -828,7 +829,8 @@ TEST_F(FlagellumEndToEnd, ATraceBesideTheImageIsToldAloneAndAsksToRegisterAfter)
         ASSERT_TRUE(WaitFor([&] { return script.Pending() == 0 && !Doc().m_bWorkerRunning; }));
         Spin(50);
     }
-    EXPECT_EQ(notice, QString::fromUtf8("Scanning out of area!\n\nAdjust the size of tracking box."));
+    EXPECT_EQ(notice,
+              QString::fromUtf8("Scanning out of area!\n\nAdjust the size of tracking box."));
     EXPECT_FALSE(questionWithNotice);
     EXPECT_FALSE(noticeWithQuestion);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

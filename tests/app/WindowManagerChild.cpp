@@ -27,12 +27,14 @@
 #include "figure/ToolTable.h"
 #include "graph/FigureAnalysis.h"
 #include "imageview/ImageEditController.h"
+#include "imageview/ImageSaver.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/CommandActions.h"
 #include "widgets/ui/FrameServices.h"
 
+#include "imageview/ImageViewTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -40,13 +42,17 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -101,6 +107,17 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 30000)
 void Settle(int ms = 400)
 {
     WaitFor([] { return false; }, ms);
+}
+
+// With ZORVEL_TEST_SHOTS set to a folder, the screen at a stage is kept there as "<name>.png".
+void Shot(const char* name)
+{
+    const char* folder = std::getenv("ZORVEL_TEST_SHOTS");
+    if (!folder || !*folder)
+        return;
+    Settle(300);
+    testsupport::RunTool(
+        {"import", "-window", "root", (fs::path(folder) / (std::string(name) + ".png")).string()});
 }
 
 bool Xdo(const std::vector<std::string>& args)
@@ -228,6 +245,7 @@ bool PressOnFloatingBar(const char* title, const std::vector<std::string>& menuK
     QWidget* button = bar->widgetForAction(bar->ButtonAction(command));
     Click(button);
     SayKeyboard(QStringLiteral("pressed"));
+    Shot(title);
     return true;
 }
 
@@ -292,6 +310,7 @@ void DialogBars()
     Xdo({"key", "End", "7"});
     WaitFor([red] { return red->value() == 7; }, 5000);
     SayKeyboard(QStringLiteral("typed %1").arg(red->value()));
+    Shot("dialog-bars");
     ActivateFrame();
     SayKeyboard(QStringLiteral("frame-clicked"));
 }
@@ -301,15 +320,57 @@ QString ListCommands()
 {
     CCommandActions& actions = Frame()->Actions();
     QStringList states;
-    const std::pair<const char*, int> commands[] = {
-        {"sort", kIdSort}, {"renumber", kIdRenumber}, {"cut", ID_EDIT_CUT},
-        {"paste", ID_EDIT_PASTE}, {"undo", ID_EDIT_UNDO}};
+    const std::pair<const char*, int> commands[] = {{"sort", kIdSort},
+                                                    {"renumber", kIdRenumber},
+                                                    {"cut", ID_EDIT_CUT},
+                                                    {"paste", ID_EDIT_PASTE},
+                                                    {"undo", ID_EDIT_UNDO}};
     for (const auto& [name, id] : commands) {
         actions.Update(id);
-        states << QStringLiteral("%1=%2").arg(QString::fromLatin1(name)).arg(
-            actions.Action(id)->isEnabled() ? 1 : 0);
+        states << QStringLiteral("%1=%2")
+                      .arg(QString::fromLatin1(name))
+                      .arg(actions.Action(id)->isEnabled() ? 1 : 0);
     }
     return states.join(QLatin1Char(' '));
+}
+
+// Answers each message box once it is up and active with Return pressed through the server, and
+// first tells `onBox` of it. A box comes up inside the step that raised it: the answer comes
+// from the event loop the box runs.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(std::function<void(QMessageBox&)> onBox) : m_onBox(std::move(onBox))
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    int Answered() const { return m_answered; }
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (m_busy || !box || box == m_last || !box->isActiveWindow())
+            return;
+        m_busy = true;
+        m_last = box;
+        m_onBox(*box);
+        Xdo({"key", "Return"});
+        ++m_answered;
+        m_busy = false;
+    }
+
+    std::function<void(QMessageBox&)> m_onBox;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+    bool m_busy = false;
+    int m_answered = 0;
+};
+
+QString OneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char('|'));
 }
 
 void RowNumber()
@@ -319,7 +380,9 @@ void RowNumber()
     CZorvelView* list = RowList();
     // A copy first, so that paste and undo have something to do.
     Click(RowCell(3, 1), RowCellCentre(3, 1));
-    Key("ctrl+c");
+    Key("alt+e");
+    Key("c");
+    Say(QStringLiteral("commands-before %1").arg(ListCommands()));
     for (const char* opener : {"F2", "click"}) {
         Click(RowCell(1, 1), RowCellCentre(1, 1));
         if (std::string(opener) == "F2") {
@@ -329,22 +392,23 @@ void RowNumber()
             Settle(QApplication::doubleClickInterval() + 200);
             Click(RowCell(1, 0), RowCellCentre(1, 0));
         }
-        if (!WaitFor([list] { return list->state() == QAbstractItemView::EditingState; },
-                     5000)) {
+        auto editing = [list] {
+            for (QLineEdit* editor : list->viewport()->findChildren<QLineEdit*>())
+                if (editor->isVisible())
+                    return true;
+            return false;
+        };
+        if (!WaitFor(editing, 5000)) {
             Say(QStringLiteral("no-editor %1").arg(QString::fromLatin1(opener)));
             continue;
         }
+        BoxAnswerer answerer([opener](QMessageBox& box) {
+            Say(QStringLiteral("box %1 %2").arg(QString::fromLatin1(opener), OneLine(box.text())));
+        });
         Xdo({"type", "3a"});
         Key("Return");
-        QMessageBox* box = nullptr;
-        WaitFor([&box] {
-            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            return box && box->isActiveWindow();
-        });
-        Say(QStringLiteral("box %1 %2").arg(QString::fromLatin1(opener),
-                                            box ? box->text() : QStringLiteral("none")));
-        Key("Return");
-        WaitFor([] { return !QApplication::activeModalWidget(); });
+        WaitFor(
+            [&answerer] { return answerer.Answered() == 1 && !QApplication::activeModalWidget(); });
         // The window manager activates the frame again.
         WaitFor([] { return Frame()->isActiveWindow(); }, 5000);
         Settle();
@@ -361,11 +425,15 @@ void RowNumber()
 
 void ScanNotice()
 {
-    if (!ActivateFrame())
+    if (!ActivateFrame()) {
+        Say(QStringLiteral("frame-not-active"));
         return;
+    }
     Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
-    if (!WaitFor([] { return LoadedRow() == 0; }))
+    if (!WaitFor([] { return LoadedRow() == 0; })) {
+        Say(QStringLiteral("not-loaded"));
         return;
+    }
     // A scan box mostly off the 64 x 48 image.
     Doc().SetActiveLayer(LAYER_BMP);
     Doc().RegisterFigure(std::make_unique<CBoxProfile>(40, 50, 140, 200, 0x0000ff, 1), 1, 0);
@@ -375,32 +443,20 @@ void ScanNotice()
         return;
     }
     ActivateFrame();
-    QTimer::singleShot(0, [bar] {
-        // Each box as it stands once up: its owner, and its centre against the frame's.
-        for (int n = 0; n < 2; ++n) {
-            QMessageBox* box = nullptr;
-            WaitFor([&box] {
-                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                return box && box->isActiveWindow();
-            });
-            if (!box)
-                return;
-            Settle();
-            const QPoint centre = box->frameGeometry().center();
-            const QPoint frame = Frame()->frameGeometry().center();
-            const QPoint onBar = bar->frameGeometry().center();
-            QString text = box->text();
-            text.replace(QLatin1Char('\n'), QLatin1Char('|'));
-            Say(QStringLiteral("box %1 owner=%2 from-frame-centre=%3 from-bar-centre=%4")
-                    .arg(text, Name(box->parentWidget() ? box->parentWidget()->window() : nullptr))
-                    .arg((centre - frame).manhattanLength())
-                    .arg((centre - onBar).manhattanLength()));
-            Key("Return");
-            WaitFor([box] { return QApplication::activeModalWidget() != box; });
-        }
+    // Each box as it stands once up: its owner, and its centre against the frame's and the
+    // bar's.
+    BoxAnswerer answerer([bar](QMessageBox& box) {
+        Settle();
+        Shot(box.text().startsWith(QStringLiteral("Scanning")) ? "scan-notice" : "scan-invalid");
+        const QPoint centre = box.frameGeometry().center();
+        Say(QStringLiteral("box %1 owner=%2 from-frame-centre=%3 from-bar-centre=%4")
+                .arg(OneLine(box.text()),
+                     Name(box.parentWidget() ? box.parentWidget()->window() : nullptr))
+                .arg((centre - Frame()->frameGeometry().center()).manhattanLength())
+                .arg((centre - bar->frameGeometry().center()).manhattanLength()));
     });
     Click(bar->widgetForAction(bar->ButtonAction(ID_DO_SCAN_DENSITY)));
-    WaitFor([] { return !QApplication::activeModalWidget(); });
+    WaitFor([&answerer] { return answerer.Answered() == 2 && !QApplication::activeModalWidget(); });
 }
 
 void Script(const QString& which)
@@ -445,7 +501,7 @@ int main(int argc, char** argv)
     std::string rows = "data number    number of points\r\n";
     for (int i = 0; i < kRows; ++i) {
         const std::string name = std::string(1, static_cast<char>('a' + i)) + ".bmp";
-        if (!testsupport::WriteBlankBmp(folder / name, 64, 48))
+        if (GreyImage(64, 48, 40)->SaveByType(folder / name, 1, kImageBmp, 1) != 1)
             return 2;
         rows += "         " + std::to_string(i + 1) + "              0 [" + name + " ]\r\n";
     }

@@ -515,11 +515,11 @@ ScriptFacts RunScript(const std::string& which)
     return facts;
 }
 
-#define REQUIRE_X_TOOLS()          \
-    do {                           \
-        REQUIRE_TOOL("Xvfb");      \
-        REQUIRE_TOOL("openbox");   \
-        REQUIRE_TOOL("xdotool");   \
+#define REQUIRE_X_TOOLS()        \
+    do {                         \
+        REQUIRE_TOOL("Xvfb");    \
+        REQUIRE_TOOL("openbox"); \
+        REQUIRE_TOOL("xdotool"); \
     } while (0)
 
 }  // namespace
@@ -591,7 +591,10 @@ TEST(WindowManager, MessagesOfAFloatingBarsCommandStandOverTheMainWindow)
         if (line.rfind("box ", 0) == 0)
             boxes.push_back(line);
     ASSERT_EQ(boxes.size(), 2u) << facts;
-    EXPECT_EQ(boxes[0].rfind("box Scanning out of area!||Adjust the size of tracking box. owner=frame", 0), 0u) << facts;
+    EXPECT_EQ(boxes[0].rfind(
+                  "box Scanning out of area!||Adjust the size of tracking box. owner=frame", 0),
+              0u)
+        << facts;
     EXPECT_EQ(boxes[1].rfind("box Input points invalid! owner=frame", 0), 0u) << facts;
     for (const std::string& box : boxes) {
         // Centred on the frame (the window manager's frame around the box aside).
