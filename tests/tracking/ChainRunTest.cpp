@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
@@ -463,13 +465,33 @@ TEST_F(ChainRun, TenThousandQueuedRowsWithoutStartPointsAreSkippedOneByOne)
 // the user-interface thread's queue while it is up, as a modal box's loop does.
 TEST_F(ChainRun, TheOutOfAreaNoticeIsAnsweredBeforeTheRunEnds)
 {
+    // The posts wait in a queue of their own, taken one at a time, so that a box shown by one
+    // of them still finds the others queued.
     struct LoopingBoxes : platform::RecordingUi {
+        std::mutex mutex;
+        std::deque<std::function<void()>> queue;
         std::atomic<int> posts{0};
         std::function<void()> whileUp;
         void Post(std::function<void()> call) override
         {
-            RecordingUi::Post(std::move(call));
+            {
+                std::lock_guard lock(mutex);
+                queue.push_back(std::move(call));
+            }
             ++posts;
+        }
+        bool RunOne()
+        {
+            std::function<void()> call;
+            {
+                std::lock_guard lock(mutex);
+                if (queue.empty())
+                    return false;
+                call = std::move(queue.front());
+                queue.pop_front();
+            }
+            call();
+            return true;
         }
         platform::Answer MessageBox(std::string_view text, std::string_view caption,
                                     platform::Icon icon, platform::Buttons buttons) override
@@ -478,13 +500,13 @@ TEST_F(ChainRun, TheOutOfAreaNoticeIsAnsweredBeforeTheRunEnds)
             // what is queued.
             for (int i = 0; i < 200000 && posts < 2; ++i)
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
-            RunPosted();
+            while (RunOne()) {
+            }
             if (whileUp)
                 whileUp();
             return RecordingUi::MessageBox(text, caption, icon, buttons);
         }
     } boxes;
-    boxes.queuePosts = true;
     platform::UiHandler* previous = platform::SetUiHandler(&boxes);
     // Two base points and the end point to the right of the 220 x 120 image.
     Add(ID_FIG_CBASE, 60.0, 300.0);
@@ -498,7 +520,7 @@ TEST_F(ChainRun, TheOutOfAreaNoticeIsAnsweredBeforeTheRunEnds)
     };
     ASSERT_EQ(StartChainTracing(doc, extras, image.get(), settings), ChainStart::Started);
     for (int i = 0; i < 200000 && log.messages.empty(); ++i)
-        if (boxes.RunPosted() == 0)
+        if (!boxes.RunOne())
             std::this_thread::sleep_for(std::chrono::microseconds(100));
     platform::SetUiHandler(previous);
     ASSERT_EQ(boxes.messages.size(), 1u);
