@@ -473,19 +473,8 @@ void Script(const QString& which)
     else if (which == QLatin1String("scan-notice"))
         ScanNotice();
     Say(QStringLiteral("end"));
-    // Closed without a question: nothing of the document is kept.
-    Doc().SetModifiedFlag(0);
-    QTimer::singleShot(0, [] {
-        auto* answer = new QTimer(qApp);
-        answer->setInterval(20);
-        QObject::connect(answer, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                if (QAbstractButton* no = box->button(QMessageBox::No))
-                    no->click();
-        });
-        answer->start();
-        Frame()->close();
-    });
+    // Out of the event loop without the close's questions: nothing of the document is kept.
+    QCoreApplication::exit(0);
 }
 
 }  // namespace
