@@ -15,6 +15,9 @@
 //                       on the selected label), Return, the message answered with Return, Down
 //       "scan-notice"   "Do Scan Density" pressed on the floating "Diagnosis" bar with a scan
 //                       box mostly off the image; both messages answered with Return
+//       "chain-notice"  a row loaded, "AutoTracking" floated from 表示, C-Base clicked twice and
+//                       D-End once beside the image, Do Track pressed on the bar; the notice
+//                       read for a while, then every box answered with Return
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
@@ -23,11 +26,13 @@
 #include "app/ZorvelApp.h"
 #include "app/ZorvelMain.h"
 #include "document/ZorvelDoc.h"
+#include "document/ui/DialogRegister.h"
 #include "figure/Box.h"
 #include "figure/ToolTable.h"
 #include "graph/FigureAnalysis.h"
 #include "imageview/ImageEditController.h"
 #include "imageview/ImageSaver.h"
+#include "imageview/ui/CiliaView.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
@@ -40,10 +45,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSlider>
@@ -66,6 +74,8 @@ constexpr int kRows = 4;
 // The row list's sort and renumber commands.
 constexpr int kIdSort = 32798;
 constexpr int kIdRenumber = 32789;
+// The AutoTracking bar's Do Track.
+constexpr int kIdDoTrack = 32941;
 
 void Say(const QString& line)
 {
@@ -459,6 +469,150 @@ void ScanNotice()
     WaitFor([&answerer] { return answerer.Answered() == 2 && !QApplication::activeModalWidget(); });
 }
 
+// A click at an image point (row, column) of the image view.
+bool ClickImage(double row, double column)
+{
+    auto* view = qobject_cast<CCiliaView*>(Frame()->View(FrameView::ImageView));
+    if (!view)
+        return false;
+    const double z = view->Cilia().Zoom();
+    const double shift = z > 1.0 ? 0.5 : 0.0;
+    const QPoint at(static_cast<int>((column + shift) * z) - view->horizontalScrollBar()->value(),
+                    static_cast<int>((row + shift) * z) - view->verticalScrollBar()->value());
+    return Click(view->viewport(), at);
+}
+
+// The text a row list's cell shows under a column's heading.
+QString RowCellText(int item, const QString& heading)
+{
+    QAbstractItemModel* model = RowList()->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->headerData(column, Qt::Horizontal).toString() == heading)
+            return model->index(item, column).data().toString();
+    return QStringLiteral("<no column>");
+}
+
+template <class T>
+T* ShownWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<T*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// The boxes of a chain run, each answered with Return through the server once it is up and
+// active; the tracer's notice only after the user has read it for a while. Screenshots aside,
+// nothing here runs the event loop: what the boxes let through is what the user gets.
+class ChainRunBoxes {
+public:
+    ChainRunBoxes()
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    int Answered() const { return static_cast<int>(m_order.size()); }
+    QString Order() const { return m_order.join(QLatin1Char(' ')); }
+    bool QuestionWithNotice() const { return m_together; }
+    QString Notice() const { return m_notice; }
+
+private:
+    void Poll()
+    {
+        if (ShownWindow<QMessageBox>() && ShownWindow<CDialogRegisterBase>())
+            m_together = true;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || !modal->isActiveWindow())
+            return;
+        QString name;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (m_reading != box) {
+                m_reading = box;
+                m_readSince.start();
+                m_notice =
+                    QStringLiteral("%1 owner=%2")
+                        .arg(OneLine(box->text()),
+                             Name(box->parentWidget() ? box->parentWidget()->window() : nullptr));
+                Shot("chain-notice");
+            }
+            if (m_readSince.elapsed() < 1500)
+                return;
+            name = QStringLiteral("notice");
+        } else if (qobject_cast<CDialogRegisterBase*>(modal)) {
+            Shot("chain-question");
+            name = QStringLiteral("question");
+        } else {
+            name = QString::fromLatin1(modal->metaObject()->className());
+        }
+        m_last = modal;
+        m_order << name;
+        Xdo({"key", "Return"});
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    QPointer<QMessageBox> m_reading;
+    QElapsedTimer m_readSince;
+    QString m_notice;
+    QStringList m_order;
+    bool m_together = false;
+};
+
+void ChainNotice()
+{
+    if (!ActivateFrame()) {
+        Say(QStringLiteral("frame-not-active"));
+        return;
+    }
+    Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
+    if (!WaitFor([] { return LoadedRow() == 0; })) {
+        Say(QStringLiteral("not-loaded"));
+        return;
+    }
+    CZorvelToolBar* bar = Frame()->Bar("AutoTracking");
+    if (!FromViewMenu({"r", "Return"}, bar)) {
+        Say(QStringLiteral("not-shown AutoTracking"));
+        return;
+    }
+    ActivateFrame();
+    // Beside the 64 x 48 image, below it and to its right.
+    Click(bar->widgetForAction(bar->ButtonAction(ID_FIG_CBASE)));
+    ClickImage(100, 20);
+    ClickImage(110, 30);
+    Click(bar->widgetForAction(bar->ButtonAction(ID_FIG_DEND)));
+    ClickImage(60, 100);
+    auto count = [](int kind) {
+        const CFigureList* list = Doc().GetFigureList(kind, LAYER_BMP);
+        return list ? static_cast<int>(list->size()) : 0;
+    };
+    Say(QStringLiteral("drawn base=%1 end=%2").arg(count(ID_FIG_CBASE)).arg(count(ID_FIG_DEND)));
+    // The bar's buttons follow at the idle pass, which comes once the loop waits for events.
+    QWidget* doTrack = bar->widgetForAction(bar->ButtonAction(kIdDoTrack));
+    WaitFor([doTrack] {
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
+        return doTrack->isEnabled();
+    });
+    Shot("chain-drawn");
+    ChainRunBoxes boxes;
+    Click(doTrack);
+    WaitFor([&boxes] {
+        return boxes.Answered() >= 3 && !QApplication::activeModalWidget() &&
+               !Doc().m_bWorkerRunning;
+    });
+    Settle();
+    Say(QStringLiteral("notice %1").arg(boxes.Notice()));
+    Say(QStringLiteral("together %1").arg(boxes.QuestionWithNotice() ? 1 : 0));
+    Say(QStringLiteral("order %1").arg(boxes.Order()));
+    // The title marks the point file changed: "Point [rows.zvh](*)".
+    const QRegularExpression pointMark(QStringLiteral("Point \\[[^\\]]*\\](\\(.\\))"));
+    Say(QStringLiteral("registered 元=%1 先端=%2 point=%3")
+            .arg(RowCellText(0, QStringLiteral("元")), RowCellText(0, QStringLiteral("先端")),
+                 pointMark.match(Frame()->windowTitle()).captured(1)));
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -472,6 +626,8 @@ void Script(const QString& which)
         RowNumber();
     else if (which == QLatin1String("scan-notice"))
         ScanNotice();
+    else if (which == QLatin1String("chain-notice"))
+        ChainNotice();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

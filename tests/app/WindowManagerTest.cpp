@@ -603,3 +603,19 @@ TEST(WindowManager, MessagesOfAFloatingBarsCommandStandOverTheMainWindow)
         EXPECT_LT(std::stoi(box.substr(at + 18)), 60) << box;
     }
 }
+
+// Base and end points drawn beside the image, then Do Track on the floating AutoTracking bar:
+// the tracer's "Scanning out of area!" stands alone over the main window while the user reads
+// it, and the registration questions come only once it is answered; their Return registers.
+TEST(WindowManager, ATraceBesideTheImageIsToldAloneAndAsksToRegisterAfter)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("chain-notice");
+    EXPECT_EQ(facts.Value("drawn"), "base=2 end=1") << facts;
+    EXPECT_EQ(facts.Value("notice"),
+              "Scanning out of area!||Adjust the size of tracking box. owner=frame")
+        << facts;
+    EXPECT_EQ(facts.Value("together"), "0") << facts;
+    EXPECT_EQ(facts.Value("order"), "notice question question") << facts;
+    EXPECT_EQ(facts.Value("registered"), "元=2 先端=1 point=(*)") << facts;
+}
