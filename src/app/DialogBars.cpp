@@ -1,5 +1,7 @@
 #include "app/DialogBars.h"
 
+#include "app/ToolWindowFocus.h"
+
 #include "figure/ToolTable.h"
 #include "widgets/ui/ToolIcons.h"
 
@@ -203,6 +205,14 @@ void CCursorEdit::focusInEvent(QFocusEvent* event)
     emit focused();
 }
 
+void CCursorEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    // An active window gave the edit the focus before the press came.
+    if (!isActiveWindow() && (focusPolicy() & Qt::ClickFocus))
+        emit focused();
+}
+
 void CCursorEdit::paintEvent(QPaintEvent* event)
 {
     if (!m_fill.isValid()) {
@@ -236,6 +246,12 @@ void CDialogBar::PlaceInside(int dx, int dy)
         const QSize size = frameGeometry().size().expandedTo(sizeHint());
         move(s.width() - size.width() - dx, s.height() - size.height() - dy);
     }
+}
+
+void CDialogBar::showEvent(QShowEvent* event)
+{
+    KeepFrameKeyboard(this);
+    QWidget::showEvent(event);
 }
 
 void CDialogBar::closeEvent(QCloseEvent* event)

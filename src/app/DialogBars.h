@@ -39,11 +39,13 @@ public:
     static QCursor PaletteCursor();
 
 signals:
-    // The edit took the input focus.
+    // The edit took the input focus, or was pressed in a window without the keyboard.
     void focused();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // A press in a window that leaves the keyboard where it is enters the edit all the same.
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -64,6 +66,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     int m_id;

@@ -1,5 +1,8 @@
 #include "app/QtUiHandler.h"
 
+#include "app/MainFrame.h"
+#include "app/ZorvelApp.h"
+
 #include <QApplication>
 #include <QMetaObject>
 
@@ -72,8 +75,23 @@ Answer QtUiHandler::MessageBox(std::string_view text, std::string_view caption, 
         body.chop(1);
     QMessageBox box(ToQtIcon(icon),
                     QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), body,
-                    ToQtButtons(buttons), QApplication::activeWindow());
+                    ToQtButtons(buttons), BoxOwner());
     return FromQtButton(box.exec());
+}
+
+QWidget* QtUiHandler::BoxOwner()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    QWidget* owner = QApplication::activeWindow();
+    // A bar never owns a box: the box would stand over the bar, wherever it floats.
+    while (owner && owner->windowType() == Qt::Tool && owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    if (!owner)
+        if (CZorvelApp* app = CZorvelApp::Instance(); app && app->MainFrame())
+            if (app->MainFrame()->isVisible())
+                owner = app->MainFrame();
+    return owner;
 }
 
 void QtUiHandler::Beep(int)

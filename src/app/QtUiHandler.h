@@ -23,6 +23,10 @@ public:
     static QMessageBox::Icon ToQtIcon(platform::Icon icon);
     static QMessageBox::StandardButtons ToQtButtons(platform::Buttons buttons);
     static platform::Answer FromQtButton(int button);
+    // The window a message box belongs to and stands over: a modal dialog that is up, else the
+    // active window, where a floating tool window (a bar) stands for the window it belongs to;
+    // with none active, the main window while it is shown.
+    static QWidget* BoxOwner();
 
 private:
     StatusSink m_statusSink;

@@ -1,5 +1,7 @@
 #include "app/ToolBars.h"
 
+#include "app/ToolWindowFocus.h"
+
 #include "document/PointDocument.h"
 #include "document/ZorvelDoc.h"
 #include "figure/ToolTable.h"
@@ -137,6 +139,7 @@ void CZorvelToolBar::showEvent(QShowEvent* event)
             frame->winId();
             windowHandle()->setTransientParent(frame->windowHandle());
         }
+        KeepFrameKeyboard(this);
     }
     QToolBar::showEvent(event);
 }

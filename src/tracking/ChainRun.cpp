@@ -285,6 +285,17 @@ CChainTracking::CChainTracking(CZorvelDoc& doc, CShellDocExtras& extras, Host ho
 
 void CChainTracking::OnChainPost(const ChainPost& post)
 {
+    // The tracer's notice is answered before anything after it: the run's end (its report and
+    // the registration question) never comes while the notice is still up.
+    if (m_bNoticeOpen) {
+        m_waiting.push_back(post);
+        return;
+    }
+    Dispatch(post);
+}
+
+void CChainTracking::Dispatch(const ChainPost& post)
+{
     switch (post.message) {
         case ChainMessage::Hit:
             OnChainHit(post.Point());
@@ -339,7 +350,14 @@ void ShowTrackingNotice(const CShellDocExtras& extras, TrackingNotice notice)
 void CChainTracking::OnChainNotice(TrackingNotice notice)
 {
     // The worker never shows a message itself.
+    m_bNoticeOpen = true;
     ShowTrackingNotice(m_extras, notice);
+    m_bNoticeOpen = false;
+    while (!m_bNoticeOpen && !m_waiting.empty()) {
+        const ChainPost next = m_waiting.front();
+        m_waiting.pop_front();
+        Dispatch(next);
+    }
 }
 
 void CChainTracking::OnChainDone()

@@ -13,6 +13,7 @@
 #include "tracking/ChainTracer.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -139,6 +140,7 @@ public:
     const ChainRunStats& LastStats() const { return m_stats; }
 
 private:
+    void Dispatch(const ChainPost& post);
     void AddPoint(Vec2 point, bool miss);
 
     CZorvelDoc& m_doc;
@@ -146,4 +148,8 @@ private:
     Host m_host;
     ChainRunStats m_stats;
     CElement* m_last = nullptr;
+    // A notice's box is up: the posts that come meanwhile (its loop would run them) wait for
+    // its answer, in their order.
+    bool m_bNoticeOpen = false;
+    std::deque<ChainPost> m_waiting;
 };

@@ -37,7 +37,11 @@ struct AppFixture : ::testing::Test {
         return o;
     }
 
-    // Starts the application; the recorder goes in after the application's own handler.
+    // Starts the application; the recorder goes in after the application's own handler. The
+    // recorder runs a posted call at once on the thread that posts it: a test that starts the
+    // chain-tracing worker switches `ui->queuePosts` on and runs the calls (RunPosted), or
+    // installs the application's own poster, or the worker would run the window's side of the
+    // run and join itself.
     bool Start(const QStringList& arguments = {}, StartOptions options = {},
                bool useOptions = false)
     {

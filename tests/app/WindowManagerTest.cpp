@@ -447,3 +447,175 @@ TEST(WindowManager, PalettesShownFromTheViewMenuComeBackWhereTheyStood)
         }
     }
 }
+
+namespace {
+
+// The facts a script of tests/app/WindowManagerChild.cpp printed, one a line.
+struct ScriptFacts {
+    bool ended = false;
+    std::vector<std::string> lines;
+
+    // The rest of the first line starting with `key` and a blank; "<none>" when none does.
+    std::string Value(const std::string& key) const
+    {
+        for (const std::string& line : lines)
+            if (line.rfind(key + " ", 0) == 0)
+                return line.substr(key.size() + 1);
+        return "<none>";
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ScriptFacts& facts)
+{
+    for (const std::string& line : facts.lines)
+        out << "\n  " << line;
+    return out;
+}
+
+// A user's script run in the program on a screen of its own with openbox.
+ScriptFacts RunScript(const std::string& which)
+{
+    ScriptFacts facts;
+    testsupport::TempDir home;
+    VirtualDisplay display(QStringLiteral("1600x1000x24"));
+    if (display.Name().empty()) {
+        ADD_FAILURE() << display.Errors();
+        return facts;
+    }
+    XScreen screen(display.Name());
+    WindowManager openbox(display, home.Path());
+    if (!WaitUntil([&] { return screen.HasWindowManager(); })) {
+        ADD_FAILURE() << "openbox did not start";
+        return facts;
+    }
+    const fs::path folder = home / "work";
+    fs::create_directories(folder);
+    Child child;
+    QProcess& p = child.Process();
+    QProcessEnvironment env = ProgramEnvironment(display.Name(), home.Path());
+    QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!leaks.isEmpty())
+        leaks += QLatin1Char(':');
+    env.insert(
+        QStringLiteral("LSAN_OPTIONS"),
+        leaks + QStringLiteral("print_suppressions=0:suppressions=" ZORVEL_LEAK_SUPPRESSIONS));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (const int cpu = ProgramProcessor(); cpu >= 0)
+        PinTo(p, cpu);
+    p.start(QStringLiteral(ZORVEL_WM_CHILD),
+            {QString::fromStdString(which), QString::fromStdString(folder.string())});
+    const bool finished = p.waitForFinished(4 * kTimeoutMs);
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            facts.lines.push_back(line.toStdString());
+    facts.ended = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+                  std::find(facts.lines.begin(), facts.lines.end(), "end") != facts.lines.end();
+    EXPECT_TRUE(facts.ended) << "the script did not run to its end:" << facts;
+    return facts;
+}
+
+#define REQUIRE_X_TOOLS()        \
+    do {                         \
+        REQUIRE_TOOL("Xvfb");    \
+        REQUIRE_TOOL("openbox"); \
+        REQUIRE_TOOL("xdotool"); \
+    } while (0)
+
+}  // namespace
+
+// A row loaded, another clicked in the row list, a drawing bar floated from 表示: a press on
+// its button leaves the frame active and puts the keyboard in the image view, whose keys then
+// act (Z loads the row below; Esc stops the movie the press started).
+TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
+{
+    REQUIRE_X_TOOLS();
+    const struct {
+        const char* script;
+        const char* after;  // the fact the keys' effect gives
+        const char* expected;
+    } cases[] = {
+        {"draw-bar", "loaded", "0 -> 1"},
+        {"movie-bar", "after-escape", "running 0 loaded 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ScriptFacts facts = RunScript(c.script);
+        EXPECT_EQ(facts.Value("shown"), "active=frame focus=row-list") << facts;
+        EXPECT_EQ(facts.Value("pressed"), "active=frame focus=image-view") << facts;
+        EXPECT_EQ(facts.Value(c.after), c.expected) << facts;
+    }
+}
+
+// Presses on the controls of the floating dialog bars leave the frame active and the keyboard
+// in the row list; a click into a colour field takes the keyboard for the typing, and a click on
+// the frame gives it back.
+TEST(WindowManager, APressOnAFloatingDialogBarLeavesTheKeysWhereTheyWere)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("dialog-bars");
+    for (const char* control : {"speed-slider", "layer-button", "kind-list", "rgb-button"})
+        EXPECT_EQ(facts.Value(std::string("pressed ") + control), "active=frame focus=row-list")
+            << control << facts;
+    const std::string typed = facts.Value("typed 7");
+    EXPECT_EQ(typed.rfind("active=Image Tool Upper focus=", 0), 0u) << facts;
+    EXPECT_EQ(facts.Value("frame-clicked"), "active=frame focus=row-list") << facts;
+}
+
+// "3a" refused in the row list's number editor, opened with F2 and by a click on the selected
+// label: once the message is answered with Return, the list has the keyboard again (Down moves
+// its selection) and its commands are there.
+TEST(WindowManager, ARefusedRowNumberGivesTheKeysBackToTheRowList)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("row-number");
+    for (const std::string opener : {"F2", "click"}) {
+        SCOPED_TRACE(opener);
+        EXPECT_EQ(facts.Value("box " + opener), "整数値を入力して下さい") << facts;
+        EXPECT_EQ(facts.Value("refused " + opener), "active=frame focus=row-list") << facts;
+        EXPECT_EQ(facts.Value("commands " + opener), "sort=1 renumber=1 cut=1 paste=1 undo=1")
+            << facts;
+        EXPECT_EQ(facts.Value("down " + opener), "selected 2") << facts;
+    }
+    EXPECT_EQ(facts.Value("number"), "2") << facts;
+}
+
+// The notices of a scan started from a floating bar belong to the main window and stand over
+// it, not over the bar at the screen's top left.
+TEST(WindowManager, MessagesOfAFloatingBarsCommandStandOverTheMainWindow)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("scan-notice");
+    std::vector<std::string> boxes;
+    for (const std::string& line : facts.lines)
+        if (line.rfind("box ", 0) == 0)
+            boxes.push_back(line);
+    ASSERT_EQ(boxes.size(), 2u) << facts;
+    EXPECT_EQ(boxes[0].rfind(
+                  "box Scanning out of area!||Adjust the size of tracking box. owner=frame", 0),
+              0u)
+        << facts;
+    EXPECT_EQ(boxes[1].rfind("box Input points invalid! owner=frame", 0), 0u) << facts;
+    for (const std::string& box : boxes) {
+        // Centred on the frame (the window manager's frame around the box aside).
+        const auto at = box.find("from-frame-centre=");
+        ASSERT_NE(at, std::string::npos) << box;
+        EXPECT_LT(std::stoi(box.substr(at + 18)), 60) << box;
+    }
+}
+
+// Base and end points drawn beside the image, then Do Track on the floating AutoTracking bar:
+// the tracer's "Scanning out of area!" stands alone over the main window while the user reads
+// it, and the registration questions come only once it is answered; their Return registers.
+TEST(WindowManager, ATraceBesideTheImageIsToldAloneAndAsksToRegisterAfter)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("chain-notice");
+    EXPECT_EQ(facts.Value("drawn"), "base=2 end=1") << facts;
+    EXPECT_EQ(facts.Value("notice"),
+              "Scanning out of area!||Adjust the size of tracking box. owner=frame")
+        << facts;
+    EXPECT_EQ(facts.Value("together"), "0") << facts;
+    EXPECT_EQ(facts.Value("order"), "notice question question") << facts;
+    EXPECT_EQ(facts.Value("registered"), "元=2 先端=1 point=(*)") << facts;
+}

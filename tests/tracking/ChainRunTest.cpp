@@ -14,7 +14,10 @@
 #include "shell/ShellDoc.h"
 #include "tracking/ChainRun.h"
 
+#include <atomic>
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <thread>
@@ -455,4 +458,77 @@ TEST_F(ChainRun, TenThousandQueuedRowsWithoutStartPointsAreSkippedOneByOne)
     EXPECT_EQ(extras.queueRunFlag, 0);
     EXPECT_EQ(doc.m_bWorkerRunning, 0);
     EXPECT_EQ(extras.chainWorker, nullptr);
+}
+
+// A chain started beside the image: the tracer's notice is answered before anything of the
+// run's end (its report, the registration of the traced kinds), although the notice's box runs
+// the user-interface thread's queue while it is up, as a modal box's loop does.
+TEST_F(ChainRun, TheOutOfAreaNoticeIsAnsweredBeforeTheRunEnds)
+{
+    // The posts wait in a queue of their own, taken one at a time, so that a box shown by one
+    // of them still finds the others queued.
+    struct LoopingBoxes : platform::RecordingUi {
+        std::mutex mutex;
+        std::deque<std::function<void()>> queue;
+        std::atomic<int> posts{0};
+        std::function<void()> whileUp;
+        void Post(std::function<void()> call) override
+        {
+            {
+                std::lock_guard lock(mutex);
+                queue.push_back(std::move(call));
+            }
+            ++posts;
+        }
+        bool RunOne()
+        {
+            std::function<void()> call;
+            {
+                std::lock_guard lock(mutex);
+                if (queue.empty())
+                    return false;
+                call = std::move(queue.front());
+                queue.pop_front();
+            }
+            call();
+            return true;
+        }
+        platform::Answer MessageBox(std::string_view text, std::string_view caption,
+                                    platform::Icon icon, platform::Buttons buttons) override
+        {
+            // The worker's two posts, the notice and the run's end, are in; the box's loop runs
+            // what is queued.
+            for (int i = 0; i < 200000 && posts < 2; ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            while (RunOne()) {
+            }
+            if (whileUp)
+                whileUp();
+            return RecordingUi::MessageBox(text, caption, icon, buttons);
+        }
+    } boxes;
+    platform::UiHandler* previous = platform::SetUiHandler(&boxes);
+    // Two base points and the end point to the right of the 220 x 120 image.
+    Add(ID_FIG_CBASE, 60.0, 300.0);
+    Add(ID_FIG_CBASE, 60.0, 320.0);
+    Add(ID_FIG_DEND, 60.0, 400.0);
+    std::size_t reportsWhileUp = 99;
+    int registrationsWhileUp = 99;
+    boxes.whileUp = [&] {
+        reportsWhileUp = log.messages.size();
+        registrationsWhileUp = registrations;
+    };
+    ASSERT_EQ(StartChainTracing(doc, extras, image.get(), settings), ChainStart::Started);
+    for (int i = 0; i < 200000 && log.messages.empty(); ++i)
+        if (!boxes.RunOne())
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    platform::SetUiHandler(previous);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].text,
+              "Scanning out of area!\n\nAdjust the size of tracking box.\n");
+    EXPECT_EQ(reportsWhileUp, 0u);
+    EXPECT_EQ(registrationsWhileUp, 0);
+    EXPECT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(registrations, 1);
+    EXPECT_EQ(doc.m_bWorkerRunning, 0);
 }

@@ -180,6 +180,18 @@ bool CListViewEx::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     return true;
 }
 
+void CListViewEx::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // The view gives the keyboard back only when the editor holds it now; a box that refused
+    // the entry holds it (or, closed, has left the window without any) until its window
+    // manager activates the frame again. Left by a click elsewhere, the keyboard stays there.
+    const QWidget* keys = window()->focusWidget();
+    const bool editorHadKeys = !keys || keys == editor || (editor && editor->isAncestorOf(keys));
+    QTableView::closeEditor(editor, hint);
+    if (editorHadKeys && focusPolicy() != Qt::NoFocus && !hasFocus())
+        setFocus(Qt::OtherFocusReason);
+}
+
 void CListViewEx::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     QScrollBar* sideways = horizontalScrollBar();

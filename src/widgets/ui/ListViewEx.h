@@ -8,7 +8,9 @@
 //
 // The list moves from row to row: a click, a double click and the keys that move the focus
 // (Up, Down, Page Up, Page Down, Home, End) scroll it up or down only, never sideways; Left and
-// Right scroll it sideways, and a label's editor is scrolled into view when it opens.
+// Right scroll it sideways, and a label's editor is scrolled into view when it opens. The
+// keyboard comes back to the list when the editor closes, also after a message that refused
+// the entry took it meanwhile.
 //
 // CListViewEx is the base of the row list and the file lists; CListCtrlEx is the list that
 // sits on dialogs and bars.
@@ -81,6 +83,7 @@ public:
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void timerEvent(QTimerEvent* event) override;

@@ -1,0 +1,667 @@
+// The program exactly as main() starts it, on the X server and window manager of the test that
+// runs it (WindowManagerTest.cpp), with a script of a user's steps: every click and key goes
+// through the server (xdotool), so the window manager and the platform handle it as they handle
+// a user's. Only what a step needs beforehand (rows, a figure, the playback speed) is set up
+// directly.
+//
+//   wm_child <case> <folder>
+//
+// case: "draw-bar"      a row loaded, another clicked, "Draw tools" floated from 表示, Line
+//                       pressed on it, then Z
+//       "movie-bar"     the same with "Oscon tools": Movie pressed at the slowest speed, then Esc
+//       "dialog-bars"   presses on the controls of "Zoom & Speed", "Image Tool Lower" and "Image
+//                       Tool Upper", then a click into a colour field of the latter and a digit
+//       "row-number"    "3a" typed into a row's number editor (opened with F2, then by a click
+//                       on the selected label), Return, the message answered with Return, Down
+//       "scan-notice"   "Do Scan Density" pressed on the floating "Diagnosis" bar with a scan
+//                       box mostly off the image; both messages answered with Return
+//       "chain-notice"  a row loaded, "AutoTracking" floated from 表示, C-Base clicked twice and
+//                       D-End once beside the image, Do Track pressed on the bar; the notice
+//                       read for a while, then every box answered with Return
+// It prints what the test checks, one fact a line, and "end" when the script has run.
+
+#include "app/DialogBars.h"
+#include "app/MainFrame.h"
+#include "app/ToolBars.h"
+#include "app/ZorvelApp.h"
+#include "app/ZorvelMain.h"
+#include "document/ZorvelDoc.h"
+#include "document/ui/DialogRegister.h"
+#include "figure/Box.h"
+#include "figure/ToolTable.h"
+#include "graph/FigureAnalysis.h"
+#include "imageview/ImageEditController.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/ui/CiliaView.h"
+#include "rowlist/RowListLogic.h"
+#include "rowlist/ui/ZorvelView.h"
+#include "shell/CommandIds.h"
+#include "widgets/ui/CommandActions.h"
+#include "widgets/ui/FrameServices.h"
+
+#include "imageview/ImageViewTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kRows = 4;
+// The row list's sort and renumber commands.
+constexpr int kIdSort = 32798;
+constexpr int kIdRenumber = 32789;
+// The AutoTracking bar's Do Track.
+constexpr int kIdDoTrack = 32941;
+
+void Say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+CMainFrame* Frame()
+{
+    CZorvelApp* app = CZorvelApp::Instance();
+    return app ? app->MainFrame() : nullptr;
+}
+
+CZorvelView* RowList()
+{
+    return qobject_cast<CZorvelView*>(Frame()->View(FrameView::RowList));
+}
+
+CZorvelDoc& Doc()
+{
+    return *CZorvelApp::Instance()->Document();
+}
+
+// Runs the event loop until the condition holds (a sanitizer build on a busy machine is slow;
+// the conditions are polled, so a quick one does not wait the time out).
+bool WaitFor(const std::function<bool()>& condition, int ms = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Lets what the server and the window manager do after a step reach the program.
+void Settle(int ms = 400)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+// With ZORVEL_TEST_SHOTS set to a folder, the screen at a stage is kept there as "<name>.png".
+void Shot(const char* name)
+{
+    const char* folder = std::getenv("ZORVEL_TEST_SHOTS");
+    if (!folder || !*folder)
+        return;
+    Settle(300);
+    testsupport::RunTool(
+        {"import", "-window", "root", (fs::path(folder) / (std::string(name) + ".png")).string()});
+}
+
+bool Xdo(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), args.begin(), args.end());
+    const bool ok = testsupport::RunTool(command).exitCode == 0;
+    if (!ok)
+        Say(QStringLiteral("xdotool-failed"));
+    return ok;
+}
+
+// The left button clicked at a point of a widget (its centre by default), `times` in a row.
+bool Click(QWidget* widget, QPoint at = {}, int times = 1)
+{
+    if (!widget)
+        return false;
+    const QPoint global = widget->mapToGlobal(at.isNull() ? widget->rect().center() : at);
+    const bool ok = Xdo({"mousemove", std::to_string(global.x()), std::to_string(global.y()),
+                         "click", "--repeat", std::to_string(times), "--delay", "80", "1"});
+    Settle();
+    return ok;
+}
+
+bool Key(const std::string& key)
+{
+    const bool ok = Xdo({"key", key});
+    Settle();
+    return ok;
+}
+
+// A window or widget as the test names it.
+QString Name(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("none");
+    if (w == Frame())
+        return QStringLiteral("frame");
+    if (w == RowList())
+        return QStringLiteral("row-list");
+    if (w == Frame()->View(FrameView::ImageView))
+        return QStringLiteral("image-view");
+    if (w->isWindow() && !w->windowTitle().isEmpty())
+        return w->windowTitle();
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+}
+
+// Which window is active and which widget has the keyboard.
+void SayKeyboard(const QString& fact)
+{
+    QWidget* focus = QApplication::focusWidget();
+    // A view's viewport stands for the view.
+    if (focus && focus->parentWidget() &&
+        (focus->parentWidget() == RowList() ||
+         focus->parentWidget() == Frame()->View(FrameView::ImageView)))
+        focus = focus->parentWidget();
+    Say(fact + QStringLiteral(" active=") + Name(QApplication::activeWindow()) +
+        QStringLiteral(" focus=") + Name(focus));
+}
+
+// A click on the status bar's message pane: the frame becomes the active window, the keyboard
+// stays with the frame's widget that had it.
+bool ActivateFrame()
+{
+    auto* pane = Frame()->statusBar()->findChild<QLabel*>(QStringLiteral("MessagePane"));
+    Click(pane, {20, pane ? pane->height() / 2 : 0});
+    return WaitFor([] { return Frame()->isActiveWindow(); });
+}
+
+QWidget* RowCell(int item, int visualColumn)
+{
+    CZorvelView* list = RowList();
+    const QModelIndex index =
+        list->model()->index(item, list->horizontalHeader()->logicalIndex(visualColumn));
+    list->scrollTo(index);
+    return list->viewport();
+}
+
+QPoint RowCellCentre(int item, int visualColumn)
+{
+    CZorvelView* list = RowList();
+    return list
+        ->visualRect(
+            list->model()->index(item, list->horizontalHeader()->logicalIndex(visualColumn)))
+        .center();
+}
+
+int LoadedRow()
+{
+    return RowList()->Logic().m_nLoadedRow;
+}
+
+// A row loaded with a double click, then another row clicked: the keyboard is in the row list.
+bool LoadRowThenClickAnother()
+{
+    if (!ActivateFrame())
+        return false;
+    Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
+    if (!WaitFor([] { return LoadedRow() == 0; }))
+        return false;
+    Click(RowCell(2, 1), RowCellCentre(2, 1));
+    return WaitFor([] { return RowList()->hasFocus(); });
+}
+
+// The 表示 menu by its key, then the item's keys.
+bool FromViewMenu(const std::vector<std::string>& keys, CZorvelToolBar* bar)
+{
+    Key("alt+v");
+    for (const std::string& key : keys)
+        Key(key);
+    return WaitFor([bar] { return bar->isVisible() && bar->isWindow(); });
+}
+
+// Presses a button of a floating bar shown from 表示 and says where the keyboard is.
+bool PressOnFloatingBar(const char* title, const std::vector<std::string>& menuKeys, int command)
+{
+    CZorvelToolBar* bar = Frame()->Bar(title);
+    if (!FromViewMenu(menuKeys, bar)) {
+        Say(QStringLiteral("not-shown ") + QString::fromUtf8(title));
+        return false;
+    }
+    Settle();
+    SayKeyboard(QStringLiteral("shown"));
+    QWidget* button = bar->widgetForAction(bar->ButtonAction(command));
+    Click(button);
+    SayKeyboard(QStringLiteral("pressed"));
+    Shot(title);
+    return true;
+}
+
+void DrawBar()
+{
+    if (!LoadRowThenClickAnother())
+        return;
+    if (!PressOnFloatingBar("Draw tools", {"d", "d", "Return"}, ID_FIG_LINE))
+        return;
+    Say(QStringLiteral("tool %1").arg(
+        Frame()->Bar("Draw tools")->ButtonAction(ID_FIG_LINE)->isChecked() ? "line" : "other"));
+    const int before = LoadedRow();
+    Key("z");
+    WaitFor([before] { return LoadedRow() != before; }, 5000);
+    Say(QStringLiteral("loaded %1 -> %2").arg(before).arg(LoadedRow()));
+}
+
+void MovieBar()
+{
+    // The slowest speed: a movie over the rows would take ten seconds.
+    auto* speed = static_cast<CZoomSpeedBarWnd*>(Frame()->DialogBar(IDD_ZOOM_SPEED_BAR));
+    speed->SpeedSlider()->setValue(0);
+    if (!LoadRowThenClickAnother())
+        return;
+    if (!PressOnFloatingBar("Oscon tools", {"o"}, ID_CMD_MOVIE))
+        return;
+    WaitFor([] { return Doc().m_bRunning != 0; }, 5000);
+    Say(QStringLiteral("running %1").arg(Doc().m_bRunning));
+    Key("Escape");
+    WaitFor([] { return Doc().m_bRunning == 0; }, 2500);
+    Say(QStringLiteral("after-escape running %1 loaded %2").arg(Doc().m_bRunning).arg(LoadedRow()));
+}
+
+void DialogBars()
+{
+    CMainFrame* frame = Frame();
+    frame->ShowDialogBar(IDD_IMAGE_TOOL_UPPER);
+    auto* zoom = static_cast<CZoomSpeedBarWnd*>(frame->DialogBar(IDD_ZOOM_SPEED_BAR));
+    auto* lower = static_cast<CImageToolLowerWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_LOWER));
+    auto* upper = static_cast<CImageToolUpperWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_UPPER));
+    if (!WaitFor([=] { return zoom->isVisible() && lower->isVisible() && upper->isVisible(); })) {
+        Say(QStringLiteral("not-shown dialog bars"));
+        return;
+    }
+    if (!LoadRowThenClickAnother())
+        return;
+    const std::pair<const char*, QWidget*> presses[] = {
+        {"speed-slider", zoom->SpeedSlider()},
+        {"layer-button", lower->LayerButton(0)},
+        {"kind-list", lower->List()->viewport()},
+        {"rgb-button", upper->RgbButton()},
+    };
+    for (const auto& [name, widget] : presses) {
+        Click(widget);
+        SayKeyboard(QStringLiteral("pressed ") + QString::fromLatin1(name));
+    }
+    // A colour field takes the keyboard for the typing.
+    QSpinBox* red = upper->ColorSpin(0);
+    red->setValue(0);
+    Click(red, {red->width() / 4, red->height() / 2});
+    WaitFor([upper] { return upper->isActiveWindow(); }, 5000);
+    Xdo({"key", "End", "7"});
+    WaitFor([red] { return red->value() == 7; }, 5000);
+    SayKeyboard(QStringLiteral("typed %1").arg(red->value()));
+    Shot("dialog-bars");
+    ActivateFrame();
+    SayKeyboard(QStringLiteral("frame-clicked"));
+}
+
+// The commands of the row list's menu and keys, as the list gives them now.
+QString ListCommands()
+{
+    CCommandActions& actions = Frame()->Actions();
+    QStringList states;
+    const std::pair<const char*, int> commands[] = {{"sort", kIdSort},
+                                                    {"renumber", kIdRenumber},
+                                                    {"cut", ID_EDIT_CUT},
+                                                    {"paste", ID_EDIT_PASTE},
+                                                    {"undo", ID_EDIT_UNDO}};
+    for (const auto& [name, id] : commands) {
+        actions.Update(id);
+        states << QStringLiteral("%1=%2")
+                      .arg(QString::fromLatin1(name))
+                      .arg(actions.Action(id)->isEnabled() ? 1 : 0);
+    }
+    return states.join(QLatin1Char(' '));
+}
+
+// Answers each message box once it is up and active with Return pressed through the server, and
+// first tells `onBox` of it. A box comes up inside the step that raised it: the answer comes
+// from the event loop the box runs.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(std::function<void(QMessageBox&)> onBox) : m_onBox(std::move(onBox))
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    int Answered() const { return m_answered; }
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (m_busy || !box || box == m_last || !box->isActiveWindow())
+            return;
+        m_busy = true;
+        m_last = box;
+        m_onBox(*box);
+        Xdo({"key", "Return"});
+        ++m_answered;
+        m_busy = false;
+    }
+
+    std::function<void(QMessageBox&)> m_onBox;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+    bool m_busy = false;
+    int m_answered = 0;
+};
+
+QString OneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char('|'));
+}
+
+void RowNumber()
+{
+    if (!ActivateFrame())
+        return;
+    CZorvelView* list = RowList();
+    // A copy first, so that paste and undo have something to do.
+    Click(RowCell(3, 1), RowCellCentre(3, 1));
+    Key("alt+e");
+    Key("c");
+    Say(QStringLiteral("commands-before %1").arg(ListCommands()));
+    for (const char* opener : {"F2", "click"}) {
+        Click(RowCell(1, 1), RowCellCentre(1, 1));
+        if (std::string(opener) == "F2") {
+            Key("F2");
+        } else {
+            // A click on the label of the selected row, after the double-click time.
+            Settle(QApplication::doubleClickInterval() + 200);
+            Click(RowCell(1, 0), RowCellCentre(1, 0));
+        }
+        auto editing = [list] {
+            for (QLineEdit* editor : list->viewport()->findChildren<QLineEdit*>())
+                if (editor->isVisible())
+                    return true;
+            return false;
+        };
+        if (!WaitFor(editing, 5000)) {
+            Say(QStringLiteral("no-editor %1").arg(QString::fromLatin1(opener)));
+            continue;
+        }
+        BoxAnswerer answerer([opener](QMessageBox& box) {
+            Say(QStringLiteral("box %1 %2").arg(QString::fromLatin1(opener), OneLine(box.text())));
+        });
+        Xdo({"type", "3a"});
+        Key("Return");
+        WaitFor(
+            [&answerer] { return answerer.Answered() == 1 && !QApplication::activeModalWidget(); });
+        // The window manager activates the frame again.
+        WaitFor([] { return Frame()->isActiveWindow(); }, 5000);
+        Settle();
+        SayKeyboard(QStringLiteral("refused %1").arg(QString::fromLatin1(opener)));
+        Say(QStringLiteral("commands %1 %2").arg(QString::fromLatin1(opener), ListCommands()));
+        Key("Down");
+        const std::vector<int> selected = list->SelectedItems();
+        Say(QStringLiteral("down %1 selected %2")
+                .arg(QString::fromLatin1(opener))
+                .arg(selected.size() == 1 ? selected.front() : -1));
+    }
+    Say(QStringLiteral("number %1").arg(list->Logic().ItemRow(1)->m_nNumber));
+}
+
+void ScanNotice()
+{
+    if (!ActivateFrame()) {
+        Say(QStringLiteral("frame-not-active"));
+        return;
+    }
+    Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
+    if (!WaitFor([] { return LoadedRow() == 0; })) {
+        Say(QStringLiteral("not-loaded"));
+        return;
+    }
+    // A scan box mostly off the 64 x 48 image.
+    Doc().SetActiveLayer(LAYER_BMP);
+    Doc().RegisterFigure(std::make_unique<CBoxProfile>(40, 50, 140, 200, 0x0000ff, 1), 1, 0);
+    CZorvelToolBar* bar = Frame()->Bar("Diagnosis");
+    if (!FromViewMenu({"n"}, bar)) {
+        Say(QStringLiteral("not-shown Diagnosis"));
+        return;
+    }
+    ActivateFrame();
+    // Each box as it stands once up: its owner, and its centre against the frame's and the
+    // bar's.
+    BoxAnswerer answerer([bar](QMessageBox& box) {
+        Settle();
+        Shot(box.text().startsWith(QStringLiteral("Scanning")) ? "scan-notice" : "scan-invalid");
+        const QPoint centre = box.frameGeometry().center();
+        Say(QStringLiteral("box %1 owner=%2 from-frame-centre=%3 from-bar-centre=%4")
+                .arg(OneLine(box.text()),
+                     Name(box.parentWidget() ? box.parentWidget()->window() : nullptr))
+                .arg((centre - Frame()->frameGeometry().center()).manhattanLength())
+                .arg((centre - bar->frameGeometry().center()).manhattanLength()));
+    });
+    Click(bar->widgetForAction(bar->ButtonAction(ID_DO_SCAN_DENSITY)));
+    WaitFor([&answerer] { return answerer.Answered() == 2 && !QApplication::activeModalWidget(); });
+}
+
+// A click at an image point (row, column) of the image view.
+bool ClickImage(double row, double column)
+{
+    auto* view = qobject_cast<CCiliaView*>(Frame()->View(FrameView::ImageView));
+    if (!view)
+        return false;
+    const double z = view->Cilia().Zoom();
+    const double shift = z > 1.0 ? 0.5 : 0.0;
+    const QPoint at(static_cast<int>((column + shift) * z) - view->horizontalScrollBar()->value(),
+                    static_cast<int>((row + shift) * z) - view->verticalScrollBar()->value());
+    return Click(view->viewport(), at);
+}
+
+// The text a row list's cell shows under a column's heading.
+QString RowCellText(int item, const QString& heading)
+{
+    QAbstractItemModel* model = RowList()->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        if (model->headerData(column, Qt::Horizontal).toString() == heading)
+            return model->index(item, column).data().toString();
+    return QStringLiteral("<no column>");
+}
+
+template <class T>
+T* ShownWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<T*>(w); window && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// The boxes of a chain run, each answered with Return through the server once it is up and
+// active; the tracer's notice only after the user has read it for a while. Screenshots aside,
+// nothing here runs the event loop: what the boxes let through is what the user gets.
+class ChainRunBoxes {
+public:
+    ChainRunBoxes()
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    int Answered() const { return static_cast<int>(m_order.size()); }
+    QString Order() const { return m_order.join(QLatin1Char(' ')); }
+    bool QuestionWithNotice() const { return m_together; }
+    QString Notice() const { return m_notice; }
+
+private:
+    void Poll()
+    {
+        if (ShownWindow<QMessageBox>() && ShownWindow<CDialogRegisterBase>())
+            m_together = true;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || !modal->isActiveWindow())
+            return;
+        QString name;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (m_reading != box) {
+                m_reading = box;
+                m_readSince.start();
+                m_notice =
+                    QStringLiteral("%1 owner=%2")
+                        .arg(OneLine(box->text()),
+                             Name(box->parentWidget() ? box->parentWidget()->window() : nullptr));
+                Shot("chain-notice");
+            }
+            if (m_readSince.elapsed() < 1500)
+                return;
+            name = QStringLiteral("notice");
+        } else if (qobject_cast<CDialogRegisterBase*>(modal)) {
+            Shot("chain-question");
+            name = QStringLiteral("question");
+        } else {
+            name = QString::fromLatin1(modal->metaObject()->className());
+        }
+        m_last = modal;
+        m_order << name;
+        Xdo({"key", "Return"});
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    QPointer<QMessageBox> m_reading;
+    QElapsedTimer m_readSince;
+    QString m_notice;
+    QStringList m_order;
+    bool m_together = false;
+};
+
+void ChainNotice()
+{
+    if (!ActivateFrame()) {
+        Say(QStringLiteral("frame-not-active"));
+        return;
+    }
+    Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
+    if (!WaitFor([] { return LoadedRow() == 0; })) {
+        Say(QStringLiteral("not-loaded"));
+        return;
+    }
+    CZorvelToolBar* bar = Frame()->Bar("AutoTracking");
+    if (!FromViewMenu({"r", "Return"}, bar)) {
+        Say(QStringLiteral("not-shown AutoTracking"));
+        return;
+    }
+    ActivateFrame();
+    // Beside the 64 x 48 image, below it and to its right.
+    Click(bar->widgetForAction(bar->ButtonAction(ID_FIG_CBASE)));
+    ClickImage(100, 20);
+    ClickImage(110, 30);
+    Click(bar->widgetForAction(bar->ButtonAction(ID_FIG_DEND)));
+    ClickImage(60, 100);
+    auto count = [](int kind) {
+        const CFigureList* list = Doc().GetFigureList(kind, LAYER_BMP);
+        return list ? static_cast<int>(list->size()) : 0;
+    };
+    Say(QStringLiteral("drawn base=%1 end=%2").arg(count(ID_FIG_CBASE)).arg(count(ID_FIG_DEND)));
+    // The bar's buttons follow at the idle pass, which comes once the loop waits for events.
+    QWidget* doTrack = bar->widgetForAction(bar->ButtonAction(kIdDoTrack));
+    WaitFor([doTrack] {
+        QEventLoop idle;
+        QTimer::singleShot(50, &idle, &QEventLoop::quit);
+        idle.exec();
+        return doTrack->isEnabled();
+    });
+    Shot("chain-drawn");
+    ChainRunBoxes boxes;
+    Click(doTrack);
+    WaitFor([&boxes] {
+        return boxes.Answered() >= 3 && !QApplication::activeModalWidget() &&
+               !Doc().m_bWorkerRunning;
+    });
+    Settle();
+    Say(QStringLiteral("notice %1").arg(boxes.Notice()));
+    Say(QStringLiteral("together %1").arg(boxes.QuestionWithNotice() ? 1 : 0));
+    Say(QStringLiteral("order %1").arg(boxes.Order()));
+    // The title marks the point file changed: "Point [rows.zvh](*)".
+    const QRegularExpression pointMark(QStringLiteral("Point \\[[^\\]]*\\](\\(.\\))"));
+    Say(QStringLiteral("registered 元=%1 先端=%2 point=%3")
+            .arg(RowCellText(0, QStringLiteral("元")), RowCellText(0, QStringLiteral("先端")),
+                 pointMark.match(Frame()->windowTitle()).captured(1)));
+}
+
+void Script(const QString& which)
+{
+    Frame()->raise();
+    if (which == QLatin1String("draw-bar"))
+        DrawBar();
+    else if (which == QLatin1String("movie-bar"))
+        MovieBar();
+    else if (which == QLatin1String("dialog-bars"))
+        DialogBars();
+    else if (which == QLatin1String("row-number"))
+        RowNumber();
+    else if (which == QLatin1String("scan-notice"))
+        ScanNotice();
+    else if (which == QLatin1String("chain-notice"))
+        ChainNotice();
+    Say(QStringLiteral("end"));
+    // Out of the event loop without the close's questions: nothing of the document is kept.
+    QCoreApplication::exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: wm_child <case> <folder>\n");
+        return 2;
+    }
+    const QString which = QString::fromLocal8Bit(argv[1]);
+    const fs::path folder = argv[2];
+    std::string rows = "data number    number of points\r\n";
+    for (int i = 0; i < kRows; ++i) {
+        const std::string name = std::string(1, static_cast<char>('a' + i)) + ".bmp";
+        if (GreyImage(64, 48, 40)->SaveByType(folder / name, 1, kImageBmp, 1) != 1)
+            return 2;
+        rows += "         " + std::to_string(i + 1) + "              0 [" + name + " ]\r\n";
+    }
+    const fs::path pointFile = folder / "rows.zvh";
+    testsupport::WriteFile(pointFile, rows);
+    const std::string pointArg = pointFile.string();
+    std::vector<char*> programArgs{argv[0], const_cast<char*>(pointArg.c_str()), nullptr};
+
+    StartOptions options;
+    options.profilePath = QString::fromStdString((folder / "Zorvel.conf").string());
+    options.showSplash = false;
+    options.startupWaitMs = 0;
+    options.registerFileTypes = false;
+    const int code = ZorvelMain(2, programArgs.data(), options,
+                                [which] { QTimer::singleShot(0, [which] { Script(which); }); });
+    Say(QStringLiteral("exit %1").arg(code));
+    return code;
+}
