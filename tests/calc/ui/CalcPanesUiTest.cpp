@@ -20,6 +20,7 @@
 #include "figure/Hshape.h"
 #include "figure/ToolTable.h"
 #include "image/Dib.h"
+#include "imageview/CiliaViewLogic.h"
 #include "imageview/ImageEditController.h"
 #include "imageview/ui/CiliaView.h"
 #include "platform/Ui.h"
@@ -501,6 +502,8 @@ TEST_F(PaneWindowTest, BrightnessRunStepsOnTheEventLoop)
     doc.m_strPointPath = (dir / "cells.zvh").string();
     doc.m_strPointName = "cells.zvh";
     HintRecorder rows(doc);
+    // The image view whose sequence step loads and measures every frame.
+    CCiliaViewLogic view(doc);
     theProcessParams.average_along_flagellum = 1;
     BendingItem(doc.m_params) = 4;
     CCalcView pane(doc, &parent);
@@ -615,6 +618,7 @@ TEST_F(PaneWindowTest, FigureBrightnessRunIsWatchedAndAbortedThroughItsDialog)
     doc.m_strInputDir = dir.Path().string() + "/";
     doc.m_strPointName = "cells.zvh";
     HintRecorder rows(doc);
+    CCiliaViewLogic view(doc);  // its sequence step measures the frames
     CCalcViewD pane(doc, &parent);
     Control<QRadioButton>(&pane, 1267)->click();  // 点
     Control<QRadioButton>(&pane, 1288)->click();  // 輝度平均
