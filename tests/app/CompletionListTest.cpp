@@ -70,15 +70,6 @@ struct CompletionList : AppFixture {
     }
 };
 
-QAbstractButton* AnswerButton(QFileDialog& dialog)
-{
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-        for (QAbstractButton* b : buttons->buttons())
-            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
-                return b;
-    return nullptr;
-}
-
 }  // namespace
 
 // ファイル > 開く (Ctrl+O) with the name of a point file typed: the completion list comes up under

@@ -15,6 +15,7 @@
 #include "browser/ui/BatchSetUpDialogs.h"
 #include "browser/ui/FileListView.h"
 #include "calc/CalcSettings.h"
+#include "calc/BendingPane.h"
 #include "calc/CalcV.h"
 #include "calc/ResultWriter.h"
 #include "calc/ui/CalcView.h"
@@ -30,6 +31,7 @@
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
+#include "widgets/ui/DialogArrange.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ResultFileDialog.h"
@@ -47,6 +49,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <algorithm>
@@ -374,15 +377,6 @@ std::vector<std::string> FilesUnder(const fs::path& folder)
     return files;
 }
 
-QAbstractButton* AnswerButton(QFileDialog& dialog)
-{
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
-        for (QAbstractButton* b : buttons->buttons())
-            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
-                return b;
-    return nullptr;
-}
-
 }  // namespace
 
 // Every file dialog, opened as the user opens it, with names typed into its name box. A pattern
@@ -406,7 +400,8 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
     WritePointFile(sub / "v.zvh");
     testsupport::WriteFile(mixed / "e.cfg", "[scale = 1]\r\n");
     testsupport::WriteFile(sub / "w.cfg", "[scale = 1]\r\n");
-    const fs::path missing = tree / "nowhere";
+    const fs::path missing = tree / "nowhere", out = dir / "out";
+    fs::create_directories(out);
 
     ASSERT_TRUE(Start());
     Frame().resize(1400, 950);
@@ -439,43 +434,32 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
         // The starts of the messages besides the two on the missing folder: a question before
         // the dialog, a report after it.
         std::vector<std::string> others;
+        // The dialogs that come before it and after it.
+        std::function<void(ModalScript&)> before = {};
+        std::function<void(ModalScript&)> after = {};
     };
+    // An open dialog that takes the one hidden file `name` of sub/ and reports `report`.
+    auto read = [&](const char* what, std::function<void()> open, const char* name,
+                    std::vector<std::string> report) {
+        return Dialog{what, std::move(open), name, {path(sub / name)}, std::move(report)};
+    };
+    auto command = [this](int id) { return [this, id] { Trigger(id); }; };
+    auto convert = [&] {
+        ASSERT_TRUE(ListInputs(other, "*.tif", 1));
+        ASSERT_TRUE(FromInputListMenu("画像ファイル切り出し", "全選択＋切り出し"));
+    };
+    const std::string pointsRead = "データ読み込み正常終了\n";
     const std::vector<Dialog> dialogs = {
-        {"ファイル > 開く",
-         [&] { Trigger(ID_FILE_OPEN); },
-         "v.zvh",
-         {path(sub / "v.zvh")},
-         {"データ読み込み正常終了\n"}},
-        {"ファイル > 追加読み込み",
-         [&] { Trigger(ID_FILE_ADD_POINTS); },
-         "v.zvh",
-         {path(sub / "v.zvh")},
-         {"データ読み込み正常終了\n"}},
-        {"ファイル > 追加読み込み；cfg も変更",
-         [&] { Trigger(ID_FILE_ADD_POINTS_CFG); },
-         "v.zvh",
-         {path(sub / "v.zvh")},
-         {"データ読み込み正常終了\n"}},
-        {"パラメーター > 読み込み",
-         [&] { Trigger(ID_CFG_READ); },
-         "w.cfg",
-         {path(sub / "w.cfg")},
-         {"パラメーター読み込み正常終了"}},
-        {"補助線 > 読み込み",
-         [&] { Trigger(ID_REF_READ); },
-         "r.ref",
-         {path(sub / "r.ref")},
-         {"描画データ読み込み正常終了"}},
-        {"イメージ > 読み込み",
-         [&] { Trigger(ID_IMAGE_READ); },
-         "s.bmp",
-         {path(sub / "s.bmp")},
-         {}},
-        {"the graph window's イメージ > 読み込み",
-         [&] { graphCommand(ID_DIB_READ); },
-         "t.bmp",
-         {path(sub / "t.bmp")},
-         {}},
+        read("ファイル > 開く", command(ID_FILE_OPEN), "v.zvh", {pointsRead}),
+        read("ファイル > 追加読み込み", command(ID_FILE_ADD_POINTS), "v.zvh", {pointsRead}),
+        read("ファイル > 追加読み込み；cfg も変更", command(ID_FILE_ADD_POINTS_CFG), "v.zvh",
+             {pointsRead}),
+        read("パラメーター > 読み込み", command(ID_CFG_READ), "w.cfg",
+             {"パラメーター読み込み正常終了"}),
+        read("補助線 > 読み込み", command(ID_REF_READ), "r.ref", {"描画データ読み込み正常終了"}),
+        read("イメージ > 読み込み", command(ID_IMAGE_READ), "s.bmp", {}),
+        read("the graph window's イメージ > 読み込み", [&] { graphCommand(ID_DIB_READ); }, "t.bmp",
+             {}),
         {"adding image files (the Select Image row)",
          [&] {
              int item = -1;
@@ -491,29 +475,66 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
          "\"s.bmp\" \"t.bmp\"",
          {path(sub / "s.bmp"), path(sub / "t.bmp")},
          {}},
-        {"シェル > Plotra (looking for the program)",
-         [&] { Trigger(ID_SHELL_GRAPH); },
-         {},
-         {},
-         {"<Plotra> not found!\n"}},
-        {"ファイル > 名前を付けて保存", [&] { Trigger(ID_FILE_SAVE_AS); }, {}, {}, {}},
-        {"ファイル > 分割保存", [&] { Trigger(ID_FILE_SPLIT_SAVE); }, {}, {}, {}},
-        {"パラメーター > 名付けて保存",
-         [&] { Trigger(ID_CFG_SAVE_AS); },
-         {},
-         {},
-         {"このファイルはまだ更新されていません。"}},
-        {"補助線 > 名付けて保存", [&] { Trigger(ID_REF_SAVE_AS); }, {}, {}, {}},
-        {"イメージ > 書き込み", [&] { Trigger(ID_IMAGE_WRITE); }, {}, {}, {}},
-        {"グラフ > 書き出し", [&] { graphCommand(ID_GRAPH_EXPORT); }, {}, {}, {}},
-        {"batch conversion (画像ファイル切り出し)",
+        // The bending pane's brightness of the opened file's traced flagellum, whose image is
+        // not there: "Looking for <flagellum.bmp> ...".
+        {"the calculation's search for a missing image",
          [&] {
-             ASSERT_TRUE(ListInputs(other, "*.tif", 1));
-             ASSERT_TRUE(FromInputListMenu("画像ファイル切り出し", "全選択＋切り出し"));
+             Trigger(ID_PANE_CALC);
+             auto* pane = qobject_cast<CCalcView*>(Frame().ToolPaneWidget());
+             ASSERT_NE(pane, nullptr);
+             if (!pane->ControlAs<QCheckBox>(IDC_SELECT)->isChecked())
+                 pane->ControlAs<QCheckBox>(IDC_SELECT)->click();
+             pane->ControlAs<QRadioButton>(IDC_BEND_ITEM_TRACE + BEND_BRIGHTNESS)->click();
+             QTest::mouseClick(pane->ControlAs<QPushButton>(IDC_CALCULATE), Qt::LeftButton);
          },
          {},
          {},
-         {}},
+         {"3 items checked.", "動画像ファイル／画像ファイル：\t\t\n\tflagellum.bmp\n"}},
+        {"シェル > Plotra (looking for the program)",
+         command(ID_SHELL_GRAPH),
+         {},
+         {},
+         {"<Plotra> not found!\n"}},
+        {"ファイル > 名前を付けて保存", command(ID_FILE_SAVE_AS), {}, {}, {}},
+        {"ファイル > 分割保存", command(ID_FILE_SPLIT_SAVE), {}, {}, {}},
+        {"パラメーター > 名付けて保存",
+         command(ID_CFG_SAVE_AS),
+         {},
+         {},
+         {"このファイルはまだ更新されていません。"}},
+        {"補助線 > 名付けて保存", command(ID_REF_SAVE_AS), {}, {}, {}},
+        {"イメージ > 書き込み", command(ID_IMAGE_WRITE), {}, {}, {}},
+        {"グラフ > 書き出し", [&] { graphCommand(ID_GRAPH_EXPORT); }, {}, {}, {}},
+        {"batch conversion (画像ファイル切り出し)", convert, {}, {}, {}},
+        // The conversion's trimming with the arrangement data from a file, which comes after
+        // the conversion dialog and the arrangement options; the run's placement is cancelled.
+        {"the conversion's arrangement data (配置データ読み込み)",
+         convert,
+         {},
+         {},
+         {},
+         [&](ModalScript& script) {
+             script
+                 .Then<CFileDialogConv>([&](CFileDialogConv& d) {
+                     for (int check : {1256, 1510})  // トリミング, 配置データ
+                         if (!d.Check(check)->isChecked())
+                             d.Check(check)->click();
+                     d.FileNameEdit()->setText(path(out / "cut.bmp"));
+                     QTest::mouseClick(AnswerButton(d), Qt::LeftButton);
+                 })
+                 .Then<CDialogArrangeOptions>([](CDialogArrangeOptions& d) { d.accept(); });
+         },
+         [](ModalScript& script) {
+             // The run's progress window comes first, then the placement at its first frame.
+             script.Then<QWidget>([](QWidget&) {
+                 CDialogResizePlace* place = nullptr;
+                 ASSERT_TRUE(WaitFor([&] {
+                     place = qobject_cast<CDialogResizePlace*>(QApplication::activeModalWidget());
+                     return place != nullptr;
+                 }));
+                 place->reject();
+             });
+         }},
     };
     // What is typed, how it is answered, and the folder and files then listed.
     const struct {
@@ -540,6 +561,8 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
         bool seen = false;
         std::vector<std::string> boxes;
         ModalScript script;
+        if (dialog.before)
+            dialog.before(script);
         script.Then<QFileDialog>([&](QFileDialog& d) {
             seen = true;
             ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
@@ -547,6 +570,10 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
             auto* files = d.findChild<QAbstractItemView*>(QStringLiteral("listView"));
             QAbstractButton* answer = AnswerButton(d);
             ASSERT_TRUE(edit && files && answer);
+            // The name box's completion list is a real display's matter (CompletionList, on X):
+            // offscreen it takes the activation, and with it the name box's focus, from the
+            // dialog, which then keeps the rows Qt's completion selected.
+            edit->setCompleter(nullptr);
             auto* folderLine = d.findChild<QLabel*>(QStringLiteral("CurrentDir"));
             // The files listed (folders are always listed).
             auto names = [&] {
@@ -571,9 +598,6 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
             });
             boxWatch.start();
             auto type = [&](const QString& text, bool click) {
-                // Offscreen, a completion list that closed leaves no window active.
-                d.activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
                 edit->setFocus();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(edit, text);
@@ -625,6 +649,8 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
             EXPECT_EQ(d.result(), QDialog::Accepted);
             EXPECT_EQ(d.selectedFiles(), dialog.chosen);
         });
+        if (dialog.after)
+            dialog.after(script);
         ASSERT_NO_FATAL_FAILURE(dialog.open());
         ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }));
         EXPECT_TRUE(WaitFor([&] { return !InputList().BatchRunning(); }));
@@ -638,7 +664,10 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
                 others.push_back(m.text);
         }
         EXPECT_EQ(missingReports, 2);
-        EXPECT_EQ(others.size(), dialog.others.size()) << (others.empty() ? "" : others.front());
+        std::string listed;
+        for (const std::string& text : others)
+            listed += "[" + text + "] ";
+        EXPECT_EQ(others.size(), dialog.others.size()) << listed;
         for (std::size_t i = 0; i < std::min(others.size(), dialog.others.size()); ++i)
             EXPECT_EQ(others[i].rfind(dialog.others[i], 0), 0u) << others[i];
         EXPECT_EQ(FilesUnder(tree), before);

@@ -91,12 +91,9 @@ public:
     explicit TypedNameRules(QFileDialog& dialog)
         : QObject(&dialog),
           m_dialog(dialog),
-          m_edit(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+          m_edit(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))),
+          m_accept(AnswerButton(dialog))
     {
-        if (auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
-            for (QAbstractButton* button : buttons->buttons())
-                if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                    m_accept = button;
         if (!m_edit)
             return;
         if (m_accept) {
@@ -158,6 +155,15 @@ private:
 };
 
 }  // namespace
+
+QAbstractButton* AnswerButton(const QFileDialog& dialog)
+{
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return button;
+    return nullptr;
+}
 
 bool FilterByTypedPattern(QFileDialog& dialog)
 {

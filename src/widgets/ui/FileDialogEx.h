@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,9 @@ class QPushButton;
 // the dialog stays open; a folder that does not exist is reported and the dialog stays where it
 // was. True when the name was one.
 bool FilterByTypedPattern(QFileDialog& dialog);
+
+// The answer button of `dialog` ("開く", "保存(&S)", "選択"...): null when it has none.
+QAbstractButton* AnswerButton(const QFileDialog& dialog);
 
 // The answer button of `dialog` takes every name typed into the name box as Return does: Qt's
 // open modes grey it for a name their list does not show (a pattern, a name the filter hides),
