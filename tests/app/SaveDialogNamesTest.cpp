@@ -624,6 +624,8 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
                 if (!step.files.isEmpty()) {
                     EXPECT_EQ(edit->text(), QFileInfo(step.typed).fileName());
                 }
+                // The next name goes where this one went.
+                EXPECT_TRUE(edit->hasFocus());
             }
             // A folder that does not exist, with Return and with a click.
             for (const bool click : {false, true}) {
@@ -633,6 +635,7 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
                 EXPECT_EQ(d.directory(), QDir(path(sub)));
                 EXPECT_EQ(names(), QStringList{"u.tif"});
                 EXPECT_EQ(edit->text(), typed);
+                EXPECT_TRUE(edit->hasFocus());
             }
             Shot(dialog.what);
             EXPECT_EQ(FilesUnder(tree), before);

@@ -194,6 +194,9 @@ bool FilterByTypedPattern(QFileDialog& dialog)
         // Relative to the folder shown, unless typed from the root.
         const QFileInfo path(QDir::cleanPath(shown.absoluteFilePath(name)));
         const QString folder = path.absolutePath();
+        // The next name is typed where this one was, whether it came with Return or a click
+        // (Qt greys the clicked button for the new text, and its focus would go on to Cancel).
+        edit->setFocus(Qt::OtherFocusReason);
         if (!QFileInfo(folder).isDir()) {
             ReportMissingFolder(folder);
             return true;
@@ -205,6 +208,7 @@ bool FilterByTypedPattern(QFileDialog& dialog)
         // The folder is shown now; the name box keeps the pattern (a list of names stays).
         if (!text.contains(QLatin1Char('"')) && text != path.fileName())
             edit->setText(path.fileName());
+        edit->selectAll();
         return true;
     }
     return false;
