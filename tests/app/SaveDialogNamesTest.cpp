@@ -640,11 +640,7 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
             Shot(dialog.what);
             EXPECT_EQ(FilesUnder(tree), before);
             if (dialog.hidden.isEmpty()) {
-                // The first Escape may close the name box's completion list on a real display.
-                for (int i = 0; i < 3 && d.isVisible(); ++i) {
-                    QWidget* popup = QApplication::activePopupWidget();
-                    QTest::keyClick(popup ? popup : edit, Qt::Key_Escape);
-                }
+                QTest::keyClick(edit, Qt::Key_Escape);
                 return;
             }
             type(dialog.hidden, true);

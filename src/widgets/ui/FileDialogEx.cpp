@@ -10,7 +10,6 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QItemSelectionModel>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -21,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -150,7 +150,8 @@ private:
 
     QFileDialog& m_dialog;
     QLineEdit* m_edit;
-    QPointer<QAbstractButton> m_accept;
+    // As widgets: the button's own destruction passes this filter once it is no button.
+    QPointer<QWidget> m_accept;
     QPointer<QWidget> m_popup;
 };
 
@@ -182,7 +183,8 @@ bool FilterByTypedPattern(QFileDialog& dialog)
     } else {
         typed << text;
     }
-    const QDir shown = dialog.directory();
+    // Above "/" (the computer's drives) a name starts from the root, as Qt's own dialog takes it.
+    const QDir shown = dialog.directory().isAbsolute() ? dialog.directory() : QDir::root();
     for (QString name : typed) {
         if (!IsPattern(QFileInfo(name).fileName()))
             continue;
