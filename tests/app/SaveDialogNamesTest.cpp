@@ -115,6 +115,16 @@ struct SaveDialogNames : AppFixture {
         return WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == count; });
     }
 
+    // A command of the graph window, from its menu.
+    void GraphCommand(int id)
+    {
+        CSubFrame& graph = *app->GraphFrame();
+        graph.Actions().UpdateAll();
+        QAction* action = graph.Actions().Action(id);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+    }
+
     bool FromInputListMenu(const char* sub, const char* item)
     {
         return testsupport::ChooseFromInputListMenu(InputList(), QString::fromUtf8(sub),
@@ -201,13 +211,6 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
     const auto paneImage = GreyImage(64, 64);
     Doc().UpdateAllViews(nullptr, HINT_DIBVIEW_NEW_IMAGE, paneImage.get());
     CSubFrame& graph = *app->GraphFrame();
-    // A command of the graph window, from its menu.
-    auto graphCommand = [&graph](int id) {
-        graph.Actions().UpdateAll();
-        QAction* action = graph.Actions().Action(id);
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-    };
 
     auto bendingPane = [this]() -> CCalcV* {
         return theBatchLinks.switchToCalcPane(kBatchBend, nullptr);
@@ -275,7 +278,7 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
          {graphWrite(".dat values", "dat", 2, 0, 1), graphWrite(".txt columns", "txt", 2, 0, 2),
           graphWrite(".dat grid", "dat", 2, 1, 3), graphWrite(".txt serial", "txt", 3, 0, 4)},
          none,
-         [&] { graphCommand(ID_GRAPH_EXPORT); },
+         [&] { GraphCommand(ID_GRAPH_EXPORT); },
          "profile.dat"},
         {"bending pane's result file", ready, ResultWrites(bendingPane, out), none,
          [&] { calculate(4); }, "calc.dat"},
@@ -305,7 +308,7 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
         {"image save (イメージ > 書き込み)", ready, imageWrites, none,
          [&] { Trigger(ID_IMAGE_WRITE); }, "zvh.bmp"},
         {"graph window's image save (イメージ > 書き出し)", ready, imageWrites, none,
-         [&] { graphCommand(ID_DIB_WRITE); }, "zvh.bmp"},
+         [&] { GraphCommand(ID_DIB_WRITE); }, "zvh.bmp"},
         // The conversion proposes the first input's name with the type's extension.
         {"batch conversion (画像ファイル切り出し)",
          listFrames,
@@ -354,7 +357,7 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
             d.FileNameEdit()->setFocus();
             QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
         });
-        graphCommand(ID_GRAPH_EXPORT);
+        GraphCommand(ID_GRAPH_EXPORT);
     }
     EXPECT_TRUE(fs::exists(out / "profile.dat"));
     EXPECT_FALSE(fs::exists(out / "profile.*"));
@@ -414,13 +417,6 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
     ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0), nullptr);
     ASSERT_TRUE(Doc().WriteReferenceDrawings((sub / "r.ref").string()));
     Doc().m_graphList.emplace_back(std::vector<GraphPoint>{{0, 1}, {1, 3}, {2, 2}}, 0, 0xFFFF);
-    CSubFrame& graph = *app->GraphFrame();
-    auto graphCommand = [&graph](int id) {
-        graph.Actions().UpdateAll();
-        QAction* action = graph.Actions().Action(id);
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-    };
     const std::vector<std::string> before = FilesUnder(tree);
 
     auto path = [](const fs::path& p) { return QString::fromStdString(p.string()); };
@@ -458,7 +454,7 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
              {"パラメーター読み込み正常終了"}),
         read("補助線 > 読み込み", command(ID_REF_READ), "r.ref", {"描画データ読み込み正常終了"}),
         read("イメージ > 読み込み", command(ID_IMAGE_READ), "s.bmp", {}),
-        read("the graph window's イメージ > 読み込み", [&] { graphCommand(ID_DIB_READ); }, "t.bmp",
+        read("the graph window's イメージ > 読み込み", [&] { GraphCommand(ID_DIB_READ); }, "t.bmp",
              {}),
         {"adding image files (the Select Image row)",
          [&] {
@@ -504,7 +500,7 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
          {"このファイルはまだ更新されていません。"}},
         {"補助線 > 名付けて保存", command(ID_REF_SAVE_AS), {}, {}, {}},
         {"イメージ > 書き込み", command(ID_IMAGE_WRITE), {}, {}, {}},
-        {"グラフ > 書き出し", [&] { graphCommand(ID_GRAPH_EXPORT); }, {}, {}, {}},
+        {"グラフ > 書き出し", [&] { GraphCommand(ID_GRAPH_EXPORT); }, {}, {}, {}},
         {"batch conversion (画像ファイル切り出し)", convert, {}, {}, {}},
         // The conversion's trimming with the arrangement data from a file, which comes after
         // the conversion dialog and the arrangement options; the run's placement is cancelled.
