@@ -1,6 +1,7 @@
 // Every save dialog that opens with the file type of the last write, opened as a user opens it
 // after a write of each type: its name box shows the dialog's own name, whatever that type is.
-// Every open dialog takes a typed wildcard as a filter of its list.
+// Every file dialog takes a typed wildcard, with or without a folder, as a filter of its list, and
+// its answer button takes every typed name as Return does.
 
 #include "AppFixture.h"
 #include "InputListMenu.h"
@@ -9,10 +10,12 @@
 #include "browser/BatchCalc.h"
 #include "browser/BatchLinks.h"
 #include "browser/ConvSettings.h"
+#include "browser/FileDialogLogic.h"
 #include "browser/ui/BatchDialogs.h"
 #include "browser/ui/BatchSetUpDialogs.h"
 #include "browser/ui/FileListView.h"
 #include "calc/CalcSettings.h"
+#include "calc/BendingPane.h"
 #include "calc/CalcV.h"
 #include "calc/ResultWriter.h"
 #include "calc/ui/CalcView.h"
@@ -28,6 +31,7 @@
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
+#include "widgets/ui/DialogArrange.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ResultFileDialog.h"
@@ -38,11 +42,17 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -103,6 +113,16 @@ struct SaveDialogNames : AppFixture {
         Doc().m_strInputFilter = pair.second;
         Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
         return WaitFor([&] { return !list.Model().Listing() && list.Model().rowCount() == count; });
+    }
+
+    // A command of the graph window, from its menu.
+    void GraphCommand(int id)
+    {
+        CSubFrame& graph = *app->GraphFrame();
+        graph.Actions().UpdateAll();
+        QAction* action = graph.Actions().Action(id);
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
     }
 
     bool FromInputListMenu(const char* sub, const char* item)
@@ -191,13 +211,6 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
     const auto paneImage = GreyImage(64, 64);
     Doc().UpdateAllViews(nullptr, HINT_DIBVIEW_NEW_IMAGE, paneImage.get());
     CSubFrame& graph = *app->GraphFrame();
-    // A command of the graph window, from its menu.
-    auto graphCommand = [&graph](int id) {
-        graph.Actions().UpdateAll();
-        QAction* action = graph.Actions().Action(id);
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-    };
 
     auto bendingPane = [this]() -> CCalcV* {
         return theBatchLinks.switchToCalcPane(kBatchBend, nullptr);
@@ -265,7 +278,7 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
          {graphWrite(".dat values", "dat", 2, 0, 1), graphWrite(".txt columns", "txt", 2, 0, 2),
           graphWrite(".dat grid", "dat", 2, 1, 3), graphWrite(".txt serial", "txt", 3, 0, 4)},
          none,
-         [&] { graphCommand(ID_GRAPH_EXPORT); },
+         [&] { GraphCommand(ID_GRAPH_EXPORT); },
          "profile.dat"},
         {"bending pane's result file", ready, ResultWrites(bendingPane, out), none,
          [&] { calculate(4); }, "calc.dat"},
@@ -295,7 +308,7 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
         {"image save (イメージ > 書き込み)", ready, imageWrites, none,
          [&] { Trigger(ID_IMAGE_WRITE); }, "zvh.bmp"},
         {"graph window's image save (イメージ > 書き出し)", ready, imageWrites, none,
-         [&] { graphCommand(ID_DIB_WRITE); }, "zvh.bmp"},
+         [&] { GraphCommand(ID_DIB_WRITE); }, "zvh.bmp"},
         // The conversion proposes the first input's name with the type's extension.
         {"batch conversion (画像ファイル切り出し)",
          listFrames,
@@ -344,7 +357,7 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
             d.FileNameEdit()->setFocus();
             QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
         });
-        graphCommand(ID_GRAPH_EXPORT);
+        GraphCommand(ID_GRAPH_EXPORT);
     }
     EXPECT_TRUE(fs::exists(out / "profile.dat"));
     EXPECT_FALSE(fs::exists(out / "profile.*"));
@@ -355,18 +368,43 @@ TEST_F(SaveDialogNames, EverySaveDialogKeepsItsNameWhateverTheRememberedType)
             ADD_FAILURE() << m.text;
 }
 
-// Every open dialog, opened as the user opens it, with its folder typed and Return: "*.bmp"
-// typed and Return lists the BMP files only, with no word and the dialog open, as a save
-// dialog does; Escape then ends it.
-TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
+namespace {
+
+// Every file under `folder` (the files a dialog could have written or moved).
+std::vector<std::string> FilesUnder(const fs::path& folder)
 {
-    const fs::path folder = dir / "mixed";
-    fs::create_directories(folder);
-    for (const char* name : {"a.bmp", "b.bmp"})
-        ASSERT_TRUE(testsupport::WriteBlankBmp(folder / name));
-    ASSERT_EQ(GreyImage(20, 20)->WriteTiff(folder / "c.tif", 1), 1);
-    WritePointFile(folder / "d.zvh");
-    testsupport::WriteFile(folder / "e.cfg", "[scale = 1]\r\n");
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
+
+// Every file dialog, opened as the user opens it, with names typed into its name box. A pattern
+// ("*.bmp") lists the matching files only, with no word and the dialog open; a pattern typed with
+// a folder (relative, from the folder shown, or absolute) goes to that folder first; a folder
+// that does not exist is reported and the dialog stays where it was. The answer button takes each
+// as Return does, and nothing is opened or written. Then an open dialog takes, with one click,
+// names of files its filter hides; a save dialog ends with Escape.
+TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
+{
+    const fs::path tree = dir / "tree", mixed = tree / "mixed", sub = mixed / "sub",
+                   other = tree / "other";
+    for (const fs::path& folder : {sub, other})
+        fs::create_directories(folder);
+    for (const fs::path& bmp :
+         {mixed / "a.bmp", mixed / "b.bmp", sub / "s.bmp", sub / "t.bmp", other / "y.bmp"})
+        ASSERT_TRUE(testsupport::WriteBlankBmp(bmp));
+    for (const fs::path& tif : {mixed / "c.tif", sub / "u.tif", other / "x.tif"})
+        ASSERT_EQ(GreyImage(20, 20)->WriteTiff(tif, 1), 1);
+    WritePointFile(mixed / "d.zvh");
+    WritePointFile(sub / "v.zvh");
+    testsupport::WriteFile(mixed / "e.cfg", "[scale = 1]\r\n");
+    testsupport::WriteFile(sub / "w.cfg", "[scale = 1]\r\n");
+    const fs::path missing = tree / "nowhere", out = dir / "out";
+    fs::create_directories(out);
 
     ASSERT_TRUE(Start());
     Frame().resize(1400, 950);
@@ -374,16 +412,50 @@ TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
     Spin(20);
     auto* list = Frame().findChild<CZorvelView*>();
     ASSERT_NE(list, nullptr);
+    // A reference drawing file, and one to save; a curve for the graph export.
+    ASSERT_EQ(Doc().m_nActiveLayer, LAYER_REF);
+    ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0), nullptr);
+    ASSERT_TRUE(Doc().WriteReferenceDrawings((sub / "r.ref").string()));
+    Doc().m_graphList.emplace_back(std::vector<GraphPoint>{{0, 1}, {1, 3}, {2, 2}}, 0, 0xFFFF);
+    const std::vector<std::string> before = FilesUnder(tree);
 
+    auto path = [](const fs::path& p) { return QString::fromStdString(p.string()); };
     struct Dialog {
         const char* what;
         std::function<void()> open;
+        // Open dialogs: names the "*.tif" filter hides, typed and taken by a click, and the
+        // paths chosen; empty for the dialogs that end with Escape.
+        QString hidden;
+        QStringList chosen;
+        // The starts of the messages besides the two on the missing folder: a question before
+        // the dialog, a report after it.
+        std::vector<std::string> others;
+        // The dialogs that come before it and after it.
+        std::function<void(ModalScript&)> before = {};
+        std::function<void(ModalScript&)> after = {};
     };
+    // An open dialog that takes the one hidden file `name` of sub/ and reports `report`.
+    auto read = [&](const char* what, std::function<void()> open, const char* name,
+                    std::vector<std::string> report) {
+        return Dialog{what, std::move(open), name, {path(sub / name)}, std::move(report)};
+    };
+    auto command = [this](int id) { return [this, id] { Trigger(id); }; };
+    auto convert = [&] {
+        ASSERT_TRUE(ListInputs(other, "*.tif", 1));
+        ASSERT_TRUE(FromInputListMenu("画像ファイル切り出し", "全選択＋切り出し"));
+    };
+    const std::string pointsRead = "データ読み込み正常終了\n";
     const std::vector<Dialog> dialogs = {
-        {"ファイル > 開く", [&] { Trigger(ID_FILE_OPEN); }},
-        {"パラメータファイル読み込み", [&] { Trigger(ID_CFG_READ); }},
-        {"参照図形ファイル読み込み", [&] { Trigger(ID_REF_READ); }},
-        {"イメージ > 読み込み", [&] { Trigger(ID_IMAGE_READ); }},
+        read("ファイル > 開く", command(ID_FILE_OPEN), "v.zvh", {pointsRead}),
+        read("ファイル > 追加読み込み", command(ID_FILE_ADD_POINTS), "v.zvh", {pointsRead}),
+        read("ファイル > 追加読み込み；cfg も変更", command(ID_FILE_ADD_POINTS_CFG), "v.zvh",
+             {pointsRead}),
+        read("パラメーター > 読み込み", command(ID_CFG_READ), "w.cfg",
+             {"パラメーター読み込み正常終了"}),
+        read("補助線 > 読み込み", command(ID_REF_READ), "r.ref", {"描画データ読み込み正常終了"}),
+        read("イメージ > 読み込み", command(ID_IMAGE_READ), "s.bmp", {}),
+        read("the graph window's イメージ > 読み込み", [&] { GraphCommand(ID_DIB_READ); }, "t.bmp",
+             {}),
         {"adding image files (the Select Image row)",
          [&] {
              int item = -1;
@@ -395,25 +467,119 @@ TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
              list->scrollTo(cell);
              QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                                 list->visualRect(cell).center());
+         },
+         "\"s.bmp\" \"t.bmp\"",
+         {path(sub / "s.bmp"), path(sub / "t.bmp")},
+         {}},
+        // The bending pane's brightness of the opened file's traced flagellum, whose image is
+        // not there: "Looking for <flagellum.bmp> ...".
+        {"the calculation's search for a missing image",
+         [&] {
+             Trigger(ID_PANE_CALC);
+             auto* pane = qobject_cast<CCalcView*>(Frame().ToolPaneWidget());
+             ASSERT_NE(pane, nullptr);
+             if (!pane->ControlAs<QCheckBox>(IDC_SELECT)->isChecked())
+                 pane->ControlAs<QCheckBox>(IDC_SELECT)->click();
+             pane->ControlAs<QRadioButton>(IDC_BEND_ITEM_TRACE + BEND_BRIGHTNESS)->click();
+             QTest::mouseClick(pane->ControlAs<QPushButton>(IDC_CALCULATE), Qt::LeftButton);
+         },
+         {},
+         {},
+         {"3 items checked.", "動画像ファイル／画像ファイル：\t\t\n\tflagellum.bmp\n"}},
+        {"シェル > Plotra (looking for the program)",
+         command(ID_SHELL_GRAPH),
+         {},
+         {},
+         {"<Plotra> not found!\n"}},
+        {"ファイル > 名前を付けて保存", command(ID_FILE_SAVE_AS), {}, {}, {}},
+        {"ファイル > 分割保存", command(ID_FILE_SPLIT_SAVE), {}, {}, {}},
+        {"パラメーター > 名付けて保存",
+         command(ID_CFG_SAVE_AS),
+         {},
+         {},
+         {"このファイルはまだ更新されていません。"}},
+        {"補助線 > 名付けて保存", command(ID_REF_SAVE_AS), {}, {}, {}},
+        {"イメージ > 書き込み", command(ID_IMAGE_WRITE), {}, {}, {}},
+        {"グラフ > 書き出し", [&] { GraphCommand(ID_GRAPH_EXPORT); }, {}, {}, {}},
+        {"batch conversion (画像ファイル切り出し)", convert, {}, {}, {}},
+        // The conversion's trimming with the arrangement data from a file, which comes after
+        // the conversion dialog and the arrangement options; the run's placement is cancelled.
+        {"the conversion's arrangement data (配置データ読み込み)",
+         convert,
+         {},
+         {},
+         {},
+         [&](ModalScript& script) {
+             script
+                 .Then<CFileDialogConv>([&](CFileDialogConv& d) {
+                     for (int check : {1256, 1510})  // トリミング, 配置データ
+                         if (!d.Check(check)->isChecked())
+                             d.Check(check)->click();
+                     d.FileNameEdit()->setText(path(out / "cut.bmp"));
+                     QTest::mouseClick(AnswerButton(d), Qt::LeftButton);
+                 })
+                 .Then<CDialogArrangeOptions>([](CDialogArrangeOptions& d) { d.accept(); });
+         },
+         [](ModalScript& script) {
+             // The run's progress window comes first, then the placement at its first frame.
+             script.Then<QWidget>([](QWidget&) {
+                 CDialogResizePlace* place = nullptr;
+                 ASSERT_TRUE(WaitFor([&] {
+                     place = qobject_cast<CDialogResizePlace*>(QApplication::activeModalWidget());
+                     return place != nullptr;
+                 }));
+                 place->reject();
+             });
          }},
     };
+    // What is typed, how it is answered, and the folder and files then listed.
+    const struct {
+        QString typed;
+        bool click;
+        fs::path folder;
+        QStringList files;
+    } steps[] = {
+        {path(mixed), false, mixed, {}},
+        {"*.bmp", false, mixed, {"a.bmp", "b.bmp"}},
+        {"*.tif", true, mixed, {"c.tif"}},
+        {"sub/*.bmp", false, sub, {"s.bmp", "t.bmp"}},
+        {"../../other/*.tif", true, other, {"x.tif"}},
+        {path(sub / "*.bmp"), true, sub, {"s.bmp", "t.bmp"}},
+        {path(mixed / "sub/../*.tif"), false, mixed, {"c.tif"}},
+        {"sub/*.tif", true, sub, {"u.tif"}},
+    };
+    const std::string missingText =
+        platform::Format(kMissingFolderMessage, (missing.string() + "/").c_str());
+
     for (const Dialog& dialog : dialogs) {
         SCOPED_TRACE(dialog.what);
+        ui->messages.clear();
         bool seen = false;
-        QStringList listed;
-        QStringList clicked;
         std::vector<std::string> boxes;
         ModalScript script;
-        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+        if (dialog.before)
+            dialog.before(script);
+        script.Then<QFileDialog>([&](QFileDialog& d) {
             seen = true;
-            QLineEdit* edit = d.FileNameEdit();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             auto* files = d.findChild<QAbstractItemView*>(QStringLiteral("listView"));
-            ASSERT_TRUE(edit && files);
-            auto names = [files] {
+            QAbstractButton* answer = AnswerButton(d);
+            ASSERT_TRUE(edit && files && answer);
+            // The name box's completion list is a real display's matter (CompletionList, on X):
+            // offscreen it takes the activation, and with it the name box's focus, from the
+            // dialog, which then keeps the rows Qt's completion selected.
+            edit->setCompleter(nullptr);
+            auto* folderLine = d.findChild<QLabel*>(QStringLiteral("CurrentDir"));
+            // The files listed (folders are always listed).
+            auto names = [&] {
                 QStringList found;
                 const QModelIndex root = files->rootIndex();
-                for (int r = 0; r < files->model()->rowCount(root); ++r)
-                    found << files->model()->index(r, 0, root).data().toString();
+                for (int r = 0; r < files->model()->rowCount(root); ++r) {
+                    const QString name = files->model()->index(r, 0, root).data().toString();
+                    if (!QFileInfo(d.directory().filePath(name)).isDir())
+                        found << name;
+                }
                 found.sort();
                 return found;
             };
@@ -427,48 +593,78 @@ TEST_F(SaveDialogNames, EveryOpenDialogTakesATypedWildcardAsAFilter)
                 }
             });
             boxWatch.start();
-            auto type = [&](const QString& text) {
+            auto type = [&](const QString& text, bool click) {
                 edit->setFocus();
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(edit, text);
-                QTest::keyClick(edit, Qt::Key_Return);
+                if (!click) {
+                    QTest::keyClick(edit, Qt::Key_Return);
+                    return;
+                }
+                EXPECT_TRUE(answer->isEnabled()) << "grey for " << text.toStdString();
+                QTest::mouseClick(answer, Qt::LeftButton);
             };
-            type(QString::fromStdString(folder.string()));
-            EXPECT_TRUE(WaitFor([&] {
-                return d.directory().absolutePath() == QString::fromStdString(folder.string());
-            })) << d.directory().absolutePath().toStdString();
-            type(QStringLiteral("*.bmp"));
-            WaitFor([&] { return names() == QStringList{"a.bmp", "b.bmp"}; });
-            listed = names();
-            Shot(dialog.what);
-            EXPECT_TRUE(d.isVisible());
-            EXPECT_EQ(edit->text(), "*.bmp");
-            // The answer button takes a pattern as Return does.
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(edit, QStringLiteral("*.tif"));
-            QAbstractButton* answer = nullptr;
-            if (auto* buttons = d.findChild<QDialogButtonBox*>())
-                for (QAbstractButton* b : buttons->buttons())
-                    if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
-                        answer = b;
-            ASSERT_NE(answer, nullptr);
-            EXPECT_TRUE(answer->isEnabled()) << "the answer button is grey for a pattern";
-            QTest::mouseClick(answer, Qt::LeftButton);
-            WaitFor([&] { return names() == QStringList{"c.tif"}; });
-            clicked = names();
-            EXPECT_TRUE(d.isVisible());
-            // The first Escape may close the name box's completion list on a real display.
-            for (int i = 0; i < 3 && d.isVisible(); ++i) {
-                QWidget* popup = QApplication::activePopupWidget();
-                QTest::keyClick(popup ? popup : edit, Qt::Key_Escape);
+            for (const auto& step : steps) {
+                SCOPED_TRACE(step.typed.toStdString() +
+                             (step.click ? " and a click" : " and Return"));
+                type(step.typed, step.click);
+                EXPECT_TRUE(WaitFor([&] {
+                    return d.directory() == QDir(path(step.folder)) &&
+                           (step.files.isEmpty() || names() == step.files);
+                })) << d.directory().absolutePath().toStdString()
+                    << ": " << names().join(' ').toStdString();
+                ASSERT_TRUE(d.isVisible());
+                if (folderLine) {
+                    EXPECT_EQ(folderLine->text(), path(step.folder) + "/");
+                }
+                if (!step.files.isEmpty()) {
+                    EXPECT_EQ(edit->text(), QFileInfo(step.typed).fileName());
+                }
+                // The next name goes where this one went.
+                EXPECT_TRUE(edit->hasFocus());
             }
+            // A folder that does not exist, with Return and with a click.
+            for (const bool click : {false, true}) {
+                const QString typed = path(missing / "*.bmp");
+                type(typed, click);
+                ASSERT_TRUE(d.isVisible());
+                EXPECT_EQ(d.directory(), QDir(path(sub)));
+                EXPECT_EQ(names(), QStringList{"u.tif"});
+                EXPECT_EQ(edit->text(), typed);
+                EXPECT_TRUE(edit->hasFocus());
+            }
+            Shot(dialog.what);
+            EXPECT_EQ(FilesUnder(tree), before);
+            if (dialog.hidden.isEmpty()) {
+                QTest::keyClick(edit, Qt::Key_Escape);
+                return;
+            }
+            type(dialog.hidden, true);
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(d.selectedFiles(), dialog.chosen);
         });
+        if (dialog.after)
+            dialog.after(script);
         ASSERT_NO_FATAL_FAILURE(dialog.open());
         ASSERT_TRUE(WaitFor([&] { return seen && !QApplication::activeModalWidget(); }));
-        EXPECT_EQ(listed, (QStringList{"a.bmp", "b.bmp"}));
-        EXPECT_EQ(clicked, (QStringList{"c.tif"}));
+        EXPECT_TRUE(WaitFor([&] { return !InputList().BatchRunning(); }));
         EXPECT_TRUE(boxes.empty()) << boxes.front();
+        int missingReports = 0;
+        std::vector<std::string> others;
+        for (const auto& m : ui->messages) {
+            if (m.text == missingText && m.icon == platform::Icon::Warning)
+                ++missingReports;
+            else
+                others.push_back(m.text);
+        }
+        EXPECT_EQ(missingReports, 2);
+        std::string listed;
+        for (const std::string& text : others)
+            listed += "[" + text + "] ";
+        EXPECT_EQ(others.size(), dialog.others.size()) << listed;
+        for (std::size_t i = 0; i < std::min(others.size(), dialog.others.size()); ++i)
+            EXPECT_EQ(others[i].rfind(dialog.others[i], 0), 0u) << others[i];
+        EXPECT_EQ(FilesUnder(tree), before);
     }
-    for (const auto& m : ui->messages)
-        ADD_FAILURE() << m.text;
 }

@@ -206,28 +206,6 @@ private:
     QProcess m_process;
 };
 
-// Where the program keeps its settings, data and runtime files: a home of its own.
-QProcessEnvironment ProgramEnvironment(const std::string& display, const fs::path& home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const std::pair<const char*, const char*> folders[] = {
-        {"HOME", ""},
-        {"XDG_CONFIG_HOME", ".config"},
-        {"XDG_DATA_HOME", ".local/share"},
-        {"XDG_CACHE_HOME", ".cache"},
-        {"XDG_RUNTIME_DIR", "runtime"},
-    };
-    for (const auto& [variable, folder] : folders) {
-        const fs::path path = home / folder;
-        fs::create_directories(path);
-        fs::permissions(path, fs::perms::owner_all);
-        env.insert(QString::fromLatin1(variable), QString::fromStdString(path.string()));
-    }
-    return env;
-}
-
 // The processors the test may run on.
 std::vector<int> Processors()
 {
@@ -273,14 +251,8 @@ public:
         : m_display(display), m_screen(screen)
     {
         QProcess& p = m_program.Process();
-        QProcessEnvironment env = ProgramEnvironment(display.Name(), home);
-        // A sanitizer build checks the program's leaks, less the D-Bus library's own.
-        QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
-        if (!leaks.isEmpty())
-            leaks += QLatin1Char(':');
-        env.insert(
-            QStringLiteral("LSAN_OPTIONS"),
-            leaks + QStringLiteral("print_suppressions=0:suppressions=" ZORVEL_LEAK_SUPPRESSIONS));
+        QProcessEnvironment env = testsupport::DisplayEnvironment(display.Name(), home);
+        testsupport::SuppressLeaks(env, ZORVEL_LEAK_SUPPRESSIONS);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(QString::fromStdString(home.string()));
         p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -349,21 +321,16 @@ private:
     ClientWindow m_frame;
 };
 
-// openbox on the display, its settings in the test's home.
-class WindowManager {
+// openbox on the display, its settings in the test's home, on a processor of its own.
+class WindowManager : public testsupport::WindowManager {
 public:
     WindowManager(const VirtualDisplay& display, const fs::path& home)
+        : testsupport::WindowManager(display, home, [](QProcess& p) {
+              if (const int cpu = WindowManagerProcessor(); cpu >= 0)
+                  PinTo(p, cpu);
+          })
     {
-        QProcess& p = m_child.Process();
-        p.setProcessEnvironment(ProgramEnvironment(display.Name(), home));
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        if (const int cpu = WindowManagerProcessor(); cpu >= 0)
-            PinTo(p, cpu);
-        p.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
     }
-
-private:
-    Child m_child;
 };
 
 // With ZORVEL_TEST_SHOTS set to a folder, the screen at a stage is kept there as "<name>.png".

@@ -1,13 +1,18 @@
 #pragma once
 // An Xvfb of a test's own, on a display number the server picks itself (so tests running side
-// by side never meet); stopped with the test.
+// by side never meet); stopped with the test. And what runs on it: the environment of a process
+// there, and openbox.
 
 #include "support/TestSupport.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -64,10 +69,77 @@ public:
                         std::to_string(y), "click", "1"})
                    .exitCode == 0;
     }
+    // A window manager announces its desktops on the root window once it manages the screen.
+    bool HasWindowManager() const
+    {
+        return RunTool({"env", "DISPLAY=" + m_name, "xdotool", "get_num_desktops"}).exitCode == 0;
+    }
 
 private:
     QProcess m_server;
     std::string m_name;
+};
+
+// A process on `display` (xcb), with a home of its own under `home`: its settings, data, cache
+// and runtime folders.
+inline QProcessEnvironment DisplayEnvironment(const std::string& display,
+                                              const std::filesystem::path& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromStdString(display));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", ".config"},
+        {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_CACHE_HOME", ".cache"},
+        {"XDG_RUNTIME_DIR", "runtime"},
+    };
+    for (const auto& [variable, folder] : folders) {
+        const std::filesystem::path path = home / folder;
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        env.insert(QString::fromLatin1(variable), QString::fromStdString(path.string()));
+    }
+    return env;
+}
+
+// A sanitizer build checks the leaks of a process in `env`, less those the file `suppressions`
+// lists (the X and D-Bus libraries' own).
+inline void SuppressLeaks(QProcessEnvironment& env, const char* suppressions)
+{
+    QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
+    if (!leaks.isEmpty())
+        leaks += QLatin1Char(':');
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               leaks + QStringLiteral("print_suppressions=0:suppressions=") +
+                   QString::fromUtf8(suppressions));
+}
+
+// openbox on the display, its settings under `home`; `prepare` may set up its process first.
+class WindowManager {
+public:
+    WindowManager(const VirtualDisplay& display, const std::filesystem::path& home,
+                  const std::function<void(QProcess&)>& prepare = {})
+    {
+        m_process.setProcessEnvironment(DisplayEnvironment(display.Name(), home));
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        if (prepare)
+            prepare(m_process);
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    }
+    ~WindowManager()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    QProcess m_process;
 };
 
 }  // namespace testsupport

@@ -8,20 +8,28 @@
 #include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/OverwriteDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <algorithm>
-#include <climits>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QPushButton>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -63,28 +71,154 @@ QStringList NameFilters(const std::string& filter)
     return list;
 }
 
-}  // namespace
-
-namespace {
-
 bool IsPattern(const QString& name)
 {
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
+// The refusal of a folder that does not exist, typed or named with a file.
+void ReportMissingFolder(const QString& folder)
+{
+    platform::Beep(2);
+    platform::MessageBox(
+        platform::Format(kMissingFolderMessage, WithSlash(folder).toStdString().c_str()),
+        platform::kAppCaption, platform::Icon::Warning);
+}
+
+// Keeps the answer button and the completion list of one dialog to what the user types.
+class TypedNameRules : public QObject {
+public:
+    explicit TypedNameRules(QFileDialog& dialog)
+        : QObject(&dialog),
+          m_dialog(dialog),
+          m_edit(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))),
+          m_accept(AnswerButton(dialog))
+    {
+        if (!m_edit)
+            return;
+        if (m_accept) {
+            // Qt greys the button again on its own occasions (a new folder, a new type).
+            m_accept->installEventFilter(this);
+            connect(m_edit, &QLineEdit::textChanged, this, &TypedNameRules::KeepAcceptEnabled);
+        }
+        if (QCompleter* completer = m_edit->completer()) {
+            // Filters run latest first: this one sees a press before the completer hides the
+            // list and drops it. Qt's own replay (on the platforms that have one) is left to
+            // this filter, so that a press never arrives twice.
+            m_popup = completer->popup();
+            m_popup->setAttribute(Qt::WA_NoMouseReplay);
+            m_popup->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_accept && event->type() == QEvent::EnabledChange)
+            KeepAcceptEnabled();
+        else if (watched == m_popup && event->type() == QEvent::MouseButtonPress)
+            return ReplayOutsidePress(*static_cast<QMouseEvent*>(event));
+        return false;
+    }
+
+private:
+    // Return in the name box reaches accept() whatever Qt's button shows; the button does the
+    // same for every name the box holds. An empty box keeps Qt's grey (nothing to take).
+    void KeepAcceptEnabled()
+    {
+        if (m_accept && !m_accept->isEnabled() && !m_edit->text().isEmpty())
+            m_accept->setEnabled(true);
+    }
+
+    // A press on the dialog outside the completion list closes the list and goes on to what
+    // was pressed, as the name box's list of the platform does.
+    bool ReplayOutsidePress(const QMouseEvent& press)
+    {
+        const QPoint global = press.globalPosition().toPoint();
+        QWindow* window = m_dialog.windowHandle();
+        if (m_popup->rect().contains(m_popup->mapFromGlobal(global)) || !window ||
+            !m_dialog.rect().contains(m_dialog.mapFromGlobal(global)))
+            return false;
+        m_popup->hide();
+        const QPointF local = window->mapFromGlobal(global);
+        QMouseEvent replay(QEvent::MouseButtonPress, local, local, press.globalPosition(),
+                           press.button(), press.buttons(), press.modifiers(),
+                           press.pointingDevice());
+        QCoreApplication::sendEvent(window, &replay);
+        return true;
+    }
+
+    QFileDialog& m_dialog;
+    QLineEdit* m_edit;
+    // As widgets: the button's own destruction passes this filter once it is no button.
+    QPointer<QWidget> m_accept;
+    QPointer<QWidget> m_popup;
+};
+
 }  // namespace
+
+QAbstractButton* AnswerButton(const QFileDialog& dialog)
+{
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+        for (QAbstractButton* button : buttons->buttons())
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return button;
+    return nullptr;
+}
 
 bool FilterByTypedPattern(QFileDialog& dialog)
 {
-    for (const QString& chosen : dialog.selectedFiles()) {
-        const QString name = QFileInfo(chosen).fileName();
-        if (IsPattern(name)) {
-            if (auto* model = dialog.findChild<QFileSystemModel*>())
-                model->setNameFilters({name});
+    // What the name box holds counts: Qt's selectedFiles() prefers the rows its completion
+    // selected in the list while the name was typed ("../" selects the folder above).
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return false;
+    const QString text = edit->text();
+    QStringList typed;
+    if (text.contains(QLatin1Char('"'))) {
+        // "a.bmp" "b.bmp": every other piece is a name.
+        const QStringList pieces = text.split(QLatin1Char('"'));
+        for (qsizetype i = 1; i < pieces.size(); i += 2)
+            typed << pieces.at(i);
+    } else {
+        typed << text;
+    }
+    // Above "/" (the computer's drives) a name starts from the root, as Qt's own dialog takes it.
+    const QDir shown = dialog.directory().isAbsolute() ? dialog.directory() : QDir::root();
+    for (QString name : typed) {
+        if (!IsPattern(QFileInfo(name).fileName()))
+            continue;
+        // The rows the completion selected are no choice.
+        if (auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView")))
+            files->selectionModel()->clear();
+        if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
+            name = QDir::homePath() + name.mid(1);
+        // Relative to the folder shown, unless typed from the root.
+        const QFileInfo path(QDir::cleanPath(shown.absoluteFilePath(name)));
+        const QString folder = path.absolutePath();
+        // The next name is typed where this one was, whether it came with Return or a click
+        // (Qt greys the clicked button for the new text, and its focus would go on to Cancel).
+        edit->setFocus(Qt::OtherFocusReason);
+        if (!QFileInfo(folder).isDir()) {
+            ReportMissingFolder(folder);
             return true;
         }
+        if (QDir(folder) != shown)
+            dialog.setDirectory(folder);
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
+            model->setNameFilters({path.fileName()});
+        // The folder is shown now; the name box keeps the pattern (a list of names stays).
+        if (!text.contains(QLatin1Char('"')) && text != path.fileName())
+            edit->setText(path.fileName());
+        edit->selectAll();
+        return true;
     }
     return false;
+}
+
+void TakeTypedNamesAsReturnDoes(QFileDialog& dialog)
+{
+    new TypedNameRules(dialog);
 }
 
 CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const QString& fileName,
@@ -121,17 +255,7 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
     m_typeCombo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     if (m_typeCombo)
         m_typeCombo->installEventFilter(this);
-    // A typed pattern is taken by the answer button as by Return (it filters the list); Qt's
-    // open modes grey the button for a name that is no existing file, so it is kept enabled
-    // while the name is a pattern, whenever Qt greys it again.
-    if (auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
-        for (QAbstractButton* button : buttons->buttons())
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                m_acceptButton = button;
-    if (m_acceptButton && FileNameEdit()) {
-        m_acceptButton->installEventFilter(this);
-        connect(FileNameEdit(), &QLineEdit::textChanged, this, [this] { KeepAcceptForPattern(); });
-    }
+    TakeTypedNamesAsReturnDoes(*this);
 
     // The current folder and the history, over the width of the dialog.
     auto* folderRow = new QHBoxLayout;
@@ -294,9 +418,7 @@ bool CFileDialogEx::OnFileNameOK(const QString& path)
         return false;
     // Qt's dialog takes a name in a folder that does not exist; nothing could be written there.
     if (!QFileInfo(info.absolutePath()).isDir()) {
-        platform::Beep(2);
-        platform::MessageBox(platform::Format(kMissingFolderMessage, folder.toStdString().c_str()),
-                             platform::kAppCaption, platform::Icon::Warning);
+        ReportMissingFolder(folder);
         return false;
     }
     if (SameSourcePath(m_strSourcePath.toStdString(), path.toStdString())) {
@@ -320,17 +442,8 @@ bool CFileDialogEx::OnFileNameOK(const QString& path)
            dialog.exec() == QDialog::Accepted;
 }
 
-void CFileDialogEx::KeepAcceptForPattern()
-{
-    if (m_acceptButton && !m_acceptButton->isEnabled() && FileNameEdit() &&
-        IsPattern(QFileInfo(FileNameEdit()->text()).fileName()))
-        m_acceptButton->setEnabled(true);
-}
-
 bool CFileDialogEx::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_acceptButton && event->type() == QEvent::EnabledChange)
-        KeepAcceptForPattern();
     // Every choice of a file type begins with a press, key or wheel on the type box: the name
     // as it stands then is the one OnTypeChange decides on.
     if (watched == m_typeCombo && FileNameEdit()) {

@@ -2,8 +2,8 @@
 // The program's file dialog: Qt's own (not the desktop's) file dialog with the program's
 // filters, title and OK text, a folder history that it opens in and shows, and its own check on
 // OK: an empty name keeps it open, an existing file is written over only after the file-exists
-// dialog agreed, a name with a wildcard only filters the list, and the accepted file's folder
-// goes to the front of the history.
+// dialog agreed, a name with a wildcard only goes to its folder and filters the list, and the
+// accepted file's folder goes to the front of the history.
 // CFileDialogDsave adds the divide-and-save numbers.
 
 #include <QFileDialog>
@@ -19,9 +19,20 @@ class QLineEdit;
 class QPushButton;
 
 // A name typed with a wildcard ("*.bmp", "calc.?at") is a pattern, never a file to open or
-// write: the list of `dialog` shows what it matches, and the dialog stays open. True when the
-// name was one.
+// write: `dialog` goes to the pattern's folder when one is typed with it ("/data/x/*.bmp",
+// "sub/*.bmp", "../x/*.tif": from the folder shown), its list shows what the pattern matches, and
+// the dialog stays open; a folder that does not exist is reported and the dialog stays where it
+// was. True when the name was one.
 bool FilterByTypedPattern(QFileDialog& dialog);
+
+// The answer button of `dialog` ("開く", "保存(&S)", "選択"...): null when it has none.
+QAbstractButton* AnswerButton(const QFileDialog& dialog);
+
+// The answer button of `dialog` takes every name typed into the name box as Return does: Qt's
+// open modes grey it for a name their list does not show (a pattern, a name the filter hides),
+// so it stays enabled while the box holds a name; and a click on the dialog while the name box's
+// completion list is up closes the list and acts, where Qt on X would spend it on the closing.
+void TakeTypedNamesAsReturnDoes(QFileDialog& dialog);
 
 class CFileDialogEx : public QFileDialog {
     Q_OBJECT
@@ -79,9 +90,6 @@ protected:
     void AddRow(QWidget* widget);
 
 private:
-    // The answer button stays enabled while the typed name is a pattern.
-    void KeepAcceptForPattern();
-
     // The folder the dialog lists; empty while it lists the computer's drives.
     QString ShownFolder() const;
     // The folder line; empty for none.
@@ -96,7 +104,6 @@ private:
     QPushButton* m_memo = nullptr;
     QPushButton* m_go = nullptr;
     QComboBox* m_typeCombo = nullptr;
-    QAbstractButton* m_acceptButton = nullptr;
     // The file name as it stood when the user began to choose a file type.
     std::optional<QString> m_nameBeforeTypeChange;
 };

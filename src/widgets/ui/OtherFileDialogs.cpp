@@ -147,6 +147,7 @@ CFileDialogSel::CFileDialogSel(const QString& filter, QWidget* parent, const QSt
         setNameFilter(filter);
     if (!okText.isEmpty())
         setLabelText(QFileDialog::Accept, okText);
+    TakeTypedNamesAsReturnDoes(*this);
     // Opens in the folder given, and stays open there.
     if (!preset.isEmpty() && QFileInfo(preset).isDir())
         setDirectory(preset);

@@ -1,0 +1,137 @@
+// The file dialogs' name box and its completion list on a real display: Qt's xcb platform, an X
+// server of the test's own and openbox, keys and clicks sent through the server (xdotool). The
+// test runs itself again in a process of its own there; the offscreen platform the other tests
+// use closes such a list differently.
+
+#include "AppFixture.h"
+
+#include "shell/CommandIds.h"
+#include "widgets/ui/FileDialogEx.h"
+
+#include "support/ModalScript.h"
+#include "support/TestSupport.h"
+#include "support/UiWait.h"
+#include "support/VirtualDisplay.h"
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QThread>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testsupport::WaitFor;
+
+// xdotool on the display this process runs on.
+bool XdoTool(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "xdotool");
+    return testsupport::RunTool(args).exitCode == 0;
+}
+
+struct CompletionList : AppFixture {
+    // The current test once more, in a process of its own on the xcb platform of an Xvfb with
+    // openbox; its result is that process's.
+    void RunOnADisplayOfItsOwn()
+    {
+        testsupport::VirtualDisplay display(QStringLiteral("1600x1000x24"));
+        ASSERT_FALSE(display.Name().empty()) << display.Errors();
+        const fs::path home = dir / "home";
+        testsupport::WindowManager openbox(display, home);
+        QElapsedTimer waited;
+        waited.start();
+        while (!display.HasWindowManager()) {
+            ASSERT_LT(waited.elapsed(), 60000) << "openbox did not start";
+            QThread::msleep(50);
+        }
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment env = testsupport::DisplayEnvironment(display.Name(), home);
+        testsupport::SuppressLeaks(env, ZORVEL_LEAK_SUPPRESSIONS);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2")
+                         .arg(QString::fromUtf8(test->test_suite_name()),
+                              QString::fromUtf8(test->name()))});
+        ASSERT_TRUE(child.waitForFinished(300000)) << "the run on the display did not end";
+        const std::string output = child.readAll().toStdString();
+        EXPECT_TRUE(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                    output.find("[  PASSED  ] 1 test") != std::string::npos)
+            << output;
+    }
+};
+
+}  // namespace
+
+// ファイル > 開く (Ctrl+O) with the name of a point file typed: the completion list comes up under
+// the name box, and one click on 開く opens the file, as Return does.
+TEST_F(CompletionList, OneClickOnTheAnswerButtonOpensTheFileWhileTheListIsUp)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        REQUIRE_TOOL("Xvfb");
+        REQUIRE_TOOL("openbox");
+        REQUIRE_TOOL("xdotool");
+        RunOnADisplayOfItsOwn();
+        return;
+    }
+    const fs::path folder = dir / "points";
+    fs::create_directories(folder);
+    Prepare({{"Version 1.0/DirHistDoc_0", (folder.string() + "/").c_str()}});
+    ASSERT_TRUE(Start());
+    for (const char* name : {"cell.zvh", "tail.zvh"})
+        ASSERT_EQ(Doc().WritePointFile((folder / name).string(), nullptr, 0), 1);
+    Frame().resize(1200, 900);
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+
+    const struct {
+        const char* how;
+        const char* name;
+        bool click;
+    } answers[] = {{"a click on the answer button", "cell.zvh", true},
+                   {"Return", "tail.zvh", false}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.how);
+        bool listUp = false;
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_TRUE(WaitFor([&] { return d.FileNameEdit()->hasFocus(); }));
+            ASSERT_TRUE(XdoTool({"type", "--delay", "40", answer.name}));
+            listUp = WaitFor([&] {
+                return QApplication::activePopupWidget() &&
+                       d.FileNameEdit()->text() == QString::fromUtf8(answer.name);
+            });
+            ASSERT_TRUE(listUp) << d.FileNameEdit()->text().toStdString();
+            if (answer.click) {
+                QAbstractButton* button = AnswerButton(d);
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->isEnabled());
+                const QPoint at = button->mapToGlobal(button->rect().center());
+                ASSERT_TRUE(XdoTool(
+                    {"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
+            } else {
+                ASSERT_TRUE(XdoTool({"key", "Return"}));
+            }
+        });
+        ASSERT_TRUE(XdoTool({"key", "ctrl+o"}));
+        EXPECT_TRUE(WaitFor([&] {
+            return Doc().m_strPointPath == (folder / answer.name).string() &&
+                   !QApplication::activeModalWidget();
+        })) << "open: "
+            << Doc().m_strPointPath;
+        EXPECT_TRUE(listUp);
+        // A dialog left open ends with the script.
+        ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
+    }
+}
