@@ -41,6 +41,7 @@
 
 #include "imageview/ImageViewTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -99,18 +100,11 @@ CZorvelDoc& Doc()
     return *CZorvelApp::Instance()->Document();
 }
 
-// Runs the event loop until the condition holds (a sanitizer build on a busy machine is slow;
-// the conditions are polled, so a quick one does not wait the time out).
+// A sanitizer build on a busy machine is slow; the conditions are polled, so a quick one does
+// not wait the time out.
 bool WaitFor(const std::function<bool()>& condition, int ms = 30000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return testsupport::WaitFor(condition, ms);
 }
 
 // Lets what the server and the window manager do after a step reach the program.
@@ -231,6 +225,21 @@ bool LoadRowThenClickAnother()
         return false;
     Click(RowCell(2, 1), RowCellCentre(2, 1));
     return WaitFor([] { return RowList()->hasFocus(); });
+}
+
+// The frame made active and row 0 loaded by a double click; says what failed.
+bool LoadFirstRow()
+{
+    if (!ActivateFrame()) {
+        Say(QStringLiteral("frame-not-active"));
+        return false;
+    }
+    Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
+    if (!WaitFor([] { return LoadedRow() == 0; })) {
+        Say(QStringLiteral("not-loaded"));
+        return false;
+    }
+    return true;
 }
 
 // The 表示 menu by its key, then the item's keys.
@@ -435,15 +444,8 @@ void RowNumber()
 
 void ScanNotice()
 {
-    if (!ActivateFrame()) {
-        Say(QStringLiteral("frame-not-active"));
+    if (!LoadFirstRow())
         return;
-    }
-    Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
-    if (!WaitFor([] { return LoadedRow() == 0; })) {
-        Say(QStringLiteral("not-loaded"));
-        return;
-    }
     // A scan box mostly off the 64 x 48 image.
     Doc().SetActiveLayer(LAYER_BMP);
     Doc().RegisterFigure(std::make_unique<CBoxProfile>(40, 50, 140, 200, 0x0000ff, 1), 1, 0);
@@ -561,15 +563,8 @@ private:
 
 void ChainNotice()
 {
-    if (!ActivateFrame()) {
-        Say(QStringLiteral("frame-not-active"));
+    if (!LoadFirstRow())
         return;
-    }
-    Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
-    if (!WaitFor([] { return LoadedRow() == 0; })) {
-        Say(QStringLiteral("not-loaded"));
-        return;
-    }
     CZorvelToolBar* bar = Frame()->Bar("AutoTracking");
     if (!FromViewMenu({"r", "Return"}, bar)) {
         Say(QStringLiteral("not-shown AutoTracking"));

@@ -459,13 +459,8 @@ ScriptFacts RunScript(const std::string& which)
     fs::create_directories(folder);
     Child child;
     QProcess& p = child.Process();
-    QProcessEnvironment env = ProgramEnvironment(display.Name(), home.Path());
-    QString leaks = env.value(QStringLiteral("LSAN_OPTIONS"));
-    if (!leaks.isEmpty())
-        leaks += QLatin1Char(':');
-    env.insert(
-        QStringLiteral("LSAN_OPTIONS"),
-        leaks + QStringLiteral("print_suppressions=0:suppressions=" ZORVEL_LEAK_SUPPRESSIONS));
+    QProcessEnvironment env = testsupport::DisplayEnvironment(display.Name(), home.Path());
+    testsupport::SuppressLeaks(env, ZORVEL_LEAK_SUPPRESSIONS);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (const int cpu = ProgramProcessor(); cpu >= 0)
