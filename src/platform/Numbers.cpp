@@ -1,6 +1,5 @@
 #include "platform/Numbers.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -93,32 +92,6 @@ std::optional<std::int64_t> ParseInt64(std::string_view text)
 
 namespace {
 
-// The digits of a "%d" at the start of `text`: blanks, an optional sign, digits. The value is
-// held at int's ends when it lies beyond them.
-NumberScan ScanIntPrefix(std::string_view text, int& value, std::size_t& used)
-{
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    const std::size_t digits = i;
-    long long v = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        if (v <= INT_MAX)
-            v = v * 10 + (text[i] - '0');
-        ++i;
-    }
-    used = i == digits ? 0 : i;
-    if (!used)
-        return NumberScan::NoNumber;
-    if (negative)
-        v = -v;
-    value = static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-    return v < INT_MIN || v > INT_MAX ? NumberScan::OutOfRange : NumberScan::Number;
-}
-
 NumberScan ScanDoublePrefix(std::string_view text, double& value, std::size_t& used)
 {
     // strtod_l needs a terminated string; numbers are short, so copy a bounded prefix.
@@ -157,7 +130,7 @@ double ToDouble(std::string_view text, std::size_t* used)
 
 int ToInt(std::string_view text, std::size_t* used)
 {
-    return PrefixValue(ScanIntPrefix, text, used);
+    return PrefixValue(ScanIntClamped, text, used);
 }
 
 namespace {
@@ -181,11 +154,6 @@ NumberScan ScanInRange(NumberScan (*prefix)(std::string_view, T&, std::size_t&),
 NumberScan ScanDouble(std::string_view text, double& value, std::size_t* used)
 {
     return ScanInRange(ScanDoublePrefix, text, value, used);
-}
-
-NumberScan ScanInt(std::string_view text, int& value, std::size_t* used)
-{
-    return ScanInRange(ScanIntPrefix, text, value, used);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Numbers in files are always written and read in the C locale, whatever the process locale.
 
+#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,45 @@ int ToInt(std::string_view text, std::size_t* used = nullptr);
 // (0 when there is none); `value` is set only for a number in range.
 enum class NumberScan { Number, NoNumber, OutOfRange };
 NumberScan ScanDouble(std::string_view text, double& value, std::size_t* used = nullptr);
-NumberScan ScanInt(std::string_view text, int& value, std::size_t* used = nullptr);
+inline NumberScan ScanInt(std::string_view text, int& value, std::size_t* used = nullptr);
+
+// ScanInt's digits, with the value held at int's ends when it lies beyond them. Inline: the
+// point-file reader takes millions of coordinates through it.
+inline NumberScan ScanIntClamped(std::string_view text, int& value, std::size_t& used)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    const std::size_t digits = i;
+    long long v = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (v <= INT_MAX)
+            v = v * 10 + (text[i] - '0');
+        ++i;
+    }
+    used = i == digits ? 0 : i;
+    if (!used)
+        return NumberScan::NoNumber;
+    if (negative)
+        v = -v;
+    const bool inRange = v >= INT_MIN && v <= INT_MAX;
+    value = static_cast<int>(inRange ? v : v < 0 ? INT_MIN : INT_MAX);
+    return inRange ? NumberScan::Number : NumberScan::OutOfRange;
+}
+
+inline NumberScan ScanInt(std::string_view text, int& value, std::size_t* used)
+{
+    int v = 0;
+    std::size_t n = 0;
+    const NumberScan result = ScanIntClamped(text, v, n);
+    if (result == NumberScan::Number)
+        value = v;
+    if (used)
+        *used = n;
+    return result;
+}
 
 }  // namespace platform
