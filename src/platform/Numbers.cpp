@@ -133,24 +133,6 @@ int ToInt(std::string_view text, std::size_t* used)
     return PrefixValue(ScanIntClamped, text, used);
 }
 
-namespace {
-
-template <typename T>
-NumberScan ScanInRange(NumberScan (*prefix)(std::string_view, T&, std::size_t&),
-                       std::string_view text, T& value, std::size_t* used)
-{
-    T v{};
-    std::size_t n = 0;
-    const NumberScan result = prefix(text, v, n);
-    if (result == NumberScan::Number)
-        value = v;
-    if (used)
-        *used = n;
-    return result;
-}
-
-}  // namespace
-
 NumberScan ScanDouble(std::string_view text, double& value, std::size_t* used)
 {
     return ScanInRange(ScanDoublePrefix, text, value, used);

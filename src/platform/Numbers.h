@@ -61,16 +61,23 @@ inline NumberScan ScanIntClamped(std::string_view text, int& value, std::size_t&
     return inRange ? NumberScan::Number : NumberScan::OutOfRange;
 }
 
-inline NumberScan ScanInt(std::string_view text, int& value, std::size_t* used)
+// A clamping scan whose value is kept only for a number in range.
+template <typename T, typename ClampingScan>
+NumberScan ScanInRange(ClampingScan scan, std::string_view text, T& value, std::size_t* used)
 {
-    int v = 0;
+    T v{};
     std::size_t n = 0;
-    const NumberScan result = ScanIntClamped(text, v, n);
+    const NumberScan result = scan(text, v, n);
     if (result == NumberScan::Number)
         value = v;
     if (used)
         *used = n;
     return result;
+}
+
+inline NumberScan ScanInt(std::string_view text, int& value, std::size_t* used)
+{
+    return ScanInRange(ScanIntClamped, text, value, used);
 }
 
 }  // namespace platform
