@@ -7,10 +7,12 @@
 #include "document/ZorvelDoc.h"
 #include "platform/Ui.h"
 #include "widgets/ui/CommandActions.h"
+#include "widgets/ui/FileDialogEx.h"
 
 #include "support/TestSupport.h"
 
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -130,3 +132,16 @@ struct AppFixture : ::testing::Test {
         return s.value(QString::fromUtf8(key), QStringLiteral("<missing>")).toString();
     }
 };
+
+// A file dialog answered as a user does: in the path's folder, its name typed over the proposed
+// one, and Return. (A whole path typed would meet the name box's completion list, which comes
+// when the folders are read.)
+inline void TypePathAndReturn(CFileDialogEx& dialog, const std::filesystem::path& path)
+{
+    dialog.setDirectory(QString::fromStdString(path.parent_path().string()));
+    QLineEdit* name = dialog.FileNameEdit();
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, QString::fromStdString(path.filename().string()));
+    QTest::keyClick(name, Qt::Key_Return);
+}

@@ -387,17 +387,6 @@ struct FftEndToEnd : BatchEndToEnd {
         QWidget* focus = dialog.focusWidget();
         QTest::keyClick(focus ? focus : &dialog, Qt::Key_Return);
     }
-    // In the path's folder, its name typed over the proposed one, and Return. (A whole path
-    // typed would meet the name box's completion list, which comes when the folders are read.)
-    static void TypePathAndReturn(CFileOutput& dlg, const fs::path& path)
-    {
-        dlg.setDirectory(QString::fromStdString(path.parent_path().string()));
-        QLineEdit* name = dlg.FileNameEdit();
-        name->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(name, QString::fromStdString(path.filename().string()));
-        QTest::keyClick(name, Qt::Key_Return);
-    }
 
     // The spectra of a result file, one per frame: the values of "<A(t=i)>[k]=v".
     static std::vector<std::vector<double>> WrittenSpectra(const fs::path& file)

@@ -733,8 +733,7 @@ TEST_F(ImageViewCommands, DrawnFigureBrightnessOverAStackAndStillsFollowsTheInve
         ModalScript script;
         script.Then<CFileOutput>([&](CFileOutput& d) {
             d.SeparatorGroup()->button(SEP_COMMA)->click();
-            d.FileNameEdit()->setText(QString::fromStdString(result.string()));
-            d.accept();
+            TypePathAndReturn(d, result);
         });
         QTest::mouseClick(pane->ControlAs<QPushButton>(IDC_CALCULATE), Qt::LeftButton);
         ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(result); }));

@@ -515,10 +515,18 @@ TEST_F(SaveDialogNames, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
                      for (int check : {1256, 1510})  // トリミング, 配置データ
                          if (!d.Check(check)->isChecked())
                              d.Check(check)->click();
-                     d.FileNameEdit()->setText(path(out / "cut.bmp"));
+                     d.setDirectory(path(out));
+                     QLineEdit* name = d.FileNameEdit();
+                     name->setFocus(Qt::MouseFocusReason);
+                     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+                     QTest::keyClicks(name, QStringLiteral("cut.bmp"));
                      QTest::mouseClick(AnswerButton(d), Qt::LeftButton);
                  })
-                 .Then<CDialogArrangeOptions>([](CDialogArrangeOptions& d) { d.accept(); });
+                 .Then<CDialogArrangeOptions>([](CDialogArrangeOptions& d) {
+                     auto* next = d.findChild<QPushButton*>(QStringLiteral("IDOK"));
+                     ASSERT_NE(next, nullptr);
+                     QTest::mouseClick(next, Qt::LeftButton);  // 次へ>>
+                 });
          },
          [](ModalScript& script) {
              // The run's progress window comes first, then the placement at its first frame.
