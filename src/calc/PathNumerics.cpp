@@ -87,28 +87,19 @@ double SpheroidDragFactor(double w, double h)
 
 void CPathNumerics::AddNetVelocityColumns(const CurveList& tracks, CalcColumnList& out)
 {
+    if (tracks.empty())
+        return;
+    // One row per track, in track order: these columns carry no track number. A one-point
+    // track has a zero interval and its speed is 0/0, not a number.
     std::vector<double> interval, speed, angle;
-    int skipped = 0, firstSkipped = 0;
     for (const CCurveRecord& t : tracks) {
         const int n = t.Count();
-        if (n < 2) {
-            // one point has no interval to divide by
-            if (!skipped++)
-                firstSkipped = t.m_nNumber;
-            continue;
-        }
-        const Vec2 d = t.m_points.back() - t.m_points.front();
-        interval.push_back(n - 1);
-        speed.push_back(std::abs(d) * (m_dRate * 0.001) / (n - 1));
+        const Vec2 d = n > 0 ? t.m_points.back() - t.m_points.front() : Vec2(0.0, 0.0);
+        const double steps = n - 1;
+        interval.push_back(steps);
+        speed.push_back(std::abs(d) * (m_dRate * 0.001) / steps);
         angle.push_back(std::atan2(d.imag(), d.real()));
     }
-    if (skipped)
-        m_calc.Prompts().Tell(Format("Number: %d ほか計 %d 項目はポイント数が 2 未満のため、"
-                                     "速度を計算せずに除きました。\n",
-                                     firstSkipped, skipped),
-                              platform::Icon::Information);
-    if (interval.empty())
-        return;
     out.emplace_back("Interval", std::move(interval));
     out.emplace_back("R_v", std::move(speed));
     out.emplace_back("Theta_v", std::move(angle));
@@ -354,8 +345,8 @@ void CPathNumerics::AddBoxSizeColumns(const CurveList& tracks, CalcColumnList& o
         const double w = std::fabs(d.imag()), h = std::fabs(d.real());
         widths.push_back(w);
         heights.push_back(h);
-        // A box without width drags nothing (the factor alone has no limit there).
-        drags.push_back(w == 0.0 ? 0.0 : SpheroidDragFactor(w, h) * w * 18.84955592153876);
+        // A box without width has no shape factor (4 / (0 inf)), so no drag coefficient either.
+        drags.push_back(SpheroidDragFactor(w, h) * w * 18.84955592153876);
     }
     if (widths.empty())
         return;

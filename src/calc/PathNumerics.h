@@ -24,7 +24,7 @@ public:
     // framingRate in frames per second.
     CPathNumerics(CCalcV& calc, double framingRate) : m_calc(calc), m_dRate(framingRate) {}
 
-    // "Interval", "R_v", "Theta_v", one row per track of two or more points.
+    // "Interval", "R_v", "Theta_v", one row per track (R_v not a number for one point).
     void AddNetVelocityColumns(const CurveList& tracks, CalcColumnList& out);
     // "Time(ms)", then per track "Vx%d", "Vy%d" or, with polar, "V_r%d", "V_a%d".
     void AddVelocityColumns(const CurveList& tracks, CalcColumnList& out, int step, int polar);

@@ -31,11 +31,10 @@ bool SplitStereoRow(const std::vector<Vec2>& points, int number, double scale, C
     return true;
 }
 
-int CalculateStereo(CCalcV& calc, CalcColumnList& out, CStereoSkips* skips)
+int CalculateStereo(CCalcV& calc, CalcColumnList& out)
 {
     platform::WaitCursor wait;
     CurveList tracks;
-    CStereoSkips skipped;
     if (calc.Source()) {
         for (const CRowRecord* row : calc.Source()->WorkRows()) {
             const std::vector<Vec2>& points = row->m_chainPoints;
@@ -48,13 +47,10 @@ int CalculateStereo(CCalcV& calc, CalcColumnList& out, CStereoSkips* skips)
                     platform::Icon::Warning);
                 return 0;
             }
-            if (!SplitStereoRow(points, row->m_nNumber, calc.m_params.scale, tracks) &&
-                !skipped.rows++)
-                skipped.firstNumber = row->m_nNumber;
+            // A row of an odd count is left out without a message.
+            SplitStereoRow(points, row->m_nNumber, calc.m_params.scale, tracks);
         }
     }
-    if (skips)
-        *skips = skipped;
     const double a = calc.m_params.angle_pair * 0.017453292519943295;
     if (std::sin(a) == 0.0) {
         calc.Prompts().Tell(platform::Format("パラメータが不適切です。\nAngle = %lg 度\n",

@@ -10,18 +10,12 @@
 
 class CCalcV;
 
-// Rows the stereo calculation left out because their point count is odd.
-struct CStereoSkips {
-    int rows = 0;
-    int firstNumber = 0;
-};
-
 // Appends the two tracks of one row (h points each): the view further left first, carrying
 // the row's number, then the other with the order flag (0 when the first half is the left
 // view, 1 when the second is) as its number. False (nothing appended) for an odd count.
 bool SplitStereoRow(const std::vector<Vec2>& points, int number, double scale, CurveList& tracks);
 
 // The stereo calculation over the source's work rows with m_params' scale and angle_pair: 1
-// when the columns were made, 0 after a message (a row of fewer than two points, an angle
-// whose sine is 0).
-int CalculateStereo(CCalcV& calc, CalcColumnList& out, CStereoSkips* skips = nullptr);
+// when the columns were made (none when every row has an odd count), 0 after a message (a row
+// of fewer than two points, an angle whose sine is 0).
+int CalculateStereo(CCalcV& calc, CalcColumnList& out);

@@ -4,17 +4,11 @@
 #include "calc/ResultHeader.h"
 #include "calc/StereoCalc.h"
 #include "document/ZorvelDoc.h"
-#include "platform/Numbers.h"
-
-using platform::Format;
 
 namespace {
 
 constexpr const char* kNoStereo =
     "ゾルベル君のズームアップ項目\n（トラッキングが完了した項目）\n[*Stereo_nnnnn] がありません。";
-constexpr const char* kOddRows =
-    "ポイント数が奇数の項目は計算から除きました。\n除いた項目数: %d\n最初の項目 Number: %d\n";
-constexpr const char* kNothingLeft = "計算できるステレオ項目がありません。\n計算を中止します。\n";
 
 }  // namespace
 
@@ -63,18 +57,7 @@ void CStereoPane::OnCalculate()
 
 int CStereoPane::Calculate(CalcColumnList& out)
 {
-    CStereoSkips skips;
-    CalcColumnList columns;
-    if (!CalculateStereo(*this, columns, &skips))
-        return 0;
-    if (skips.rows)
-        Prompts().Tell(Format(kOddRows, skips.rows, skips.firstNumber), platform::Icon::Warning);
-    if (columns.empty()) {
-        // Every row was left out: a file without data would only mislead.
-        Prompts().Tell(kNothingLeft, platform::Icon::Warning);
-        return 0;
-    }
-    for (CCalcColumn& c : columns)
-        out.push_back(std::move(c));
-    return 1;
+    // Rows of an odd point count are left out silently; with nothing left the writer tells
+    // that there is no result.
+    return CalculateStereo(*this, out);
 }

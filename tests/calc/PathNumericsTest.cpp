@@ -127,19 +127,59 @@ TEST_F(PathNumericsTest, ShortTracksAreSkippedAndAskedAbout)
               "ト数 > 齣間隔　となるようにしてください。\n\n以降，メッセージなしにスキップしますけ"
               "どいいですか？\n");
     EXPECT_EQ(Find(m_out, "Vx5")->m_values, (Values{0.5}));
+}
 
-    // the net velocity of a one-point track is left out with a note, not written as 0/0
-    m_out.clear();
-    m_prompts.texts.clear();
+// The net velocity keeps one row per track, in track order, as its columns carry no track
+// number: a one-point track divides by a zero interval and gets R_v = 0/0, with no message.
+TEST_F(PathNumericsTest, NetVelocityGivesEveryTrackItsRow)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    CurveList tracks;
+    for (int n : {10, 1, 5}) {
+        std::vector<Vec2> p;
+        for (int i = 0; i < n; ++i)
+            p.emplace_back(3.0 + 1.7 * i - 0.05 * i * i, -2.0 + 0.9 * i);
+        tracks.emplace_back(p, 20 + n);
+    }
     m_path.AddNetVelocityColumns(tracks, m_out);
-    EXPECT_EQ(Find(m_out, "Interval")->m_values, (Values{1, 2, 1}));
-    for (double v : Find(m_out, "R_v")->m_values)
-        EXPECT_TRUE(std::isfinite(v));
-    ASSERT_EQ(m_prompts.texts.size(), 1u);
-    EXPECT_NE(m_prompts.texts[0].find("Number: 6 ほか計 1 項目"), std::string::npos);
-    m_out.clear();
-    m_path.AddNetVelocityColumns({CCurveRecord({{1, 1}}, 1)}, m_out);
-    EXPECT_TRUE(m_out.empty());
+    EXPECT_TRUE(m_prompts.texts.empty());
+    ASSERT_EQ(Names(m_out), (Strings{"Interval", "R_v", "Theta_v"}));
+
+    std::string text;
+    for (const CCurveRecord& t : tracks) {
+        for (Vec2 p : t.m_points)
+            text += platform::Format("%.17g %.17g ", p.real(), p.imag());
+        text += "\n";
+    }
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir / "tracks.txt", text);
+    // Interval = n - 1, R_v = |P(n-1) - P0| f 0.001 / (n - 1), Theta_v = atan2 of that chord.
+    auto r = testsupport::RunPython(R"(
+import sys, numpy as np
+f = np.float64(500.0)
+with np.errstate(divide='ignore', invalid='ignore'):
+    for line in open(sys.argv[1]):
+        a = np.array(line.split(), dtype=float)
+        P = a[0::2] + 1j * a[1::2]
+        d = P[-1] - P[0]
+        n = np.float64(len(P))
+        print(repr(float(n - 1)), repr(float(abs(d) * (f * 0.001) / (n - 1))),
+              repr(float(np.arctan2(d.imag, d.real))))
+)",
+                                    {(dir / "tracks.txt").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Values v = calctest::ParseValues(r.out);
+    ASSERT_EQ(v.size(), 9u);
+    for (std::size_t k = 0; k < 3; ++k)
+        for (std::size_t q = 0; q < 3; ++q) {
+            ASSERT_EQ(m_out[q].Count(), 3);
+            const double got = m_out[q].m_values[k], want = v[3 * k + q];
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << m_out[q].m_strName << " " << k << " " << got;
+            else
+                EXPECT_NEAR(got, want, 1e-12) << m_out[q].m_strName << " " << k;
+        }
+    EXPECT_TRUE(std::isnan(m_out[1].m_values[1]));
 }
 
 TEST_F(PathNumericsTest, FrameColumnsGoBeforeTheirTrack)
@@ -175,18 +215,65 @@ TEST_F(PathNumericsTest, MeanSpeedsAndTheNegativeCurvilinearSpeed)
               "クしてください。\n");
 }
 
+// Half sizes from the box's anchor and corner, and the drag coefficient K(w, h) w 6 pi with the
+// shape factor's five cases computed in numpy from their formulas: a box without width has
+// K = 4 / (0 inf), not a number, and so has its drag coefficient; a box without either size
+// has K = 0.84882639 and no drag.
 TEST_F(PathNumericsTest, BoxSizesAndDrag)
 {
-    CurveList boxes{CCurveRecord({{10, 10}, {0, 0}, {13, 13}, {0, 0}}, 1),
-                    CCurveRecord({{0, 0}, {0, 0}, {0, 2}, {0, 0}}, 2),
-                    CCurveRecord({{0, 0}, {0, 0}, {5, 0}, {0, 0}}, 3)};
+    REQUIRE_PYTHON_MODULE("numpy");
+    const std::vector<Vec2> corners = {{3, 3},   {0, 2},   {5, 0},        {0, 0},
+                                       {1.5, 4}, {6, 2.5}, {2, 2.0000001}};
+    CurveList boxes;
+    for (std::size_t i = 0; i < corners.size(); ++i)
+        boxes.emplace_back(std::vector<Vec2>{{10, 10}, {0, 0}, Vec2(10, 10) + corners[i], {0, 0}},
+                           static_cast<int>(i + 1));
     m_path.AddBoxSizeColumns(boxes, m_out);
-    EXPECT_EQ(Find(m_out, "half width")->m_values, (Values{3, 2, 0}));
-    EXPECT_EQ(Find(m_out, "half height")->m_values, (Values{3, 0, 5}));
+    ASSERT_EQ(Names(m_out), (Strings{"half width", "half height", "Drag coef"}));
+
+    std::string args;
+    for (Vec2 c : corners)
+        args += platform::Format("%.17g %.17g ", std::fabs(c.imag()), std::fabs(c.real()));
+    auto r = testsupport::RunPython(R"(
+import sys, numpy as np
+v = np.array(sys.argv[1].split(), dtype=float).reshape(-1, 2)
+def K(w, h):
+    if not (w < np.finfo(float).max) or not (h < np.finfo(float).max):
+        return np.finfo(float).max
+    if h == 0:
+        return 0.84882639
+    r = w / h
+    if abs(1 - r) <= 1.1920928955078125e-7:
+        return 1.0
+    if r > 1:
+        a = 1 / np.sqrt(r * r - 1)
+        return 4 / (3 * np.sqrt(a * a + 1) * (a - (a * a - 1) * np.arctan(1 / a)))
+    a = 1 / np.sqrt(1 - r * r)
+    return 4 / (3 * np.sqrt(a * a - 1) * ((a * a + 1) / 2 * np.log((a + 1) / (a - 1)) - a))
+with np.errstate(divide='ignore', invalid='ignore'):
+    for w, h in v:
+        w, h = np.float64(w), np.float64(h)
+        print(repr(float(w)), repr(float(h)), repr(float(K(w, h) * w * 18.84955592153876)))
+)",
+                                    {args});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Values v = calctest::ParseValues(r.out);
+    ASSERT_EQ(v.size(), 3 * corners.size());
+    for (std::size_t k = 0; k < corners.size(); ++k)
+        for (std::size_t q = 0; q < 3; ++q) {
+            ASSERT_EQ(m_out[q].Count(), static_cast<int>(corners.size()));
+            const double got = m_out[q].m_values[k], want = v[3 * k + q];
+            if (std::isnan(want))
+                EXPECT_TRUE(std::isnan(got)) << m_out[q].m_strName << " " << k << " " << got;
+            else
+                EXPECT_NEAR(got, want, 1e-12 * std::max(1.0, std::fabs(want)))
+                    << m_out[q].m_strName << " " << k;
+        }
     const Values drag = Find(m_out, "Drag coef")->m_values;
     EXPECT_DOUBLE_EQ(drag[0], 6 * std::numbers::pi * 3);
     EXPECT_DOUBLE_EQ(drag[1], 0.84882639 * 2 * 18.84955592153876);
-    EXPECT_EQ(drag[2], 0.0);  // no width, no drag (and no NaN)
+    EXPECT_TRUE(std::isnan(drag[2]));
+    EXPECT_EQ(drag[3], 0.0);
     m_calc.m_bDragForce = 0;
     m_out.clear();
     m_path.AddBoxSizeColumns(boxes, m_out);

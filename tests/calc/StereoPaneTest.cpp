@@ -1,5 +1,5 @@
 // The stereo-pair pane on a document: coordinates reconstructed from two projections at a known
-// tilt, the stop messages, and rows of an odd point count reported rather than skipped silently.
+// tilt, the stop messages, and rows of an odd point count left out without a message.
 
 #include "calc/PaneTestSupport.h"
 #include "calc/StereoPane.h"
@@ -63,23 +63,28 @@ TEST(StereoPane, ProjectedPointsAreReconstructed)
     EXPECT_TRUE(t.prompts.texts.empty());
 }
 
-TEST(StereoPane, OddRowsAreReportedAndAloneWriteNothing)
+TEST(StereoPane, OddRowsAreLeftOutWithoutAMessage)
 {
     StereoPaneTest t;
     t.AddStereo(4, {{10, 20}, {11, 22}, {12, 23}});
     t.AddStereo(5, {{10, 20}, {11, 22}, {10, 80}, {12, 83}});
     t.AddStereo(9, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}});
     ASSERT_TRUE(t.Press(&CStereoPane::OnCalculate, "s.dat"));
-    EXPECT_TRUE(t.prompts.Saw("除いた項目数: 2\n最初の項目 Number: 4"));
+    // The count before the calculation and the note of the written file: nothing between.
+    ASSERT_EQ(t.prompts.texts.size(), 2u);
+    EXPECT_NE(t.prompts.texts[0].find("items checked.\nHead item: 4\n"), std::string::npos);
     const std::string text = testsupport::ReadFile(t.dir / "s.dat");
     EXPECT_NE(text.find("xL_5"), std::string::npos);
+    EXPECT_EQ(text.find("_4>"), std::string::npos);
+    EXPECT_EQ(text.find("_9>"), std::string::npos);
 
-    // Only odd rows: reported, and no file without data.
+    // Only odd rows: the calculation gives no columns, and the writer says so as it does for
+    // every empty result; no file.
     StereoPaneTest odd;
     odd.AddStereo(7, {{10, 20}, {11, 22}, {12, 23}});
     EXPECT_FALSE(odd.Press(&CStereoPane::OnCalculate, "s.dat"));
-    EXPECT_TRUE(odd.prompts.Saw("除いた項目数: 1\n最初の項目 Number: 7"));
-    EXPECT_TRUE(odd.prompts.Saw("計算できるステレオ項目がありません。"));
+    ASSERT_EQ(odd.prompts.texts.size(), 2u);
+    EXPECT_EQ(odd.prompts.texts[1], "計算結果がありません！\n");
 }
 
 TEST(StereoPane, StopsAndRefusals)

@@ -82,15 +82,12 @@ TEST_F(StereoTest, PointsProjectedAtAKnownTiltComeBack)
     }
 }
 
-TEST_F(StereoTest, OddRowsAreCountedAndShortRowsOrAFlatAngleStop)
+TEST_F(StereoTest, OddRowsAreLeftOutAndShortRowsOrAFlatAngleStop)
 {
     m_rows.Add(1).m_chainPoints = {{0, 0}, {1, 1}, {2, 2}};
     m_rows.Add(2).m_chainPoints = {{0, 0}, {1, 1}, {2, 2}, {3, 3}};
     m_rows.Add(3).m_chainPoints = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}};
-    CStereoSkips skips;
-    ASSERT_EQ(CalculateStereo(m_calc, m_out, &skips), 1);
-    EXPECT_EQ(skips.rows, 2);
-    EXPECT_EQ(skips.firstNumber, 1);
+    ASSERT_EQ(CalculateStereo(m_calc, m_out), 1);
     EXPECT_EQ(Names(m_out), (Strings{"xL_2", "yL_2", "zL_2"}));
     EXPECT_TRUE(m_prompts.texts.empty());
 

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -40,6 +41,7 @@ struct SwimDoc : PaneOnDocument<CSwimPane> {
         theCalcSettings.m_bNetVelocity = 0;
         theCalcSettings.m_bCurvatureAverage = 0;
         theCalcSettings.m_nBrightFigure = 0;
+        theCalcSettings.m_dBrightRadius = 1.0;
     }
     CRowRecord& Track(int number, const std::vector<Vec2>& pixels, bool tick = true)
     {
@@ -181,6 +183,73 @@ TEST_F(SwimPaneTest, BoxSizeNeedsTheBoxSelectionAndFourBoxPoints)
     EXPECT_EQ(theProcessParams.add_frame_number, 0);
     const std::string text = testsupport::ReadFile(dir / "m.dat");
     EXPECT_EQ(prompts.texts.size(), 2u);  // the count and the write
+}
+
+namespace {
+
+// The value texts of a .dat result file's column, in index order.
+std::vector<std::string> DatTexts(const std::string& text, const std::string& name)
+{
+    std::vector<std::string> values;
+    const std::string key = "<" + name + ">[";
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        const std::size_t from = text.find('=', at) + 1;
+        values.push_back(text.substr(from, text.find("\r\n", from) - from));
+    }
+    return values;
+}
+
+bool ReadsAsNaN(const std::string& text)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    return std::isnan(v) && *end == '\0';
+}
+
+}  // namespace
+
+// Through the pane into the result file: the net velocity of tracks of 10, 1 and 5 points is
+// three rows, the one-point track's R_v not a number, with no message of its own; the drag
+// coefficient of a box without width is not a number either. The file holds them as the C
+// library's "%lg" writes a NaN, which a reader's strtod takes back as one.
+TEST_F(SwimPaneTest, OnePointTracksAndWidthlessBoxesWriteNotANumber)
+{
+    for (int n : {10, 1, 5}) {
+        std::vector<Vec2> p;
+        for (int i = 0; i < n; ++i)
+            p.emplace_back(100 + 2.0 * i, 50 + 1.5 * i);
+        Track(n, p);
+    }
+    pane.m_params.movie_calc_item = SWIM_VELOCITY_POLAR;
+    theCalcSettings.m_bNetVelocity = 1;
+    ASSERT_TRUE(Press(&CSwimPane::OnCalculate, "net.dat"));
+    EXPECT_EQ(prompts.texts.size(), 2u);  // the count and the write, nothing between
+    EXPECT_FALSE(prompts.Saw("ポイント数が 2 未満"));
+    std::string text = testsupport::ReadFile(dir / "net.dat");
+    EXPECT_EQ(DatTexts(text, "Interval"), (std::vector<std::string>{"9", "0", "4"}));
+    const std::vector<std::string> speed = DatTexts(text, "R_v");
+    ASSERT_EQ(speed.size(), 3u);
+    // 2.5 pixels a frame at 500 fps, scale 1 um per pixel.
+    EXPECT_EQ(speed[0], "1.25");
+    EXPECT_TRUE(ReadsAsNaN(speed[1])) << speed[1];
+    EXPECT_EQ(speed[2], "1.25");
+    EXPECT_EQ(DatTexts(text, "Theta_v").size(), 3u);
+
+    // Box sizes: half width 0 and half height 5 pixels in the second box.
+    theCalcSettings.m_bNetVelocity = 0;
+    doc->m_rowList[0]->m_sPoints = {Vec2(10000, 10000), Vec2(0, 0), Vec2(13000, 13000), Vec2(0, 0)};
+    doc->m_rowList[1]->m_sPoints = {Vec2(10000, 10000), Vec2(0, 0), Vec2(15000, 10000), Vec2(0, 0)};
+    pane.m_params.movie_calc_item = SWIM_BOX_SIZE;
+    pane.m_bSelectBoxes = 1;
+    pane.m_bDragForce = 1;
+    ASSERT_TRUE(Press(&CSwimPane::OnCalculate, "box.dat"));
+    text = testsupport::ReadFile(dir / "box.dat");
+    EXPECT_EQ(DatTexts(text, "half width"), (std::vector<std::string>{"3", "0"}));
+    EXPECT_EQ(DatTexts(text, "half height"), (std::vector<std::string>{"3", "5"}));
+    const std::vector<std::string> drag = DatTexts(text, "Drag coef");
+    ASSERT_EQ(drag.size(), 2u);
+    EXPECT_EQ(drag[0], platform::Format("%lg", 3 * 18.84955592153876));
+    EXPECT_TRUE(ReadsAsNaN(drag[1])) << drag[1];
 }
 
 TEST_F(SwimPaneTest, FrameNumberColumnsFollowTheTrackTexts)
@@ -431,6 +500,122 @@ TEST_F(SwimBrightnessTest, BrightnessOverAMovieEqualsTheTruth)
     ASSERT_EQ(pane.CalculateWithFrames(out), 1);
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[1].Count(), 64);
+}
+
+namespace {
+
+// Grey pages made with numpy and put together by tiffcp into "s.tif" in `dir`; `script` writes
+// page k's bytes (rows of `width` bytes, top row first) to sys.argv[1] + "/p<k>.gray".
+bool MakeStack(const fs::path& dir, const char* script, int pages, int width, int height)
+{
+    auto r = testsupport::RunPython(script, {dir.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (r.exitCode != 0)
+        return false;
+    std::vector<std::string> join = {"tiffcp"};
+    for (int k = 0; k < pages; ++k) {
+        const std::string page = (dir / ("p" + std::to_string(k))).string();
+        r = testsupport::RunTool(
+            {"convert", "-size", std::to_string(width) + "x" + std::to_string(height), "-depth",
+             "8", "gray:" + page + ".gray", "-compress", "none", page + ".tif"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        join.push_back(page + ".tif");
+    }
+    join.push_back((dir / "s.tif").string());
+    r = testsupport::RunTool(join);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.exitCode == 0;
+}
+
+}  // namespace
+
+// A figure point (x, y) stands at image row x, column y, for the tracked positions as for every
+// figure (box tracing registers its box's position so). Four TIFF pages 200 columns wide and
+// 160 rows high, grey 30 with a square of 220 around row 40, column 120: a cell tracked at
+// (40, 120) reads 220 on every page, dot and circle alike, one tracked at (120, 40) reads 30.
+TEST_F(SwimBrightnessTest, TheTrackedPositionIsRowThenColumnOnEveryStackPage)
+{
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("tiffcp");
+    REQUIRE_PYTHON_MODULE("numpy");
+    ASSERT_TRUE(MakeStack(dir.Path(), R"(
+import sys, numpy as np
+for k in range(4):
+    a = np.full((160, 200), 30, np.uint8)
+    a[35:46, 115:126] = 220
+    a.tofile(sys.argv[1] + '/p%d.gray' % k)
+)",
+                          4, 200, 160));
+    for (int k = 0; k < 4; ++k)
+        AddRow(k, false, "s.tif");
+    for (int number : {1, 2}) {
+        const Vec2 at = number == 1 ? Vec2(40, 120) : Vec2(120, 40);
+        CRowRecord& cell = Track(number, std::vector<Vec2>(4, at));
+        cell.m_strItemText2 = "s.tif<0>";
+        cell.m_strItemText1 = "s.tif<3>";
+    }
+    rowList.OnUpdate(nullptr, HINT_COLLECT_WORK_ROWS, {});
+    for (int figure : {0, 1}) {
+        SCOPED_TRACE(figure ? "circle" : "dot");
+        theCalcSettings.m_nBrightFigure = figure;
+        theCalcSettings.m_dBrightRadius = 2.0;
+        CalcColumnList out;
+        ASSERT_EQ(pane.CalculateWithFrames(out), 1);
+        ASSERT_EQ(Names(out), (std::vector<std::string>{"Frame No.", "I_1", "Frame No.", "I_2"}));
+        EXPECT_EQ(out[1].m_values, std::vector<double>(4, 220.0));
+        EXPECT_EQ(out[3].m_values, std::vector<double>(4, 30.0));
+    }
+}
+
+// A cell tracked at fractional positions over six pages of noise reads exactly what numpy's
+// bilinear sampling (scipy's map_coordinates of order 1) gives at row x, column y of each page.
+TEST_F(SwimBrightnessTest, APathOverStackPagesReadsWhatNumpySamplesAtRowXColumnY)
+{
+    REQUIRE_TOOL("convert");
+    REQUIRE_TOOL("tiffcp");
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_PYTHON_MODULE("scipy");
+    const int pages = 6;
+    ASSERT_TRUE(MakeStack(dir.Path(), R"(
+import sys, numpy as np
+rng = np.random.default_rng(97)
+for k in range(6):
+    rng.integers(0, 256, (120, 200), dtype=np.uint8).tofile(sys.argv[1] + '/p%d.gray' % k)
+)",
+                          pages, 200, 120));
+    for (int k = 0; k < pages; ++k)
+        AddRow(k, false, "s.tif");
+    // Down and to the right, further right than down, never on whole pixels.
+    std::vector<Vec2> path;
+    for (int k = 0; k < pages; ++k)
+        path.emplace_back(20.25 + 7.5 * k, 30.625 + 23.375 * k);
+    CRowRecord& cell = Track(3, path);
+    cell.m_strItemText2 = "s.tif<0>";
+    cell.m_strItemText1 = "s.tif<5>";
+    rowList.OnUpdate(nullptr, HINT_COLLECT_WORK_ROWS, {});
+    CalcColumnList out;
+    ASSERT_EQ(pane.CalculateWithFrames(out), 1);
+    const CCalcColumn* values = Find(out, "I_3");
+    ASSERT_TRUE(values);
+
+    std::string points;
+    for (Vec2 p : path)
+        points += platform::Format("%.17g %.17g ", p.real(), p.imag());
+    auto r = testsupport::RunPython(R"(
+import sys, numpy as np
+from scipy import ndimage
+p = np.array(sys.argv[2].split(), dtype=float).reshape(-1, 2)
+for k, (x, y) in enumerate(p):
+    page = np.fromfile(sys.argv[1] + '/p%d.gray' % k, np.uint8).reshape(120, 200).astype(float)
+    print(repr(float(ndimage.map_coordinates(page, [[x], [y]], order=1)[0])))
+)",
+                                    {dir.Path().string(), points});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<double> want = ParseValues(r.out);
+    ASSERT_EQ(want.size(), static_cast<std::size_t>(pages));
+    ASSERT_EQ(values->Count(), pages);
+    for (int k = 0; k < pages; ++k)
+        EXPECT_NEAR(values->m_values[k], want[k], 1e-9) << k;
 }
 
 TEST_F(SwimBrightnessTest, TheButtonMeasuresWhateverClosesTheDialogAndAbortIsHonoured)
