@@ -273,11 +273,14 @@ TEST(AtomicFile, ASaveKeepsWhatTheUserGaveTheFile)
     };
     const auto nobodys = [](const fs::path& dir) {
         testsupport::WriteFile(dir / "p.zvh", "old");
-        return ::geteuid() == 0 && ::chown((dir / "p.zvh").c_str(), kNobody, kNobody) == 0 &&
-               ::chmod((dir / "p.zvh").c_str(), 0604) == 0;
+        if (::geteuid() != 0)
+            return false;  // only root can give a file away
+        EXPECT_EQ(::chown((dir / "p.zvh").c_str(), kNobody, kNobody), 0);
+        return ::chmod((dir / "p.zvh").c_str(), 0604) == 0;
     };
     const auto attributed = [](const fs::path& dir) {
         testsupport::WriteFile(dir / "p.zvh", "old");
+        // Not every file system takes the user's own attributes.
         return ::setxattr((dir / "p.zvh").c_str(), "user.zorvel", "kept", 4, 0) == 0;
     };
     const Case cases[] = {
@@ -316,10 +319,8 @@ TEST(AtomicFile, ASaveKeepsWhatTheUserGaveTheFile)
         TempDir dir;
         ScopedRecordingUi ui;
         const fs::path name = dir / "p.zvh", backup = dir / "p.bak";
-        if (!c.make(dir.Path())) {
-            ASSERT_NE(::geteuid(), 0u) << "as root every case can be made";
+        if (!c.make(dir.Path()))
             continue;
-        }
         fs::path file = name;
         while (fs::is_symlink(file))
             file = (file.parent_path() / fs::read_symlink(file)).lexically_normal();
