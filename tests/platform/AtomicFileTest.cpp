@@ -475,3 +475,33 @@ TEST(AtomicFile, AFailedSaveInPlaceGivesTheOldBytesBack)
         }
     }
 }
+
+// When the old bytes cannot be put back (here the file was taken away meanwhile and a folder
+// stands under its name), the copy holding them stays and the user is told where it is.
+TEST(AtomicFile, OldBytesThatCannotBePutBackAreKeptAndNamed)
+{
+    TempDir dir;
+    ScopedRecordingUi ui;
+    const fs::path file = dir / "p.zvh";
+    testsupport::WriteFile(file, "old");
+    ASSERT_EQ(::link(file.c_str(), (dir / "other.zvh").c_str()), 0);
+    {
+        AtomicFile save(file);
+        ASSERT_TRUE(save.Open()) << save.Error();
+        ASSERT_TRUE(save.Write("partial"));
+        fs::rename(file, dir / "moved.zvh");
+        fs::create_directory(file);
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    const std::string prefix = file.string() + "\nは書き出されませんでした。\n";
+    const std::string& text = ui.messages[0].text;
+    ASSERT_EQ(text.rfind(prefix, 0), 0u) << text;
+    std::string kept;
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        if (e.path().filename().string().rfind(".p.zvh.", 0) == 0)
+            kept = e.path().string();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(text, Format(kOldBytesKeptMessage, file.c_str(), kept.c_str()));
+    EXPECT_EQ(ReadFile(kept), "old");
+    EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+}
