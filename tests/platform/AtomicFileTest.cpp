@@ -433,11 +433,18 @@ TEST(AtomicFile, AFailedSaveInPlaceGivesTheOldBytesBack)
                 SCOPED_TRACE(std::string(fullDisk ? "full disk" : "given up") +
                              (hardLink ? ", hard link" : ", link") +
                              (backup ? ", with a backup" : ""));
-                testsupport::SmallFileSystem disk;
-                REQUIRE_SMALL_FILE_SYSTEM(disk);
+                // The writer that gives up needs no small file system.
+                std::optional<testsupport::SmallFileSystem> disk;
+                TempDir folder;
+                fs::path root = folder.Path();
+                if (fullDisk) {
+                    disk.emplace();
+                    REQUIRE_SMALL_FILE_SYSTEM(*disk);
+                    root = disk->Path();
+                }
                 ScopedRecordingUi ui;
-                const fs::path file = disk / "t" / "p.zvh", name = disk / "p.zvh",
-                               bak = disk / "p.bak";
+                const fs::path file = root / "t" / "p.zvh", name = root / "p.zvh",
+                               bak = root / "p.bak";
                 testsupport::WriteFile(file, "old");
                 ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
                 if (hardLink) {
@@ -446,9 +453,9 @@ TEST(AtomicFile, AFailedSaveInPlaceGivesTheOldBytesBack)
                     fs::create_symlink("t/p.zvh", name);
                 }
                 testsupport::WriteFile(bak, "older");
-                const Entries before = EntriesOf(disk.Path());
+                const Entries before = EntriesOf(root);
                 if (fullDisk) {
-                    ASSERT_TRUE(disk.Fill());
+                    ASSERT_TRUE(disk->Fill());
                 }
                 if (backup)
                     RequestBackup(name, bak);
@@ -459,11 +466,11 @@ TEST(AtomicFile, AFailedSaveInPlaceGivesTheOldBytesBack)
                     ASSERT_TRUE(save.Open()) << save.Error();
                     ASSERT_TRUE(save.Write("partial"));
                 }
-                fs::remove(disk / ".filler");
+                fs::remove(root / ".filler");
                 EXPECT_EQ(ReadFile(file), "old");
                 EXPECT_EQ(ReadFile(name), "old");
                 EXPECT_EQ(ReadFile(bak), "older");
-                EXPECT_EQ(EntriesOf(disk.Path()), before);
+                EXPECT_EQ(EntriesOf(root), before);
                 if (backup) {
                     ASSERT_EQ(ui.messages.size(), 1u);
                     EXPECT_EQ(ui.messages[0].text,
