@@ -446,7 +446,8 @@ TEST(AtomicFile, AFailedSaveInPlaceGivesTheOldBytesBack)
                 const fs::path file = root / "t" / "p.zvh", name = root / "p.zvh",
                                bak = root / "p.bak";
                 testsupport::WriteFile(file, "old");
-                ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+                // Read-only with a backup: the save makes it writable, a failure gives that back.
+                ASSERT_EQ(::chmod(file.c_str(), backup ? 0444 : 0644), 0);
                 if (hardLink) {
                     ASSERT_EQ(::link(file.c_str(), name.c_str()), 0);
                 } else {
