@@ -1,11 +1,11 @@
 #include "app/FileRegistration.h"
 
+#include "platform/AtomicFile.h"
 #include "widgets/ui/ProgramLauncher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -21,8 +21,8 @@ bool WriteIfMissing(const QString& path, const QByteArray& bytes, QStringList& w
     if (QFileInfo::exists(path) || bytes.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!platform::AtomicWrite(QFile::encodeName(path).toStdString(),
+                               std::string_view(bytes.constData(), bytes.size())))
         return false;
     written << path;
     return true;

@@ -36,10 +36,10 @@ public:
     std::string BackupPath(int choice) const;
     // Whether an entry has the backup name already (the caller asks before replacing it).
     bool BackupExists(int choice) const;
-    // Asks the save that follows to move the file to its backup name (replacing an older
-    // backup) once the new file is written completely (platform::RequestBackup); until then
-    // the file keeps its name, and a failed save leaves it there. Refused (after the message)
-    // when the backup name is taken by an entry that must not be replaced; Failed (after a
+    // Asks the save that follows to keep the file's old bytes under its backup name (replacing
+    // an older backup) once the new ones are written completely (platform::RequestBackup);
+    // until then nothing changes, and a failed save leaves the file as it was. Refused (after the
+    // message) when the backup name is taken by an entry that must not be replaced; Failed (after a
     // message with the cause) when the file is gone.
     Backup MakeBackup(int choice) const;
 

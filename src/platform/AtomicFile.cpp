@@ -3,14 +3,18 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <stdio_ext.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -42,6 +46,113 @@ bool IsRegularFile(const std::filesystem::path& path)
 bool IsRequested(const BackupRequest& request, const std::filesystem::path& path)
 {
     return IsRegularFile(path) && Resolved(path) == request.file;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path)
+{
+    const std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// The file a path stands for: its links followed, the last of which may name a file that does
+// not exist yet. False (with errno) on a loop of links or an unreadable link.
+bool FollowLinks(const std::filesystem::path& path, std::filesystem::path& file)
+{
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            file = at;
+            return true;
+        }
+        std::string text(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
+        if (n < 0)
+            return false;
+        text.resize(static_cast<std::size_t>(n));
+        const std::filesystem::path to(text);
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(FolderOf(a), FolderOf(b), ec) && !ec;
+}
+
+// Extended attributes (access lists, security labels, the user's own) stay with the file only
+// when it is written in place.
+bool HasExtendedAttributes(const std::filesystem::path& path)
+{
+    return ::listxattr(path.c_str(), nullptr, 0) > 0;
+}
+
+unsigned DefaultMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A new private file ".<name>.XXXXXX" in `folder`; its descriptor, or -1 (with errno).
+int MakeTemporary(const std::filesystem::path& folder, const std::string& name, std::string& path)
+{
+    // Room for the dot and the suffix within the longest name a folder takes.
+    path = (folder / ("." + name.substr(0, 200) + ".XXXXXX")).string();
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        path.clear();
+    return fd;
+}
+
+bool WriteAllAt(int fd, const char* data, std::size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        at += n;
+    }
+    return true;
+}
+
+// Copies every byte of `from` into `to`, both from their starts.
+bool CopyBytes(int from, int to)
+{
+    std::vector<char> buffer(1 << 20);
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, buffer.data(), buffer.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!WriteAllAt(to, buffer.data(), static_cast<std::size_t>(n), at))
+            return false;
+        at += n;
+    }
+}
+
+std::array<timespec, 2> OldTimes(const long long (&times)[4])
+{
+    std::array<timespec, 2> t{};
+    t[0].tv_sec = static_cast<time_t>(times[0]);
+    t[0].tv_nsec = static_cast<long>(times[1]);
+    t[1].tv_sec = static_cast<time_t>(times[2]);
+    t[1].tv_nsec = static_cast<long>(times[3]);
+    return t;
 }
 
 }  // namespace
@@ -85,33 +196,9 @@ bool AtomicFile::Fail(const char* what)
 bool AtomicFile::Open()
 {
     Abandon();
-    std::filesystem::path folder = m_target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string name = ".";
-    name += m_target.filename().string();
-    name += ".XXXXXX";
-    std::string pattern = (folder / name).string();
-    int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        return Fail("cannot create a temporary file");
-    m_tempPath = pattern;
-    // mkstemp makes the file private; give it the target's mode, or the usual one for new files.
-    struct stat st {};
-    mode_t mode;
-    if (stat(m_target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    m_stream = fdopen(fd, "wb");
-    if (!m_stream) {
-        close(fd);
-        return Fail("cannot open the temporary file");
-    }
+    m_error.clear();
+    if (!FollowLinks(m_target, m_file))
+        return Fail("cannot follow the link");
     {
         std::lock_guard lock(g_backupMutex);
         if (g_backup && IsRequested(*g_backup, m_target)) {
@@ -119,7 +206,179 @@ bool AtomicFile::Open()
             g_backup.reset();
         }
     }
+    struct stat st {};
+    if (::lstat(m_file.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return Fail("cannot read the file's status");
+        m_backup.clear();  // nothing to back up
+        return OpenNewFile(nullptr, DefaultMode()) || Fail("cannot create a temporary file");
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return Fail("not a plain file");
+    }
+    m_old.device = st.st_dev;
+    m_old.inode = st.st_ino;
+    m_old.uid = st.st_uid;
+    m_old.gid = st.st_gid;
+    m_old.mode = st.st_mode & 07777;
+    m_old.times[0] = st.st_atim.tv_sec;
+    m_old.times[1] = st.st_atim.tv_nsec;
+    m_old.times[2] = st.st_mtim.tv_sec;
+    m_old.times[3] = st.st_mtim.tv_nsec;
+    // With a backup the old bytes keep the old mode there, and the name gets a writable file.
+    const unsigned mode = m_backup.empty() ? m_old.mode : m_old.mode | S_IWUSR;
+    const bool renameKeepsIt = st.st_nlink == 1 && !HasExtendedAttributes(m_file) &&
+                               (m_backup.empty() || SameFolder(m_backup, m_file));
+    if (renameKeepsIt && OpenNewFile(&m_old, mode))
+        return true;
+    return OpenInPlace(mode);
+}
+
+bool AtomicFile::OpenNewFile(const OldFile* old, unsigned mode)
+{
+    const int fd = MakeTemporary(FolderOf(m_file), m_file.filename().string(), m_tempPath);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    // The owner first: a change of owner drops the set-id bits the mode may give.
+    if (ok && old && (st.st_uid != old->uid || st.st_gid != old->gid))
+        ok = ::fchown(fd, old->uid, old->gid) == 0;
+    ok = ok && ::fchmod(fd, mode) == 0;
+    if (ok)
+        m_stream = ::fdopen(fd, "wb");
+    if (!m_stream) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(m_tempPath.c_str());
+        m_tempPath.clear();
+        errno = error;
+        return false;
+    }
     return true;
+}
+
+bool AtomicFile::OpenInPlace(unsigned mode)
+{
+    m_inPlace = true;
+    if (mode != m_old.mode) {
+        if (::chmod(m_file.c_str(), mode) != 0)
+            return Fail("cannot make the file writable");
+        m_modeChanged = true;
+    }
+    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return Fail("cannot open the file for writing");
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != m_old.device || st.st_ino != m_old.inode) {
+        ::close(fd);
+        errno = EAGAIN;
+        return Fail("the file was replaced meanwhile");
+    }
+    // Nothing is written before the old bytes are safely kept.
+    if (!KeepOldBytes()) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return Fail(m_backup.empty() ? "cannot keep a copy of the file" : "cannot make the backup");
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return Fail("cannot empty the file");
+    }
+    m_emptied = true;
+    m_stream = ::fdopen(fd, "wb");
+    if (!m_stream) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return Fail("cannot write the file");
+    }
+    return true;
+}
+
+bool AtomicFile::KeepOldBytes()
+{
+    const int from = OpenRegularDescriptor(m_file, O_RDONLY);
+    if (from < 0)
+        return false;
+    // A backup is made where it is asked for; a plain copy is kept beside the file, else in the
+    // temporary folder (a folder the user cannot write may still hold a file the user can).
+    std::vector<std::filesystem::path> folders;
+    std::string name;
+    if (!m_backup.empty()) {
+        folders.push_back(FolderOf(m_backup));
+        name = m_backup.filename().string();
+    } else {
+        folders.push_back(FolderOf(m_file));
+        std::error_code ec;
+        std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+        if (!ec)
+            folders.push_back(temporary);
+        name = m_file.filename().string();
+    }
+    int error = 0;
+    for (const std::filesystem::path& folder : folders) {
+        std::string path;
+        const int fd = MakeTemporary(folder, name, path);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        bool ok = CopyBytes(from, fd);
+        if (ok && !m_backup.empty()) {
+            // The backup is the old file as it was: owner (where it may be given), mode, times.
+            [[maybe_unused]] const int owned = ::fchown(fd, m_old.uid, m_old.gid);
+            ok = ::fchmod(fd, m_old.mode) == 0 && ::futimens(fd, OldTimes(m_old.times).data()) == 0;
+        }
+        ok = ok && (::fsync(fd) == 0 || errno == EINVAL);
+        if (!ok)
+            error = errno;
+        ok = ::close(fd) == 0 && ok;
+        if (ok) {
+            ::close(from);
+            m_keptPath = path;
+            return true;
+        }
+        ::unlink(path.c_str());
+    }
+    ::close(from);
+    errno = error;
+    return false;
+}
+
+void AtomicFile::GiveBackOldBytes()
+{
+    bool back = true;
+    if (m_emptied) {
+        const int kept = ::open(m_keptPath.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(m_file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        struct stat st {};
+        back = kept >= 0 && fd >= 0 && ::fstat(kept, &st) == 0 && CopyBytes(kept, fd) &&
+               ::ftruncate(fd, st.st_size) == 0 && (::fsync(fd) == 0 || errno == EINVAL);
+        if (back)
+            ::futimens(fd, OldTimes(m_old.times).data());
+        if (fd >= 0)
+            back = ::close(fd) == 0 && back;
+        if (kept >= 0)
+            ::close(kept);
+    }
+    if (m_modeChanged)
+        ::chmod(m_file.c_str(), m_old.mode);
+    if (back) {
+        if (!m_keptPath.empty())
+            ::unlink(m_keptPath.c_str());
+    } else {
+        MessageBox(Format(kOldBytesKeptMessage, m_file.c_str(), m_keptPath.c_str()), kAppCaption,
+                   Icon::Warning);
+    }
+    m_keptPath.clear();
+    m_inPlace = false;
+    m_emptied = false;
+    m_modeChanged = false;
 }
 
 bool AtomicFile::Write(const void* data, std::size_t size)
@@ -161,13 +420,26 @@ bool AtomicFile::Commit()
     m_stream = nullptr;
     if (std::fclose(f) != 0)
         return Fail("close failed");
+    if (m_inPlace) {
+        // The new bytes are in the file: the old ones become the backup, or go.
+        if (!m_backup.empty() && std::rename(m_keptPath.c_str(), m_backup.c_str()) != 0)
+            return Fail("cannot make the backup");
+        if (m_backup.empty())
+            ::unlink(m_keptPath.c_str());
+        m_keptPath.clear();
+        m_inPlace = false;
+        m_emptied = false;
+        m_modeChanged = false;
+        m_backup.clear();
+        return true;
+    }
     // The new file is complete on disk: only now does the old one give up its name.
-    if (!m_backup.empty() && std::rename(m_target.c_str(), m_backup.c_str()) != 0)
+    if (!m_backup.empty() && std::rename(m_file.c_str(), m_backup.c_str()) != 0)
         return Fail("cannot make the backup");
-    if (std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) {
+    if (std::rename(m_tempPath.c_str(), m_file.c_str()) != 0) {
         const int error = errno;
         if (!m_backup.empty())
-            std::rename(m_backup.c_str(), m_target.c_str());
+            std::rename(m_backup.c_str(), m_file.c_str());
         errno = error;
         return Fail("cannot replace the file");
     }
@@ -186,6 +458,8 @@ void AtomicFile::Abandon()
         ::unlink(m_tempPath.c_str());
         m_tempPath.clear();
     }
+    if (m_inPlace)
+        GiveBackOldBytes();
     if (!m_backup.empty()) {
         const std::filesystem::path backup = std::move(m_backup);
         m_backup.clear();

@@ -111,9 +111,10 @@ TEST_F(EndToEnd, CommandLineFileEditCloseQuestionAndSaveAs)
             .Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
         Trigger(ID_FILE_SAVE_AS);
     }
-    // Written through a new file renamed into place: the old file's other name keeps the old
-    // contents, and no temporary file is left.
-    EXPECT_EQ(testsupport::ReadFile(dir / "out" / "keep.zvh"), "old contents");
+    // Written into the file itself: its other name sees the new contents, and no copy of the
+    // old ones is left.
+    EXPECT_EQ(testsupport::ReadFile(dir / "out" / "keep.zvh"), testsupport::ReadFile(saved));
+    EXPECT_NE(testsupport::ReadFile(saved), "old contents");
     EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"keep.zvh", "saved.zvh"}));
     // The file reads back with the rows and parameters the document holds.
     CParamRecord record;

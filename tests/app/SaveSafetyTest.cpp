@@ -228,3 +228,58 @@ TEST_F(SaveSafety, TheReferenceFileIsSavedWhereThePointFileTookIt)
     EXPECT_EQ(RowsNamed("*|fig.ref"), 1);
     EXPECT_EQ(Doc().m_strRefPath, moved.string());
 }
+
+// Ctrl+S on a point file opened through a link (p.zvh → t/p.zvh), answered 上書き and then,
+// with the file made read-only, バックアップファイルをつくって書出: the link stays a link, its
+// target takes the new bytes each time and nothing is left beside it; the backup beside the
+// link holds the bytes before, read-only as they were, and the file under the name is writable
+// again.
+TEST_F(SaveSafety, CtrlSOnALinkedPointFileWritesTheLinksTarget)
+{
+    const fs::path target = dir / "t" / "p.zvh", link = dir / "p.zvh", backup = dir / "p.bak";
+    testsupport::WriteFile(target, "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp "));
+    fs::create_symlink("t/p.zvh", link);
+    ASSERT_TRUE(Start({QString::fromStdString(link.string())}));
+    Show();
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    for (const bool withBackup : {false, true}) {
+        SCOPED_TRACE(withBackup ? "バックアップファイルをつくって書出" : "上書き");
+        const std::string before = testsupport::ReadFile(target);
+        if (withBackup)
+            fs::permissions(target,
+                            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        rows->setFocus();
+        ui->messages.clear();
+        ui->QueueAnswer(platform::Answer::Yes);  // "まだ更新されていませんが、保存しますか?"
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([&](CBackupOverwriteDialog& d) {
+            QTest::mouseClick(withBackup ? d.BackupButton() : d.OverwriteButton(), Qt::LeftButton);
+        });
+        Answered(script, [&] { QTest::keyClick(rows, Qt::Key_S, Qt::ControlModifier); });
+
+        EXPECT_TRUE(
+            Told(platform::Format("データ書き込み正常終了\n%d lines in\n%s\n", 131, link.c_str())))
+            << (ui->messages.empty() ? "" : ui->messages.back().text);
+        ASSERT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), "t/p.zvh");
+        const std::string saved = testsupport::ReadFile(target);
+        EXPECT_NE(saved.find("[scale = 2]"), std::string::npos);
+        EXPECT_NE(saved.find("[zorvel_view_top_index = "), std::string::npos);
+        EXPECT_NE(saved.find("a.bmp"), std::string::npos);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "t"), fs::directory_iterator()), 1);
+        EXPECT_EQ(Doc().m_strPointPath, link.string());
+        const fs::perms mode = fs::status(target).permissions();
+        EXPECT_NE(mode & fs::perms::owner_write, fs::perms::none);
+        if (withBackup) {
+            EXPECT_EQ(testsupport::ReadFile(backup), before);
+            EXPECT_FALSE(fs::is_symlink(backup));
+            EXPECT_EQ(fs::status(backup).permissions() & fs::perms::owner_write, fs::perms::none);
+        } else {
+            EXPECT_FALSE(fs::exists(backup));
+            EXPECT_NE(saved, before);
+        }
+    }
+}

@@ -131,13 +131,14 @@ TEST(GraphExport, WritesAtomicallyAndReports)
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_NE(ui.messages[0].text.find("3 lines in"), std::string::npos);
 
-    // A target that cannot be replaced: reported, and what was there is left whole.
+    // A target that is no file: it cannot be opened for writing, as the platform says, and what
+    // was there is left whole.
     std::filesystem::create_directory(dir / "taken.txt");
     testsupport::WriteFile(dir / "taken.txt" / "keep", "x");
     ui.Clear();
     EXPECT_EQ(WriteGraphData(dir / "taken.txt", "txt", columns, settings), 0);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].text.find("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。"), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。"), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "taken.txt" / "keep"), "x");
     // A folder that does not exist: the open failure.
     ui.Clear();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -71,6 +72,40 @@ bool SmallFileSystem::Fill()
     }
     ::close(fd);
     return full;
+}
+
+PlainUser UnprivilegedUser()
+{
+    if (::geteuid() == 0)
+        return {65534, 65534};
+    return {static_cast<unsigned>(::geteuid()), static_cast<unsigned>(::getegid())};
+}
+
+int RunUnprivileged(const std::function<int()>& body)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        if (::geteuid() == 0) {
+            const PlainUser user = UnprivilegedUser();
+            // Groups first: once the user is given up, they can no longer be changed.
+            if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 ||
+                ::setuid(user.uid) != 0 || ::geteuid() == 0)
+                ::_exit(255);
+        }
+        const int result = body();
+        std::fflush(nullptr);
+        ::_exit(result & 0xFF);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 ToolResult RunTool(const std::vector<std::string>& args, std::string_view input)

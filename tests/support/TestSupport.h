@@ -4,6 +4,7 @@
 // ZORVEL_REQUIRE_TOOLS, and then a missing tool fails the test).
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,17 @@ private:
     bool m_mounted = false;
     std::string m_refusal;
 };
+
+// The user a test takes on where the rights of the file system must bind: nobody:nogroup when
+// the tests run as root (for whom no permission bit binds), else the user running them.
+struct PlainUser {
+    unsigned uid = 0;
+    unsigned gid = 0;
+};
+PlainUser UnprivilegedUser();
+// Runs `body` in a child process as UnprivilegedUser() and returns its result (0..255); -1
+// when the child could not be made or could not give up the rights of root.
+int RunUnprivileged(const std::function<int()>& body);
 
 struct ToolResult {
     int exitCode = -1;

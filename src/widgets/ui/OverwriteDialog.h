@@ -3,7 +3,7 @@
 // what to do. COverwriteDialog (dialog 274) offers "上書き" and "戻る"; CBackupOverwriteDialog
 // (dialog 149) offers "上書き", a backup under another extension, and "ｷｬﾝｾﾙ". exec() ends
 // Accepted when the file may now be written, Rejected otherwise. The backup is made by the save
-// that follows, once the new file is complete (platform::RequestBackup).
+// that follows, once the new bytes are complete (platform::RequestBackup).
 
 #include "browser/OverwriteStatus.h"
 #include "widgets/ui/CodeDialog.h"
