@@ -476,8 +476,7 @@ bool CFileDialogConv::TakeValuesChecked()
     } else {
         return true;
     }
-    edit->setFocus();
-    edit->selectAll();
+    ReturnToEntry(edit);
     return false;
 }
 
@@ -488,8 +487,7 @@ bool CFileDialogConv::TakeMarkThreshold()
         platform::CheckDoubleField(edit->text().toStdString(), -DBL_MAX, DBL_MAX);
     if (!v) {
         // The exchange failed: the entry stays for the user to mend.
-        edit->setFocus();
-        edit->selectAll();
+        ReturnToEntry(edit);
         return false;
     }
     if (CConvSettings::SetMarkThreshold(*v))

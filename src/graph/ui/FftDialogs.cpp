@@ -353,8 +353,7 @@ void CDialogTestPattern::accept()
         const auto v =
             platform::CheckDoubleField(edit->text().toStdString(), range.lower, range.upper);
         if (!v) {
-            edit->setFocus();
-            edit->selectAll();
+            ReturnToEntry(edit);
             return;
         }
         s.*range.field = *v;
@@ -362,7 +361,7 @@ void CDialogTestPattern::accept()
     for (int i : {4, 5}) {
         const auto v = platform::CheckDoubleField(m_edits[i]->text().toStdString(), -1e300, 1e300);
         if (!v) {
-            m_edits[i]->setFocus();
+            ReturnToEntry(m_edits[i]);
             return;
         }
         (i == 4 ? s.centreX : s.centreY) = *v;

@@ -11,6 +11,7 @@
 #include "imagepanes/ToneLogic.h"
 #include "imageview/FrameHooks.h"
 #include "platform/Ui.h"
+#include "widgets/ui/ControlBinder.h"
 
 #include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -448,10 +448,14 @@ TEST(BatchSetUpDialogs, ParameterDialogsShowTheirLabelsAndControls)
         for (const char* label : {"Scale (&S)", "Nspan (2-100)", "先端判定ラベル", "角度補正",
                                   "原点基準", "方向基準", "基準線方向", "f(t) at s_0 = ", "平滑化"})
             EXPECT_TRUE(HasLabel(dlg, label)) << label;
-        auto* nspan = dlg.findChild<QSpinBox*>("nspan");
+        // Nspan: an edit with arrows that step within 2 .. 100.
+        QLineEdit* nspan = dlg.ValueEdit("nspan");
         ASSERT_NE(nspan, nullptr);
-        EXPECT_EQ(nspan->minimum(), 2);
-        EXPECT_EQ(nspan->maximum(), 100);
+        const QList<CUpDown*> arrows = dlg.findChildren<CUpDown*>();
+        ASSERT_EQ(arrows.size(), 1);
+        EXPECT_EQ(arrows.front()->Buddy(), nspan);
+        EXPECT_EQ(arrows.front()->Lower(), 2);
+        EXPECT_EQ(arrows.front()->Upper(), 100);
         ASSERT_NE(dlg.ValueCombo("terminate"), nullptr);
         EXPECT_EQ(dlg.ValueCombo("terminate")->itemText(0), "Tip ");
         // One check for s_end and ds of the trace.
