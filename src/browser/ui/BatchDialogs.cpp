@@ -559,6 +559,7 @@ bool CFileDialogConv::OnEdit(int id)
 {
     if (id == 1534)
         return TakeMarkThreshold();
+    const QString typed = Edit(id)->text();
     if (!TakeValuesChecked())
         return false;
     bool taken = true;
@@ -582,6 +583,10 @@ bool CFileDialogConv::OnEdit(int id)
             break;
     }
     UpdateEnabling();
+    // A refused interval went back to the last one for the arithmetic; the entry stays for the
+    // user to mend.
+    if (!taken)
+        ReturnToEntry(Edit(id), typed);
     return taken;
 }
 
@@ -594,7 +599,9 @@ bool CFileDialogConv::OnFileNameOK(const QString& path)
         return false;
     // An interval typed but not yet left is checked as if it had been.
     if (m_s.m_nStep < 1 && !m_s.OnStepChanged()) {
+        const QString typed = Edit(1246)->text();
         ShowValues();
+        ReturnToEntry(Edit(1246), typed);
         return false;
     }
     return true;

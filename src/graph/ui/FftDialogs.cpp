@@ -233,11 +233,15 @@ CDialogFftSpectrum::CDialogFftSpectrum(CFftSpectrumState& state, QWidget* parent
     interval->SetCheck([this] {
         if (m_showing)
             return true;
+        const QString typed = m_interval->text();
         if (!ReadControls())
             return false;
-        // A refused interval has been set back to 1 and the count follows it: shown, not run.
+        // A refused interval has been set back to 1 and the count follows it: shown, not run;
+        // the entry itself stays for the user to mend.
         const bool taken = m_state.OnIntervalLeft();
         ShowValues();
+        if (!taken)
+            ReturnToEntry(m_interval, typed);
         return taken;
     });
 
