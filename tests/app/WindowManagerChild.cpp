@@ -46,6 +46,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -298,6 +299,40 @@ void MovieBar()
     Say(QStringLiteral("after-escape running %1 loaded %2").arg(Doc().m_bRunning).arg(LoadedRow()));
 }
 
+// Answers each message box once it is up and active with Return pressed through the server, and
+// first tells `onBox` of it. A box comes up inside the step that raised it: the answer comes
+// from the event loop the box runs.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(std::function<void(QMessageBox&)> onBox) : m_onBox(std::move(onBox))
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    int Answered() const { return m_answered; }
+
+private:
+    void Poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (m_busy || !box || box == m_last || !box->isActiveWindow())
+            return;
+        m_busy = true;
+        m_last = box;
+        m_onBox(*box);
+        Xdo({"key", "Return"});
+        ++m_answered;
+        m_busy = false;
+    }
+
+    std::function<void(QMessageBox&)> m_onBox;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+    bool m_busy = false;
+    int m_answered = 0;
+};
+
 void DialogBars()
 {
     CMainFrame* frame = Frame();
@@ -376,40 +411,6 @@ QString ListCommands()
     }
     return states.join(QLatin1Char(' '));
 }
-
-// Answers each message box once it is up and active with Return pressed through the server, and
-// first tells `onBox` of it. A box comes up inside the step that raised it: the answer comes
-// from the event loop the box runs.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(std::function<void(QMessageBox&)> onBox) : m_onBox(std::move(onBox))
-    {
-        m_timer.setInterval(50);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-    int Answered() const { return m_answered; }
-
-private:
-    void Poll()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (m_busy || !box || box == m_last || !box->isActiveWindow())
-            return;
-        m_busy = true;
-        m_last = box;
-        m_onBox(*box);
-        Xdo({"key", "Return"});
-        ++m_answered;
-        m_busy = false;
-    }
-
-    std::function<void(QMessageBox&)> m_onBox;
-    QTimer m_timer;
-    QPointer<QMessageBox> m_last;
-    bool m_busy = false;
-    int m_answered = 0;
-};
 
 QString OneLine(QString text)
 {
