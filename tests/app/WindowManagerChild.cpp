@@ -344,6 +344,11 @@ void DialogBars()
         Say(QStringLiteral("not-shown dialog bars"));
         return;
     }
+    // Apart, so that each press lands on its own bar.
+    zoom->move(700, 150);
+    lower->move(700, 520);
+    upper->move(1150, 300);
+    Settle();
     if (!LoadRowThenClickAnother())
         return;
     // Each control that takes the keyboard in a dialog takes it on a click, from the frame.
@@ -356,7 +361,7 @@ void DialogBars()
         ActivateFrame();
         Click(widget);
         QWidget* bar = widget->window();
-        WaitFor([bar] { return bar->isActiveWindow(); }, 5000);
+        WaitFor([bar] { return QApplication::activeWindow() == bar; }, 5000);
         SayKeyboard(QStringLiteral("pressed ") + QString::fromLatin1(name));
     }
     // The speed slider clicked, then Home: the slowest speed.
