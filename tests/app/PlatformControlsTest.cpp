@@ -210,10 +210,10 @@ TEST_F(TypedCombos, AnEditableComboTakesTheTextAsTyped)
                       (combo->itemText(i).startsWith(c.typed) && combo->itemText(i) != c.typed);
         EXPECT_TRUE(started);
         TypeOver(combo, c.typed);
-        EXPECT_EQ(combo->lineEdit()->text(), c.typed);
-        EXPECT_EQ(combo->currentText(), c.typed);
+        EXPECT_EQ(combo->lineEdit()->text().toStdString(), c.typed.toStdString());
+        EXPECT_EQ(combo->currentText().toStdString(), c.typed.toStdString());
         c.commit();
-        EXPECT_EQ(c.committed(), c.expected);
+        EXPECT_EQ(c.committed().toStdString(), c.expected.toStdString());
         if (c.close)
             c.close();
     }
@@ -272,8 +272,8 @@ void TurnWheelAt(QWidget* window, const QPoint& global, int notches)
     QWidget* under = window->childAt(window->mapFromGlobal(global));
     for (QWidget* w = under ? under : window; w; w = w->parentWidget()) {
         QWheelEvent turn(w->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
-                         QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
+                         QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                         false);
         turn.setAccepted(false);
         QApplication::sendEvent(w, &turn);
         if (turn.isAccepted() || w->isWindow())
@@ -330,7 +330,7 @@ void CheckWheelRule(QWidget* window, QWidget* elsewhere)
         const QPoint where = c.control->mapToGlobal(c.control->rect().center());
         ASSERT_NO_FATAL_FAILURE(TurnWheelOver(c.control, -1));
         TurnWheelAt(c.control->window(), where, -1);
-        EXPECT_EQ(c.shown(), before);
+        EXPECT_EQ(c.shown().toStdString(), before.toStdString());
         if (bar && scrolled < bar->maximum())
             EXPECT_GT(bar->value(), scrolled) << "the pane did not scroll";
         // With the keyboard the control takes the wheel.
@@ -340,7 +340,7 @@ void CheckWheelRule(QWidget* window, QWidget* elsewhere)
         ASSERT_NO_FATAL_FAILURE(TurnWheelOver(c.control, 1));
         if (c.shown() == focused)
             ASSERT_NO_FATAL_FAILURE(TurnWheelOver(c.control, -2));
-        EXPECT_NE(c.shown(), focused);
+        EXPECT_NE(c.shown().toStdString(), focused.toStdString());
     }
 }
 
