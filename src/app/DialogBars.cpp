@@ -3,6 +3,8 @@
 #include "app/ToolWindowFocus.h"
 
 #include "figure/ToolTable.h"
+#include "widgets/ui/ControlBinder.h"
+#include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/ToolIcons.h"
 
 #include <QAction>
@@ -23,7 +25,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
-#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
@@ -88,32 +89,6 @@ QStyleOptionSlider SliderOption(const QSlider* s, int value)
     o.upsideDown = s->invertedAppearance() != (o.direction == Qt::RightToLeft);
     return o;
 }
-
-// A spin field whose edit takes any integer (the bar clamps it and says so); the arrows stay
-// inside 0 .. 255.
-class CColorSpin : public QSpinBox {
-public:
-    explicit CColorSpin(QWidget* parent) : QSpinBox(parent)
-    {
-        setRange(0, 255);
-        setKeyboardTracking(true);
-        setAccelerated(true);
-    }
-
-protected:
-    QValidator::State validate(QString& text, int&) const override
-    {
-        if (text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("+"))
-            return QValidator::Intermediate;
-        bool ok = false;
-        text.trimmed().toLongLong(&ok);
-        return ok ? QValidator::Acceptable : QValidator::Invalid;
-    }
-    int valueFromText(const QString& text) const override
-    {
-        return std::clamp(text.trimmed().toInt(), 0, 255);
-    }
-};
 
 // The 16-pixel state images: image layer grey, reference layer green; red fill for a row marked
 // for registration; a check mark for a shown kind.
@@ -250,7 +225,7 @@ void CDialogBar::PlaceInside(int dx, int dy)
 
 void CDialogBar::showEvent(QShowEvent* event)
 {
-    KeepFrameKeyboard(this);
+    KeepFrameKeyboard(this, FloatingKind::DialogBar);
     QWidget::showEvent(event);
 }
 
@@ -491,18 +466,23 @@ CImageToolUpperWnd::CImageToolUpperWnd(QWidget* frame)
     m_swatch->setObjectName(QStringLiteral("PaintSwatch"));
     m_swatch->setMinimumSize(40, 40);
     const char* names[] = {"R :", "G :", "B :"};
+    QHBoxLayout* cells[4] = {};
     for (int i = 0; i < 4; ++i) {
-        m_spins[i] = new CColorSpin(brush);
-        m_spins[i]->setObjectName(QStringLiteral("ColorSpin%1").arg(i));
+        const SpinField field = MakeSpinField(brush, 0, 255, 48);
+        m_colorEdits[i] = field.edit;
+        m_colorEdits[i]->setObjectName(QStringLiteral("ColorEdit%1").arg(i));
+        m_colorArrows[i] = field.arrows;
+        m_colorArrows[i]->setObjectName(QStringLiteral("ColorSpin%1").arg(i));
+        cells[i] = field.cell;
     }
     brushLayout->addWidget(m_rgb, 0, 0);
     brushLayout->addWidget(m_mono, 1, 0);
     brushLayout->addWidget(m_swatch, 2, 0, 2, 1);
     for (int i = 0; i < 3; ++i) {
         brushLayout->addWidget(new QLabel(QString::fromLatin1(names[i]), brush), i, 1);
-        brushLayout->addWidget(m_spins[i], i, 2);
+        brushLayout->addLayout(cells[i], i, 2);
     }
-    brushLayout->addWidget(m_spins[3], 3, 2);
+    brushLayout->addLayout(cells[3], 3, 2);
     m_plate = new QCheckBox(QStringLiteral("Color plate On/Off"), brush);
     m_plate->setObjectName(QStringLiteral("PlateCheck"));
     brushLayout->addWidget(m_plate, 4, 0, 1, 3);
@@ -567,10 +547,12 @@ CImageToolUpperWnd::CImageToolUpperWnd(QWidget* frame)
 
     CImageToolUpper& bar = ImageToolUpper();
     for (int i = 0; i < 4; ++i)
-        connect(m_spins[i], &QSpinBox::textChanged, this, [this, i](const QString& text) {
-            if (!m_showing)
-                ImageToolUpper().OnColorValueEdited(static_cast<CImageToolUpper::ColorField>(i),
-                                                    text.toStdString());
+        connect(m_colorEdits[i], &QLineEdit::textChanged, this, [this, i](const QString& text) {
+            // A value held to the range, with the message: the field is typed over next, as
+            // in a dialog.
+            if (!m_showing && !ImageToolUpper().OnColorValueEdited(
+                                  static_cast<CImageToolUpper::ColorField>(i), text.toStdString()))
+                ReturnToEntry(m_colorEdits[i]);
         });
     connect(modes, &QButtonGroup::idClicked, this,
             [](int mode) { ImageToolUpper().SetPaintMode(mode); });
@@ -615,10 +597,10 @@ void CImageToolUpperWnd::OnUnitsClicked(int units)
 CImageToolUpper::ControlTexts CImageToolUpperWnd::ControlTexts() const
 {
     CImageToolUpper::ControlTexts t;
-    t.red = m_spins[0]->text().toStdString();
-    t.green = m_spins[1]->text().toStdString();
-    t.blue = m_spins[2]->text().toStdString();
-    t.mono = m_spins[3]->text().toStdString();
+    t.red = m_colorEdits[0]->text().toStdString();
+    t.green = m_colorEdits[1]->text().toStdString();
+    t.blue = m_colorEdits[2]->text().toStdString();
+    t.mono = m_colorEdits[3]->text().toStdString();
     t.paintMode = m_rgb->isChecked() ? 0 : 1;
     t.colorPlateShown = m_plate->isChecked() ? 1 : 0;
     t.units = m_real->isChecked() ? 1 : 0;
@@ -637,12 +619,9 @@ void CImageToolUpperWnd::ShowValues()
     const CImageToolUpper& bar = ImageToolUpper();
     m_showing = true;
     const int values[] = {bar.red, bar.green, bar.blue, bar.mono};
-    for (int i = 0; i < 4; ++i) {
-        m_spins[i]->setValue(values[i]);
-        // A typed value the spin field kept is shown as the bar holds it.
-        if (auto* edit = m_spins[i]->findChild<QLineEdit*>())
-            edit->setText(QString::number(values[i]));
-    }
+    for (int i = 0; i < 4; ++i)
+        if (m_colorEdits[i]->text() != QString::number(values[i]))
+            m_colorEdits[i]->setText(QString::number(values[i]));
     (bar.paintMode == 0 ? m_rgb : m_mono)->setChecked(true);
     m_plate->setChecked(bar.colorPlateShown != 0);
     (bar.units == 1 ? m_real : m_pixels)->setChecked(true);

@@ -25,8 +25,8 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class CUpDown;
 class QSlider;
-class QSpinBox;
 
 // An edit control that shows the painter's-palette cursor while the mouse is over it.
 class CCursorEdit : public QLineEdit {
@@ -161,7 +161,9 @@ public:
     void FollowApplyCommand(QAction* apply);
 
     CCursorEdit* Swatch() const { return m_swatch; }
-    QSpinBox* ColorSpin(int field) const { return m_spins[field]; }
+    // R, G, B and mono: edits with up-down arrows.
+    QLineEdit* ColorEdit(int field) const { return m_colorEdits[field]; }
+    CUpDown* ColorArrows(int field) const { return m_colorArrows[field]; }
     QRadioButton* RgbButton() const { return m_rgb; }
     QRadioButton* MonoButton() const { return m_mono; }
     QCheckBox* PlateCheck() const { return m_plate; }
@@ -182,7 +184,8 @@ private:
     void OnUnitsClicked(int units);
 
     CCursorEdit* m_swatch = nullptr;
-    QSpinBox* m_spins[4] = {};
+    QLineEdit* m_colorEdits[4] = {};
+    CUpDown* m_colorArrows[4] = {};
     QRadioButton* m_rgb = nullptr;
     QRadioButton* m_mono = nullptr;
     QCheckBox* m_plate = nullptr;

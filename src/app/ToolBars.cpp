@@ -139,7 +139,7 @@ void CZorvelToolBar::showEvent(QShowEvent* event)
             frame->winId();
             windowHandle()->setTransientParent(frame->windowHandle());
         }
-        KeepFrameKeyboard(this);
+        KeepFrameKeyboard(this, FloatingKind::ToolBar);
     }
     QToolBar::showEvent(event);
 }

@@ -1,11 +1,15 @@
 #pragma once
 // The frame's floating windows (the tool bars taken out of their dock and the dialog bars) leave
 // the keyboard where it is: a press on one neither activates it nor moves the focus, as the
-// platform's floating bars do, so the keys go on to the frame and its view. A press into one of
-// their text fields is the exception: the window then takes the keyboard for the typing, until
-// another window is activated.
+// platform's floating bars do, so the keys go on to the frame and its view. A press on a control
+// that takes the keyboard is the exception: the window then takes it, until another window is
+// activated. In a tool bar only its text fields take the keyboard (its buttons never do); in a
+// dialog bar every control that takes it in a dialog does (a field, a slider, a combo box, a
+// check box or a button, a list).
 
 class QWidget;
 
+enum class FloatingKind { ToolBar, DialogBar };
+
 // For a floating window each time it goes up (its platform window made, not yet on the screen).
-void KeepFrameKeyboard(QWidget* window);
+void KeepFrameKeyboard(QWidget* window, FloatingKind kind);

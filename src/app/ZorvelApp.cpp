@@ -32,6 +32,7 @@
 #include "shell/ZoomSpeedBar.h"
 #include "widgets/ui/CaptionFit.h"
 #include "widgets/ui/CommandActions.h"
+#include "widgets/ui/ControlRules.h"
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ProgramLauncher.h"
 #include "widgets/ui/ViewRegistry.h"
@@ -117,6 +118,7 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
     SetShiftTablesBuiltHook(&ShowZoomSpeedBar);
     m_previousUi = platform::SetUiHandler(&m_ui);
     FitDialogsToCaptions();
+    FollowPlatformControls();
     m_ui.SetStatusSink([this](int pane, const QString& text) {
         if (m_frame)
             m_frame->SetPaneText(pane, text);

@@ -32,4 +32,11 @@ struct CPaneControls {
         return it == enabled.end() || it->second;
     }
     void Enable(int id, bool on) { enabled[id] = on; }
+    // The entry of `id` was refused: it stays as typed, for the user to mend, and its control
+    // takes the focus. False, for the check to return.
+    bool Refuse(int id)
+    {
+        focus = id;
+        return false;
+    }
 };

@@ -55,29 +55,22 @@ bool CProcessLogic::ReadControls()
 {
     CProcessSettings& s = theProcessSettings;
     CPaneControls& c = m_controls;
-    auto refuse = [&](int id, std::string previous) {
-        c.texts[id] = std::move(previous);
-        c.focus = id;
-        return false;
-    };
     // The output base: a number first (the library's check), then the pane's own range.
-    const std::string previousBase = std::to_string(s.SubtractBase);
     const std::optional<int> base =
         platform::CheckIntField(c.Text(IDC_PROCESS_SUBTRACT_BASE), INT32_MIN, INT32_MAX);
     if (!base)
-        return refuse(IDC_PROCESS_SUBTRACT_BASE, previousBase);
+        return c.Refuse(IDC_PROCESS_SUBTRACT_BASE);
     if (*base < 0 || *base > SubtractBaseMaximum()) {
         RangeMessage(SubtractBaseRangeMessage());
-        return refuse(IDC_PROCESS_SUBTRACT_BASE, previousBase);
+        return c.Refuse(IDC_PROCESS_SUBTRACT_BASE);
     }
-    const std::string previousThreshold = platform::FormatField(s.MarkThreshold);
     const std::optional<double> threshold =
         platform::CheckDoubleField(c.Text(IDC_MARK_THRESHOLD), -DBL_MAX, DBL_MAX);
     if (!threshold)
-        return refuse(IDC_MARK_THRESHOLD, previousThreshold);
+        return c.Refuse(IDC_MARK_THRESHOLD);
     if (*threshold < kMarkThresholdMin || *threshold > kMarkThresholdMax) {
         RangeMessage(kMarkThresholdRangeMessage);
-        return refuse(IDC_MARK_THRESHOLD, previousThreshold);
+        return c.Refuse(IDC_MARK_THRESHOLD);
     }
 
     s.ProcessChoice = c.Value(IDC_PROCESS_CHOICE);

@@ -96,41 +96,36 @@ bool CToneLogic::ReadControls()
     CPaneControls& c = m_controls;
     // Every edit is checked before anything is stored.
     CParamRecord params = m_params;
-    auto refuse = [&](int id, std::string previous) {
-        c.texts[id] = std::move(previous);
-        c.focus = id;
-        return false;
-    };
     for (const ToneField& f : kToneFields) {
         const ParamInfo* info = FindParamInfo(f.key);
         if (f.isDouble) {
             const std::optional<double> v =
                 platform::CheckDoubleField(c.Text(f.id), info->lower, info->upper);
             if (!v)
-                return refuse(f.id, platform::FormatField(DoubleOf(m_params, f.id)));
+                return c.Refuse(f.id);
             DoubleOf(params, f.id) = *v;
         } else {
             const std::optional<int> v = platform::CheckIntField(
                 c.Text(f.id), static_cast<int>(info->lower), static_cast<int>(info->upper));
             if (!v)
-                return refuse(f.id, IntText(IntOf(m_params, f.id)));
+                return c.Refuse(f.id);
             IntOf(params, f.id) = *v;
         }
     }
     const std::optional<double> weight = platform::CheckDoubleField(
         c.Text(IDC_FILTER_WEIGHT), theFilter.m_weightMin, theFilter.m_weightMax);
     if (!weight)
-        return refuse(IDC_FILTER_WEIGHT, platform::FormatField(theFilter.Weight()));
+        return c.Refuse(IDC_FILTER_WEIGHT);
     const ParamInfo* adjustInfo = FindParamInfo(kParamToneAdjust);
     const std::optional<int> adjust =
         platform::CheckIntField(c.Text(IDC_TONE_ADJUST), static_cast<int>(adjustInfo->lower),
                                 static_cast<int>(adjustInfo->upper));
     if (!adjust)
-        return refuse(IDC_TONE_ADJUST, IntText(theProcessParams.tone_adjust));
+        return c.Refuse(IDC_TONE_ADJUST);
     const std::optional<int> base =
         platform::CheckIntField(c.Text(IDC_SUBTRACT_BASE), 0, SubtractBaseMaximum());
     if (!base)
-        return refuse(IDC_SUBTRACT_BASE, IntText(theProcessSettings.SubtractBase));
+        return c.Refuse(IDC_SUBTRACT_BASE);
 
     m_params = params;
     m_invert = c.Value(IDC_TONE_INVERT);

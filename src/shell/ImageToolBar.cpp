@@ -165,14 +165,14 @@ void CImageToolUpper::UseRgbMode()
     RepaintColors();
 }
 
-void CImageToolUpper::OnColorValueEdited(ColorField field, std::string_view text)
+bool CImageToolUpper::OnColorValueEdited(ColorField field, std::string_view text)
 {
     if (!m_view || text.empty())
-        return;
+        return true;
     std::size_t used = 0;
     const int value = platform::ToInt(text.substr(0, 1023), &used);
     if (used == 0)
-        return;
+        return true;
     const int clamped = std::clamp(value, 0, 255);
     int* stored = field == Red ? &red : field == Green ? &green : field == Blue ? &blue : &mono;
     if (clamped != *stored) {
@@ -180,10 +180,11 @@ void CImageToolUpper::OnColorValueEdited(ColorField field, std::string_view text
         RepaintColors();
         ShowPaintColorStatus();
     }
-    if (clamped != value) {
-        platform::MessageBox(kColorRangeMessage);
-        m_view->ShowValues();
-    }
+    if (clamped == value)
+        return true;
+    platform::MessageBox(kColorRangeMessage);
+    m_view->ShowValues();
+    return false;
 }
 
 void CImageToolUpper::ChoosePaintColor()

@@ -92,7 +92,9 @@ public:
     void SetPaintMode(int mode);
     // Before a colour menu draws the paint colour: RGB mode, controls and swatch refreshed.
     void UseRgbMode();
-    void OnColorValueEdited(ColorField field, std::string_view text);
+    // A colour field's text changed; false when the value was held to 0 .. 255 with the
+    // message (the field then shows the value it was held to).
+    bool OnColorValueEdited(ColorField field, std::string_view text);
     // The swatch took the focus: the colour dialog with the mode's custom colours.
     void ChoosePaintColor();
     std::string PaintColorStatus() const;

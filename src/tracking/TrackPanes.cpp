@@ -30,38 +30,32 @@ const std::vector<std::string> kTerminateTexts = {"Tip ", "End "};
 
 namespace {
 
-// The fields of one read: each parsed in turn; the first refused one keeps its old text, takes
-// the focus and stops the read.
+// The fields of one read: each parsed in turn; the first refused one stays as typed, takes the
+// focus and stops the read.
 class FieldReader {
 public:
     explicit FieldReader(CPaneControls& c) : m_c(c) {}
     bool ok = true;
-    std::optional<int> Int(int id, int min, int max, int old)
+    std::optional<int> Int(int id, int min, int max)
     {
         if (!ok)
             return std::nullopt;
         auto v = platform::CheckIntField(m_c.Text(id), min, max);
         if (!v)
-            Refuse(id, std::to_string(old));
+            ok = m_c.Refuse(id);
         return v;
     }
-    std::optional<double> Double(int id, double min, double max, double old)
+    std::optional<double> Double(int id, double min, double max)
     {
         if (!ok)
             return std::nullopt;
         auto v = platform::CheckDoubleField(m_c.Text(id), min, max);
         if (!v)
-            Refuse(id, platform::FormatField(old));
+            ok = m_c.Refuse(id);
         return v;
     }
 
 private:
-    void Refuse(int id, std::string old)
-    {
-        m_c.texts[id] = std::move(old);
-        m_c.focus = id;
-        ok = false;
-    }
     CPaneControls& m_c;
 };
 
@@ -144,15 +138,15 @@ bool CTrackMLogic::ReadControls()
     const ParamInfo* penaltyInfo = FindParamInfo(19);
     const int penaltyMin = penaltyInfo ? static_cast<int>(penaltyInfo->lower) : 0;
     const int penaltyMax = penaltyInfo ? static_cast<int>(penaltyInfo->upper) : 10000;
-    const auto penalty = r.Int(IDC_TM_PENALTY, penaltyMin, penaltyMax, p.movie_penalty);
-    const auto chisq = r.Double(IDC_TM_CHISQ, 16.0, DBL_MAX, p.movie_chisq);
-    const auto er = r.Double(IDC_TM_ER, 1e-6, 1e6, p.movie_er);
-    const auto weight = r.Double(IDC_TM_FILTER_WEIGHT, theFilter.m_weightMin, theFilter.m_weightMax,
-                                 theFilter.Weight());
-    const auto base = r.Int(IDC_TM_BASE, 0, SubtractBaseMaximum(), theProcessSettings.SubtractBase);
-    const auto height = r.Double(IDC_TM_HEIGHT, 1.0, 1000.0, q.box_trace_height);
-    const auto width = r.Double(IDC_TM_WIDTH, 1.0, 1000.0, q.box_trace_width);
-    const auto limit = r.Int(IDC_TM_LIMIT_VALUE, 2, 100000000, q.box_trace_limit_value);
+    const auto penalty = r.Int(IDC_TM_PENALTY, penaltyMin, penaltyMax);
+    const auto chisq = r.Double(IDC_TM_CHISQ, 16.0, DBL_MAX);
+    const auto er = r.Double(IDC_TM_ER, 1e-6, 1e6);
+    const auto weight =
+        r.Double(IDC_TM_FILTER_WEIGHT, theFilter.m_weightMin, theFilter.m_weightMax);
+    const auto base = r.Int(IDC_TM_BASE, 0, SubtractBaseMaximum());
+    const auto height = r.Double(IDC_TM_HEIGHT, 1.0, 1000.0);
+    const auto width = r.Double(IDC_TM_WIDTH, 1.0, 1000.0);
+    const auto limit = r.Int(IDC_TM_LIMIT_VALUE, 2, 100000000);
     if (!r.ok)
         return false;
     p.movie_message = c.Value(IDC_TM_DETAIL);
@@ -306,8 +300,7 @@ void CTrackMLogic::OnFilterWeight()
     if (!ReadControls())
         return;
     FieldReader r(m_controls);
-    if (auto w = r.Double(IDC_TM_FILTER_WEIGHT, theFilter.m_weightMin, theFilter.m_weightMax,
-                          theFilter.Weight()))
+    if (auto w = r.Double(IDC_TM_FILTER_WEIGHT, theFilter.m_weightMin, theFilter.m_weightMax))
         theFilter.SetWeight(*w);
 }
 
@@ -399,19 +392,18 @@ bool CTrackLogic::ReadControls()
     CDocParams& p = m_doc.m_docParams;
     FieldReader f(c);
     CParamRecord& r = m_copy;
-    const auto step = f.Double(IDC_TR_STEP, 0.0, 100.0, r.advance_in_tracking);
-    const auto direction =
-        f.Double(IDC_TR_DIRECTION_STEP, 0.1, 1000000.0, TrackingValues().directionStep);
-    const auto width = f.Int(IDC_TR_WIDTH, 0, 512, r.scan_width);
-    const auto length = f.Int(IDC_TR_LENGTH, 2, 512, r.scan_length);
-    const auto sigma = f.Double(IDC_TR_SIGMA, 0.5, 1000.0, r.flagellar_radius_u_limit);
-    const auto drift = f.Double(IDC_TR_DRIFT, 0.5, 1000.0, r.scan_drift_limit);
-    const auto failures = f.Int(IDC_TR_FAILURES, 2, 50, r.failure_in_tracking);
-    const auto course = f.Double(IDC_TR_L_COURSE, 1.0, 10.0, theProcessParams.scan_l_course);
-    const auto sigma1 = f.Double(IDC_TR_SIGMA1, 0.1, 1000000.0, p.window_guide_sigma1);
-    const auto sigma2 = f.Double(IDC_TR_SIGMA2, 0.1, 1000000.0, p.window_guide_sigma2);
-    const auto weight = f.Double(IDC_TR_FILTER_WEIGHT, 0.0, 1.0, theFilter.Weight());
-    const auto base = f.Int(IDC_TR_BASE, 0, SubtractBaseMaximum(), theProcessSettings.SubtractBase);
+    const auto step = f.Double(IDC_TR_STEP, 0.0, 100.0);
+    const auto direction = f.Double(IDC_TR_DIRECTION_STEP, 0.1, 1000000.0);
+    const auto width = f.Int(IDC_TR_WIDTH, 0, 512);
+    const auto length = f.Int(IDC_TR_LENGTH, 2, 512);
+    const auto sigma = f.Double(IDC_TR_SIGMA, 0.5, 1000.0);
+    const auto drift = f.Double(IDC_TR_DRIFT, 0.5, 1000.0);
+    const auto failures = f.Int(IDC_TR_FAILURES, 2, 50);
+    const auto course = f.Double(IDC_TR_L_COURSE, 1.0, 10.0);
+    const auto sigma1 = f.Double(IDC_TR_SIGMA1, 0.1, 1000000.0);
+    const auto sigma2 = f.Double(IDC_TR_SIGMA2, 0.1, 1000000.0);
+    const auto weight = f.Double(IDC_TR_FILTER_WEIGHT, 0.0, 1.0);
+    const auto base = f.Int(IDC_TR_BASE, 0, SubtractBaseMaximum());
     if (!f.ok)
         return false;
     r.advance_in_tracking = *step;
@@ -710,7 +702,7 @@ void CTrackLogic::OnFilter()
 void CTrackLogic::OnFilterWeight()
 {
     FieldReader f(m_controls);
-    if (auto w = f.Double(IDC_TR_FILTER_WEIGHT, 0.0, 1.0, theFilter.Weight()))
+    if (auto w = f.Double(IDC_TR_FILTER_WEIGHT, 0.0, 1.0))
         theFilter.SetWeight(*w);
 }
 

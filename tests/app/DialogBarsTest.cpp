@@ -10,6 +10,7 @@
 #include "shell/CommandIds.h"
 #include "shell/ProgramSettings.h"
 #include "shell/ShellDoc.h"
+#include "widgets/ui/ControlBinder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,10 +22,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QTranslator>
 #include <chrono>
 #include <cstdlib>
@@ -254,32 +255,52 @@ TEST_F(DialogBars, ImageToolBarColoursAndTheColourPlate)
     auto* upper = Bar<CImageToolUpperWnd>(IDD_IMAGE_TOOL_UPPER);
     auto* plate = Bar<CColorPlateBarWnd>(IDD_COLOR_PLATE_BAR);
     ASSERT_TRUE(upper && plate);
+    Frame().show();
     upper->show();
     EXPECT_TRUE(upper->MonoButton()->isChecked());
     ImageToolUpper().SetPaintColor(RGB(255, 0, 0));
-    EXPECT_EQ(upper->ColorSpin(3)->value(), 85);
+    EXPECT_EQ(upper->ColorEdit(3)->text(), "85");
     EXPECT_EQ(upper->Swatch()->Fill(), QColor(85, 85, 85));
     upper->RgbButton()->click();
     EXPECT_EQ(upper->Swatch()->Fill(), QColor(255, 0, 0));
     ASSERT_FALSE(ui->statusTexts.empty());
     EXPECT_EQ(ui->statusTexts.back().second, "r: 255  g: 0  b: 0");
-    EXPECT_EQ(upper->ColorSpin(3)->value(), 85);
+    EXPECT_EQ(upper->ColorEdit(3)->text(), "85");
 
-    // A typed value out of range is clamped with the message.
-    QLineEdit* green = upper->ColorSpin(1)->findChild<QLineEdit*>();
-    green->selectAll();
+    // A typed value out of range is held to it with the message; the field has the keyboard
+    // with the value selected, so the next keys type a new one over it.
+    QLineEdit* green = upper->ColorEdit(1);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    QTest::mouseClick(green, Qt::LeftButton);
+    // The bar itself takes the keyboard (not only the frame it shares its activation with).
+    auto barActive = [upper] { return QApplication::activeWindow() == upper; };
+    ASSERT_TRUE(SpinUntil(barActive));
+    QTest::keyClick(green, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(green, QStringLiteral("300"));
-    ASSERT_FALSE(ui->messages.empty());
+    ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages.back().text, kColorRangeMessage);
     EXPECT_EQ(ImageToolUpper().green, 255);
-    EXPECT_EQ(upper->ColorSpin(1)->value(), 255);
+    EXPECT_EQ(green->text(), "255");
+    ASSERT_TRUE(SpinUntil(barActive));
+    EXPECT_EQ(QApplication::focusWidget(), green);
+    EXPECT_EQ(green->selectedText(), "255");
+    QTest::keyClicks(green, QStringLiteral("1"));
+    EXPECT_EQ(ImageToolUpper().green, 1);
+    EXPECT_EQ(ui->messages.size(), 1u);
+    // The arrows step it, and the Up key in the field.
+    QTest::keyClick(green, Qt::Key_Up);
+    EXPECT_EQ(ImageToolUpper().green, 2);
+    QTest::mouseClick(upper->ColorArrows(1)->findChildren<QToolButton*>().front(), Qt::LeftButton);
+    EXPECT_EQ(ImageToolUpper().green, 3);
+    EXPECT_EQ(green->text(), "3");
 
     // "Color plate On/Off" shows the plate; closing the plate unticks the box.
     EXPECT_TRUE(plate->isHidden());
     upper->PlateCheck()->click();
     EXPECT_FALSE(plate->isHidden());
     EXPECT_TRUE(upper->PlateCheck()->isChecked());
-    EXPECT_EQ(plate->Plate()->Fill(), QColor(255, 255, 0));
+    EXPECT_EQ(plate->Plate()->Fill(), QColor(255, 3, 0));
     plate->close();
     EXPECT_TRUE(plate->isHidden());
     EXPECT_FALSE(upper->PlateCheck()->isChecked());

@@ -1,8 +1,9 @@
 // Every edit whose entry is checked when it is left, in every dialog and pane that has one,
-// driven as a user does: a refused entry gets its message once, the focus stays on the field,
-// and nothing runs, whether the entry is ended with Return, left with Tab or left by clicking
-// the dialog's OK (or a pane's check box). The dialog then still closes with Escape or Cancel
-// without another word.
+// number fields with up-down arrows among them, driven as a user does: a refused entry gets its
+// message once, stays as typed with its text selected and the focus on the field, and nothing
+// runs, whether the entry is ended with Return, left with Tab or left by clicking the dialog's
+// OK (or a pane's check box). The dialog then still closes with Escape or Cancel without another
+// word.
 
 #include "browser/BatchAnalysis.h"
 #include "browser/BatchCalc.h"
@@ -12,12 +13,14 @@
 #include "calc/BendingPane.h"
 #include "calc/FigurePane.h"
 #include "calc/ParamFields.h"
+#include "calc/ui/CalcFormView.h"
 #include "calc/ui/CalcView.h"
 #include "calc/ui/CalcViewD.h"
 #include "calc/ui/CalcViewM.h"
 #include "calc/ui/CalcViewS.h"
 #include "calc/ui/LengthDialog.h"
 #include "document/DocFakes.h"
+#include "document/ParamRecord.h"
 #include "document/PointDocument.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Filter.h"
@@ -95,6 +98,9 @@ struct Opened {
     QAbstractButton* next = nullptr;
     QAbstractButton* cancel = nullptr;
     std::function<bool()> ran;
+    // The value the field stands for where the window keeps it, which a refusal leaves alone
+    // (none: not looked at).
+    std::function<std::string()> held;
 };
 
 QAbstractButton* ButtonOfRole(QWidget& window, QDialogButtonBox::ButtonRole role)
@@ -167,6 +173,51 @@ Opened OpenPane(const char* edit, const char* check,
     return Pane(new View(state->doc, nullptr), edit, check, state);
 }
 
+// A calculation pane whose 設定 reads its fields, with the span `key` of the record it keeps.
+template <class View>
+Opened OpenSpanPane(const char* edit, int CParamRecord::*key,
+                    const std::function<void(CParamRecord&)>& preset = {})
+{
+    Opened o = OpenPane<View>(edit, "12321", preset);
+    auto* pane = static_cast<CCalcFormView*>(o.window.get());
+    o.held = [pane, key] { return std::to_string(pane->Core()->m_params.*key); };
+    return o;
+}
+
+// A parameter dialog of the batch calculation over the pane's record with the item's rules;
+// `prepare` makes the field the user's (its read-from-every-file check cleared).
+struct BatchParamsState {
+    CBatchKeyTable table;
+    CParamRecord record;
+    CDocParams doc;
+};
+Opened BatchParams(int kind, const CBatchItems& items, const char* key,
+                   const std::function<void(CDialogBatchParams&)>& prepare)
+{
+    auto state = std::make_shared<BatchParamsState>();
+    CBatchItems chosen = items;
+    ItemsToPane(kind, chosen, state->record);
+    state->table = CBatchKeyTable::ForKind(kind);
+    ApplyItemRules(kind, chosen, state->table, state->record);
+    auto* d = new CDialogBatchParams(kind, state->table, state->record, state->doc, nullptr);
+    prepare(*d);
+    Opened o = Dialog(d, d->ValueEdit(key), state);
+    const int position = FindParamPosition(key);
+    o.held = [state, position] {
+        std::string line;
+        state->record.WriteLine(line, position, state->doc);
+        return line;
+    };
+    return o;
+}
+
+// The read-from-every-file check of `key` cleared, so that its value is the user's.
+void TypedInDialog(CDialogBatchParams& d, const char* key)
+{
+    if (QCheckBox* read = d.ReadCheck(key); read && read->isChecked())
+        read->click();
+}
+
 struct Case {
     const char* name;
     std::function<Opened()> open;
@@ -179,6 +230,9 @@ struct Case {
     // has one) and its message.
     const char* typed2 = nullptr;
     std::string message2 = {};
+    // The further entry's refusal shows the previous value again (the conversion dialog's
+    // mark threshold does so for a number outside its range).
+    bool showsPrevious2 = false;
 };
 
 // The class library's words, as the program speaks them.
@@ -223,6 +277,30 @@ std::vector<Case> Cases()
              return Dialog(d, d->Edit(1260));
          },
          "x", kInteger},
+        {"247 output height",
+         [] {
+             auto* d = new CDialogResizePlace;
+             return Dialog(d, d->Edit(1242));
+         },
+         "12x", kInteger, Case::OnLeaving, "-5", IntRange("1", "2147483647")},
+        {"247 Top",
+         [] {
+             auto* d = new CDialogResizePlace;
+             return Dialog(d, d->Edit(1257));
+         },
+         "t", kInteger},
+        {"247 Bottom",
+         [] {
+             auto* d = new CDialogResizePlace;
+             return Dialog(d, d->Edit(1259));
+         },
+         "1.5", kInteger},
+        {"247 Right",
+         [] {
+             auto* d = new CDialogResizePlace;
+             return Dialog(d, d->Edit(1261));
+         },
+         "3000000000", kInteger},
         {"270 frames per block",
          [] {
              auto* d = new CDialogBitmapArrange(0);
@@ -239,6 +317,14 @@ std::vector<Case> Cases()
              return Dialog(d, d->Edit(1506));
          },
          "40000", IntRange("0", "32000")},
+        {"270 re-gridded pixels",
+         [] {
+             auto* d = new CDialogBitmapArrange(0);
+             d->Check(1498)->click();
+             d->Check(1571)->click();
+             return Dialog(d, d->Edit(1573));
+         },
+         "31", IntRange("32", "65536"), Case::OnLeaving, "1e3", kInteger},
         {"265 FFT offset (checked by OK)",
          [] {
              auto state = std::make_shared<CFftDialogState>();
@@ -369,8 +455,8 @@ std::vector<Case> Cases()
              d->m_s.PresetRange(10, 0);
              return Dialog(d, d->Edit(1534));
          },
-         "2O", kNumber, Case::OnLeaving, "95", kMarkThresholdRangeMessage},
-        {"260 count", [] { return MeasureDialog(1248); }, "four", kInteger},
+         "2O", kNumber, Case::OnLeaving, "95", kMarkThresholdRangeMessage, true},
+        {"260 count", [] { return MeasureDialog(1248); }, "2x", kInteger},
         {"260 interval", [] { return MeasureDialog(1246); }, "0", kBadValueMessage},
         {"drawn-figure items W",
          [] {
@@ -386,7 +472,11 @@ std::vector<Case> Cases()
         {"tone pane gamma", [] { return OpenPane<CToneView>("edit1130", "check1118"); }, "20",
          NumberRange("1e-06", "10"), Case::OnLeaving, "x", kNumber},
         {"processing pane threshold",
-         [] { return OpenPane<CProcessView>("edit1534", "check1564"); }, "x", kNumber},
+         [] { return OpenPane<CProcessView>("edit1534", "check1564"); }, "2O", kNumber,
+         Case::OnLeaving, "95", kMarkThresholdRangeMessage},
+        {"tone pane input base (with arrows)",
+         [] { return OpenPane<CToneView>("edit1122", "check1118"); }, "300", IntRange("0", "255"),
+         Case::OnLeaving, "1O", kInteger},
         {"box tracing pane base", [] { return OpenPane<CTrackViewM>("edit1533", "check1198"); },
          "x", kInteger},
         {"chain tracing pane sigma limit",
@@ -426,6 +516,48 @@ std::vector<Case> Cases()
              return o;
          },
          "x", kInteger, Case::ByNext, "0", IntRange("1", "1000000")},
+        {"bending pane Nspan (with arrows)",
+         [] { return OpenSpanPane<CCalcView>("1039", &CParamRecord::nspan); }, "200",
+         IntRange("1", "100"), Case::ByNext, "1.5", kInteger},
+        {"swimming pane 方向歩幅 (with arrows)",
+         [] {
+             return OpenSpanPane<CCalcViewM>("1164", &CParamRecord::nspanM,
+                                             [](CParamRecord& p) { p.movie_calc_item = 3; });
+         },
+         "20000", IntRange("2", "10000"), Case::ByNext, "x", kInteger},
+        {"swimming pane Nspan (with arrows)",
+         [] {
+             return OpenSpanPane<CCalcViewM>("1039", &CParamRecord::nspan,
+                                             [](CParamRecord& p) { p.movie_calc_item = 6; });
+         },
+         "0", IntRange("1", "100"), Case::ByNext, "", kInteger},
+        {"255 Nspan (with arrows, checked by OK)",
+         [] {
+             CBatchItems items;
+             items.bendQuantity = 1;
+             return BatchParams(kBatchBend, items, "nspan",
+                                [](CDialogBatchParams& d) { TypedInDialog(d, "nspan"); });
+         },
+         "200", IntRange("2", "100"), Case::ByOk, "1.5", kInteger},
+        {"256 方向歩幅 (with arrows, checked by OK)",
+         [] {
+             CBatchItems items;
+             items.pathItem = 3;
+             return BatchParams(kBatchPath, items, "nspanM",
+                                [](CDialogBatchParams& d) { TypedInDialog(d, "nspanM"); });
+         },
+         "20000", IntRange("2", "10000"), Case::ByOk, "-3", IntRange("2", "10000")},
+        {"256 n = (checked by OK)",
+         [] {
+             CBatchItems items;
+             items.pathItem = 2;
+             return BatchParams(kBatchPath, items, "frame_div_for_velocity",
+                                [](CDialogBatchParams& d) {
+                                    TypedInDialog(d, "frame_div_for_velocity");
+                                    d.ValueRadios("frame_div_index")->button(2)->click();
+                                });
+         },
+         "abc", kInteger, Case::ByOk, "1e400", kInteger},
         {"stereo pane angle",
          [] {
              theFilter.m_enabled = 1;
@@ -476,9 +608,12 @@ TEST(EntryRefusal, ARefusedEntryGetsOneMessageKeepsTheFocusAndRunsNothing)
             Opened o = c.open();
             QWidget* window = o.window.get();
             ASSERT_NO_FATAL_FAILURE(ShowActive(o));
+            const std::string held = o.held ? o.held() : std::string();
             boxes.texts.clear();
             TypeOver(o.edit, c.typed);
             ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+            // A number field takes the text as typed; none is cut or changed.
+            EXPECT_EQ(o.edit->text().toStdString(), c.typed);
             switch (leave) {
                 case Leave::Return:
                     QTest::keyClick(o.edit, Qt::Key_Return);
@@ -497,7 +632,13 @@ TEST(EntryRefusal, ARefusedEntryGetsOneMessageKeepsTheFocusAndRunsNothing)
             EXPECT_TRUE(window->isVisible());
             if (c.checked != Case::ByNext)
                 EXPECT_FALSE(o.ran());
+            if (o.held) {
+                EXPECT_EQ(o.held(), held);
+            }
             EXPECT_EQ(QApplication::focusWidget(), o.edit);
+            // The entry waits for its correction: as typed, all of it selected.
+            EXPECT_EQ(o.edit->text().toStdString(), c.typed);
+            EXPECT_EQ(o.edit->selectedText(), o.edit->text());
             // A dialog is still left with Cancel (the click for the click's case), without a
             // further word.
             if (auto* dialog = qobject_cast<QDialog*>(window); dialog && dialog->isVisible()) {
@@ -526,19 +667,27 @@ TEST(EntryRefusal, EveryFieldCheckSpeaksJapanese)
     KeyAnsweredBoxes boxes;
     SettingsBack back;
     for (const Case& c : Cases()) {
-        std::vector<std::pair<const char*, std::string>> entries = {{c.typed, c.message}};
+        struct Entry {
+            const char* typed;
+            std::string message;
+            bool showsPrevious;
+        };
+        std::vector<Entry> entries = {{c.typed, c.message, false}};
         if (c.typed2)
-            entries.emplace_back(c.typed2, c.message2);
-        for (const auto& [typed, message] : entries) {
+            entries.push_back({c.typed2, c.message2, c.showsPrevious2});
+        for (const auto& [typed, message, showsPrevious] : entries) {
             SCOPED_TRACE(std::string(c.name) + ", \"" + typed + "\"");
             Opened o = c.open();
             QWidget* window = o.window.get();
             ASSERT_NO_FATAL_FAILURE(ShowActive(o));
             if (qobject_cast<QDialog*>(window))
                 EXPECT_GE(window->width(), CaptionWidth(*window, window->windowTitle()));
+            const std::string held = o.held ? o.held() : std::string();
+            const QString before = o.edit->text();
             boxes.texts.clear();
             boxes.narrow.clear();
             TypeOver(o.edit, typed);
+            EXPECT_EQ(o.edit->text().toStdString(), typed);
             if (c.checked == Case::ByNext)
                 QTest::mouseClick(o.next, Qt::LeftButton);  // the pane reads its fields then
             else
@@ -550,9 +699,15 @@ TEST(EntryRefusal, EveryFieldCheckSpeaksJapanese)
                 EXPECT_EQ(text.find("Please"), std::string::npos) << text;
             EXPECT_TRUE(boxes.narrow.empty()) << boxes.narrow.front();
             // A pane's control that reads the fields still does its own part (a check box
-            // changes); otherwise nothing runs.
+            // changes); otherwise nothing runs, and nothing of the entry is taken.
             if (c.checked != Case::ByNext)
                 EXPECT_FALSE(o.ran());
+            if (o.held) {
+                EXPECT_EQ(o.held(), held);
+            }
+            EXPECT_EQ(QApplication::focusWidget(), o.edit);
+            EXPECT_EQ(o.edit->text(), showsPrevious ? before : QString::fromUtf8(typed));
+            EXPECT_EQ(o.edit->selectedText(), o.edit->text());
             o.window.reset();
         }
     }

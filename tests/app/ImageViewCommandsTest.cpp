@@ -41,6 +41,7 @@
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "shell/PaneSwitcher.h"
+#include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ResultFileDialog.h"
@@ -67,7 +68,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -929,11 +929,9 @@ TEST_F(ImageViewCommands, PaintBrushBarStartsWithTheViewsFirstColour)
     const int values[] = {128, 128, 0, 128};  // R, G, B, mono
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        QSpinBox* spin = bar.ColorSpin(i);
-        EXPECT_EQ(spin->value(), values[i]);
-        EXPECT_EQ(spin->text(), QString::number(values[i]));
-        EXPECT_EQ(spin->minimum(), 0);
-        EXPECT_EQ(spin->maximum(), 255);
+        EXPECT_EQ(bar.ColorEdit(i)->text(), QString::number(values[i]));
+        EXPECT_EQ(bar.ColorArrows(i)->Lower(), 0);
+        EXPECT_EQ(bar.ColorArrows(i)->Upper(), 255);
     }
     EXPECT_TRUE(bar.MonoButton()->isChecked());
     EXPECT_EQ(bar.Swatch()->Fill(), QColor(128, 128, 128));
@@ -954,11 +952,11 @@ TEST_F(ImageViewCommands, PaintBrushBarStartsWithTheViewsFirstColour)
     EXPECT_EQ(boxes[0]->GetFillColor(), RGB(128, 128, 128));
 
     // A new document keeps the colour the user has chosen.
-    bar.ColorSpin(3)->findChild<QLineEdit*>()->selectAll();
-    QTest::keyClicks(bar.ColorSpin(3)->findChild<QLineEdit*>(), QStringLiteral("60"));
+    bar.ColorEdit(3)->selectAll();
+    QTest::keyClicks(bar.ColorEdit(3), QStringLiteral("60"));
     ASSERT_EQ(ImageToolUpper().mono, 60);
     Trigger(ID_FILE_NEW);
-    EXPECT_EQ(bar.ColorSpin(3)->value(), 60);
+    EXPECT_EQ(bar.ColorEdit(3)->text(), "60");
     EXPECT_EQ(bar.Swatch()->Fill(), QColor(60, 60, 60));
 }
 
@@ -1019,11 +1017,11 @@ TEST_F(ImageViewCommands, PaintBrushBarTakesTheCustomisedFigureAndTheEyeDrop)
     Mouse(view, QEvent::MouseButtonPress, {10, 100}, Qt::LeftButton, Qt::LeftButton);
     Mouse(view, QEvent::MouseButtonRelease, {10, 100}, Qt::LeftButton, Qt::NoButton);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(bar.ColorSpin(i)->value(), 218) << i;
+        EXPECT_EQ(bar.ColorEdit(i)->text(), "218") << i;
     EXPECT_EQ(bar.Swatch()->Fill(), QColor(218, 218, 218));
 
     bar.RgbButton()->click();
-    QLineEdit* red = bar.ColorSpin(0)->findChild<QLineEdit*>();
+    QLineEdit* red = bar.ColorEdit(0);
     red->selectAll();
     QTest::keyClicks(red, QStringLiteral("40"));
     EXPECT_EQ(bar.Swatch()->Fill(), QColor(40, 218, 218));

@@ -10,7 +10,8 @@
 //                       pressed on it, then Z
 //       "movie-bar"     the same with "Oscon tools": Movie pressed at the slowest speed, then Esc
 //       "dialog-bars"   presses on the controls of "Zoom & Speed", "Image Tool Lower" and "Image
-//                       Tool Upper", then a click into a colour field of the latter and a digit
+//                       Tool Upper"; the speed slider clicked, then Home; "300" typed into R,
+//                       the message answered with Return, then "1"
 //       "row-number"    "3a" typed into a row's number editor (opened with F2, then by a click
 //                       on the selected label), Return, the message answered with Return, Down
 //       "scan-notice"   "Do Scan Density" pressed on the floating "Diagnosis" bar with a scan
@@ -45,6 +46,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -56,7 +58,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSlider>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -298,61 +299,6 @@ void MovieBar()
     Say(QStringLiteral("after-escape running %1 loaded %2").arg(Doc().m_bRunning).arg(LoadedRow()));
 }
 
-void DialogBars()
-{
-    CMainFrame* frame = Frame();
-    frame->ShowDialogBar(IDD_IMAGE_TOOL_UPPER);
-    auto* zoom = static_cast<CZoomSpeedBarWnd*>(frame->DialogBar(IDD_ZOOM_SPEED_BAR));
-    auto* lower = static_cast<CImageToolLowerWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_LOWER));
-    auto* upper = static_cast<CImageToolUpperWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_UPPER));
-    if (!WaitFor([=] { return zoom->isVisible() && lower->isVisible() && upper->isVisible(); })) {
-        Say(QStringLiteral("not-shown dialog bars"));
-        return;
-    }
-    if (!LoadRowThenClickAnother())
-        return;
-    const std::pair<const char*, QWidget*> presses[] = {
-        {"speed-slider", zoom->SpeedSlider()},
-        {"layer-button", lower->LayerButton(0)},
-        {"kind-list", lower->List()->viewport()},
-        {"rgb-button", upper->RgbButton()},
-    };
-    for (const auto& [name, widget] : presses) {
-        Click(widget);
-        SayKeyboard(QStringLiteral("pressed ") + QString::fromLatin1(name));
-    }
-    // A colour field takes the keyboard for the typing.
-    QSpinBox* red = upper->ColorSpin(0);
-    red->setValue(0);
-    Click(red, {red->width() / 4, red->height() / 2});
-    WaitFor([upper] { return upper->isActiveWindow(); }, 5000);
-    Xdo({"key", "End", "7"});
-    WaitFor([red] { return red->value() == 7; }, 5000);
-    SayKeyboard(QStringLiteral("typed %1").arg(red->value()));
-    Shot("dialog-bars");
-    ActivateFrame();
-    SayKeyboard(QStringLiteral("frame-clicked"));
-}
-
-// The commands of the row list's menu and keys, as the list gives them now.
-QString ListCommands()
-{
-    CCommandActions& actions = Frame()->Actions();
-    QStringList states;
-    const std::pair<const char*, int> commands[] = {{"sort", kIdSort},
-                                                    {"renumber", kIdRenumber},
-                                                    {"cut", ID_EDIT_CUT},
-                                                    {"paste", ID_EDIT_PASTE},
-                                                    {"undo", ID_EDIT_UNDO}};
-    for (const auto& [name, id] : commands) {
-        actions.Update(id);
-        states << QStringLiteral("%1=%2")
-                      .arg(QString::fromLatin1(name))
-                      .arg(actions.Action(id)->isEnabled() ? 1 : 0);
-    }
-    return states.join(QLatin1Char(' '));
-}
-
 // Answers each message box once it is up and active with Return pressed through the server, and
 // first tells `onBox` of it. A box comes up inside the step that raised it: the answer comes
 // from the event loop the box runs.
@@ -386,6 +332,90 @@ private:
     bool m_busy = false;
     int m_answered = 0;
 };
+
+void DialogBars()
+{
+    CMainFrame* frame = Frame();
+    frame->ShowDialogBar(IDD_IMAGE_TOOL_UPPER);
+    auto* zoom = static_cast<CZoomSpeedBarWnd*>(frame->DialogBar(IDD_ZOOM_SPEED_BAR));
+    auto* lower = static_cast<CImageToolLowerWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_LOWER));
+    auto* upper = static_cast<CImageToolUpperWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_UPPER));
+    if (!WaitFor([=] { return zoom->isVisible() && lower->isVisible() && upper->isVisible(); })) {
+        Say(QStringLiteral("not-shown dialog bars"));
+        return;
+    }
+    // Apart, so that each press lands on its own bar.
+    zoom->move(700, 150);
+    lower->move(700, 520);
+    upper->move(1150, 300);
+    Settle();
+    if (!LoadRowThenClickAnother())
+        return;
+    // Each control that takes the keyboard in a dialog takes it on a click, from the frame.
+    const std::pair<const char*, QWidget*> presses[] = {
+        {"speed-slider", zoom->SpeedSlider()}, {"layer-button", lower->LayerButton(0)},
+        {"layer-check", lower->LayerCheck(1)}, {"kind-list", lower->List()->viewport()},
+        {"rgb-button", upper->RgbButton()},
+    };
+    for (const auto& [name, widget] : presses) {
+        ActivateFrame();
+        Click(widget);
+        QWidget* bar = widget->window();
+        WaitFor([bar] { return QApplication::activeWindow() == bar; }, 5000);
+        SayKeyboard(QStringLiteral("pressed ") + QString::fromLatin1(name));
+    }
+    // The speed slider clicked, then Home: the slowest speed.
+    ActivateFrame();
+    Click(zoom->SpeedSlider());
+    WaitFor([zoom] { return zoom->SpeedSlider()->hasFocus(); }, 5000);
+    Key("Home");
+    WaitFor([zoom] { return zoom->SpeedSlider()->value() == 0; }, 5000);
+    Say(QStringLiteral("home %1").arg(zoom->SpeedLabel()->text()));
+    // "300" typed into R: the message, answered with Return; then R has the keyboard with its
+    // text selected, and a value typed right after is taken.
+    ActivateFrame();
+    QLineEdit* red = upper->ColorEdit(0);
+    red->setText(QStringLiteral("0"));
+    Click(red);
+    WaitFor([red] { return red->hasFocus(); }, 5000);
+    Key("ctrl+a");
+    {
+        BoxAnswerer answerer(
+            [](QMessageBox& box) { Say(QStringLiteral("box %1").arg(box.text())); });
+        Xdo({"type", "300"});
+        WaitFor(
+            [&answerer] { return answerer.Answered() == 1 && !QApplication::activeModalWidget(); });
+        WaitFor([red] { return red->hasFocus(); }, 5000);
+        Settle();
+    }
+    SayKeyboard(QStringLiteral("refused"));
+    Say(QStringLiteral("selected %1").arg(red->selectedText()));
+    Xdo({"type", "1"});
+    WaitFor([] { return ImageToolUpper().red == 1; }, 5000);
+    Say(QStringLiteral("corrected %1").arg(ImageToolUpper().red));
+    Shot("dialog-bars");
+    ActivateFrame();
+    SayKeyboard(QStringLiteral("frame-clicked"));
+}
+
+// The commands of the row list's menu and keys, as the list gives them now.
+QString ListCommands()
+{
+    CCommandActions& actions = Frame()->Actions();
+    QStringList states;
+    const std::pair<const char*, int> commands[] = {{"sort", kIdSort},
+                                                    {"renumber", kIdRenumber},
+                                                    {"cut", ID_EDIT_CUT},
+                                                    {"paste", ID_EDIT_PASTE},
+                                                    {"undo", ID_EDIT_UNDO}};
+    for (const auto& [name, id] : commands) {
+        actions.Update(id);
+        states << QStringLiteral("%1=%2")
+                      .arg(QString::fromLatin1(name))
+                      .arg(actions.Action(id)->isEnabled() ? 1 : 0);
+    }
+    return states.join(QLatin1Char(' '));
+}
 
 QString OneLine(QString text)
 {

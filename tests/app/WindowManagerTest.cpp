@@ -509,18 +509,29 @@ TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
     }
 }
 
-// Presses on the controls of the floating dialog bars leave the frame active and the keyboard
-// in the row list; a click into a colour field takes the keyboard for the typing, and a click on
-// the frame gives it back.
-TEST(WindowManager, APressOnAFloatingDialogBarLeavesTheKeysWhereTheyWere)
+// A click on a control of a floating dialog bar that takes the keyboard in a dialog (a slider,
+// a radio or check box, a list, a field) gives the bar and that control the keyboard: Home then
+// moves the speed slider to its slowest speed. "300" typed into R is held to 255 with the
+// message; once it is answered with Return, R has the keyboard with its text selected, and a
+// "1" typed right after is taken. A click on the frame takes the keyboard back to it.
+TEST(WindowManager, AClickOnAFloatingDialogBarsControlGivesItTheKeys)
 {
     REQUIRE_X_TOOLS();
     const ScriptFacts facts = RunScript("dialog-bars");
-    for (const char* control : {"speed-slider", "layer-button", "kind-list", "rgb-button"})
-        EXPECT_EQ(facts.Value(std::string("pressed ") + control), "active=frame focus=row-list")
-            << control << facts;
-    const std::string typed = facts.Value("typed 7");
-    EXPECT_EQ(typed.rfind("active=Image Tool Upper focus=", 0), 0u) << facts;
+    const std::pair<const char*, const char*> presses[] = {
+        {"speed-slider", "active=Zoom & Speed focus=SpeedSlider"},
+        {"layer-button", "active=Image Tool Lower focus=LayerRadio0"},
+        {"layer-check", "active=Image Tool Lower focus=LayerCheck1"},
+        {"kind-list", "active=Image Tool Lower focus=FigureKindList"},
+        {"rgb-button", "active=Image Tool Upper focus=QRadioButton"},
+    };
+    for (const auto& [control, expected] : presses)
+        EXPECT_EQ(facts.Value(std::string("pressed ") + control), expected) << control << facts;
+    EXPECT_EQ(facts.Value("home"), "0.3 fps") << facts;
+    EXPECT_EQ(facts.Value("box"), "0 - 255 の範囲で入力して下さい。!") << facts;
+    EXPECT_EQ(facts.Value("refused"), "active=Image Tool Upper focus=ColorEdit0") << facts;
+    EXPECT_EQ(facts.Value("selected"), "255") << facts;
+    EXPECT_EQ(facts.Value("corrected"), "1") << facts;
     EXPECT_EQ(facts.Value("frame-clicked"), "active=frame focus=row-list") << facts;
 }
 

@@ -161,10 +161,12 @@ TEST_F(ProcessLogic, OutOfRangeValuesAreRefusedWithThePanesMessages)
             pane.OnSubtractBase();
         ASSERT_EQ(ui.messages.size(), 1u) << c.text;
         EXPECT_EQ(ui.messages[0].text, c.message);
-        EXPECT_EQ(C().Text(c.id), c.previous);
+        // The entry stays as typed for the user to mend; the setting keeps its value.
+        EXPECT_EQ(C().Text(c.id), c.text);
         EXPECT_EQ(C().focus, c.id);
         EXPECT_EQ(theProcessSettings.OutputChannel, 0);
         pane.WriteControls();
+        EXPECT_EQ(C().Text(c.id), c.previous);
     }
     EXPECT_EQ(theProcessSettings.SubtractBase, 128);
     EXPECT_EQ(theProcessSettings.MarkThreshold, 25.0);

@@ -181,11 +181,13 @@ TEST_F(ToneLogic, RefusedValuesKeepEverySettingAndShowThePreviousValue)
         EXPECT_FALSE(tone.ReadControls()) << c.text;
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0].text, c.message);
-        EXPECT_EQ(C().Text(c.id), c.previous);
+        // The entry stays as typed for the user to mend; nothing is stored.
+        EXPECT_EQ(C().Text(c.id), c.text);
         EXPECT_EQ(C().focus, c.id);
         EXPECT_EQ(tone.Params().tone_base_o, 128);
         EXPECT_EQ(theRGBquad.m_monoMode, 3);
         tone.WriteControls();
+        EXPECT_EQ(C().Text(c.id), c.previous);
     }
     EXPECT_EQ(theProcessSettings.SubtractBase, 128);
     // With the use-original-intensity switch off the base goes to 255 only.

@@ -141,7 +141,8 @@ TEST_F(ImageTool, TypedColourValuesAreClampedWithAMessage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ui.Clear();
-        bar.OnColorValueEdited(c.field, c.text);
+        // Held to the range: the window gives the field the keyboard back.
+        EXPECT_EQ(bar.OnColorValueEdited(c.field, c.text), !c.message);
         const int values[] = {bar.red, bar.green, bar.blue, bar.mono};
         EXPECT_EQ(values[c.field], c.stored);
         EXPECT_EQ(ui.messages.size(), c.message ? 1u : 0u);

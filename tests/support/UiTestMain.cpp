@@ -4,6 +4,7 @@
 
 #include "support/TestSupport.h"
 #include "widgets/ui/CaptionFit.h"
+#include "widgets/ui/ControlRules.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -32,8 +33,10 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
-        // As the program's application does: dialogs as wide as their captions.
+        // As the program's application does: dialogs as wide as their captions, the controls'
+        // typing and wheel as the platform has them.
         FitDialogsToCaptions();
+        FollowPlatformControls();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
     }

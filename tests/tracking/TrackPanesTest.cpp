@@ -65,6 +65,7 @@ TEST_F(TrackPanes, SwimmingCellPaneRefusesOutOfRangeValues)
         EXPECT_EQ(pane.ReadControls(), c.accepted) << c.id << " " << c.text;
         if (!c.accepted) {
             EXPECT_EQ(pane.Controls().focus, c.id);
+            EXPECT_EQ(pane.Controls().Text(c.id), c.text);  // as typed, for the user to mend
         }
         pane.Controls().focus = 0;
     }

@@ -476,8 +476,7 @@ bool CFileDialogConv::TakeValuesChecked()
     } else {
         return true;
     }
-    edit->setFocus();
-    edit->selectAll();
+    ReturnToEntry(edit);
     return false;
 }
 
@@ -488,8 +487,7 @@ bool CFileDialogConv::TakeMarkThreshold()
         platform::CheckDoubleField(edit->text().toStdString(), -DBL_MAX, DBL_MAX);
     if (!v) {
         // The exchange failed: the entry stays for the user to mend.
-        edit->setFocus();
-        edit->selectAll();
+        ReturnToEntry(edit);
         return false;
     }
     if (CConvSettings::SetMarkThreshold(*v))
@@ -561,6 +559,7 @@ bool CFileDialogConv::OnEdit(int id)
 {
     if (id == 1534)
         return TakeMarkThreshold();
+    const QString typed = Edit(id)->text();
     if (!TakeValuesChecked())
         return false;
     bool taken = true;
@@ -584,6 +583,10 @@ bool CFileDialogConv::OnEdit(int id)
             break;
     }
     UpdateEnabling();
+    // A refused interval went back to the last one for the arithmetic; the entry stays for the
+    // user to mend.
+    if (!taken)
+        ReturnToEntry(Edit(id), typed);
     return taken;
 }
 
@@ -596,7 +599,9 @@ bool CFileDialogConv::OnFileNameOK(const QString& path)
         return false;
     // An interval typed but not yet left is checked as if it had been.
     if (m_s.m_nStep < 1 && !m_s.OnStepChanged()) {
+        const QString typed = Edit(1246)->text();
         ShowValues();
+        ReturnToEntry(Edit(1246), typed);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "platform/Ui.h"
 #include "shell/ZoomSpeedBar.h"
 #include "widgets/ui/BrightFigureDialog.h"
+#include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -322,8 +322,7 @@ bool CDialogBatchItems::TakeFilterWeight()
     const std::optional<double> weight = platform::CheckDoubleField(
         m_weight->text().trimmed().toStdString(), theFilter.m_weightMin, theFilter.m_weightMax);
     if (!weight) {
-        m_weight->setFocus();
-        m_weight->selectAll();
+        ReturnToEntry(m_weight);
         return false;
     }
     m_items.filterWeight = *weight;
@@ -358,7 +357,7 @@ void CDialogBatchItems::accept()
             if (m_width->isEnabled()) {
                 width = platform::CheckIntField(m_width->text().trimmed().toStdString(), 1, 1024);
                 if (!width) {
-                    m_width->setFocus();
+                    ReturnToEntry(m_width);
                     return;
                 }
             }
@@ -574,6 +573,7 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
             field.fixed = fixed;
             field.initial = ValueText(record, doc, f.key);
             QWidget* labelFor = nullptr;
+            QHBoxLayout* cell = nullptr;  // the control with its arrows
             switch (f.kind) {
                 case FieldSpec::Combo: {
                     field.combo = new QComboBox(this);
@@ -586,14 +586,14 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
                     break;
                 }
                 case FieldSpec::Spin: {
-                    field.spin = new QSpinBox(this);
                     const ParamInfo* info = InfoOfKey(f.key);
-                    const int lower = info ? std::max(2, static_cast<int>(info->lower)) : 2;
-                    const int upper = info ? static_cast<int>(info->upper) : 100;
-                    field.spin->setRange(lower, std::max(lower, upper));
-                    field.spin->setValue(IntOf(field.initial));
-                    field.spin->setFixedWidth(72);
-                    field.value = labelFor = field.spin;
+                    field.lower = info ? std::max(2, static_cast<int>(info->lower)) : 2;
+                    field.upper = std::max(field.lower, info ? static_cast<int>(info->upper) : 100);
+                    const SpinField spin = MakeSpinField(this, field.lower, field.upper, 56);
+                    spin.edit->setText(QString::number(IntOf(field.initial)));
+                    field.edit = spin.edit;
+                    field.value = labelFor = field.edit;
+                    cell = spin.cell;
                     break;
                 }
                 case FieldSpec::Radios: {
@@ -619,11 +619,18 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
                     field.flag->setChecked(IntOf(field.initial) != 0);
                     field.value = field.flag;
                     break;
-                case FieldSpec::Edit:
+                case FieldSpec::Edit: {
                     field.edit = new QLineEdit(QString::fromStdString(field.initial), this);
                     field.edit->setFixedWidth(80);
                     field.value = labelFor = field.edit;
+                    const ParamInfo* info = InfoOfKey(f.key);
+                    if (info && info->kind == ParamKind::Integer) {
+                        const bool bounded = info->lower < info->upper;
+                        field.lower = bounded ? static_cast<int>(info->lower) : INT_MIN;
+                        field.upper = bounded ? static_cast<int>(info->upper) : INT_MAX;
+                    }
                     break;
+                }
             }
             field.value->setObjectName(QString::fromUtf8(f.key));
             if (labelIsHeading) {
@@ -635,7 +642,10 @@ CDialogBatchParams::CDialogBatchParams(int kind, CBatchKeyTable& table, CParamRe
                     label->setBuddy(labelFor);
                 values->addWidget(label);
             }
-            values->addWidget(field.value);
+            if (cell)
+                values->addLayout(cell);
+            else
+                values->addWidget(field.value);
             if (f.after)
                 values->addWidget(new QLabel(U(f.after), this));
             m_fields[f.key] = field;
@@ -706,18 +716,10 @@ QCheckBox* CDialogBatchParams::ValueSwitch(const std::string& key) const
     return field ? field->flag : nullptr;
 }
 
-QSpinBox* CDialogBatchParams::ValueSpin(const std::string& key) const
-{
-    const Field* field = FindField(key);
-    return field ? field->spin : nullptr;
-}
-
 std::string CDialogBatchParams::ValueOf(const Field& field) const
 {
     if (field.edit)
         return field.edit->text().trimmed().toStdString();
-    if (field.spin)
-        return std::to_string(field.spin->value());
     int chosen = 0;
     if (field.combo)
         chosen = field.combo->currentIndex();
@@ -748,11 +750,17 @@ void CDialogBatchParams::accept()
                 platform::Beep(0);
                 platform::MessageBox(kBadValueMessage, platform::kAppCaption,
                                      platform::Icon::Information);
-                field.edit->setFocus();
+                ReturnToEntry(field.edit);
                 return;
             }
             record.angle_correction = *v;
             continue;
+        }
+        // Integers get the data exchange's check, with the key's range.
+        if (field.edit && field.lower <= field.upper &&
+            !platform::CheckIntField(text, field.lower, field.upper)) {
+            ReturnToEntry(field.edit);
+            return;
         }
         const int position = FindParamPosition(key);
         if (position < 0)
@@ -767,7 +775,7 @@ void CDialogBatchParams::accept()
                 platform::Beep(0);
                 platform::MessageBox(kBadValueMessage, platform::kAppCaption,
                                      platform::Icon::Information);
-                field.edit->setFocus();
+                ReturnToEntry(field.edit);
                 return;
             }
         }
@@ -996,8 +1004,7 @@ bool CDialogImageMeasure::TakeWidth()
     const std::optional<int> width =
         platform::CheckIntField(edit->text().trimmed().toStdString(), 1, 1024);
     if (!width) {
-        edit->setFocus();
-        edit->selectAll();
+        ReturnToEntry(edit);
         return false;
     }
     m_s.lineWidth = *width;
@@ -1007,13 +1014,15 @@ bool CDialogImageMeasure::TakeWidth()
 bool CDialogImageMeasure::TakeRange(int id)
 {
     TakeChoices();
-    // A non-number gets the data exchange's message and the value it had comes back (leaving it
-    // would be undone by the next edit's rule, which shows every value again).
-    const std::string text = Edit(id)->text().trimmed().toStdString();
+    // Every rule shows every value again; a refused entry then stands as it was typed, for the
+    // user to mend.
+    const QString typed = Edit(id)->text();
+    const std::string text = typed.trimmed().toStdString();
     const std::optional<int> entered = platform::ParseInt(text);
     if (!entered) {
         ShowValues();
         platform::CheckIntField(text, INT_MIN, INT_MAX);
+        ReturnToEntry(Edit(id), typed);
         return false;
     }
     const int value = *entered;
@@ -1039,6 +1048,8 @@ bool CDialogImageMeasure::TakeRange(int id)
             break;
     }
     ShowValues();
+    if (!taken)
+        ReturnToEntry(Edit(id), typed);
     return taken;
 }
 

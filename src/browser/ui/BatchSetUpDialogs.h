@@ -18,7 +18,6 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QSpinBox;
 struct CDocParams;
 class CCalcV;
 
@@ -55,10 +54,10 @@ public:
     // The read-from-every-file check of a key (one check may stand for several keys); null for
     // a key the dialog does not offer.
     QCheckBox* ReadCheck(const std::string& key) const;
-    // The value control of a key: an edit for numbers and texts, a spin box for a span, a combo
-    // box or radio buttons for a choice, a check box for a switch (null for another kind).
+    // The value control of a key: an edit for numbers and texts (with up-down arrows for a
+    // span), a combo box or radio buttons for a choice, a check box for a switch (null for
+    // another kind).
     QLineEdit* ValueEdit(const std::string& key) const;
-    QSpinBox* ValueSpin(const std::string& key) const;
     QComboBox* ValueCombo(const std::string& key) const;
     QButtonGroup* ValueRadios(const std::string& key) const;
     QCheckBox* ValueSwitch(const std::string& key) const;
@@ -69,7 +68,10 @@ private:
         QCheckBox* read = nullptr;  // read from every file (shared by the keys of a line)
         QWidget* value = nullptr;   // the control enabled while `read` is off
         QLineEdit* edit = nullptr;
-        QSpinBox* spin = nullptr;
+        // An integer edit's range (a span with arrows, the frame step n); lower > upper for
+        // another edit.
+        int lower = 1;
+        int upper = 0;
         QComboBox* combo = nullptr;
         QButtonGroup* radios = nullptr;
         QCheckBox* flag = nullptr;

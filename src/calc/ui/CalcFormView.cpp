@@ -8,6 +8,7 @@
 #include "shell/PaneIdle.h"
 #include "widgets/ui/AviDialogSupport.h"
 #include "widgets/ui/ChoiceCombo.h"
+#include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
@@ -76,6 +77,17 @@ QLineEdit* CCalcFormView::AddEdit(int id, int width)
     edit->setFixedWidth(width);
     Register(id, edit);
     return edit;
+}
+
+QHBoxLayout* CCalcFormView::AddSpinEdit(int id, int spinId, const char* key, int width)
+{
+    const ParamInfo* info = FindParamInfo(ParamKeyTable[FindParamPosition(key)].id);
+    const SpinField spin =
+        MakeSpinField(m_form, static_cast<int>(info->lower), static_cast<int>(info->upper), width);
+    Register(id, spin.edit);
+    Register(spinId, spin.arrows);
+    m_arrows[id] = spin.arrows;
+    return spin.cell;
 }
 
 QCheckBox* CCalcFormView::AddCheck(int id, const char* text)
@@ -215,6 +227,12 @@ bool CCalcFormView::ReadInt(int id, int& value, int min, int max)
         return false;
     value = *read;
     return true;
+}
+
+bool CCalcFormView::ReadSpinEdit(int id, int& value)
+{
+    const auto it = m_arrows.find(id);
+    return it == m_arrows.end() || ReadInt(id, value, it->second->Lower(), it->second->Upper());
 }
 
 void CCalcFormView::ShowDouble(int id, double value)

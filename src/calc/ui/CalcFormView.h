@@ -15,6 +15,7 @@
 
 #include <map>
 
+class CUpDown;
 class CZorvelDoc;
 class QAbstractButton;
 class QButtonGroup;
@@ -73,6 +74,9 @@ protected:
 
     // Controls named by their ids.
     QLineEdit* AddEdit(int id, int width = 56);
+    // An integer edit with its up-down arrows (`spinId`), stepping within the range of the
+    // parameter `key`; the edit takes any text and ReadSpinEdit checks it.
+    QHBoxLayout* AddSpinEdit(int id, int spinId, const char* key, int width = 56);
     QCheckBox* AddCheck(int id, const char* text);
     QComboBox* AddCombo(int id, int width = 0);
     QPushButton* AddButton(int id, const char* text);
@@ -94,6 +98,8 @@ protected:
     // Numbers from edits with the range message; false leaves `value` alone.
     bool ReadDouble(int id, double& value, double min, double max);
     bool ReadInt(int id, int& value, int min, int max);
+    // An edit of AddSpinEdit, with the range of its arrows.
+    bool ReadSpinEdit(int id, int& value);
     void ShowDouble(int id, double value);
     void ShowInt(int id, int value);
     void ShowCheck(int id, int value);
@@ -115,6 +121,7 @@ private:
     QWidget* m_form = nullptr;
     QButtonGroup* m_direction = nullptr;
     std::map<int, QWidget*> m_controls;
+    std::map<int, CUpDown*> m_arrows;  // by the id of their edit
     CQtCalcPrompts m_prompts;
     QPointer<CDialogListProgress> m_progress;
     QTimer* m_runTimer = nullptr;

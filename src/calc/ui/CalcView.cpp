@@ -15,20 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cfloat>
-
-namespace {
-
-const ParamInfo& Info(std::string_view key)
-{
-    return *FindParamInfo(ParamKeyTable[FindParamPosition(key)].id);
-}
-
-}  // namespace
 
 CCalcView::CCalcView(CZorvelDoc& doc, QWidget* parent) : CCalcFormView(doc, 0, parent)
 {
@@ -117,11 +107,7 @@ void CCalcView::BuildForm()
     frame->addWidget(Label("Scale (&S)"), 0, 0);
     frame->addWidget(AddEdit(IDC_SCALE, 80), 0, 1);
     frame->addWidget(Label("Nspan (&N)"), 0, 2);
-    auto* nspan = new QSpinBox(form);
-    nspan->setRange(static_cast<int>(Info("nspan").lower), static_cast<int>(Info("nspan").upper));
-    nspan->setFixedWidth(56);
-    Register(IDC_BEND_NSPAN, nspan);
-    frame->addWidget(nspan, 0, 3);
+    frame->addLayout(AddSpinEdit(IDC_BEND_NSPAN, IDC_BEND_NSPAN_SPIN, "nspan"), 0, 3);
     frame->addWidget(Label("角度\n補正⊿"), 1, 0);
     auto* angle = new QHBoxLayout;
     angle->addWidget(AddEdit(IDC_ANGLE_CORRECTION, 56));
@@ -183,13 +169,13 @@ bool CCalcView::ReadControls()
         !ReadDouble(IDC_BEND_TS_DS, p.dstime, 0.001, 1000) ||
         !ReadDouble(IDC_BEND_ST_BASE, p.s_from_base_base_ts, 0, 1000) ||
         !ReadDouble(IDC_BEND_ST_END, p.s_from_base_end_ts, 0, 1000) ||
-        !ReadDouble(IDC_BEND_ST_DS, p.ds, 0.001, 1000) || !ReadSharedControls())
+        !ReadDouble(IDC_BEND_ST_DS, p.ds, 0.001, 1000) || !ReadSpinEdit(IDC_BEND_NSPAN, p.nspan) ||
+        !ReadSharedControls())
         return false;
     BendingItem(p) = std::max(m_items->checkedId(), 0);
     BendingForm(p) = std::max(m_forms->checkedId(), 0);
     p.trace_equidivision = CheckValue(IDC_BEND_EQUIDIVISION);
     p.trace_cilium = CheckValue(IDC_BEND_CILIUM);
-    p.nspan = ControlAs<QSpinBox>(IDC_BEND_NSPAN)->value();
     p.trimming = ComboIndex(IDC_BEND_TRIMMING, p.trimming);
     p.terminate = ComboIndex(IDC_BEND_TIP_LABEL, p.terminate);
     theProcessParams.smothing_c_and_a =
@@ -221,11 +207,7 @@ void CCalcView::ShowControls()
     ShowDouble(IDC_BEND_ST_END, p.s_from_base_end_ts);
     ShowDouble(IDC_BEND_ST_DS, p.ds);
     ShowSharedControls();
-    {
-        auto* spin = ControlAs<QSpinBox>(IDC_BEND_NSPAN);
-        const QSignalBlocker block(spin);
-        spin->setValue(p.nspan);
-    }
+    ShowInt(IDC_BEND_NSPAN, p.nspan);
     ShowCombo(IDC_BEND_TRIMMING, p.trimming);
     ShowCombo(IDC_BEND_TIP_LABEL, p.terminate);
     ShowCheck(IDC_BEND_MOVIE_SELECT, m_core.m_bMovieSelect);

@@ -14,21 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cfloat>
-
-namespace {
-
-const ParamInfo& Info(std::string_view key)
-{
-    return *FindParamInfo(ParamKeyTable[FindParamPosition(key)].id);
-}
-
-}  // namespace
 
 CCalcViewM::CCalcViewM(CZorvelDoc& doc, QWidget* parent) : CCalcFormView(doc, 4, parent)
 {
@@ -120,18 +109,9 @@ void CCalcViewM::BuildForm()
     frame->addLayout(steps, 1, 1, 1, 3);
 
     frame->addWidget(Label("Nspan 方向歩幅\n  速度ベクトル（局所）"), 2, 0);
-    auto* nspanM = new QSpinBox(form);
-    nspanM->setRange(static_cast<int>(Info("nspanM").lower),
-                     static_cast<int>(Info("nspanM").upper));
-    nspanM->setFixedWidth(64);
-    Register(IDC_SWIM_NSPAN_M, nspanM);
-    frame->addWidget(nspanM, 2, 1);
+    frame->addLayout(AddSpinEdit(IDC_SWIM_NSPAN_M, IDC_SWIM_NSPAN_M_SPIN, "nspanM", 64), 2, 1);
     frame->addWidget(Label("Nspan (&N)\n 2-100"), 2, 2);
-    auto* nspan = new QSpinBox(form);
-    nspan->setRange(static_cast<int>(Info("nspan").lower), static_cast<int>(Info("nspan").upper));
-    nspan->setFixedWidth(56);
-    Register(IDC_SWIM_NSPAN, nspan);
-    frame->addWidget(nspan, 2, 3);
+    frame->addLayout(AddSpinEdit(IDC_SWIM_NSPAN, IDC_SWIM_NSPAN_SPIN, "nspan"), 2, 3);
 
     frame->addWidget(Label("X-軸"), 3, 0);
     QComboBox* axis = AddCombo(IDC_SWIM_X_AXIS);
@@ -186,13 +166,12 @@ bool CCalcViewM::ReadControls()
     int frameN = theProcessParams.frame_div_for_velocity;
     if (!ReadDouble(IDC_SCALE, p.scale, scale->lower, scale->upper) ||
         !ReadInt(IDC_SWIM_FRAME_N, frameN, 1, 1000000) ||
-        !ReadDouble(IDC_SWIM_FRAME_RATE, p.framing_rate, 1e-15, DBL_MAX))
+        !ReadDouble(IDC_SWIM_FRAME_RATE, p.framing_rate, 1e-15, DBL_MAX) ||
+        !ReadSpinEdit(IDC_SWIM_NSPAN_M, p.nspanM) || !ReadSpinEdit(IDC_SWIM_NSPAN, p.nspan))
         return false;
     theProcessParams.frame_div_for_velocity = frameN;
     p.movie_calc_item = std::max(m_items->checkedId(), 0);
     p.frame_div_index = std::max(m_steps->checkedId(), 0);
-    p.nspanM = ControlAs<QSpinBox>(IDC_SWIM_NSPAN_M)->value();
-    p.nspan = ControlAs<QSpinBox>(IDC_SWIM_NSPAN)->value();
     theProcessParams.movie_x_axis = ComboIndex(IDC_SWIM_X_AXIS, theProcessParams.movie_x_axis);
     theProcessParams.smothing_m = ComboIndex(IDC_SMOOTHING, theProcessParams.smothing_m);
     m_core.m_bPeriodicOnly = CheckValue(IDC_SWIM_PERIODIC);
@@ -214,12 +193,8 @@ void CCalcViewM::ShowControls()
     ShowDouble(IDC_SCALE, p.scale);
     ShowInt(IDC_SWIM_FRAME_N, theProcessParams.frame_div_for_velocity);
     ShowDouble(IDC_SWIM_FRAME_RATE, p.framing_rate);
-    for (const auto& [id, value] :
-         {std::pair{IDC_SWIM_NSPAN_M, p.nspanM}, std::pair{IDC_SWIM_NSPAN, p.nspan}}) {
-        auto* spin = ControlAs<QSpinBox>(id);
-        const QSignalBlocker block(spin);
-        spin->setValue(value);
-    }
+    ShowInt(IDC_SWIM_NSPAN_M, p.nspanM);
+    ShowInt(IDC_SWIM_NSPAN, p.nspan);
     ShowCombo(IDC_SWIM_X_AXIS, theProcessParams.movie_x_axis);
     ShowCombo(IDC_SMOOTHING, theProcessParams.smothing_m);
     ShowCheck(IDC_SWIM_PERIODIC, m_core.m_bPeriodicOnly);

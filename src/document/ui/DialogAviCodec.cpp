@@ -1,6 +1,9 @@
 #include "document/ui/DialogAviCodec.h"
 
 #include "image/AviWriter.h"
+#include "platform/Numbers.h"
+#include "widgets/ui/AviDialogSupport.h"
+#include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QApplication>
@@ -9,10 +12,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 CDialogAviCodec::CDialogAviCodec(CAviGraphWriter* writer, QWidget* parent)
@@ -114,27 +117,38 @@ void CDialogAviCodec::InstallCompressorPages()
         auto* layout = new QVBoxLayout(&page);
         auto* row = new QHBoxLayout;
         auto* slider = new QSlider(Qt::Horizontal, &page);
-        auto* spin = new QSpinBox(&page);
         slider->setRange(1, 100);
-        spin->setRange(1, 100);
-        spin->setObjectName("quality");
-        QObject::connect(slider, &QSlider::valueChanged, spin, &QSpinBox::setValue);
-        QObject::connect(spin, &QSpinBox::valueChanged, slider, &QSlider::setValue);
-        spin->setValue(quality);
+        const SpinField spin = MakeSpinField(&page, 1, 100, 48);
+        QLineEdit* edit = spin.edit;
+        edit->setObjectName("quality");
+        // The slider shows a quality typed in its range; the edit shows the slider's.
+        QObject::connect(slider, &QSlider::valueChanged, edit, [edit](int value) {
+            if (platform::ParseInt(edit->text().toStdString()) != value)
+                edit->setText(QString::number(value));
+        });
+        QObject::connect(edit, &QLineEdit::textChanged, slider, [slider](const QString& text) {
+            const std::optional<int> value = platform::ParseInt(text.toStdString());
+            if (value && *value >= slider->minimum() && *value <= slider->maximum())
+                slider->setValue(*value);
+        });
+        edit->setText(QString::number(quality));
         row->addWidget(new QLabel(QString::fromUtf8("画質"), &page));
         row->addWidget(slider);
-        row->addWidget(spin);
+        row->addLayout(spin.cell);
         layout->addLayout(row);
         auto* buttons =
             new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &page);
         buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromUtf8("ｷｬﾝｾﾙ"));
         layout->addWidget(buttons);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &page,
-                         [&page] { CEntryEdit::EndDialog(&page, QDialog::Accepted); });
+        std::optional<int> chosen;
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &page, [&page, &chosen, edit] {
+            if ((chosen = avidialogs::ReadInt(edit, 1, 100)))
+                CEntryEdit::EndDialog(&page, QDialog::Accepted);
+        });
         QObject::connect(buttons, &QDialogButtonBox::rejected, &page, &QDialog::reject);
-        if (page.exec() != QDialog::Accepted)
+        if (page.exec() != QDialog::Accepted || !chosen)
             return false;
-        quality = spin->value();
+        quality = *chosen;
         return true;
     });
 }

@@ -233,11 +233,15 @@ CDialogFftSpectrum::CDialogFftSpectrum(CFftSpectrumState& state, QWidget* parent
     interval->SetCheck([this] {
         if (m_showing)
             return true;
+        const QString typed = m_interval->text();
         if (!ReadControls())
             return false;
-        // A refused interval has been set back to 1 and the count follows it: shown, not run.
+        // A refused interval has been set back to 1 and the count follows it: shown, not run;
+        // the entry itself stays for the user to mend.
         const bool taken = m_state.OnIntervalLeft();
         ShowValues();
+        if (!taken)
+            ReturnToEntry(m_interval, typed);
         return taken;
     });
 
@@ -353,8 +357,7 @@ void CDialogTestPattern::accept()
         const auto v =
             platform::CheckDoubleField(edit->text().toStdString(), range.lower, range.upper);
         if (!v) {
-            edit->setFocus();
-            edit->selectAll();
+            ReturnToEntry(edit);
             return;
         }
         s.*range.field = *v;
@@ -362,7 +365,7 @@ void CDialogTestPattern::accept()
     for (int i : {4, 5}) {
         const auto v = platform::CheckDoubleField(m_edits[i]->text().toStdString(), -1e300, 1e300);
         if (!v) {
-            m_edits[i]->setFocus();
+            ReturnToEntry(m_edits[i]);
             return;
         }
         (i == 4 ? s.centreX : s.centreY) = *v;

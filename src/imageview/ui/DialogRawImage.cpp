@@ -84,8 +84,7 @@ bool CDialogRawImage::ReadNumber(QLineEdit* edit, std::uint32_t low, std::uint32
     const std::optional<std::uint32_t> number =
         platform::CheckUnsignedField(edit->text().toStdString(), low, kLargest);
     if (!number) {
-        edit->setFocus();
-        edit->selectAll();
+        ReturnToEntry(edit);
         return false;
     }
     value = *number;

@@ -65,8 +65,7 @@ bool CDialogChainSever::Read(ChainSeverSettings& settings)
     const std::optional<int> frames =
         platform::CheckIntField(m_pieceFrames->text().toStdString(), 1, INT_MAX);
     if (!frames) {
-        m_pieceFrames->setFocus();
-        m_pieceFrames->selectAll();
+        ReturnToEntry(m_pieceFrames);
         return false;
     }
     settings.pieceFrames = *frames;

@@ -33,8 +33,7 @@ bool ReadUnsigned(QLineEdit* edit, unsigned& value)
         return true;
     platform::MessageBox(platform::kUnsignedParseMessage, platform::kAppCaption,
                          platform::Icon::Warning);
-    edit->setFocus();
-    edit->selectAll();
+    ReturnToEntry(edit);
     return false;
 }
 
@@ -165,8 +164,7 @@ void CDialogTailDelete::accept()
     probe.n = n;
     if (!probe.Valid()) {
         platform::MessageBox(probe.RangeMessage(), platform::kAppCaption, platform::Icon::Warning);
-        m_edit->setFocus();
-        m_edit->selectAll();
+        ReturnToEntry(m_edit);
         return;
     }
     m_values.n = n;

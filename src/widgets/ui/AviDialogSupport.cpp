@@ -2,6 +2,7 @@
 
 #include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
+#include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -11,21 +12,12 @@
 #include <cmath>
 
 namespace avidialogs {
-namespace {
-
-void FocusField(QLineEdit* edit)
-{
-    edit->setFocus();
-    edit->selectAll();
-}
-
-}  // namespace
 
 std::optional<double> ReadDouble(QLineEdit* edit, double min, double max)
 {
     std::optional<double> value = platform::CheckDoubleField(edit->text().toStdString(), min, max);
     if (!value)
-        FocusField(edit);
+        ReturnToEntry(edit);
     return value;
 }
 
@@ -33,7 +25,7 @@ std::optional<int> ReadInt(QLineEdit* edit, int min, int max)
 {
     std::optional<int> value = platform::CheckIntField(edit->text().toStdString(), min, max);
     if (!value)
-        FocusField(edit);
+        ReturnToEntry(edit);
     return value;
 }
 
@@ -42,7 +34,7 @@ std::optional<std::uint32_t> ReadUnsigned(QLineEdit* edit, std::uint32_t min, st
     std::optional<std::uint32_t> value =
         platform::CheckUnsignedField(edit->text().toStdString(), min, max);
     if (!value)
-        FocusField(edit);
+        ReturnToEntry(edit);
     return value;
 }
 

@@ -2,17 +2,21 @@
 
 #include "platform/Numbers.h"
 #include "widgets/ui/ChoiceCombo.h"
+#include "widgets/ui/ControlRules.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 void CControlBinder::AddCheck(int id, QAbstractButton* check)
@@ -118,11 +122,10 @@ void CControlBinder::Write(CPaneControls& c)
     for (const auto& [id, widget] : m_widgets)
         widget->setEnabled(c.Enabled(id));
     if (c.focus) {
-        if (QWidget* w = Widget(c.focus)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(Widget(c.focus)))
+            ReturnToEntry(edit);
+        else if (QWidget* w = Widget(c.focus))
             w->setFocus();
-            if (auto* edit = qobject_cast<QLineEdit*>(w))
-                edit->selectAll();
-        }
         c.focus = 0;
     }
 }
@@ -161,6 +164,56 @@ CUpDown::CUpDown(QLineEdit* buddy, QWidget* parent) : QWidget(parent), m_buddy(b
     layout->addWidget(m_down);
     connect(m_up, &QToolButton::clicked, this, [this] { Step(1); });
     connect(m_down, &QToolButton::clicked, this, [this] { Step(-1); });
+    buddy->installEventFilter(this);
+    setEnabled(buddy->isEnabled());
+}
+
+bool CUpDown::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_buddy)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::EnabledChange:
+            // The arrows are usable exactly while their edit is.
+            setEnabled(m_buddy->isEnabled());
+            break;
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (m_buddy->isReadOnly() || key->modifiers() != Qt::NoModifier)
+                break;
+            if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+                Step(key->key() == Qt::Key_Up ? 1 : -1);
+                return true;
+            }
+            break;
+        }
+        case QEvent::Wheel:
+            Wheel(static_cast<QWheelEvent*>(event), m_buddy);
+            return true;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CUpDown::wheelEvent(QWheelEvent* event)
+{
+    Wheel(event, this);
+}
+
+void CUpDown::Wheel(QWheelEvent* event, QWidget* under)
+{
+    // The field steps by the wheel only while it has the keyboard.
+    if (!HasKeyboard(m_buddy) || m_buddy->isReadOnly()) {
+        PassWheelOn(under, event);
+        return;
+    }
+    m_wheelRest += event->angleDelta().y();
+    const int steps = m_wheelRest / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRest -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0)
+        Step(steps);
+    event->accept();
 }
 
 void CUpDown::SetRange(int lower, int upper)
@@ -175,4 +228,18 @@ void CUpDown::Step(int delta)
     const int next = std::clamp(now + delta, m_lower, m_upper);
     m_buddy->setText(QString::number(next));
     emit Stepped();
+}
+
+SpinField MakeSpinField(QWidget* parent, int lower, int upper, int width)
+{
+    SpinField f;
+    f.edit = new CEntryEdit(parent);
+    f.edit->setFixedWidth(width);
+    f.arrows = new CUpDown(f.edit, parent);
+    f.arrows->SetRange(lower, upper);
+    f.cell = new QHBoxLayout;
+    f.cell->setSpacing(1);
+    f.cell->addWidget(f.edit);
+    f.cell->addWidget(f.arrows);
+    return f;
 }

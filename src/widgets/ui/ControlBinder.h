@@ -11,12 +11,15 @@
 #include <map>
 #include <vector>
 
+class CEntryEdit;
 class QAbstractButton;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
+class QWheelEvent;
 
 class CControlBinder {
 public:
@@ -53,8 +56,10 @@ QString ControlName(const char* kind, int id);
 // reaches a half-destroyed window.
 void DisconnectChildren(QObject* receiver);
 
-// The up-down buttons beside an integer edit: one step up or down within the range, written
-// into the edit as its text.
+// The up-down arrows beside an integer edit (the platform's spin of an edit): one step up or
+// down within the range, written into the edit as its text, by a click on an arrow, by the Up
+// and Down keys in the edit, or by the wheel while the edit has the keyboard. The edit itself
+// takes any text; its window's check reads it. The arrows are enabled while the edit is.
 class CUpDown : public QWidget {
     Q_OBJECT
 public:
@@ -62,16 +67,33 @@ public:
     void SetRange(int lower, int upper);
     int Lower() const { return m_lower; }
     int Upper() const { return m_upper; }
+    QLineEdit* Buddy() const { return m_buddy; }
     void Step(int delta);
 
 signals:
     // After a step changed the edit's text.
     void Stepped();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
+    void Wheel(QWheelEvent* event, QWidget* under);
+
     QLineEdit* m_buddy;
     QToolButton* m_up;
     QToolButton* m_down;
     int m_lower = 0;
     int m_upper = 100;
+    int m_wheelRest = 0;  // eighths of a degree not yet stepped
 };
+
+// An edit with its up-down arrows beside it, laid out in `cell`.
+struct SpinField {
+    CEntryEdit* edit = nullptr;
+    CUpDown* arrows = nullptr;
+    QHBoxLayout* cell = nullptr;
+};
+// The edit takes any text (the window checks it); the arrows step within lower .. upper.
+SpinField MakeSpinField(QWidget* parent, int lower, int upper, int width = 56);

@@ -27,14 +27,12 @@ QColor ToQColor(COLORREF c)
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-// An integer edit read with the library's check; a refused text gives way to `value` again.
+// An integer edit read with the library's check; a refused entry stays for the user to mend.
 bool ReadIntEdit(QLineEdit* edit, int min, int max, int& value)
 {
     const std::optional<int> v = platform::CheckIntField(edit->text().toStdString(), min, max);
     if (!v) {
-        edit->setText(QString::number(value));
-        edit->setFocus();
-        edit->selectAll();
+        ReturnToEntry(edit);
         return false;
     }
     value = *v;
@@ -521,6 +519,8 @@ void CDialogBitmapArrange::OnColourEdited(int id)
     if (clamped) {
         platform::MessageBox(kColourRangeMessage, platform::kAppCaption, platform::Icon::Warning);
         Show();
+        // The field shows the value it was held to, ready to be typed over.
+        ReturnToEntry(m_edits[id]);
     }
     m_swatch->SetColours(m_rules.SwatchColor(), m_rules.SwatchTextColor());
 }

@@ -7,7 +7,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -85,6 +87,33 @@ private:
 
 }  // namespace
 
+void ReturnToEntry(QLineEdit* edit)
+{
+    if (edit)
+        ReturnToEntry(edit, edit->text());
+}
+
+void ReturnToEntry(QLineEdit* edit, const QString& typed)
+{
+    if (!edit)
+        return;
+    if (edit->text() != typed) {
+        const QSignalBlocker block(edit);
+        edit->setText(typed);
+    }
+    // The message box gave the activation back to its owner, which need not be the field's
+    // window: a floating bar refuses the keyboard until it is asked for it (and counts as
+    // active while its owner is).
+    QWidget* window = edit->window();
+    if (window->isVisible() && QApplication::activeWindow() != window) {
+        if (QWindow* handle = window->windowHandle())
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        window->activateWindow();
+    }
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+}
+
 CEntryEdit::CEntryEdit(QWidget* parent) : CEntryEdit(QString(), parent)
 {
 }
@@ -159,11 +188,11 @@ bool CEntryEdit::Finish(bool byPress)
     if (self && !taken) {
         QWidget* now = window ? window->focusWidget() : nullptr;
         if (!now || now == this || now == before) {
-            // A check that put the previous value back leaves nothing refused in the field.
+            // A check that put the previous value back (as its dialog's rule says) leaves
+            // nothing refused in the field.
             m_state = text() == entered ? State::Refused : State::Taken;
             m_refused = entered;
-            setFocus(Qt::OtherFocusReason);
-            selectAll();
+            ReturnToEntry(this);
         } else {
             // The check gave the focus to the field whose entry it refused; this one is
             // checked again when it is left.
@@ -188,8 +217,7 @@ bool CEntryEdit::EntriesTaken(QWidget* window)
         // The entry refused when it was left, with its message (OK came by a shortcut, whose
         // click follows the focus change): no second word.
         if (edit->m_state == State::Refused && edit->text() == edit->m_refused) {
-            edit->setFocus(Qt::OtherFocusReason);
-            edit->selectAll();
+            ReturnToEntry(edit);
             return false;
         }
         if (!edit->Finish())

@@ -6,8 +6,10 @@
 //     dialog's default button would run the dialog with values the user never saw), and the
 //     mouse press that moved the focus away is dropped with its release (it would click OK, or a
 //     pane's button, behind the message);
-//   - the focus stays on the field with its text selected (or goes to the field the check gave
-//     it to), and an entry still refused is checked again each time it is left;
+//   - the focus stays on the field with its text selected (ReturnToEntry; or the focus goes to
+//     the field the check gave it to), and an entry still refused is checked again each time
+//     it is left. The checks leave the refused entry as it was typed, for the user to mend;
+//     only where a dialog's own rule shows the previous value again does the field show it;
 //   - OK asks EntriesTaken first: an entry still refused stops it without a second message, an
 //     entry typed but never left is checked then.
 // Leaving for the dialog's Cancel, and the window losing its activation (another window, a
@@ -17,8 +19,16 @@
 
 #include <QLineEdit>
 
-class QDialog;
 #include <functional>
+
+class QDialog;
+
+// A refused entry waits in its field for the correction, the same in every dialog, pane and
+// bar: the field's window takes the keyboard back (a floating bar too, which otherwise leaves
+// it with the main window), and the field has it with the entry selected. `typed`: the entry
+// as the user typed it, put back when the check showed another text.
+void ReturnToEntry(QLineEdit* edit);
+void ReturnToEntry(QLineEdit* edit, const QString& typed);
 
 class CEntryEdit : public QLineEdit {
     Q_OBJECT

@@ -533,8 +533,7 @@ bool CFileDialogDsave::TakeValues()
     for (int i = 0; i < 2; ++i) {
         read[i] = platform::CheckIntField(edits[i]->text().toStdString(), INT_MIN, INT_MAX);
         if (!read[i]) {
-            edits[i]->setFocus();
-            edits[i]->selectAll();
+            ReturnToEntry(edits[i]);
             return false;
         }
     }

@@ -888,9 +888,10 @@ TEST(FinpBatch, TheDialogOpensInTheOutputHistorysFirstFolder)
 }
 
 // Return in a settings edit after an entry it refuses: the message once, the dialog stays open
-// with the entry as the refusal left it (an entry that is no number stays, selected for
-// correction), and nothing runs (Escape then closes the dialog without another word). Return
-// after a good entry runs the conversion.
+// with the entry as the refusal left it (an entry stays as typed, selected for correction; a
+// mark threshold outside its range shows the previous value, as the dialog's rule says), and
+// nothing runs (Escape then closes the dialog without another word). Return after a good entry
+// runs the conversion.
 TEST(FinpBatch, ReturnAfterARefusedEntryRunsNothing)
 {
     REQUIRE_TOOL("convert");
@@ -908,9 +909,9 @@ TEST(FinpBatch, ReturnAfterARefusedEntryRunsNothing)
     };
     const Case cases[] = {
         {1534, "2O", "数値を入力してください。", "2O", true},
-        {1534, "95", kMarkThresholdRangeMessage, "25"},
+        {1534, "95", kMarkThresholdRangeMessage, "25", true},
         {1248, "2x", "整数を入力してください。", "2x", true},
-        {1246, "0", kBadValueMessage, "1"},
+        {1246, "0", kBadValueMessage, "0", true},
         {1534, "40", nullptr, "40"},
     };
     for (const Case& c : cases) {

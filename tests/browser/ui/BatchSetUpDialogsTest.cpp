@@ -11,6 +11,7 @@
 #include "imagepanes/ToneLogic.h"
 #include "imageview/FrameHooks.h"
 #include "platform/Ui.h"
+#include "widgets/ui/ControlBinder.h"
 
 #include "support/KeyAnsweredBoxes.h"
 #include "support/ModalScript.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -321,11 +321,14 @@ TEST(BatchSetUpDialogs, MeasurementFiguresAndItems)
     EXPECT_EQ(dlg.Items()->checkedId(), 1);
     EXPECT_FALSE(dlg.Items()->button(0)->isEnabled());
     EXPECT_TRUE(dlg.Edit(1450)->isEnabled());
-    dlg.Edit(1246)->setText("0");  // a step below one
+    dlg.Edit(1246)->setText("0");  // a step below one: refused, the entry left to mend
     emit dlg.Edit(1246)->editingFinished();
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, kBadValueMessage);
-    EXPECT_EQ(dlg.Edit(1246)->text(), "1");
+    EXPECT_EQ(dlg.Edit(1246)->text(), "0");
+    EXPECT_EQ(setup.step, 1);
+    dlg.Edit(1246)->setText("1");
+    emit dlg.Edit(1246)->editingFinished();
     dlg.Edit(1248)->setText("4");
     emit dlg.Edit(1248)->editingFinished();
     EXPECT_EQ(dlg.Edit(1441)->text(), "3");
@@ -448,10 +451,14 @@ TEST(BatchSetUpDialogs, ParameterDialogsShowTheirLabelsAndControls)
         for (const char* label : {"Scale (&S)", "Nspan (2-100)", "先端判定ラベル", "角度補正",
                                   "原点基準", "方向基準", "基準線方向", "f(t) at s_0 = ", "平滑化"})
             EXPECT_TRUE(HasLabel(dlg, label)) << label;
-        auto* nspan = dlg.findChild<QSpinBox*>("nspan");
+        // Nspan: an edit with arrows that step within 2 .. 100.
+        QLineEdit* nspan = dlg.ValueEdit("nspan");
         ASSERT_NE(nspan, nullptr);
-        EXPECT_EQ(nspan->minimum(), 2);
-        EXPECT_EQ(nspan->maximum(), 100);
+        const QList<CUpDown*> arrows = dlg.findChildren<CUpDown*>();
+        ASSERT_EQ(arrows.size(), 1);
+        EXPECT_EQ(arrows.front()->Buddy(), nspan);
+        EXPECT_EQ(arrows.front()->Lower(), 2);
+        EXPECT_EQ(arrows.front()->Upper(), 100);
         ASSERT_NE(dlg.ValueCombo("terminate"), nullptr);
         EXPECT_EQ(dlg.ValueCombo("terminate")->itemText(0), "Tip ");
         // One check for s_end and ds of the trace.
@@ -579,8 +586,8 @@ TEST(BatchSetUpDialogs, MeasurementKeepsTheWidthAndTheFieldChoices)
 }
 
 // A range entry of the measurement set-up that is no integer gets the data exchange's message
-// (not the dialog's own, which is for a step below one) and its value comes back; OK refuses it
-// too.
+// (not the dialog's own, which is for a step below one) and stays as typed, selected for the
+// user to mend, while the set-up keeps its value; OK refuses it too.
 TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
 {
     KeyAnsweredBoxes boxes;
@@ -590,6 +597,7 @@ TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
     CImageMeasureSetup setup;
     setup.Preset(10, point);
     CDialogImageMeasure dlg(setup, point, nullptr);
+    const CImageMeasureSetup opened = setup;
     for (int id : {1291, 1441, 1246, 1248}) {
         SCOPED_TRACE(id);
         QLineEdit* edit = dlg.Edit(id);
@@ -599,12 +607,23 @@ TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
             boxes.texts.clear();
             TypeAndLeave(edit, QString::fromUtf8(typed));
             EXPECT_EQ(boxes.texts, std::vector<std::string>{"整数を入力してください。"});
-            EXPECT_EQ(edit->text(), before);
+            EXPECT_EQ(edit->text(), QString::fromUtf8(typed));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));  // back from the box
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+            EXPECT_EQ(edit->selectedText(), edit->text());
+            EXPECT_EQ(setup.start, opened.start);
+            EXPECT_EQ(setup.end, opened.end);
+            EXPECT_EQ(setup.step, opened.step);
+            EXPECT_EQ(setup.count, opened.count);
         }
+        // Mended, the entry is taken.
+        boxes.texts.clear();
+        TypeAndLeave(edit, before);
+        EXPECT_TRUE(boxes.texts.empty());
     }
     EXPECT_EQ(boxes.beeps, 0);
-    // Return after a refused entry: its message once, and the dialog stays open with the old
-    // values, which OK then takes.
+    // Return after a refused entry: its message once, and the dialog stays open with the entry
+    // to mend and the other values as they were; the mended entry is then taken.
     struct Refused {
         int id;
         const char* typed;
@@ -622,9 +641,11 @@ TEST(BatchSetUpDialogs, MeasurementRangeEntriesTakeIntegersOnly)
         EXPECT_EQ(boxes.beeps, r.beeps);
         ASSERT_TRUE(dlg.isVisible());
         EXPECT_NE(dlg.result(), QDialog::Accepted);
-        EXPECT_EQ(dlg.Edit(1248)->text(), "10");
-        EXPECT_EQ(dlg.Edit(1246)->text(), "1");
+        EXPECT_EQ(dlg.Edit(r.id)->text(), QString::fromUtf8(r.typed));
+        EXPECT_EQ(dlg.Edit(r.id == 1248 ? 1246 : 1248)->text(), r.id == 1248 ? "1" : "10");
         EXPECT_EQ(setup.count, 10);
+        EXPECT_EQ(setup.step, 1);
+        TypeAndLeave(dlg.Edit(r.id), r.id == 1248 ? "10" : "1");
     }
     boxes.texts.clear();
     TypeAndLeave(dlg.Edit(1248), "4", Qt::Key_Return);

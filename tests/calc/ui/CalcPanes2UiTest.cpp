@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,20 +57,20 @@ TEST_F(Panes2Test, SwimmingPaneShowsItsItemsAndEnablesByItem)
     EXPECT_EQ(pane.objectName(), "ToolPane4");
     EXPECT_TRUE(Control<QRadioButton>(&pane, 1160)->isChecked());
     EXPECT_EQ(Control<QRadioButton>(&pane, 1168)->text(), "終点");
-    EXPECT_EQ(Control<QSpinBox>(&pane, 1164)->value(), 33);
+    EXPECT_EQ(Control<QLineEdit>(&pane, 1164)->text(), "33");
     EXPECT_EQ(Control<QLineEdit>(&pane, 1166)->text(), "250");
     EXPECT_EQ(Control<QComboBox>(&pane, 1406)->count(), 6);
     EXPECT_EQ(Control<QComboBox>(&pane, 1406)->itemText(4), "リスト先頭 1 to 2");
     EXPECT_EQ(Control<QComboBox>(&pane, 1410)->count(), 12);
-    EXPECT_TRUE(Control<QSpinBox>(&pane, 1164)->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(&pane, 1164)->isEnabled());
     EXPECT_FALSE(Control<QComboBox>(&pane, 1406)->isEnabled());
 
     // The curvature item enables its smoothing, span and "平均".
     Control<QRadioButton>(&pane, 1169)->click();
     EXPECT_TRUE(Control<QComboBox>(&pane, 1410)->isEnabled());
-    EXPECT_TRUE(Control<QSpinBox>(&pane, 1039)->isEnabled());
+    EXPECT_TRUE(Control<QLineEdit>(&pane, 1039)->isEnabled());
     EXPECT_TRUE(Control<QCheckBox>(&pane, 1550)->isEnabled());
-    EXPECT_FALSE(Control<QSpinBox>(&pane, 1164)->isEnabled());
+    EXPECT_FALSE(Control<QLineEdit>(&pane, 1164)->isEnabled());
     // "n =" enables its edit; the box item needs "選択（Ｂｏｘ）".
     EXPECT_FALSE(Control<QLineEdit>(&pane, 1405)->isEnabled());
     Control<QRadioButton>(&pane, 1163)->click();
@@ -238,12 +237,12 @@ TEST_F(Panes2InFrame, PanesFourAndFiveAreTheSwimmingAndStereoPanes)
     // The idle pass enables by the pane's own item (local velocity at first).
     Spin(30);
     EXPECT_TRUE(swim->findChild<QRadioButton*>("1160")->isChecked());
-    EXPECT_TRUE(swim->findChild<QSpinBox*>("1164")->isEnabled());
-    EXPECT_FALSE(swim->findChild<QSpinBox*>("1039")->isEnabled());
+    EXPECT_TRUE(swim->findChild<QLineEdit*>("1164")->isEnabled());
+    EXPECT_FALSE(swim->findChild<QLineEdit*>("1039")->isEnabled());
     swim->findChild<QRadioButton*>("1169")->click();
     Spin(30);
-    EXPECT_FALSE(swim->findChild<QSpinBox*>("1164")->isEnabled());
-    EXPECT_TRUE(swim->findChild<QSpinBox*>("1039")->isEnabled());
+    EXPECT_FALSE(swim->findChild<QLineEdit*>("1164")->isEnabled());
+    EXPECT_TRUE(swim->findChild<QLineEdit*>("1039")->isEnabled());
     swim->findChild<QLineEdit*>("1166")->setText("125");
     Frame().SwitchToolPane(5);
     EXPECT_EQ(Doc().m_params.framing_rate, 125.0);  // the leaving pane's edits committed

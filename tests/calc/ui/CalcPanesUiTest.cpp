@@ -49,7 +49,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -111,7 +110,7 @@ TEST_F(PaneWindowTest, BendingPaneShowsReadsCommitsAndCancels)
     doc.m_params.trimming = 2;
     CCalcView pane(doc, &parent);
     EXPECT_EQ(pane.objectName(), "ToolPane0");
-    EXPECT_EQ(Control<QSpinBox>(&pane, 1039)->value(), 9);
+    EXPECT_EQ(Control<QLineEdit>(&pane, 1039)->text(), "9");
     EXPECT_EQ(Control<QLineEdit>(&pane, 1025)->text(), "0.125");
     EXPECT_EQ(Control<QComboBox>(&pane, 1041)->currentText(), "最短に合わせる");
     EXPECT_EQ(Control<QComboBox>(&pane, 1042)->count(), 7);
@@ -120,20 +119,20 @@ TEST_F(PaneWindowTest, BendingPaneShowsReadsCommitsAndCancels)
     EXPECT_EQ(Control<QComboBox>(&pane, 1010)->itemText(1), "End ");
 
     // Settings commits the edits and marks the document.
-    Control<QSpinBox>(&pane, 1039)->setValue(5);
+    Control<QLineEdit>(&pane, 1039)->setText("5");
     Control<QPushButton>(&pane, 12321)->click();
     EXPECT_EQ(doc.m_params.nspan, 5);
     EXPECT_EQ(doc.m_bHeaderModified, 1);
     EXPECT_EQ(doc.m_bCfgModified, 1);
 
     // Cancel brings the document's value back into the control.
-    Control<QSpinBox>(&pane, 1039)->setValue(3);
+    Control<QLineEdit>(&pane, 1039)->setText("3");
     Control<QPushButton>(&pane, 2)->click();
-    EXPECT_EQ(Control<QSpinBox>(&pane, 1039)->value(), 5);
+    EXPECT_EQ(Control<QLineEdit>(&pane, 1039)->text(), "5");
 
     // A value out of range is refused with the range message; nothing is committed.
     Control<QLineEdit>(&pane, 1036)->setText("0");
-    Control<QSpinBox>(&pane, 1039)->setValue(4);
+    Control<QLineEdit>(&pane, 1039)->setText("4");
     ui.messages.clear();
     Control<QPushButton>(&pane, 12321)->click();
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -1037,7 +1036,7 @@ TEST_F(CalcPanesInFrame, PanesZeroAndSixAreTheCalculationPanes)
     ASSERT_EQ(Frame().ToolPaneKind(), 0);
     auto* bending = qobject_cast<CCalcView*>(Frame().ToolPaneWidget());
     ASSERT_NE(bending, nullptr);
-    bending->findChild<QSpinBox*>("1039")->setValue(12);
+    bending->findChild<QLineEdit*>("1039")->setText("12");
     Frame().SwitchToolPane(6);
     EXPECT_EQ(Doc().m_params.nspan, 12);  // the leaving pane's edits committed
     EXPECT_EQ(Doc().m_bCfgModified, 1);

@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -271,7 +270,9 @@ TEST_F(MovieDialogTest, AviCodecSwapsTheWritersCompressor)
     QString caption;
     WhenModal([&](QDialog* d) {
         caption = d->windowTitle();
-        d->findChild<QSpinBox*>("quality")->setValue(60);
+        auto* quality = d->findChild<QLineEdit*>("quality");
+        quality->selectAll();
+        QTest::keyClicks(quality, QStringLiteral("60"));
         PressOk(d);
     });
     quality->click();

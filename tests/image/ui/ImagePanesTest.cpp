@@ -105,13 +105,15 @@ TEST_F(ImagePanes, TheTonePaneShowsAndChecksItsControls)
     EXPECT_FALSE(Find<QLineEdit>(pane, "edit1200")->isEnabled());
     EXPECT_EQ(Find<QLabel>(pane, "static1205")->text(), "val / average");
 
-    // A refused gamma: the message, the old value back, nothing stored.
+    // A refused gamma: the message, the entry left to mend, nothing stored; mended, it is taken.
     auto* gamma = Find<QLineEdit>(pane, "edit1130");
     Type(gamma, "20");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "1e-06 から 10 までの数値を入力してください。");
-    EXPECT_EQ(gamma->text(), "0.7");
+    EXPECT_EQ(gamma->text(), "20");
     EXPECT_EQ(pane.Logic().Params().tone_gamma, 0.7);
+    Type(gamma, "0.7");
+    EXPECT_EQ(ui.messages.size(), 1u);
 
     // The spin steps its edit within the range.
     auto* noise = Find<QLineEdit>(pane, "edit1126");
@@ -167,7 +169,9 @@ TEST_F(ImagePanes, TheProcessingPaneFollowsItsRules)
     Type(base, "70000");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Key-in a valid value: 0 ... 65535!\n");
-    EXPECT_EQ(base->text(), "128");
+    EXPECT_EQ(base->text(), "70000");
+    EXPECT_EQ(theProcessSettings.SubtractBase, 128);
+    Type(base, "128");
     auto* threshold = Find<QLineEdit>(pane, "edit1534");
     Type(threshold, "50");
     EXPECT_EQ(theProcessSettings.MarkThreshold, 50.0);
@@ -202,7 +206,9 @@ TEST_F(ImagePanes, ResizeAndPlacement)
     Type(dialog.Edit(1241), "0");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "1 から 2147483647 までの整数を入力してください。");
-    EXPECT_EQ(dialog.Edit(1241)->text(), "640");
+    EXPECT_EQ(dialog.Edit(1241)->text(), "0");
+    EXPECT_EQ(dialog.m_rules.v.outputWidth, 640);
+    Type(dialog.Edit(1241), "640");
     // The file as background: no output size of its own.
     dialog.Radio(1264)->click();
     EXPECT_FALSE(dialog.Edit(1241)->isEnabled());
@@ -245,7 +251,7 @@ TEST_F(ImagePanes, BitmapArrangement)
 
     Type(dialog.Edit(1506), "40000");
     EXPECT_EQ(ui.messages.back().text, "0 から 32000 までの整数を入力してください。");
-    EXPECT_EQ(dialog.Edit(1506)->text(), "0");
+    EXPECT_EQ(dialog.Edit(1506)->text(), "40000");
     dialog.Edit(1506)->setText("4");
     dialog.OnOk();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

@@ -1,0 +1,23 @@
+#pragma once
+// How the controls of every window take the user's typing and the mouse wheel, where Qt's
+// defaults differ from the platform the program follows:
+//   - an editable combo box takes its text as typed: Qt's completion of the typed text from the
+//     combo's own list is dropped (the list stays in the drop-down);
+//   - a combo box, a number field (a spin box, or an edit with up-down arrows) or a slider
+//     changes by the wheel only while it has the keyboard; otherwise the wheel goes on to what
+//     the control stands on, so a pane under the pointer scrolls and keeps its settings.
+
+class QWheelEvent;
+class QWidget;
+
+// From now on for every control of the application. Once per application; later calls change
+// nothing.
+void FollowPlatformControls();
+
+// Whether the keyboard is in `control` (in it, or in a part of it such as a combo's edit).
+bool HasKeyboard(const QWidget* control);
+
+// Hands a wheel turn that reached `control` on to the widgets it stands on, as Qt does with a
+// turn a widget leaves: from its parent up to its window, until one takes it. For the controls
+// that handle the wheel themselves (the up-down arrows of an edit).
+void PassWheelOn(QWidget* control, QWheelEvent* event);
