@@ -367,7 +367,6 @@ public:
     std::int64_t m_llMovieEnd = -1;
     std::int64_t m_llMovieCurrent = -2;
     std::string m_strMoviePath;
-    int m_bMovieSought = 0;
     // The AVI source's frame reader.
     std::unique_ptr<CMovieReader> m_pAviFrame;
     int m_nAviFirst = -1;
