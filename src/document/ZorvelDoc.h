@@ -12,6 +12,7 @@
 #include "document/DocumentHost.h"
 #include "document/FigureList.h"
 #include "document/HintBus.h"
+#include "document/ImageSources.h"
 #include "document/PointDocument.h"
 #include "document/TrackFrameTable.h"
 #include "figure/ToolTable.h"
@@ -175,6 +176,10 @@ public:
     std::string GetOpenSourceName() const;
     std::string CloseOpenSource();
     void CloseAllSources();
+    // Closes every source for a run; ReopenImageSources closes what the run opened and opens
+    // them again, the movie at its own rate without asking for one.
+    CImageSourcePaths CloseImageSources();
+    void ReopenImageSources(const CImageSourcePaths& paths);
     int LoadSingleImage(const std::string& path);
     void SelectRowBelow();
     void SelectRowAbove();

@@ -551,6 +551,36 @@ void CZorvelDoc::CloseAllSources()
     CloseStackFile();
 }
 
+CImageSourcePaths CZorvelDoc::CloseImageSources()
+{
+    CImageSourcePaths paths;
+    paths.movieRate = MovieFrameRate;
+    paths.movie = CloseMovieReader();
+    paths.avi = CloseAviSource();
+    paths.stack = CloseStackFile();
+    return paths;
+}
+
+void CZorvelDoc::ReopenImageSources(const CImageSourcePaths& paths)
+{
+    CloseAllSources();
+    if (!paths.movie.empty()) {
+        const int ask = AskMovieFrameRate;
+        if (paths.movieRate > 0) {
+            AskMovieFrameRate = 0;
+            MovieFrameRate = paths.movieRate;
+            MovieFrameDuration = 1e7 / paths.movieRate;
+        }
+        OpenMovieReader(paths.movie);
+        AskMovieFrameRate = ask;
+    }
+    if (!paths.avi.empty())
+        OpenAviSource(paths.avi);
+    // A stack that no longer opens says so.
+    if (!paths.stack.empty())
+        OpenStackFile(paths.stack, 1);
+}
+
 bool CZorvelDoc::ReadAviFrame(CDib& image)
 {
     return m_pAviFrame && m_nAviCurrent >= m_nAviFirst && m_nAviCurrent < m_nAviEnd &&
