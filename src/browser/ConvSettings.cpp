@@ -3,6 +3,7 @@
 #include "browser/BatchLinks.h"
 
 #include "image/ProcessSettings.h"
+#include "image/RGBquad.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -29,6 +30,21 @@ void CConvSettings::PresetRange(int count, int keptFramesPerDivision)
     m_nInputFrames = m_bFieldSplit ? m_nFramesSplit : m_nFramesUnsplit;
     m_nFramesPerDivision =
         keptFramesPerDivision >= 1 && keptFramesPerDivision < count ? keptFramesPerDivision : count;
+}
+
+void CConvSettings::PresetTreatmentFromView()
+{
+    // Brightness conversion is the converted display: show-original off.
+    m_bBrightness = theRGBquad.m_showOriginal ? 0 : 1;
+    m_bInvert = theRGBquad.m_inverted ? 1 : 0;
+    m_bMonochrome = theRGBquad.m_rgbToMonoOnLoad ? 1 : 0;
+}
+
+void CConvSettings::StoreTreatmentInView() const
+{
+    theRGBquad.m_showOriginal = m_bBrightness ? 0 : 1;
+    theRGBquad.m_inverted = m_bInvert ? 1 : 0;
+    theRGBquad.m_rgbToMonoOnLoad = std::clamp(m_bMonochrome, 0, 1);
 }
 
 void CConvSettings::FinishRange()

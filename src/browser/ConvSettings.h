@@ -12,12 +12,11 @@ class CDib;
 
 inline constexpr const char* kInputFramesFormat = "Input:  %d frames";
 
-// What a batch conversion hands to the image view's sequence step for the whole run (the
-// program-wide conversion options; the processing pane shares the first ones).
+// What a batch conversion hands to the image view's sequence step for the whole run. Brightness
+// conversion, inversion and monochrome conversion are not here: they are the colour table's
+// display and load switches (theRGBquad), which the tone pane shows, so that the files written
+// look as the view does.
 struct CConversionOptions {
-    int NoBrightness = 1;      // brightness conversion off (stored inverted)
-    int Invert = 0;            // invert every image
-    int Monochrome = 0;        // monochrome conversion with theRGBquad's mono type
     int Trimming = 0;          // trimming and arrangement
     int DrawShownFigures = 0;  // "表示図形描画"
     int TrailRGB = 0;          // "RGB" of the bright-object trail
@@ -85,6 +84,10 @@ struct CConvSettings {
 
     // The interval last accepted: an interval below 1 goes back to it.
     int m_nLastGoodStep = 1;
+
+    // 輝度変換, 反転 and モノクロ化 from the view's switches, and back into them.
+    void PresetTreatmentFromView();
+    void StoreTreatmentInView() const;
 
     int GetDivision() const { return m_bDivision == 1 ? 1 : 0; }
     int GetStep() const { return m_nStep; }

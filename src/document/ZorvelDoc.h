@@ -407,6 +407,10 @@ public:
     // The image view shows the tracking image ("追跡画").
     int m_bTrackImage = 0;
 
+    // The colour table's tone curve from the tone parameters of `tone` (the tone pane's copy or
+    // the document's record); the sampled mean is the input centre while sampling sets the tone.
+    void SetToneCurve(const CParamRecord& tone) const;
+
     // The run's images where the document keeps them, for TreatFrame.
     CProcessRunImages ProcessRunImages();
     // The per-frame treatment of a frame shown as it is, without a display copy: TreatFrame's

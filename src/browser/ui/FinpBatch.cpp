@@ -148,9 +148,8 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
                         &AppState().m_histories.Get(CFolderHistories::Out));
     dlg.SetSourcePath(QString::fromStdString(inputPath));
     CConvSettings& s = dlg.m_s;
-    s.m_bBrightness = theConversionOptions.NoBrightness ? 0 : 1;
-    s.m_bInvert = theConversionOptions.Invert;
-    s.m_bMonochrome = theConversionOptions.Monochrome;
+    // The treatment the view shows is offered; OK stores the one chosen for the view too.
+    s.PresetTreatmentFromView();
     s.PresetRange(count, m_nFramesPerDivision);
     s.m_bBrightTrail = m_nTrailKind == 1;
     s.m_bDarkTrail = m_nTrailKind == -1;
@@ -175,11 +174,9 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     m_nFramesPerDivision = s.m_nFramesPerDivision;
     m_bDivision = s.m_bDivision;
     m_bOutputEachDivision = s.m_bOutputEachDivision;
-    theConversionOptions.NoBrightness = s.m_bBrightness ? 0 : 1;
+    s.StoreTreatmentInView();
     if (s.m_bBrightness)
-        SetConversionToneCurve(m_doc);
-    theConversionOptions.Invert = s.m_bInvert;
-    theConversionOptions.Monochrome = std::clamp(s.m_bMonochrome, 0, 1);
+        m_doc.SetToneCurve(m_doc.GetParamRecord());
     theConversionOptions.Trimming = s.m_bTrimming;
     theConversionOptions.ExistPolicy = s.m_nExistPolicy;
     theConversionOptions.BoxCutOut = s.m_bBoxCutOut;
@@ -310,6 +307,11 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
         m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
         m_doc.UpdateAllViews(nullptr, HINT_TONE_PANE_LOAD);
         m_doc.UpdateAllViews(nullptr, HINT_PROCESS_PANE_LOAD);
+        // The view shows its image with the treatment stored, whichever pane is up.
+        if (!m_doc.m_bTrackImage)
+            m_doc.UpdateAllViews(nullptr, theRGBquad.m_showOriginal && !theRGBquad.m_inverted
+                                              ? HINT_TONE_PREVIEW
+                                              : HINT_TONE_CONVERT);
         theProcessSettings.SubtractBackground = savedSubtraction;
         finish();
     });
@@ -449,9 +451,9 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     if (mode == 2 && g_bFftMoveRegion && (setup.figure == 6 || setup.figure == 7))
         BuildBoxTrack(m_doc, m_fileStep->m_track);
     IBatchSequenceStep* step = m_fileStep.get();
-    auto restore = [previousKind, finish, mono = theConversionOptions.Monochrome, savedMonoType,
+    auto restore = [previousKind, finish, mono = theRGBquad.m_rgbToMonoOnLoad, savedMonoType,
                     savedWidth] {
-        theConversionOptions.Monochrome = std::clamp(mono, 0, 1);
+        theRGBquad.m_rgbToMonoOnLoad = std::clamp(mono, 0, 1);
         theRGBquad.m_monoMode = savedMonoType;
         theRGBquad.m_widthResampling = savedWidth;
         if (theBatchLinks.switchToolPane)
@@ -460,7 +462,7 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     };
     if (!pane || !step)
         return restore();
-    theConversionOptions.Monochrome = 1;
+    theRGBquad.m_rgbToMonoOnLoad = 1;
     theRGBquad.m_monoMode = setup.monoType;
     const bool matrix = setup.matrix3D != 0;
     CFileOutput out(0, QStringLiteral("dat"),

@@ -742,7 +742,7 @@ TEST(FinpBatch, ConversionTakesItsPresetsAndToneFromTheDocument)
     }
     EXPECT_GT(differs, 8);  // the curve does change the image
     thePatternSettings = savedPattern;
-    theConversionOptions.NoBrightness = 1;
+    theRGBquad.m_showOriginal = 1;
     view.SetHost(nullptr);
 }
 
