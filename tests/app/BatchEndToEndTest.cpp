@@ -441,6 +441,85 @@ TEST_F(BatchEndToEnd, TheConversionWritesWhatTheViewShowsAndTheTonePaneShowsItsC
         ADD_FAILURE() << m.text;
 }
 
+// A batch conversion and a batch measurement of an h264 .mp4 (with B-frames) and an ffv1 .mkv,
+// chosen from the input list's menu: every frame is positioned, read by the view's sequence step
+// and written (or measured) with its own level, without a word.
+TEST_F(BatchEndToEnd, ConversionAndMeasurementOfCompressedMoviesTakeEveryFrame)
+{
+    REQUIRE_TOOL("ffmpeg");
+    ASSERT_TRUE(Start());
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CDot>(10.0, 12.0, 0, 1), 0, 0));
+    struct Movie {
+        const char* name;
+        const char* pattern;
+        std::vector<int> levels;
+        std::vector<std::string> codec;
+    };
+    const Movie movies[] = {
+        {"a.mp4",
+         "*.mp4",
+         {180, 185, 190, 195},
+         {"-c:v", "libx264", "-qp", "0", "-bf", "2", "-g", "3", "-pix_fmt", "yuv420p"}},
+        {"b.mkv", "*.mkv", {165, 170, 175}, {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}},
+    };
+    for (const Movie& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        const fs::path in = dir / (std::string(movie.name) + "-in");
+        const fs::path out = dir / (std::string(movie.name) + "-out");
+        fs::create_directories(in);
+        fs::create_directories(out);
+        const std::vector<int> truth =
+            testsupport::MakeGreyMovie(in / movie.name, movie.levels, movie.codec);
+        ASSERT_EQ(truth.size(), movie.levels.size());
+        ASSERT_TRUE(ListInputs(*list, in, 1, movie.pattern));
+        const std::string title = fs::path(movie.name).stem().string();
+
+        // 画像ファイル切り出し: one BMP per frame.
+        {
+            ModalScript script;
+            script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+                EXPECT_EQ(dlg.Edit(1248)->text().toInt(), static_cast<int>(truth.size()));
+                TypePathAndReturn(dlg, out / (title + "_000.bmp"));
+            });
+            ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+                *list, QString::fromUtf8("画像ファイル切り出し"),
+                QString::fromUtf8("全選択＋切り出し")));
+            ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning() && script.Pending() == 0; }));
+        }
+        for (std::size_t k = 0; k < truth.size(); ++k) {
+            const fs::path frame = out / platform::Format("%s_%03d.bmp", title.c_str(), int(k));
+            CDib written;
+            ASSERT_EQ(written.ReadBmpFile(frame), 1) << frame;
+            const std::uint8_t* pixel =
+                written.RowPtr(12) + static_cast<std::size_t>(10 * written.PixelBytes());
+            for (int channel = 0; channel < written.PixelBytes(); ++channel)
+                EXPECT_NEAR(pixel[channel], truth[k], 1) << frame << " " << channel;
+        }
+
+        // 画像ファイル計測: the mean level of the dot on every frame.
+        {
+            ModalScript script;
+            script.Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) { dlg.accept(); })
+                .Then<CFileOutput>(
+                    [&](CFileOutput& dlg) { TypePathAndReturn(dlg, out / (title + "_1.dat")); });
+            ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+                *list, QString::fromUtf8("画像ファイル計測"), QString::fromUtf8("全選択＋計測")));
+            ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning() && script.Pending() == 0; }));
+        }
+        const std::string result = testsupport::ReadFile(out / (title + "_1.dat"));
+        for (std::size_t k = 0; k < truth.size(); ++k) {
+            const std::string key = platform::Format("<dens_%d>[0]=", int(k));
+            const std::size_t at = result.find(key);
+            ASSERT_NE(at, std::string::npos) << key << result;
+            EXPECT_NEAR(std::stod(result.substr(at + key.size())), truth[k], 1) << key;
+        }
+    }
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+}
+
 TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)
 {
     ASSERT_TRUE(Start());
