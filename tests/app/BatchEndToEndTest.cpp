@@ -377,6 +377,7 @@ TEST_F(BatchEndToEnd, TheConversionWritesWhatTheViewShowsAndTheTonePaneShowsItsC
                 offered[0] = dlg.Check(1144)->isChecked();
                 offered[1] = dlg.Check(1177)->isChecked();
                 offered[2] = dlg.Check(1145)->isChecked();
+                Shot((std::string(step.name) + "-dialog").c_str());
                 for (int id : step.dialogClicks)
                     QTest::mouseClick(dlg.Check(id), Qt::LeftButton, {},
                                       QPoint(6, dlg.Check(id)->height() / 2));
