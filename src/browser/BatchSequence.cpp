@@ -9,14 +9,12 @@
 #include "document/ZorvelDoc.h"
 #include "figure/FigureGlobals.h"
 #include "image/Dib.h"
-#include "image/RGBquad.h"
 #include "imageview/FrameHooks.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/SequenceStep.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
-#include <cmath>
 #include <strings.h>
 
 // ----- box-motion track ------------------------------------------------------------------------
@@ -112,16 +110,6 @@ bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track)
     return true;
 }
 
-void SetConversionToneCurve(CZorvelDoc& doc)
-{
-    const CParamRecord& p = doc.GetParamRecord();
-    const int base = doc.m_bSamplingActive && doc.m_bSampledTone
-                         ? static_cast<int>(std::floor(doc.m_dSampledMean + 0.5))
-                         : p.tone_base_i;
-    theRGBquad.SetToneCurve(base, p.tone_base_o, p.tone_gamma, p.tone_noise_h, p.tone_noise_l,
-                            p.tone_amp);
-}
-
 void ApplyPatternSettings(const CPatternSettings& pattern, const CDividerResult& divider,
                           int frames, CSequenceRun& run)
 {
@@ -160,9 +148,6 @@ void CBatchSequenceLink::Begin(bool analysis)
     CSequenceRun& run = theSequenceRun;
     BeginSequenceRun(m_doc);
     m_nSavedFieldRepair = m_doc.m_nFieldRepair;
-    m_nSavedShowOriginal = theRGBquad.m_showOriginal;
-    m_nSavedInverted = theRGBquad.m_inverted;
-    m_nSavedRgbToMono = theRGBquad.m_rgbToMonoOnLoad;
     // The runner compared every planned output with every input before the first file.
     run.inputs.clear();
     run.messageFlag = 1;
@@ -175,8 +160,8 @@ void CBatchSequenceLink::Begin(bool analysis)
     run.trimPlace = analysis ? 0 : m_nTrimPlace;
     run.placeAlignH = m_nPlaceAlignH;
     run.placeAlignV = m_nPlaceAlignV;
-    // Monochrome conversion on loading with the run's mono type (both set by the driver).
-    theRGBquad.m_rgbToMonoOnLoad = std::clamp(theConversionOptions.Monochrome, 0, 1);
+    // Brightness conversion, inversion and monochrome conversion are the colour table's
+    // switches as the view shows them (the drivers set them).
     if (analysis) {
         run.brightTrajectory = run.darkTrajectory = 0;
         run.field1Replace = 0;
@@ -185,10 +170,6 @@ void CBatchSequenceLink::Begin(bool analysis)
         run.frameReady = 0;  // frames are measured, not written
         return;
     }
-    // The conversion options reach the view's loader and tone conversion through the global
-    // colour table, as the processing pane's own switches do.
-    theRGBquad.m_showOriginal = theConversionOptions.NoBrightness ? 1 : 0;
-    theRGBquad.m_inverted = theConversionOptions.Invert ? 1 : 0;
     run.brightTrajectory = theConversionOptions.BrightTrail;
     run.darkTrajectory = theConversionOptions.DarkTrail;
     run.field1Replace = theConversionOptions.ReplaceField1;
@@ -357,9 +338,6 @@ void CBatchSequenceLink::EndRun()
     theSequenceRun.boxMoves.clear();
     theSequenceRun.trimPlace = 0;
     m_doc.m_nFieldRepair = m_nSavedFieldRepair;
-    theRGBquad.m_showOriginal = m_nSavedShowOriginal;
-    theRGBquad.m_inverted = m_nSavedInverted;
-    theRGBquad.m_rgbToMonoOnLoad = m_nSavedRgbToMono;
     ResetRegion();
     theSequenceRun.hookResults = nullptr;
     m_doc.m_aviOut.m_nAviOutTotal = 0;

@@ -51,10 +51,6 @@ bool OneCellRowChecked(const CZorvelDoc& doc);
 // without such a row, with fewer than two points, or when its frames are not in the row list.
 bool BuildBoxTrack(CZorvelDoc& doc, CBoxTrack& track);
 
-// Brightness conversion chosen for a run: the colour table's tone curve from the document's
-// tone parameters (the sampled mean as the input centre while sampling sets the tone).
-void SetConversionToneCurve(CZorvelDoc& doc);
-
 class CBatchSequenceLink : public IBatchSequenceStep {
 public:
     explicit CBatchSequenceLink(CZorvelDoc& doc);
@@ -106,11 +102,6 @@ private:
     std::vector<std::string> m_inputs;
     // The document's field repair before the run (each file's field code takes its place).
     int m_nSavedFieldRepair = 0;
-    // The colour table's display and load switches the run sets from the conversion options;
-    // the tone pane and the image view show them again once the run is over.
-    int m_nSavedShowOriginal = 0;
-    int m_nSavedInverted = 0;
-    int m_nSavedRgbToMono = 0;
     // The FFT region as set up, before a track moves it.
     int m_nRegionTop = 0;
     int m_nRegionLeft = 0;

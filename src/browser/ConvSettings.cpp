@@ -3,6 +3,7 @@
 #include "browser/BatchLinks.h"
 
 #include "image/ProcessSettings.h"
+#include "image/RGBquad.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -29,6 +30,21 @@ void CConvSettings::PresetRange(int count, int keptFramesPerDivision)
     m_nInputFrames = m_bFieldSplit ? m_nFramesSplit : m_nFramesUnsplit;
     m_nFramesPerDivision =
         keptFramesPerDivision >= 1 && keptFramesPerDivision < count ? keptFramesPerDivision : count;
+}
+
+void CConvSettings::PresetTreatmentFromView()
+{
+    // Brightness conversion is the converted display: show-original off.
+    m_bBrightness = theRGBquad.m_showOriginal ? 0 : 1;
+    m_bInvert = theRGBquad.m_inverted ? 1 : 0;
+    m_bMonochrome = theRGBquad.m_rgbToMonoOnLoad ? 1 : 0;
+}
+
+void CConvSettings::StoreTreatmentInView() const
+{
+    theRGBquad.m_showOriginal = m_bBrightness ? 0 : 1;
+    theRGBquad.m_inverted = m_bInvert ? 1 : 0;
+    theRGBquad.m_rgbToMonoOnLoad = std::clamp(m_bMonochrome, 0, 1);
 }
 
 void CConvSettings::FinishRange()
@@ -142,6 +158,7 @@ void CConvSettings::OnDivisionCheck(bool on)
     m_bDivision = on ? 1 : 0;
     if (on)
         m_bReplaceField1 = 0;
+    m_bOutputEachDivisionEnabled = m_bFramesPerDivisionEnabled = on;
 }
 
 void CConvSettings::OnReplaceField1(bool on)
@@ -149,7 +166,16 @@ void CConvSettings::OnReplaceField1(bool on)
     m_bReplaceField1 = on ? 1 : 0;
     if (on) {
         m_bBoxCutOut = m_bBrightTrail = m_bDarkTrail = m_bDivision = m_bOutputEachDivision = 0;
+        m_bDivisionEnabled = m_bOutputEachDivisionEnabled = m_bFramesPerDivisionEnabled = false;
+    } else {
+        m_bDivisionEnabled = m_bOutputEachDivisionEnabled = true;
     }
+}
+
+void CConvSettings::EnableByTrail()
+{
+    const bool trail = m_bBrightTrail == 1 || m_bDarkTrail == 1;
+    m_bDivisionEnabled = m_bOutputEachDivisionEnabled = m_bFramesPerDivisionEnabled = trail;
 }
 
 void CConvSettings::OnFieldSplit(bool on)
@@ -174,8 +200,9 @@ ConvEnabling CConvSettings::UpdateEnabling() const
 {
     ConvEnabling e;
     const bool trail = m_bBrightTrail == 1 || m_bDarkTrail == 1;
-    e.division = trail && !m_bReplaceField1;
-    e.divisionOptions = e.division && m_bDivision == 1;
+    e.division = m_bDivisionEnabled;
+    e.outputEachDivision = m_bOutputEachDivisionEnabled;
+    e.framesPerDivision = m_bFramesPerDivisionEnabled;
     e.boxCutOut = m_bBoxCutOutEnabled != 0;
     e.background = m_bBackgroundEnabled != 0;
     e.loadArrangement = m_bTrimming != 0;

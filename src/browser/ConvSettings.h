@@ -12,12 +12,11 @@ class CDib;
 
 inline constexpr const char* kInputFramesFormat = "Input:  %d frames";
 
-// What a batch conversion hands to the image view's sequence step for the whole run (the
-// program-wide conversion options; the processing pane shares the first ones).
+// What a batch conversion hands to the image view's sequence step for the whole run. Brightness
+// conversion, inversion and monochrome conversion are not here: they are the colour table's
+// display and load switches (theRGBquad), which the tone pane shows, so that the files written
+// look as the view does.
 struct CConversionOptions {
-    int NoBrightness = 1;      // brightness conversion off (stored inverted)
-    int Invert = 0;            // invert every image
-    int Monochrome = 0;        // monochrome conversion with theRGBquad's mono type
     int Trimming = 0;          // trimming and arrangement
     int DrawShownFigures = 0;  // "表示図形描画"
     int TrailRGB = 0;          // "RGB" of the bright-object trail
@@ -39,19 +38,20 @@ const char* WidthRescaleText(int index);
 
 // What the enabling rule lets the user touch.
 struct ConvEnabling {
-    bool division = false;         // 1208: a trail is chosen
-    bool divisionOptions = false;  // 1209, 1442: a trail, and 齣区切 is on
-    bool boxCutOut = false;        // 1113
-    bool background = false;       // 1297
-    bool loadArrangement = false;  // 1510: trimming is on
-    bool fieldOrder = false;       // 1459, 1460: field separation on
-    bool fieldMode = false;        // 1461, 1462: field separation off
-    bool base = false;             // 1533: background subtraction on
-    bool marks = false;            // 1564, 1567 and the colour radios
-    bool trailRgb = false;         // 1578
-    bool fieldSplit = false;       // 1252: monochrome conversion on
-    bool replaceField1 = true;     // 1227
-    bool step = true;              // 1246: every frame is taken while field 1 is replaced
+    bool division = false;            // 1208 "齣区切"
+    bool outputEachDivision = false;  // 1209 "区切毎に出力"
+    bool framesPerDivision = false;   // 1442, the frames of a division
+    bool boxCutOut = false;           // 1113
+    bool background = false;          // 1297
+    bool loadArrangement = false;     // 1510: trimming is on
+    bool fieldOrder = false;          // 1459, 1460: field separation on
+    bool fieldMode = false;           // 1461, 1462: field separation off
+    bool base = false;                // 1533: background subtraction on
+    bool marks = false;               // 1564, 1567 and the colour radios
+    bool trailRgb = false;            // 1578
+    bool fieldSplit = false;          // 1252: monochrome conversion on
+    bool replaceField1 = true;        // 1227
+    bool step = true;                 // 1246: every frame is taken while field 1 is replaced
 };
 
 struct CConvSettings {
@@ -85,6 +85,15 @@ struct CConvSettings {
 
     // The interval last accepted: an interval below 1 goes back to it.
     int m_nLastGoodStep = 1;
+    // 1208, 1209 and 1442 as the last rule that touched them left them: the trail rule, a click
+    // on 齣区切, or one on the field-1 replacement.
+    bool m_bDivisionEnabled = false;
+    bool m_bOutputEachDivisionEnabled = false;
+    bool m_bFramesPerDivisionEnabled = false;
+
+    // 輝度変換, 反転 and モノクロ化 from the view's switches, and back into them.
+    void PresetTreatmentFromView();
+    void StoreTreatmentInView() const;
 
     int GetDivision() const { return m_bDivision == 1 ? 1 : 0; }
     int GetStep() const { return m_nStep; }
@@ -114,8 +123,12 @@ struct CConvSettings {
     // Converts the range between frames and fields, then the count rule.
     void OnFieldSplit(bool on);
 
-    // The enabling rule; clears the marks and the RGB trail in the process settings when they
-    // may not be used. `drawFigures` tells whether the figure display is on (for 1257).
+    // The trail rule, at the opening and after a click on モノクロ化, 明るい物体, 暗い物体,
+    // トリミング＆配置 or 背景減算: 齣区切, 区切毎に出力 and the frames of a division are
+    // enabled exactly while a trail is chosen.
+    void EnableByTrail();
+    // What may be touched now; ApplyEnablingToGlobals clears the marks and the RGB trail in the
+    // process settings when they may not be used.
     ConvEnabling UpdateEnabling() const;
     void ApplyEnablingToGlobals(const ConvEnabling& enabling) const;
 

@@ -14,6 +14,7 @@
 #include "calc/CurveRecord.h"
 #include "calc/ResultWriter.h"
 #include "document/HintBus.h"
+#include "document/ImageSources.h"
 #include "document/ParamRecord.h"
 #include "figure/Filter.h"
 #include "platform/Ui.h"
@@ -80,13 +81,6 @@ public:
     // The image view draws the frame a run has just measured: the still file `path`, or the
     // current frame of the document's open source.
     virtual void ShowFrame(const std::string& path, bool fromSource) {}
-};
-
-// The paths of the document's open image sources, closed for a run and opened again after it.
-struct CImageSourcePaths {
-    std::string movie;
-    std::string avi;
-    std::string stack;
 };
 
 // The Length dialog's factor: reference length / mean length (0 without a mean length).

@@ -401,33 +401,11 @@ int CCalcV::OutputResults(const CalcColumnList& columns, int kind)
 
 CImageSourcePaths CCalcV::CloseImageSources()
 {
-    CImageSourcePaths paths;
-    if (!m_pDoc)
-        return paths;
-    SavedMovieFrameRate = MovieFrameRate;
-    paths.movie = m_pDoc->CloseMovieReader();
-    paths.avi = m_pDoc->CloseAviSource();
-    paths.stack = m_pDoc->CloseStackFile();
-    return paths;
+    return m_pDoc ? m_pDoc->CloseImageSources() : CImageSourcePaths{};
 }
 
 void CCalcV::ReopenImageSources(const CImageSourcePaths& paths)
 {
-    if (!m_pDoc)
-        return;
-    m_pDoc->CloseMovieReader();
-    m_pDoc->CloseAviSource();
-    m_pDoc->CloseStackFile();
-    if (!paths.movie.empty()) {
-        // The movie's rate as it was, without asking the user again.
-        AskMovieFrameRate = 0;
-        MovieFrameRate = SavedMovieFrameRate;
-        MovieFrameDuration = 1e7 / MovieFrameRate;
-        m_pDoc->OpenMovieReader(paths.movie);
-        AskMovieFrameRate = 1;
-    }
-    if (!paths.avi.empty())
-        m_pDoc->OpenAviSource(paths.avi);
-    if (!paths.stack.empty())
-        m_pDoc->OpenStackFile(paths.stack, 1);
+    if (m_pDoc)
+        m_pDoc->ReopenImageSources(paths);
 }

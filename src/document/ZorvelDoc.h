@@ -12,6 +12,7 @@
 #include "document/DocumentHost.h"
 #include "document/FigureList.h"
 #include "document/HintBus.h"
+#include "document/ImageSources.h"
 #include "document/PointDocument.h"
 #include "document/TrackFrameTable.h"
 #include "figure/ToolTable.h"
@@ -175,6 +176,10 @@ public:
     std::string GetOpenSourceName() const;
     std::string CloseOpenSource();
     void CloseAllSources();
+    // Closes every source for a run; ReopenImageSources closes what the run opened and opens
+    // them again, the movie at its own rate without asking for one.
+    CImageSourcePaths CloseImageSources();
+    void ReopenImageSources(const CImageSourcePaths& paths);
     int LoadSingleImage(const std::string& path);
     void SelectRowBelow();
     void SelectRowAbove();
@@ -367,7 +372,6 @@ public:
     std::int64_t m_llMovieEnd = -1;
     std::int64_t m_llMovieCurrent = -2;
     std::string m_strMoviePath;
-    int m_bMovieSought = 0;
     // The AVI source's frame reader.
     std::unique_ptr<CMovieReader> m_pAviFrame;
     int m_nAviFirst = -1;
@@ -402,6 +406,10 @@ public:
     int m_bTraceMax = 0;
     // The image view shows the tracking image ("追跡画").
     int m_bTrackImage = 0;
+
+    // The colour table's tone curve from the tone parameters of `tone` (the tone pane's copy or
+    // the document's record); the sampled mean is the input centre while sampling sets the tone.
+    void SetToneCurve(const CParamRecord& tone) const;
 
     // The run's images where the document keeps them, for TreatFrame.
     CProcessRunImages ProcessRunImages();

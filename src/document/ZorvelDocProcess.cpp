@@ -3,7 +3,20 @@
 
 #include "document/ZorvelDoc.h"
 
+#include "document/ParamRecord.h"
+#include "image/RGBquad.h"
+
 #include <algorithm>
+#include <cmath>
+
+void CZorvelDoc::SetToneCurve(const CParamRecord& tone) const
+{
+    const int base = m_bSamplingActive && m_bSampledTone
+                         ? static_cast<int>(std::floor(m_dSampledMean + 0.5))
+                         : tone.tone_base_i;
+    theRGBquad.SetToneCurve(base, tone.tone_base_o, tone.tone_gamma, tone.tone_noise_h,
+                            tone.tone_noise_l, tone.tone_amp);
+}
 
 CProcessRunImages CZorvelDoc::ProcessRunImages()
 {

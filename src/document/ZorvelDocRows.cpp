@@ -352,7 +352,6 @@ std::int64_t CZorvelDoc::OpenMovieReader(const std::string& path)
     m_llMovieEnd = last + 1;
     m_llMovieCurrent = 0;
     m_strMoviePath = path;
-    m_bMovieSought = 0;
     return last + 1;
 }
 
@@ -388,7 +387,6 @@ int CZorvelDoc::SeekMovieFrame(std::int64_t n)
         return 0;
     m_llMovieCurrent = n;
     m_pMovieReader->SeekFrame(n);
-    m_bMovieSought = 1;
     return 1;
 }
 
@@ -496,7 +494,6 @@ std::string CZorvelDoc::CloseMovieReader()
     m_llMovieEnd = -1;
     m_llMovieCurrent = -2;
     m_strMoviePath.clear();
-    m_bMovieSought = 0;
     return path;
 }
 
@@ -554,6 +551,36 @@ void CZorvelDoc::CloseAllSources()
     CloseStackFile();
 }
 
+CImageSourcePaths CZorvelDoc::CloseImageSources()
+{
+    CImageSourcePaths paths;
+    paths.movieRate = MovieFrameRate;
+    paths.movie = CloseMovieReader();
+    paths.avi = CloseAviSource();
+    paths.stack = CloseStackFile();
+    return paths;
+}
+
+void CZorvelDoc::ReopenImageSources(const CImageSourcePaths& paths)
+{
+    CloseAllSources();
+    if (!paths.movie.empty()) {
+        const int ask = AskMovieFrameRate;
+        if (paths.movieRate > 0) {
+            AskMovieFrameRate = 0;
+            MovieFrameRate = paths.movieRate;
+            MovieFrameDuration = 1e7 / paths.movieRate;
+        }
+        OpenMovieReader(paths.movie);
+        AskMovieFrameRate = ask;
+    }
+    if (!paths.avi.empty())
+        OpenAviSource(paths.avi);
+    // A stack that no longer opens says so.
+    if (!paths.stack.empty())
+        OpenStackFile(paths.stack, 1);
+}
+
 bool CZorvelDoc::ReadAviFrame(CDib& image)
 {
     return m_pAviFrame && m_nAviCurrent >= m_nAviFirst && m_nAviCurrent < m_nAviEnd &&
@@ -564,9 +591,14 @@ bool CZorvelDoc::ReadMovieFrame(CDib& image)
 {
     if (!m_pMovieReader)
         return false;
-    if (!m_bMovieSought && !SeekMovieFrame(m_llMovieCurrent))
+    // The reader holds the frame it was last moved to until it is moved again: every read of
+    // that frame copies it (a run's display of the frame it has just measured reads it a second
+    // time). The seek's paused event is taken by the first read; later reads find none.
+    if (m_pMovieReader->GetCurrentFrame() != m_llMovieCurrent && !SeekMovieFrame(m_llMovieCurrent))
         return false;
-    return WaitGraphMessage(m_pMovieReader.get(), 1000) && m_pMovieReader->CopyCurrentFrame(image);
+    WaitGraphMessage(m_pMovieReader.get(), 1000);
+    return m_pMovieReader->GetCurrentFrame() == m_llMovieCurrent &&
+           m_pMovieReader->CopyCurrentFrame(image);
 }
 
 bool CZorvelDoc::ReadStackPage(CDib& image)

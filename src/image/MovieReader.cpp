@@ -25,7 +25,6 @@
 
 double MovieFrameRate = 29.97;
 double MovieFrameDuration = 1e7 / 29.97;
-double SavedMovieFrameRate = 29.97;
 int AskMovieFrameRate = 1;
 int MovieFrameRateAsked = 0;
 std::int64_t MovieAvgTimePerFrame = 0;

@@ -31,7 +31,6 @@ class CDib;
 // Process-wide frame-rate settings, read and set around reopening movies.
 extern double MovieFrameRate;              // frames per second assumed when a movie gives none
 extern double MovieFrameDuration;          // 1e7 / MovieFrameRate, in 100 ns units
-extern double SavedMovieFrameRate;         // copy the calculation and batch runs restore from
 extern int AskMovieFrameRate;              // 0: never ask the user for the rate
 extern int MovieFrameRateAsked;            // set when the reader asked; the row builder clears it
 extern std::int64_t MovieAvgTimePerFrame;  // frame duration (100 ns) of the last opened movie

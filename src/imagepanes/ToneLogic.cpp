@@ -8,7 +8,6 @@
 #include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 
-#include <cmath>
 #include <optional>
 
 const char* const kMonoModeTexts[7] = {
@@ -147,11 +146,7 @@ bool CToneLogic::ReadControls()
 
 void CToneLogic::ApplyTone()
 {
-    const int base = m_doc.m_bSamplingActive && m_doc.m_bSampledTone
-                         ? static_cast<int>(std::floor(m_doc.m_dSampledMean + 0.5))
-                         : m_params.tone_base_i;
-    theRGBquad.SetToneCurve(base, m_params.tone_base_o, m_params.tone_gamma, m_params.tone_noise_h,
-                            m_params.tone_noise_l, m_params.tone_amp);
+    m_doc.SetToneCurve(m_params);
     theRGBquad.m_showOriginal = 0;
     m_doc.UpdateAllViews(nullptr, HINT_TONE_CONVERT);
 }
@@ -324,13 +319,13 @@ void CToneLogic::UpdateReferenceControls(const std::string& text, int allowed)
 void CToneLogic::SetDisplayFromFlags()
 {
     m_display = m_doc.m_bTrackImage ? 2 : theRGBquad.m_showOriginal ? 1 : 0;
+    m_invert = theRGBquad.m_inverted;
 }
 
 void CToneLogic::Load()
 {
     m_params.CopyToneValues(m_doc.m_params);
     WriteControls();
-    m_invert = theRGBquad.m_inverted;
     UpdateReferenceControls(m_doc.GetSamplingText(), m_doc.m_bSampledTone);
     const bool tracking = m_doc.m_bTrackImage != 0;
     for (int id : {IDC_TONE_ORIGINAL, IDC_TONE_CONVERTED, IDC_TONE_INVERT})

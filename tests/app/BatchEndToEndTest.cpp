@@ -28,6 +28,7 @@
 #include "image/Dib.h"
 #include "image/FFT.h"
 #include "image/RGBquad.h"
+#include "image/ui/ToneView.h"
 #include "imagepanes/ToneLogic.h"
 #include "imageview/FrameHooks.h"
 #include "imageview/FrameSamples.h"
@@ -212,6 +213,312 @@ TEST_F(BatchEndToEnd, MeasurementUsesTheMonoTypeOfItsSetUpForTheRunOnly)
     EXPECT_NE(got.find("<dens_0>[0]=200"), std::string::npos) << got;
     EXPECT_NE(got.find("<dens_1>[0]=201"), std::string::npos) << got;
     theRGBquad.m_monoMode = savedMonoType;
+}
+
+namespace {
+
+// The colour table's display and load switches and its tone curve, put back for the tests that
+// follow.
+struct ViewTreatmentGuard {
+    int showOriginal = theRGBquad.m_showOriginal;
+    int inverted = theRGBquad.m_inverted;
+    int mono = theRGBquad.m_rgbToMonoOnLoad;
+    int cin = theRGBquad.m_centreIn, cout = theRGBquad.m_centreOut;
+    int us = theRGBquad.m_upperSpan, ls = theRGBquad.m_lowerSpan;
+    double gamma = theRGBquad.m_gamma, gain = theRGBquad.m_gain;
+    ~ViewTreatmentGuard()
+    {
+        theRGBquad.m_showOriginal = showOriginal;
+        theRGBquad.m_inverted = inverted;
+        theRGBquad.m_rgbToMonoOnLoad = mono;
+        theRGBquad.SetToneCurve(cin, cout, gamma, us, ls, gain);
+    }
+};
+
+// How many pixels of a grey 8-bit image `raw` (24 x 16, as ImageMagick's "gray:" writes it)
+// differ from numpy's treatment of the step image 20 + 9 column + row: "original", "negated",
+// or the tone curve F of the parameters that follow (cin, cout, gamma, upper span, lower span,
+// gain), "tone", or its negation, "tone-negated".
+constexpr const char* kTreatmentCheck = R"(
+import sys, numpy as np
+raw, mode = sys.argv[1], sys.argv[2]
+cin, cout, g, us, ls, k = (float(a) for a in sys.argv[3:9])
+r = lambda x: np.floor(x + 0.5)
+F = np.zeros(256)
+hi_in, hi_out = min(cin + us, 255), min(cout + r(us * k), 255)
+lo_in, lo_out = max(cin - ls, 0), max(cout - r(ls * k), 0)
+F[int(cin)] = cout
+if cin < hi_in:
+    c = (hi_out - cout) * k / (hi_in - cin) ** g
+    for i in range(int(cin) + 1, int(hi_in)):
+        F[i] = max(cout, hi_out - r(c * (hi_in - i) ** g))
+    F[int(hi_in)] = hi_out
+if hi_in < 255:
+    c = (255 - hi_out) * k / (255 - hi_in) ** g
+    for i in range(int(hi_in) + 1, 256):
+        F[i] = min(255, hi_out + r(c * (i - hi_in) ** g))
+if lo_in < cin:
+    c = (cout - lo_out) * k / (cin - lo_in) ** g
+    for i in range(int(cin) - 1, int(lo_in), -1):
+        F[i] = min(cout, lo_out + r(c * (i - lo_in) ** g))
+    F[int(lo_in)] = lo_out
+if lo_in > 0:
+    c = lo_out * k / lo_in ** g
+    for i in range(int(lo_in) - 1, -1, -1):
+        F[i] = max(0, lo_out - r(c * (lo_in - i) ** g))
+rows, cols = np.mgrid[0:16, 0:24]
+v = 20 + 9 * cols + rows
+want = {'original': v, 'negated': 255 - v, 'tone': F[v], 'tone-negated': 255 - F[v]}[mode]
+got = np.fromfile(raw, dtype=np.uint8).reshape(16, 24)
+print(int(np.count_nonzero(got != want)))
+)";
+
+}  // namespace
+
+// The conversion offers the treatment the view shows, as the tone pane set it: 原画 with 反転
+// opens the dialog with 反転 on and 輝度変換 off, 変換画 with both on, RGB ⇒ モノクロ with
+// モノクロ化 on; the file written equals numpy's treatment of the input and what the view shows
+// of it (grey 60 shown as 195 is written as 195). What the dialog's OK stores is the view's
+// treatment from then on: the tone pane shows it after the run.
+TEST_F(BatchEndToEnd, TheConversionWritesWhatTheViewShowsAndTheTonePaneShowsItsChoice)
+{
+    REQUIRE_TOOL("convert");
+    REQUIRE_PYTHON_MODULE("numpy");
+    ViewTreatmentGuard guard;
+    ASSERT_TRUE(Start());
+    Frame().resize(1200, 900);
+    Frame().show();
+    Spin(20);
+    const fs::path in = dir / "steps";
+    const fs::path out = dir / "converted";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    {
+        CDib image(24, 16, 8);
+        image.SetColorTable(nullptr, 0);
+        image.m_pixelKind = 1;
+        image.m_colorFlag = 0;
+        image.CreateSection();
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 24; ++c)
+                image.RowPtr(r)[c] = static_cast<std::uint8_t>(20 + 9 * c + r);
+        ASSERT_EQ(image.WriteTiff(in / "g.tif", 1), 1);
+    }
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, in, 1));
+    auto* view = Frame().findChild<CCiliaView*>(QStringLiteral("ImageView"));
+    ASSERT_NE(view, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_PANE_TONE));
+    Spin(20);
+    const auto toneButton = [this](const char* kind, int id) {
+        return Frame().ToolPaneWidget()->findChild<QAbstractButton*>(
+            QStringLiteral("%1%2").arg(QString::fromUtf8(kind)).arg(id));
+    };
+    // On the indicator: a button is wider than its label.
+    const auto click = [](QAbstractButton* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        Spin(20);
+    };
+    ASSERT_TRUE(toneButton("radio", IDC_TONE_ORIGINAL)->isChecked());
+
+    struct Step {
+        const char* name;
+        std::vector<std::pair<const char*, int>> toneClicks;
+        bool brightness, invert, mono;  // offered by the dialog
+        std::vector<int> dialogClicks;
+        const char* written;                  // numpy's treatment of the input
+        bool converted, inverted, monoAfter;  // what the tone pane shows after the run
+    };
+    const Step steps[] = {
+        {"original-inverted",
+         {{"check", IDC_TONE_INVERT}},
+         false,
+         true,
+         false,
+         {},
+         "negated",
+         false,
+         true,
+         false},
+        {"converted-inverted",
+         {{"radio", IDC_TONE_CONVERTED}},
+         true,
+         true,
+         false,
+         {},
+         "tone-negated",
+         true,
+         true,
+         false},
+        {"mono-then-untreated",
+         {{"check", IDC_RGB_TO_MONO}},
+         true,
+         true,
+         true,
+         {1144, 1177, 1145},
+         "original",
+         false,
+         false,
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_NE(dynamic_cast<CToneView*>(Frame().ToolPaneWidget()), nullptr);
+        for (const auto& [kind, id] : step.toneClicks)
+            click(toneButton(kind, id));
+        const fs::path written = out / (std::string(step.name) + "_000.bmp");
+        bool offered[3] = {};
+        {
+            ModalScript script;
+            script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+                offered[0] = dlg.Check(1144)->isChecked();
+                offered[1] = dlg.Check(1177)->isChecked();
+                offered[2] = dlg.Check(1145)->isChecked();
+                Shot((std::string(step.name) + "-dialog").c_str());
+                for (int id : step.dialogClicks)
+                    QTest::mouseClick(dlg.Check(id), Qt::LeftButton, {},
+                                      QPoint(6, dlg.Check(id)->height() / 2));
+                TypePathAndReturn(dlg, written);
+            });
+            ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+                *list, QString::fromUtf8("画像ファイル切り出し"),
+                QString::fromUtf8("全選択＋切り出し")));
+            ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning() && script.Pending() == 0; }));
+        }
+        EXPECT_EQ(offered[0], step.brightness);
+        EXPECT_EQ(offered[1], step.invert);
+        EXPECT_EQ(offered[2], step.mono);
+        ASSERT_TRUE(fs::exists(written));
+
+        // The file against numpy, read by ImageMagick.
+        const fs::path raw = out / "written.gray";
+        ASSERT_EQ(testsupport::RunTool(
+                      {"convert", written.string(), "-depth", "8", "gray:" + raw.string()})
+                      .exitCode,
+                  0);
+        const CParamRecord& p = Doc().m_params;
+        const auto check = testsupport::RunPython(
+            kTreatmentCheck, {raw.string(), step.written, std::to_string(p.tone_base_i),
+                              std::to_string(p.tone_base_o), platform::FormatField(p.tone_gamma),
+                              std::to_string(p.tone_noise_h), std::to_string(p.tone_noise_l),
+                              platform::FormatField(p.tone_amp)});
+        EXPECT_EQ(check.out, "0\n") << check.err;
+
+        // What the view shows of the input now: イメージ > 読み込み.
+        {
+            ModalScript script;
+            script.Then<CFileDialogEx>(
+                [&](CFileDialogEx& d) { TypePathAndReturn(d, in / "g.tif"); });
+            ASSERT_NO_FATAL_FAILURE(Trigger(ID_IMAGE_READ));
+        }
+        Spin(20);
+        const CDib* shown = view->Cilia().GetDisplayedImage();
+        ASSERT_NE(shown, nullptr);
+        CDib file;
+        ASSERT_EQ(file.ReadBmpFile(written), 1);
+        ASSERT_EQ(shown->GetWidth(), 24);
+        ASSERT_EQ(shown->GetBitCount(), 8);
+        ASSERT_EQ(file.GetBitCount(), 8);
+        EXPECT_EQ(int(file.RowPtr(4)[4]), int(shown->RowPtr(4)[4]));  // grey 60
+        int differ = 0;
+        for (int r = 0; r < 16; ++r)
+            differ += std::memcmp(file.RowPtr(r), shown->RowPtr(r), 24) != 0;
+        EXPECT_EQ(differ, 0);
+        if (std::string(step.written) == "negated")
+            EXPECT_EQ(int(file.RowPtr(4)[4]), 195);
+
+        // The tone pane shows what the dialog stored.
+        ASSERT_NE(dynamic_cast<CToneView*>(Frame().ToolPaneWidget()), nullptr);
+        EXPECT_EQ(toneButton("radio", IDC_TONE_CONVERTED)->isChecked(), step.converted);
+        EXPECT_EQ(toneButton("radio", IDC_TONE_ORIGINAL)->isChecked(), !step.converted);
+        EXPECT_EQ(toneButton("check", IDC_TONE_INVERT)->isChecked(), step.inverted);
+        EXPECT_EQ(toneButton("check", IDC_RGB_TO_MONO)->isChecked(), step.monoAfter);
+        Shot(step.name);
+    }
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+}
+
+// A batch conversion and a batch measurement of an h264 .mp4 (with B-frames) and an ffv1 .mkv,
+// chosen from the input list's menu: every frame is positioned, read by the view's sequence step
+// and written (or measured) with its own level, without a word.
+TEST_F(BatchEndToEnd, ConversionAndMeasurementOfCompressedMoviesTakeEveryFrame)
+{
+    REQUIRE_TOOL("ffmpeg");
+    ASSERT_TRUE(Start());
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CDot>(10.0, 12.0, 0, 1), 0, 0));
+    struct Movie {
+        const char* name;
+        const char* pattern;
+        std::vector<int> levels;
+        std::vector<std::string> codec;
+    };
+    const Movie movies[] = {
+        {"a.mp4",
+         "*.mp4",
+         {180, 185, 190, 195},
+         {"-c:v", "libx264", "-qp", "0", "-bf", "2", "-g", "3", "-pix_fmt", "yuv420p"}},
+        {"b.mkv", "*.mkv", {165, 170, 175}, {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}},
+    };
+    for (const Movie& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        const fs::path in = dir / (std::string(movie.name) + "-in");
+        const fs::path out = dir / (std::string(movie.name) + "-out");
+        fs::create_directories(in);
+        fs::create_directories(out);
+        const std::vector<int> truth =
+            testsupport::MakeGreyMovie(in / movie.name, movie.levels, movie.codec);
+        ASSERT_EQ(truth.size(), movie.levels.size());
+        ASSERT_TRUE(ListInputs(*list, in, 1, movie.pattern));
+        const std::string title = fs::path(movie.name).stem().string();
+
+        // 画像ファイル切り出し: one BMP per frame.
+        {
+            ModalScript script;
+            script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+                EXPECT_EQ(dlg.Edit(1248)->text().toInt(), static_cast<int>(truth.size()));
+                TypePathAndReturn(dlg, out / (title + "_000.bmp"));
+            });
+            ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+                *list, QString::fromUtf8("画像ファイル切り出し"),
+                QString::fromUtf8("全選択＋切り出し")));
+            ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning() && script.Pending() == 0; }));
+        }
+        for (std::size_t k = 0; k < truth.size(); ++k) {
+            const fs::path frame = out / platform::Format("%s_%03d.bmp", title.c_str(), int(k));
+            CDib written;
+            ASSERT_EQ(written.ReadBmpFile(frame), 1) << frame;
+            const std::uint8_t* pixel =
+                written.RowPtr(12) + static_cast<std::size_t>(10 * written.PixelBytes());
+            for (int channel = 0; channel < written.PixelBytes(); ++channel)
+                EXPECT_NEAR(pixel[channel], truth[k], 1) << frame << " " << channel;
+        }
+
+        // 画像ファイル計測: the mean level of the dot on every frame.
+        {
+            ModalScript script;
+            script.Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) { dlg.accept(); })
+                .Then<CFileOutput>(
+                    [&](CFileOutput& dlg) { TypePathAndReturn(dlg, out / (title + "_1.dat")); });
+            ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+                *list, QString::fromUtf8("画像ファイル計測"), QString::fromUtf8("全選択＋計測")));
+            ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning() && script.Pending() == 0; }));
+        }
+        const std::string result = testsupport::ReadFile(out / (title + "_1.dat"));
+        for (std::size_t k = 0; k < truth.size(); ++k) {
+            const std::string key = platform::Format("<dens_%d>[0]=", int(k));
+            const std::size_t at = result.find(key);
+            ASSERT_NE(at, std::string::npos) << key << result;
+            EXPECT_NEAR(std::stod(result.substr(at + key.size())), truth[k], 1) << key;
+        }
+    }
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
 }
 
 TEST_F(BatchEndToEnd, FftFromTheInputListsMenuEqualsTheSingleFrameSpectrum)

@@ -176,7 +176,7 @@ TEST(BatchConversion, EveryOutputKindOpensInTheOutsideTools)
     const auto before = Snapshot(in.Path());
     const std::string inDir = in.Path().string() + "/";
     const std::string outDir = out.Path().string() + "/";
-    theConversionOptions.Monochrome = 1;
+    theRGBquad.m_rgbToMonoOnLoad = 1;
 
     struct Kind {
         const char* ext;
@@ -262,7 +262,7 @@ TEST(BatchConversion, ProcessingOptionsReachThePixels)
     OptionsGuard options;
     TempDir in, out;
     const std::vector<std::string> names = MakeInputs(in.Path(), ".tif", 2, "Grayscale");
-    theConversionOptions.Invert = 1;
+    theRGBquad.m_inverted = 1;
     {
         ViewedDocument viewed;
         CBatchRunner runner;
@@ -283,8 +283,8 @@ TEST(BatchConversion, ProcessingOptionsReachThePixels)
         EXPECT_EQ(cmp.err, "0") << i;
     }
     // A steep tone curve: the output is the display table applied to the input.
-    theConversionOptions.Invert = 0;
-    theConversionOptions.NoBrightness = 0;
+    theRGBquad.m_inverted = 0;
+    theRGBquad.m_showOriginal = 0;
     const int saved[5] = {theRGBquad.m_centreIn, theRGBquad.m_centreOut, theRGBquad.m_upperSpan,
                           theRGBquad.m_lowerSpan, 0};
     const double savedGamma = theRGBquad.m_gamma, savedGain = theRGBquad.m_gain;
@@ -301,9 +301,9 @@ TEST(BatchConversion, ProcessingOptionsReachThePixels)
     CDib input, output;
     ASSERT_EQ(input.ReadTiff((in.Path() / names[0]).string()), 1);
     ASSERT_EQ(output.ReadBmpFile((out.Path() / "tone0.bmp").string()), 1);
-    // The table as the run had it (the run gives the colour table its switches back).
-    theRGBquad.m_showOriginal = 0;
-    theRGBquad.m_inverted = 0;
+    // The run leaves the colour table's switches as it found them.
+    EXPECT_EQ(theRGBquad.m_showOriginal, 0);
+    EXPECT_EQ(theRGBquad.m_inverted, 0);
     const ByteTable& table = theRGBquad.DisplayTable();
     ASSERT_EQ(output.GetWidth(), input.GetWidth());
     int differ = 0;

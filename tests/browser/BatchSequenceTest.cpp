@@ -211,22 +211,20 @@ TEST_F(SequenceBatch, AnUnreadableInputEndsTheRunAndKeepsTheStackWrittenSoFar)
     EXPECT_EQ(Snapshot(), before);
 }
 
-// The conversion options reach the loader and the tone conversion through the colour table only
-// for the time of the run: afterwards the image view and the tone pane show what they showed.
-TEST_F(SequenceBatch, TheColourTableSwitchesComeBackWhenTheRunEndsOrFails)
+// A run takes brightness conversion, inversion and monochrome conversion from the colour
+// table's switches as the view shows them, and leaves them so whether it ends or fails: the
+// tone pane and the image view show afterwards what the conversion dialog stored.
+TEST_F(SequenceBatch, TheRunKeepsTheColourTableSwitchesItWasGiven)
 {
     std::vector<std::string> names = Frames({10, 20});
     testsupport::WriteFile(in / "broken.tif", "II*\0garbage");
     const fs::path out = dir.Path() / "out";
     fs::create_directories(out);
-    theConversionOptions.Invert = 1;
-    theConversionOptions.NoBrightness = 0;
-    theConversionOptions.Monochrome = 1;
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails);
         theRGBquad.m_showOriginal = 1;
-        theRGBquad.m_inverted = 0;
-        theRGBquad.m_rgbToMonoOnLoad = 0;
+        theRGBquad.m_inverted = 1;
+        theRGBquad.m_rgbToMonoOnLoad = 1;
         std::vector<std::string> run = names;
         if (fails)
             run.insert(run.begin() + 1, "broken.tif");
@@ -244,13 +242,17 @@ TEST_F(SequenceBatch, TheColourTableSwitchesComeBackWhenTheRunEndsOrFails)
                                out.string() + "/", fails ? "b" : "a", "", ".bmp", 0, 0, 0);
         runner.RunToEnd();
         EXPECT_FALSE(runner.Running());
-        EXPECT_EQ(during[0], 0);
+        EXPECT_EQ(during[0], 1);
         EXPECT_EQ(during[1], 1);
         EXPECT_EQ(during[2], 1);
         EXPECT_EQ(theRGBquad.m_showOriginal, 1);
-        EXPECT_EQ(theRGBquad.m_inverted, 0);
-        EXPECT_EQ(theRGBquad.m_rgbToMonoOnLoad, 0);
+        EXPECT_EQ(theRGBquad.m_inverted, 1);
+        EXPECT_EQ(theRGBquad.m_rgbToMonoOnLoad, 1);
     }
+    // The first frame written inverted: 10 became 245.
+    CDib written;
+    ASSERT_EQ(written.ReadBmpFile((out / "a0.bmp").string()), 1);
+    EXPECT_EQ(written.RowPtr(3)[4], 245);
     EXPECT_TRUE(fs::exists(out / "a1.bmp"));
     EXPECT_FALSE(fs::exists(out / "b2.bmp"));
 }
@@ -270,7 +272,7 @@ TEST_F(SequenceBatch, ColourFramesAreMeasuredThroughTheMonoType)
     ASSERT_EQ(image->WriteTiff(in / "colour.tif", 1), 1);
     ASSERT_TRUE(doc.RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0));
     const int savedMonoType = theRGBquad.m_monoMode;
-    theConversionOptions.Monochrome = 1;
+    theRGBquad.m_rgbToMonoOnLoad = 1;
     struct Case {
         int monoType;
         double level;

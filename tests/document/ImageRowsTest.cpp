@@ -39,6 +39,23 @@ public:
         }
         return name;
     }
+    // The same 32 x 24 test picture coded with `codec` (ffmpeg's encoder options).
+    std::string Encoded(const std::string& name, int frames, const std::vector<std::string>& codec)
+    {
+        const fs::path path = Dir() / name;
+        if (!fs::exists(path)) {
+            std::vector<std::string> args = {"ffmpeg",    "-v",
+                                             "error",     "-y",
+                                             "-f",        "lavfi",
+                                             "-i",        "testsrc=size=32x24:rate=25",
+                                             "-frames:v", std::to_string(frames)};
+            args.insert(args.end(), codec.begin(), codec.end());
+            args.push_back(path.string());
+            auto r = RunTool(args);
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+        }
+        return name;
+    }
     // A grey TIFF page of 4 x 3 pixels of one value, uncompressed.
     std::string Page(int value)
     {
@@ -308,6 +325,46 @@ TEST_F(ImageRowsTest, BrokenDirectoryChainsAreWalkedOnce)
     EXPECT_EQ(ui.messages[0].caption, "error!");
 }
 
+// The movie's current frame is read as often as it is asked for, in every container, until the
+// movie is moved to another frame: a frame run measures a frame and then shows it, and the view
+// reloads it when the subtraction or the figures change.
+TEST_F(ImageRowsTest, TheCurrentMovieFrameReadsAsOftenAsItIsAskedFor)
+{
+    const std::vector<std::string> movies = {
+        media.Encoded("h264.mp4", 12,
+                      {"-c:v", "libx264", "-bf", "2", "-g", "5", "-pix_fmt", "yuv420p"}),
+        media.Encoded("ffv1.mkv", 12, {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}),
+        media.Movie("twelve.avi", 12)};
+    const auto pixels = [](const CDib& image) {
+        return std::string(reinterpret_cast<const char*>(image.GetBits()), image.GetImageBytes());
+    };
+    for (const std::string& name : movies) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(doc.OpenMovieReader((media.Dir() / name).string()), 12);
+        // Frame 0 as the movie opens, then frame 4 once sought.
+        CDib first, again;
+        ASSERT_TRUE(doc.ReadMovieFrame(first));
+        ASSERT_TRUE(doc.ReadMovieFrame(again));
+        EXPECT_EQ(pixels(again), pixels(first));
+        ASSERT_EQ(doc.SeekSourceFrame(4), 1);
+        CDib fourth;
+        ASSERT_TRUE(doc.ReadMovieFrame(fourth));
+        EXPECT_NE(pixels(fourth), pixels(first));
+        for (int read = 0; read < 3; ++read) {
+            ASSERT_TRUE(doc.ReadMovieFrame(again)) << read;
+            EXPECT_EQ(pixels(again), pixels(fourth)) << read;
+        }
+        // Sought back, the movie gives frame 0 again, as often.
+        ASSERT_EQ(doc.SeekSourceFrame(0), 1);
+        for (int read = 0; read < 2; ++read) {
+            ASSERT_TRUE(doc.ReadMovieFrame(again)) << read;
+            EXPECT_EQ(pixels(again), pixels(first)) << read;
+        }
+        doc.CloseMovieReader();
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(ImageRowsTest, SourcePrecedenceAndClosing)
 {
     const std::string movie = (media.Dir() / media.Movie("ten.avi", 10)).string();
@@ -320,7 +377,7 @@ TEST_F(ImageRowsTest, SourcePrecedenceAndClosing)
     EXPECT_EQ(doc.SeekSourceFrame(15), 1);
     EXPECT_EQ(doc.m_nAviCurrent, 15);
     EXPECT_EQ(doc.m_llMovieCurrent, 0);
-    EXPECT_EQ(doc.m_bMovieSought, 0);
+    EXPECT_EQ(doc.m_pMovieReader->GetCurrentFrame(), 0);
     CDib frame;
     EXPECT_TRUE(doc.ReadAviFrame(frame));
     EXPECT_EQ(frame.GetWidth(), 32);

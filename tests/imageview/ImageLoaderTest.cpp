@@ -201,7 +201,6 @@ TEST_F(LoaderFixture, MovieFramesShowTheDecodedPixels)
         // A frame that cannot be had: a message, and the frame shown stays.
         const CDib* shown = view.GetDisplayedImage();
         doc.m_llMovieCurrent = 1000;
-        doc.m_bMovieSought = 0;
         ui.messages.clear();
         EXPECT_EQ(view.LoadImage(nullptr, 0), 0);
         EXPECT_EQ(view.GetDisplayedImage(), shown);

@@ -273,4 +273,31 @@ bool WriteBlankBmp(const std::filesystem::path& path, int width, int height)
     return std::fclose(f) == 0 && ok;
 }
 
+std::vector<int> MakeGreyMovie(const std::filesystem::path& path, const std::vector<int>& levels,
+                               const std::vector<std::string>& codec)
+{
+    constexpr std::size_t kFrameBytes = 64 * 48;
+    const std::filesystem::path raw = path.string() + ".raw";
+    std::string bytes;
+    for (int level : levels)
+        bytes.append(kFrameBytes, static_cast<char>(level));
+    WriteFile(raw, bytes);
+    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt",
+                                     "gray",   "-s", "64x48", "-r", "25", "-i",       raw.string()};
+    args.insert(args.end(), codec.begin(), codec.end());
+    args.push_back(path.string());
+    const ToolResult made = RunTool(args);
+    std::filesystem::remove(raw);
+    if (made.exitCode != 0)
+        return {};
+    const ToolResult decoded = RunTool(
+        {"ffmpeg", "-v", "error", "-i", path.string(), "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    std::vector<int> truth;
+    if (decoded.exitCode != 0)
+        return truth;
+    for (std::size_t at = 12 * 64 + 10; at < decoded.out.size(); at += kFrameBytes)
+        truth.push_back(static_cast<unsigned char>(decoded.out[at]));
+    return truth;
+}
+
 }  // namespace testsupport

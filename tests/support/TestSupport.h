@@ -83,6 +83,11 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 // Writes a black 24-bit BMP of the given size; false when it cannot be written.
 bool WriteBlankBmp(const std::filesystem::path& path, int width = 64, int height = 48);
+// A grey 64 x 48 movie of one level per frame, coded by ffmpeg with `codec` (its encoder
+// options). Returns each frame's level at pixel (row 12, column 10) as ffmpeg decodes it; empty
+// when the movie could not be made.
+std::vector<int> MakeGreyMovie(const std::filesystem::path& path, const std::vector<int>& levels,
+                               const std::vector<std::string>& codec);
 
 }  // namespace testsupport
 

@@ -371,6 +371,7 @@ void CFileDialogConv::showEvent(QShowEvent* event)
     // Every opening offers "すべて上書き"; OK takes the choice made this time.
     m_exist->button(0)->setChecked(true);
     ShowValues();
+    m_s.EnableByTrail();
     UpdateEnabling();
 }
 
@@ -501,8 +502,8 @@ void CFileDialogConv::UpdateEnabling()
     const ConvEnabling e = m_s.UpdateEnabling();
     m_s.ApplyEnablingToGlobals(e);
     Control(1208)->setEnabled(e.division);
-    Control(1209)->setEnabled(e.divisionOptions);
-    Control(1442)->setEnabled(e.divisionOptions);
+    Control(1209)->setEnabled(e.outputEachDivision);
+    Control(1442)->setEnabled(e.framesPerDivision);
     Control(1113)->setEnabled(e.boxCutOut);
     Control(1297)->setEnabled(e.background);
     Control(1510)->setEnabled(e.loadArrangement);
@@ -552,6 +553,8 @@ void CFileDialogConv::OnCheck(int id)
         default:
             break;
     }
+    if (id == 1145 || id == 1206 || id == 1207 || id == 1256 || id == 1297)
+        m_s.EnableByTrail();
     UpdateEnabling();
 }
 

@@ -16,7 +16,6 @@
 #include "calc/CalcV.h"
 #include "document/ZorvelDoc.h"
 #include "graph/FftDialogRules.h"
-#include "image/MovieReader.h"
 #include "image/ProcessSettings.h"
 #include "image/RGBquad.h"
 #include "platform/Ui.h"
@@ -37,41 +36,6 @@ std::string Folder(const QString& folder)
         text += '/';
     return text;
 }
-
-// The document's open image sources, closed for a run and reopened after it; the movie with
-// the frame rate it had (a run may open other movies that set their own), without asking.
-struct SavedSources {
-    std::string movie, avi, stack;
-    double rate = 0.0;
-    void Close(CZorvelDoc& doc)
-    {
-        rate = MovieFrameRate;
-        movie = doc.CloseMovieReader();
-        avi = doc.CloseAviSource();
-        stack = doc.CloseStackFile();
-    }
-    void Reopen(CZorvelDoc& doc) const
-    {
-        doc.CloseStackFile();
-        doc.CloseAviSource();
-        doc.CloseMovieReader();
-        if (!movie.empty()) {
-            const int ask = AskMovieFrameRate;
-            if (rate > 0) {
-                AskMovieFrameRate = 0;
-                MovieFrameRate = rate;
-                MovieFrameDuration = 1e7 / rate;
-            }
-            doc.OpenMovieReader(movie);
-            AskMovieFrameRate = ask;
-        }
-        if (!avi.empty())
-            doc.OpenAviSource(avi);
-        // A stack that does not open again is reported by the document.
-        if (!stack.empty())
-            doc.OpenStackFile(stack, 1);
-    }
-};
 
 // Whether "*" + the items' one extension is one of the document's input patterns.
 bool KnownImagePattern(const CZorvelDoc& doc, const std::vector<const CFileItem*>& items)
@@ -111,12 +75,11 @@ void CFinpView::OnConvert()
     m_nSelected = static_cast<int>(names.size());
     if (names.empty())
         return;
-    auto sources = std::make_shared<SavedSources>();
-    sources->Close(m_doc);
+    const CImageSourcePaths sources = m_doc.CloseImageSources();
     theConversionOptions.DrawShownFigures = 0;
     ConvertFiles(std::move(names), [this, sources] {
         theConversionOptions.DrawShownFigures = 0;
-        sources->Reopen(m_doc);
+        m_doc.ReopenImageSources(sources);
         if (theConversionOptions.Trimming)
             m_doc.UpdateAllViews(nullptr, HINT_DROP_TRACK_IMAGE);
     });
@@ -185,9 +148,8 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
                         &AppState().m_histories.Get(CFolderHistories::Out));
     dlg.SetSourcePath(QString::fromStdString(inputPath));
     CConvSettings& s = dlg.m_s;
-    s.m_bBrightness = theConversionOptions.NoBrightness ? 0 : 1;
-    s.m_bInvert = theConversionOptions.Invert;
-    s.m_bMonochrome = theConversionOptions.Monochrome;
+    // The treatment the view shows is offered; OK stores the one chosen for the view too.
+    s.PresetTreatmentFromView();
     s.PresetRange(count, m_nFramesPerDivision);
     s.m_bBrightTrail = m_nTrailKind == 1;
     s.m_bDarkTrail = m_nTrailKind == -1;
@@ -212,11 +174,9 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     m_nFramesPerDivision = s.m_nFramesPerDivision;
     m_bDivision = s.m_bDivision;
     m_bOutputEachDivision = s.m_bOutputEachDivision;
-    theConversionOptions.NoBrightness = s.m_bBrightness ? 0 : 1;
+    s.StoreTreatmentInView();
     if (s.m_bBrightness)
-        SetConversionToneCurve(m_doc);
-    theConversionOptions.Invert = s.m_bInvert;
-    theConversionOptions.Monochrome = std::clamp(s.m_bMonochrome, 0, 1);
+        m_doc.SetToneCurve(m_doc.GetParamRecord());
     theConversionOptions.Trimming = s.m_bTrimming;
     theConversionOptions.ExistPolicy = s.m_nExistPolicy;
     theConversionOptions.BoxCutOut = s.m_bBoxCutOut;
@@ -347,6 +307,11 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
         m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
         m_doc.UpdateAllViews(nullptr, HINT_TONE_PANE_LOAD);
         m_doc.UpdateAllViews(nullptr, HINT_PROCESS_PANE_LOAD);
+        // The view shows its image with the treatment stored, whichever pane is up.
+        if (!m_doc.m_bTrackImage)
+            m_doc.UpdateAllViews(nullptr, theRGBquad.m_showOriginal && !theRGBquad.m_inverted
+                                              ? HINT_TONE_PREVIEW
+                                              : HINT_TONE_CONVERT);
         theProcessSettings.SubtractBackground = savedSubtraction;
         finish();
     });
@@ -414,9 +379,9 @@ void CFinpView::CalculateFiles(int kind)
     // The pane's own-folder switch holds for the batch only.
     const int ownFolder = pane->m_nFrameRunFlag;
     m_runner->m_bWithFrames = SetUpRunSettings(kind, items, *pane) ? 1 : 0;
-    auto sources = std::make_shared<SavedSources>();
+    CImageSourcePaths sources;
     if (m_runner->m_bWithFrames)
-        sources->Close(m_doc);
+        sources = m_doc.CloseImageSources();
     m_calcLink = std::make_unique<CBatchCalcDocLink>(m_doc);
     m_runner->m_pCalcDoc = m_calcLink.get();
     StartRun([this, pane, keyList, sources, inputDir, outDir, ext, options, ownFolder] {
@@ -424,7 +389,7 @@ void CFinpView::CalculateFiles(int kind)
         pane->m_nFrameRunFlag = ownFolder;
         options.Restore(*pane);
         m_doc.m_strInputDir = inputDir;
-        sources->Reopen(m_doc);
+        m_doc.ReopenImageSources(sources);
         m_doc.m_strOutputDir = outDir;
         const TextPair folder{outDir, "*." + ext};
         m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
@@ -442,9 +407,8 @@ void CFinpView::RunBatchOnSelection(int mode)
     std::vector<std::string> names = GetSelectedFileNames();
     if (names.empty())
         return;
-    auto sources = std::make_shared<SavedSources>();
-    sources->Close(m_doc);
-    auto after = [this, sources] { sources->Reopen(m_doc); };
+    const CImageSourcePaths sources = m_doc.CloseImageSources();
+    auto after = [this, sources] { m_doc.ReopenImageSources(sources); };
     if (mode == 1) {
         theConversionOptions.DrawShownFigures = 0;
         ConvertFiles(std::move(names), [after] {
@@ -487,9 +451,9 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     if (mode == 2 && g_bFftMoveRegion && (setup.figure == 6 || setup.figure == 7))
         BuildBoxTrack(m_doc, m_fileStep->m_track);
     IBatchSequenceStep* step = m_fileStep.get();
-    auto restore = [previousKind, finish, mono = theConversionOptions.Monochrome, savedMonoType,
+    auto restore = [previousKind, finish, mono = theRGBquad.m_rgbToMonoOnLoad, savedMonoType,
                     savedWidth] {
-        theConversionOptions.Monochrome = std::clamp(mono, 0, 1);
+        theRGBquad.m_rgbToMonoOnLoad = std::clamp(mono, 0, 1);
         theRGBquad.m_monoMode = savedMonoType;
         theRGBquad.m_widthResampling = savedWidth;
         if (theBatchLinks.switchToolPane)
@@ -498,7 +462,7 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     };
     if (!pane || !step)
         return restore();
-    theConversionOptions.Monochrome = 1;
+    theRGBquad.m_rgbToMonoOnLoad = 1;
     theRGBquad.m_monoMode = setup.monoType;
     const bool matrix = setup.matrix3D != 0;
     CFileOutput out(0, QStringLiteral("dat"),

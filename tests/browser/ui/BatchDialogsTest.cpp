@@ -210,10 +210,10 @@ TEST(FileDialogConv, ClicksKeepTheOtherChoices)
     dlg.Check(1567)->click();
     radio(1571)->click();
     dlg.Check(1578)->click();
-    // The division's options only while 齣区切 is on.
+    // The division's options come with the trail, then follow 齣区切.
     ASSERT_TRUE(dlg.Control(1208)->isEnabled());
-    EXPECT_FALSE(dlg.Control(1209)->isEnabled());
-    EXPECT_FALSE(dlg.Control(1442)->isEnabled());
+    EXPECT_TRUE(dlg.Control(1209)->isEnabled());
+    EXPECT_TRUE(dlg.Control(1442)->isEnabled());
     dlg.Check(1208)->click();
     EXPECT_TRUE(dlg.Control(1209)->isEnabled());
     EXPECT_TRUE(dlg.Control(1442)->isEnabled());
@@ -278,6 +278,63 @@ TEST(FileDialogConv, ClicksKeepTheOtherChoices)
     EXPECT_EQ(theProcessSettings.MarkStartColor, 2);
     EXPECT_EQ(theProcessSettings.MarkEndColor, 1);
     EXPECT_EQ(theConversionOptions.DrawShownFigures, 1);
+    theProcessSettings = saved;
+    theConversionOptions = savedOptions;
+}
+
+// 齣区切 (1208), 区切毎に出力 (1209) and the frames of a division (1442), clicked as a user clicks:
+// the trail rule (at the opening and after モノクロ化, 明るい物体, 暗い物体) enables all three
+// exactly while a trail is chosen, 齣区切 then takes its two options along, and the field-1
+// replacement switches them off and, unticked, gives 齣区切 and 区切毎に出力 back.
+TEST(FileDialogConv, TheDivisionControlsFollowTheTrailAndTheirOwnChecks)
+{
+    UiGuard guard;
+    const CProcessSettings saved = theProcessSettings;
+    const CConversionOptions savedOptions = theConversionOptions;
+    struct Case {
+        const char* name;
+        int keptTrail;  // the trail the dialog is preset with: 1 bright, -1 dark
+        std::vector<int> clicks;
+        bool division, each, frames;  // 1208, 1209, 1442 enabled
+    };
+    const Case cases[] = {
+        {"opened without a trail", 0, {}, false, false, false},
+        {"opened with a kept trail", 1, {}, true, true, true},
+        {"opened with a kept dark trail", -1, {}, true, true, true},
+        {"bright ticked", 0, {1206}, true, true, true},
+        {"bright, division on", 0, {1206, 1208}, true, true, true},
+        {"bright, division on and off", 0, {1206, 1208, 1208}, true, false, false},
+        {"division off, then dark", 0, {1206, 1208, 1208, 1207}, true, true, true},
+        {"division off, then monochrome", 1, {1208, 1208, 1145}, true, true, true},
+        {"dark ticked and unticked", 0, {1207, 1207}, false, false, false},
+        {"kept trail unticked", 1, {1206}, false, false, false},
+        {"field 1 replaced", 1, {1227}, false, false, false},
+        {"field 1 replaced and back", 1, {1227, 1227}, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theProcessSettings.SubtractBackground = 0;
+        CFileDialogConv dlg(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
+        dlg.m_s.m_bMonochrome = 1;
+        dlg.m_s.PresetRange(20, 0);
+        dlg.m_s.m_bBrightTrail = c.keptTrail == 1;
+        dlg.m_s.m_bDarkTrail = c.keptTrail == -1;
+        dlg.show();
+        dlg.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        for (int id : c.clicks) {
+            QCheckBox* box = dlg.Check(id);
+            ASSERT_TRUE(box->isEnabled()) << id;
+            // On the indicator: a check box is wider than its label.
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        EXPECT_EQ(dlg.Control(1208)->isEnabled(), c.division);
+        EXPECT_EQ(dlg.Control(1209)->isEnabled(), c.each);
+        EXPECT_EQ(dlg.Control(1442)->isEnabled(), c.frames);
+        dlg.hide();
+    }
+    for (const auto& m : guard.ui.messages)
+        ADD_FAILURE() << m.text;
     theProcessSettings = saved;
     theConversionOptions = savedOptions;
 }
@@ -742,7 +799,7 @@ TEST(FinpBatch, ConversionTakesItsPresetsAndToneFromTheDocument)
     }
     EXPECT_GT(differs, 8);  // the curve does change the image
     thePatternSettings = savedPattern;
-    theConversionOptions.NoBrightness = 1;
+    theRGBquad.m_showOriginal = 1;
     view.SetHost(nullptr);
 }
 

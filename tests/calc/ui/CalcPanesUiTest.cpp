@@ -10,6 +10,8 @@
 #include "calc/ParamFields.h"
 #include "calc/ui/CalcView.h"
 #include "calc/ui/CalcViewD.h"
+#include "calc/ui/CalcViewM.h"
+#include "calc/SwimPane.h"
 #include "calc/ui/LengthDialog.h"
 #include "calc/ui/ListProgressDialog.h"
 #include "calc/ui/QtCalcPrompts.h"
@@ -33,6 +35,7 @@
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
+#include "widgets/ui/BrightFigureDialog.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/ResultFileDialog.h"
 
@@ -57,6 +60,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -650,6 +654,142 @@ TEST_F(PaneWindowTest, FigureBrightnessRunIsWatchedAndAbortedThroughItsDialog)
     EXPECT_EQ(doc.m_bFrameRunFlag, 0);
     EXPECT_EQ(AppState().m_bFrameRunGoing, 0);
     EXPECT_TRUE(Control<QPushButton>(&pane, 1033)->isEnabled());
+}
+
+namespace {
+
+// The measured values of a result file: every value of its "flagellum" and "I_..." columns.
+std::vector<double> MeasuredValues(const fs::path& path)
+{
+    std::vector<double> values;
+    std::vector<bool> measured;
+    std::string text = testsupport::ReadFile(path), line;
+    std::istringstream lines(text);
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');)
+            fields.push_back(cell);
+        if (measured.empty()) {
+            for (const std::string& f : fields)
+                measured.push_back(f == "flagellum" || f.rfind("I_", 0) == 0);
+            if (std::find(measured.begin(), measured.end(), true) == measured.end())
+                measured.clear();
+            continue;
+        }
+        for (std::size_t i = 0; i < fields.size() && i < measured.size(); ++i)
+            if (measured[i] && !fields[i].empty())
+                values.push_back(std::stod(fields[i]));
+    }
+    return values;
+}
+
+}  // namespace
+
+// A brightness run of each calculation pane over rows of an h264 .mp4 (with B-frames) and an
+// ffv1 .mkv: every frame is measured by the view's sequence step and then shown, and the run
+// writes the frames' levels without a word between the rows.
+TEST_F(PaneWindowTest, BrightnessRunsOverCompressedMoviesShowEveryFrameWithoutABox)
+{
+    REQUIRE_TOOL("ffmpeg");
+    testsupport::TempDir dir;
+    const std::vector<int> mp4 = testsupport::MakeGreyMovie(
+        dir / "a.mp4", {180, 185, 190, 195},
+        {"-c:v", "libx264", "-qp", "0", "-bf", "2", "-g", "3", "-pix_fmt", "yuv420p"});
+    const std::vector<int> mkv = testsupport::MakeGreyMovie(
+        dir / "b.mkv", {165, 170, 175}, {"-c:v", "ffv1", "-pix_fmt", "yuv420p"});
+    ASSERT_EQ(mp4.size(), 4u);
+    ASSERT_EQ(mkv.size(), 3u);
+    std::vector<double> truth(mp4.begin(), mp4.end());
+    truth.insert(truth.end(), mkv.begin(), mkv.end());
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        ASSERT_NEAR(truth[i], i < 4 ? 180 + 5 * i : 165 + 5 * (i - 4), 1) << i;
+    std::sort(truth.begin(), truth.end());
+    doc.m_strInputDir = dir.Path().string() + "/";
+    doc.m_strPointName = "movies.zvh";
+
+    enum Pane { Bending, Figures, Swimming };
+    for (const Pane kind : {Bending, Figures, Swimming}) {
+        SCOPED_TRACE(kind);
+        doc.m_rowList.clear();
+        // A row per frame, numbered by its frame; the measured points on pixel (12, 10).
+        for (const auto& [name, frames] : {std::pair{"a.mp4", 4}, std::pair{"b.mkv", 3}}) {
+            for (int k = 0; k < frames; ++k) {
+                auto row = std::make_unique<CRowRecord>(kRowKindImage, name, k, "");
+                if (kind == Bending)  // more points than the curvature's span needs
+                    for (int i = 0; i < 30; ++i)
+                        row->m_chainPoints.push_back(Vec2(12000, 4000 + 1000 * i));
+                if (kind == Figures)
+                    row->m_dots = {Vec2(12000, 10000)};
+                doc.m_rowList.push_back(std::move(row));
+            }
+            if (kind == Swimming) {
+                // A cell that stays on the pixel over the movie's frames.
+                auto cell = std::make_unique<CRowRecord>(
+                    kRowKindImage, "*Cell_" + std::to_string(frames), frames, "");
+                cell->m_chainPoints.assign(static_cast<std::size_t>(frames), Vec2(12000, 10000));
+                cell->m_nChainTip = frames;
+                cell->m_strItemText2 = std::string(name) + "<0>";
+                cell->m_strItemText1 = std::string(name) + "<" + std::to_string(frames - 1) + ">";
+                doc.m_rowList.push_back(std::move(cell));
+            }
+        }
+        // The swimming pane measures its cells, the others the frames' rows.
+        struct Rows : CDocObserver {
+            Rows(CZorvelDoc& d, bool cells) : doc(d), cells(cells) { d.AddObserver(this); }
+            ~Rows() override { doc.RemoveObserver(this); }
+            void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+            {
+                if (hint != HINT_COLLECT_WORK_ROWS)
+                    return;
+                doc.m_workList.clear();
+                for (const auto& r : doc.m_rowList)
+                    if ((r->m_strName.rfind("*Cell", 0) == 0) == cells)
+                        doc.m_workList.push_back(r.get());
+            }
+            CZorvelDoc& doc;
+            bool cells;
+        } rows(doc, kind == Swimming);
+        CCiliaViewLogic view(doc);  // its sequence step measures the frames, and shows them
+        std::unique_ptr<QWidget> pane;
+        ui.messages.clear();
+        ModalScript script;
+        if (kind == Bending) {
+            theProcessParams.average_along_flagellum = 1;
+            BendingItem(doc.m_params) = 4;
+            pane = std::make_unique<CCalcView>(doc, &parent);
+        } else if (kind == Figures) {
+            pane = std::make_unique<CCalcViewD>(doc, &parent);
+            for (int id : {1267, 1288}) {  // 点, 輝度平均
+                auto* radio = Control<QRadioButton>(pane.get(), id);
+                QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            }
+        } else {
+            doc.m_params.movie_calc_item = SWIM_BRIGHTNESS;
+            pane = std::make_unique<CCalcViewM>(doc, &parent);
+            script.Then<CDialogBrightFigure>([](CDialogBrightFigure& d) { d.accept(); });
+        }
+        const fs::path result = dir / ("r" + std::to_string(kind) + ".csv");
+        script.Then<CFileOutput>([&](CFileOutput& d) {
+            d.SeparatorGroup()->button(SEP_COMMA)->click();
+            TypePathAndReturn(d, result);
+        });
+        QTest::mouseClick(Control<QPushButton>(pane.get(), 1033), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(result); }, 20000));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return doc.m_bFrameRunFlag == 0; }));
+        std::vector<double> values = MeasuredValues(result);
+        std::sort(values.begin(), values.end());
+        ASSERT_EQ(values.size(), truth.size()) << testsupport::ReadFile(result);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR(values[i], truth[i], 1) << i;
+        // Only the count of the rows and the report of the written file.
+        for (const auto& m : ui.messages)
+            if (m.text.find("items checked") == std::string::npos &&
+                m.text.rfind("計算結果書き込み正常終了", 0) != 0)
+                ADD_FAILURE() << m.caption << ": " << m.text;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
