@@ -881,10 +881,10 @@ TEST_F(FileDialogTyping, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
 // Every file dialog, opened as the user opens it, with folder names typed into its name box: a
 // plain name, a relative or an absolute path, with or without a trailing "/", each with Return
 // and with a click on the answer button. Each enters that folder, empties the name box and keeps
-// the keyboard there; nothing is opened or written, whatever extension the dialog gives a typed
-// name. A refusal sent by a click (a folder that is not there; in an open dialog a file that is
-// not there) gives the keyboard back to the name box with the name selected, as Return does, so
-// the next name typed goes there.
+// the keyboard there (Return again on the empty box does nothing); nothing is opened or written,
+// whatever extension the dialog gives a typed name. A refusal sent by a click (a folder that is
+// not there; in an open dialog a file that is not there) gives the keyboard back to the name box
+// with the name selected, as Return does, so the next name typed goes there.
 TEST_F(FileDialogTyping, EveryFileDialogEntersATypedFolderAndEmptiesTheNameBox)
 {
     const struct {
@@ -911,6 +911,12 @@ TEST_F(FileDialogTyping, EveryFileDialogEntersATypedFolderAndEmptiesTheNameBox)
             at.ExpectIn(step.folder);
             EXPECT_EQ(at.edit->text().toStdString(), "");
             EXPECT_TRUE(at.edit->hasFocus());
+            if (!step.click) {
+                // Return again, on the emptied name box: nothing to open or write.
+                QTest::keyClick(at.edit, Qt::Key_Return);
+                ASSERT_TRUE(at.d.isVisible());
+                at.ExpectIn(step.folder);
+            }
             EXPECT_EQ(FilesUnder(t.tree), before);
         }
         // A folder that is not there, typed as a folder with Return and with a file name and a
