@@ -1,7 +1,8 @@
 #pragma once
 // The image measurement and FFT batches' decisions without windows: the FFT size for an image,
 // the measuring figures the document offers, the rules of the measurement set-up dialog (its
-// figure, item and output choices and its frame range), and the file filters of the result.
+// figure, item and output choices and its frame range). The result file's types are the
+// calculations' (calc/CalcPrompts.h).
 
 #include "graph/FftDialogRules.h"
 
@@ -10,12 +11,6 @@
 class CZorvelDoc;
 
 inline constexpr const char* kMeasureTitle = "画像計測　図形及び項目設定";
-inline constexpr const char* kAnalysisFilter =
-    "PLA Data Files(*.dat)|*.dat|Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|Zorvel_L "
-    "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
-inline constexpr const char* kAnalysisMatrixFilter =
-    "Text Files(*.txt)|*.txt|PLA Data Files(*.dat)|*.dat|CSV Files(*.csv)|*.csv|Zorvel_L "
-    "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
 
 // The FFT sizes and the index for an image are the FFT dialog's (kFftSizes, FftPresetIndex).
 

@@ -12,6 +12,15 @@
 #include <string>
 #include <string_view>
 
+// The result-file dialog's types: the calculations' (".dat" first) and those of their 3-D matrix
+// form (".txt" first). The enabling rules go by position (ApplyResultFileFilter).
+inline constexpr const char* kResultFilter =
+    "PLA Data Files(*.dat)|*.dat|Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|Zorvel_L "
+    "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
+inline constexpr const char* kResultMatrixFilter =
+    "Text Files(*.txt)|*.txt|PLA Data Files(*.dat)|*.dat|CSV Files(*.csv)|*.csv|Zorvel_L "
+    "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
+
 // What the output step presets in the result-file dialog.
 struct ResultFileRequest {
     std::string fileName;  // the default name

@@ -340,15 +340,11 @@ int CCalcV::OutputResults(const CalcColumnList& columns, int kind)
     const bool matrix = m_params.trimming == 1;
     if (matrix) {
         request.fileName = "3D_calc.txt";
-        request.filter =
-            "Text Files(*.txt)|*.txt|PLA Data Files(*.dat)|*.dat|CSV Files(*.csv)|*.csv|Zorvel_L "
-            "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
+        request.filter = kResultMatrixFilter;
         m_nSeparator = SEP_TAB;
     } else {
         request.fileName = "calc.dat";
-        request.filter =
-            "PLA Data Files(*.dat)|*.dat|Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|Zorvel_L "
-            "Files(*.zvl)|*.zvl|All Files(*.*)|*.*||";
+        request.filter = kResultFilter;
     }
     request.title = "計算結果書き出し（Plotraデータ/エクセルテキスト）";
     request.filterIndex = m_nLastLayout;

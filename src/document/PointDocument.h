@@ -27,6 +27,8 @@ inline constexpr const char* kPointFileFilter =
     "Point  files(*.zvh)|*.zvh|Point files(*.pnt)|*.pnt|All Files(*.*)|*.*||";
 inline constexpr const char* kParameterFileFilter =
     "Parameter files(*.cfg)|*.cfg|All Files(*.*)|*.*||";
+inline constexpr const char* kRefFileFilter =
+    "Reference drawing files(*.ref)|*.ref|All Files(*.*)|*.*||";
 
 // The name of part `part` (from 1) of a split into `files` point files: title, '-', the part
 // number with as many digits as `files` has, '.', extension.

@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kRefFileFilter = "Reference drawing files(*.ref)|*.ref|All Files(*.*)|*.*||";
-
 fs::path Absolute(const std::string& path)
 {
     std::error_code ec;

@@ -13,6 +13,7 @@
 #include "browser/ui/BatchDialogs.h"
 #include "browser/ui/DialogAviMethod.h"
 #include "browser/ui/FileListView.h"
+#include "calc/CalcPrompts.h"
 #include "calc/CalcV.h"
 #include "document/ZorvelDoc.h"
 #include "graph/FftDialogRules.h"
@@ -194,11 +195,11 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
         options.m_options.alignPoint = m_nAlignPoint;
         if (s.m_bLoadArrangement && options.exec() == QDialog::Accepted) {
             m_nAlignPoint = options.m_options.alignPoint;
-            CFileDialogEx open(
-                1, QStringLiteral("txt"), QString(), CFileDialogEx::Mode::OpenExisting,
-                "Text Files(*.txt)|*.txt|CSV Files(*.csv)|*.csv|All Files(*.*)|*.*||", this,
-                &AppState().m_histories.Get(CFolderHistories::Doc), QString::fromUtf8("開く"));
-            open.setWindowTitle(QString::fromUtf8("配置データ読み込み"));
+            CFileDialogEx open(1, QStringLiteral("txt"), QString(),
+                               CFileDialogEx::Mode::OpenExisting, kArrangeDataFilter, this,
+                               &AppState().m_histories.Get(CFolderHistories::Doc),
+                               QString::fromUtf8("開く"));
+            open.setWindowTitle(QString::fromUtf8(kArrangeDataTitle));
             if (open.exec() == QDialog::Accepted) {
                 const int entries =
                     m_doc.ImportXYDataFile(open.PathName().toStdString(),
@@ -467,7 +468,7 @@ void CFinpView::AnalyzeFiles(std::vector<std::string> names, int mode, std::func
     const bool matrix = setup.matrix3D != 0;
     CFileOutput out(0, QStringLiteral("dat"),
                     QString::fromStdString(matrix ? "3D_calc.txt" : firstTitle + "_1.dat"),
-                    matrix ? kAnalysisMatrixFilter : kAnalysisFilter, this,
+                    matrix ? kResultMatrixFilter : kResultFilter, this,
                     &AppState().m_histories.Get(CFolderHistories::Cal),
                     QString::fromUtf8("計算－書出"), 250);
     out.setWindowTitle(QString::fromUtf8(kBatchCalcTitle));

@@ -52,11 +52,12 @@ std::vector<std::string>& SharedHistory()
     return history;
 }
 
-// Qt reads a filter's patterns from its last parentheses, separated by blanks.
-QStringList NameFilters(const std::string& filter)
+// Qt reads a filter's patterns from its last parentheses, separated by blanks: the patterns
+// written after each text go there.
+QStringList NameFilters(const std::vector<FileFilter>& types)
 {
     QStringList list;
-    for (const FileFilter& f : ParseFileFilter(filter)) {
+    for (const FileFilter& f : types) {
         QString patterns;
         for (const std::string& p : f.patterns)
             patterns += (patterns.isEmpty() ? "" : " ") + QString::fromStdString(p);
@@ -76,6 +77,18 @@ bool IsPattern(const QString& name)
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
+QLineEdit* NameBox(const QFileDialog& dialog)
+{
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
+
+// The next name typed replaces the one refused or taken.
+void BackToNameBox(QLineEdit& edit)
+{
+    edit.setFocus(Qt::OtherFocusReason);
+    edit.selectAll();
+}
+
 // The refusal of a folder that does not exist, typed or named with a file.
 void ReportMissingFolder(const QString& folder)
 {
@@ -91,7 +104,7 @@ public:
     explicit TypedNameRules(QFileDialog& dialog)
         : QObject(&dialog),
           m_dialog(dialog),
-          m_edit(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))),
+          m_edit(NameBox(dialog)),
           m_accept(AnswerButton(dialog))
     {
         if (!m_edit)
@@ -166,16 +179,19 @@ QAbstractButton* AnswerButton(const QFileDialog& dialog)
     return nullptr;
 }
 
-bool FilterByTypedPattern(QFileDialog& dialog)
+bool TakeTypedFolderOrPattern(QFileDialog& dialog)
 {
     // What the name box holds counts: Qt's selectedFiles() prefers the rows its completion
-    // selected in the list while the name was typed ("../" selects the folder above).
-    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    // selected in the list while the name was typed ("../" selects the folder above), and gives
+    // a folder's name the default extension unless the program's working folder holds a folder
+    // of that name.
+    QLineEdit* edit = NameBox(dialog);
     if (!edit)
         return false;
     const QString text = edit->text();
+    const bool several = text.contains(QLatin1Char('"'));
     QStringList typed;
-    if (text.contains(QLatin1Char('"'))) {
+    if (several) {
         // "a.bmp" "b.bmp": every other piece is a name.
         const QStringList pieces = text.split(QLatin1Char('"'));
         for (qsizetype i = 1; i < pieces.size(); i += 2)
@@ -186,34 +202,59 @@ bool FilterByTypedPattern(QFileDialog& dialog)
     // Above "/" (the computer's drives) a name starts from the root, as Qt's own dialog takes it.
     const QDir shown = dialog.directory().isAbsolute() ? dialog.directory() : QDir::root();
     for (QString name : typed) {
-        if (!IsPattern(QFileInfo(name).fileName()))
+        if (name.isEmpty())
             continue;
-        // The rows the completion selected are no choice.
-        if (auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView")))
-            files->selectionModel()->clear();
         if (name == QLatin1String("~") || name.startsWith(QLatin1String("~/")))
             name = QDir::homePath() + name.mid(1);
         // Relative to the folder shown, unless typed from the root.
-        const QFileInfo path(QDir::cleanPath(shown.absoluteFilePath(name)));
-        const QString folder = path.absolutePath();
-        // The next name is typed where this one was, whether it came with Return or a click
-        // (Qt greys the clicked button for the new text, and its focus would go on to Cancel).
-        edit->setFocus(Qt::OtherFocusReason);
-        if (!QFileInfo(folder).isDir()) {
-            ReportMissingFolder(folder);
+        const QString full = QDir::cleanPath(shown.absoluteFilePath(name));
+        const QFileInfo path(full);
+        const bool pattern = IsPattern(path.fileName());
+        // Names in a list are files or patterns.
+        const bool folder =
+            !several && !pattern && (name.endsWith(QLatin1Char('/')) || path.isDir());
+        const QString where = folder ? full : path.absolutePath();
+        if (!pattern && !folder && (several || QFileInfo(where).isDir()))
+            continue;  // a file: Qt's dialog and the checks take it
+        // The rows the completion selected are no choice.
+        if (auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView")))
+            files->selectionModel()->clear();
+        if (!QFileInfo(where).isDir()) {
+            ReportMissingFolder(where);
+            BackToNameBox(*edit);
             return true;
         }
-        if (QDir(folder) != shown)
-            dialog.setDirectory(folder);
+        if (QDir(where) != shown)
+            dialog.setDirectory(where);
+        if (folder) {
+            edit->clear();
+            edit->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
         if (auto* model = dialog.findChild<QFileSystemModel*>())
             model->setNameFilters({path.fileName()});
         // The folder is shown now; the name box keeps the pattern (a list of names stays).
-        if (!text.contains(QLatin1Char('"')) && text != path.fileName())
+        if (!several && text != path.fileName())
             edit->setText(path.fileName());
-        edit->selectAll();
+        BackToNameBox(*edit);
         return true;
     }
     return false;
+}
+
+void AnswerTypedName(QFileDialog& dialog, const std::function<void()>& answer)
+{
+    if (TakeTypedFolderOrPattern(dialog))
+        return;
+    answer();
+    QLineEdit* edit = NameBox(dialog);
+    if (!edit || !dialog.isVisible())
+        return;
+    // A click leaves the keyboard on the answer button (and Qt greys it for the new text).
+    QWidget* focus = dialog.focusWidget();
+    if (focus && focus != edit && focus != AnswerButton(dialog))
+        return;
+    BackToNameBox(*edit);
 }
 
 void TakeTypedNamesAsReturnDoes(QFileDialog& dialog)
@@ -232,9 +273,16 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
     setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     setAcceptMode(mode == Mode::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     setFileMode(mode == Mode::OpenExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    const QStringList filters = NameFilters(filter);
-    if (!filters.isEmpty())
-        setNameFilters(filters);
+    m_typeCombo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    const std::vector<FileFilter> types = ParseFileFilter(filter);
+    if (!types.empty()) {
+        setNameFilters(NameFilters(types));
+        // Qt shows its own form of each filter (blanks simplified, the patterns it filters by);
+        // the list shows each type as its text gives it.
+        const int shown = m_typeCombo ? m_typeCombo->count() : 0;
+        for (int i = 0; i < shown && i < static_cast<int>(types.size()); ++i)
+            m_typeCombo->setItemText(i, QString::fromStdString(types[i].description));
+    }
     if (!defaultExt.isEmpty())
         setDefaultSuffix(defaultExt);
     if (!okText.isEmpty())
@@ -252,7 +300,6 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
     if (!fileName.isEmpty())
         selectFile(fileName);
     connect(this, &QFileDialog::filterSelected, this, &CFileDialogEx::OnTypeChange);
-    m_typeCombo = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
     if (m_typeCombo)
         m_typeCombo->installEventFilter(this);
     TakeTypedNamesAsReturnDoes(*this);
@@ -358,26 +405,26 @@ void CFileDialogEx::GoToFolder(const QString& folder)
 
 int CFileDialogEx::FilterIndex() const
 {
-    return static_cast<int>(nameFilters().indexOf(selectedNameFilter())) + 1;
+    return m_typeCombo ? m_typeCombo->currentIndex() + 1 : 0;
 }
 
 void CFileDialogEx::SetFilterIndex(int index)
 {
-    const QStringList filters = nameFilters();
-    if (index < 1 || index > filters.size())
+    if (!m_typeCombo || index < 1 || index > m_typeCombo->count())
         return;
     // A type preset (the one the last write used) is not a type chosen: Qt's dialog gives the
     // name that type's extension ("profile.*" for all files), but the name stays as given.
     QLineEdit* edit = FileNameEdit();
     const QString name = edit ? edit->text() : QString();
-    selectNameFilter(filters.at(index - 1));
+    // Qt finds the type by the text shown (every list's texts differ).
+    selectNameFilter(m_typeCombo->itemText(index - 1));
     if (edit && edit->text() != name)
         edit->setText(name);
 }
 
 QLineEdit* CFileDialogEx::FileNameEdit() const
 {
-    return findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    return NameBox(*this);
 }
 
 QString CFileDialogEx::GetFolder() const
@@ -387,14 +434,13 @@ QString CFileDialogEx::GetFolder() const
 
 void CFileDialogEx::accept()
 {
-    if (!FilterByTypedPattern(*this))
-        QFileDialog::accept();
+    AnswerTypedName(*this, [this] { QFileDialog::accept(); });
 }
 
 void CFileDialogEx::done(int result)
 {
     if (result == QDialog::Accepted) {
-        if (!CEntryEdit::EntriesTaken(this) || FilterByTypedPattern(*this))
+        if (!CEntryEdit::EntriesTaken(this) || TakeTypedFolderOrPattern(*this))
             return;
         const QString path = selectedFiles().value(0);
         if (path.isEmpty() || !OnFileNameOK(path))

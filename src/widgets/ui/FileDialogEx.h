@@ -1,13 +1,14 @@
 #pragma once
 // The program's file dialog: Qt's own (not the desktop's) file dialog with the program's
-// filters, title and OK text, a folder history that it opens in and shows, and its own check on
-// OK: an empty name keeps it open, an existing file is written over only after the file-exists
-// dialog agreed, a name with a wildcard only goes to its folder and filters the list, and the
-// accepted file's folder goes to the front of the history.
+// types (shown as their texts give them), title and OK text, a folder history that it opens in
+// and shows, and its own check on OK: an empty name keeps it open, a typed folder is entered and
+// a typed wildcard filters the list, an existing file is written over only after the
+// file-exists dialog agreed, and the accepted file's folder goes to the front of the history.
 // CFileDialogDsave adds the divide-and-save numbers.
 
 #include <QFileDialog>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,12 +19,22 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// A name typed with a wildcard ("*.bmp", "calc.?at") is a pattern, never a file to open or
-// write: `dialog` goes to the pattern's folder when one is typed with it ("/data/x/*.bmp",
-// "sub/*.bmp", "../x/*.tif": from the folder shown), its list shows what the pattern matches, and
-// the dialog stays open; a folder that does not exist is reported and the dialog stays where it
-// was. True when the name was one.
-bool FilterByTypedPattern(QFileDialog& dialog);
+// A name typed into the name box of `dialog` that is no file to open or write. A folder (a plain
+// name or a path, relative to the folder shown, absolute or from "~", with or without a trailing
+// "/") is entered and the name box emptied, whatever extension the dialog would give a name. A
+// name with a wildcard ("*.bmp", "calc.?at") is a pattern: the dialog goes to the pattern's
+// folder when one is typed with it ("sub/*.bmp", "../x/*.tif"), its list shows what the pattern
+// matches, and the name box keeps the pattern. A folder that does not exist, typed alone or with
+// a name, is reported and the dialog stays where it was. The dialog stays open and the keyboard
+// is in the name box; true when the name was one of these.
+bool TakeTypedFolderOrPattern(QFileDialog& dialog);
+
+// The answer of `dialog` as Return in the name box or a click on its answer button gives it: a
+// typed folder or pattern as above, any other name to `answer` (the dialog's own accept). When
+// the dialog stays open after that (a refusal: a message, Qt's "not found", the file-exists
+// dialog left with 戻る), the keyboard goes back to the name box with the name selected,
+// whichever way the answer came, unless a field of the dialog refused its entry and holds it.
+void AnswerTypedName(QFileDialog& dialog, const std::function<void()>& answer);
 
 // The answer button of `dialog` ("開く", "保存(&S)", "選択"...): null when it has none.
 QAbstractButton* AnswerButton(const QFileDialog& dialog);
@@ -67,15 +78,15 @@ public:
     void OnMemo();
     // Goes to a folder of the history (the history does not change).
     void GoToFolder(const QString& folder);
-    // The 1-based position of the chosen file type.
+    // The 1-based position of the chosen file type (0 without types).
     int FilterIndex() const;
     // Presets the file type (1-based; out of range: the type shown stays); the name keeps its
     // extension whatever the type. Every dialog that opens with a remembered type sets it here.
     void SetFilterIndex(int index);
 
-    // OK, as the dialog's button or Return in the name box gives it (the typed name, a folder
-    // entered, the checks). A pattern is taken here, before Qt's dialog of an open mode refuses
-    // it as a missing file.
+    // OK, as the dialog's button or Return in the name box gives it (AnswerTypedName): a typed
+    // folder or pattern is taken here, before Qt's dialog adds the default extension to it or
+    // refuses it as a missing file; other names go to Qt's dialog and the checks.
     void accept() override;
     void done(int result) override;
 

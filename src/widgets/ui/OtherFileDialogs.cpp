@@ -155,8 +155,7 @@ CFileDialogSel::CFileDialogSel(const QString& filter, QWidget* parent, const QSt
 
 void CFileDialogSel::accept()
 {
-    if (!FilterByTypedPattern(*this))
-        QFileDialog::accept();
+    AnswerTypedName(*this, [this] { QFileDialog::accept(); });
 }
 
 bool BrowseForExternalProgram(std::string& path, std::string& folder, const std::string& exeName,

@@ -69,8 +69,8 @@ class CFileDialogSel : public QFileDialog {
 public:
     CFileDialogSel(const QString& filter, QWidget* parent, const QString& preset,
                    const QString& okText);
-    // A typed pattern goes to its folder and filters the list, as in every file dialog of the
-    // program.
+    // A typed folder is entered and a typed pattern filters the list, as in every file dialog of
+    // the program.
     void accept() override;
 };
 

@@ -1,4 +1,6 @@
+#include "browser/FileDialogLogic.h"
 #include "document/PointDocument.h"
+#include "document/ZorvelDoc.h"
 #include "platform/AtomicFile.h"
 #include "platform/Ui.h"
 #include "browser/ui/BatchDialogs.h"
@@ -123,9 +125,14 @@ TEST(FileDialogEx, OpensInTheHistoryAndPromotesTheChosenFolder)
                          &history, "保存");
     EXPECT_EQ(dialog.directory().absolutePath() + "/", QString::fromStdString(history[0]));
     EXPECT_TRUE(dialog.history().contains(QString::fromStdString(history[1])));
-    // Qt shows the filter texts with their blanks simplified.
-    EXPECT_EQ(dialog.nameFilters(),
-              (QStringList{"Point files(*.zvh)", "Point files(*.pnt)", "All Files(*.*)"}));
+    // The types as their texts give them, blanks and all.
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    QStringList shown;
+    for (int i = 0; i < types->count(); ++i)
+        shown << types->itemText(i);
+    EXPECT_EQ(shown.join(" | ").toStdString(),
+              "Point  files(*.zvh) | Point files(*.pnt) | All Files(*.*)");
     EXPECT_EQ(dialog.labelText(QFileDialog::Accept), "保存");
 
     dialog.show();
@@ -247,6 +254,60 @@ TEST(FileDialogEx, ATypeChangeKeepsOrReplacesTheTypedExtension)
         ASSERT_EQ(dialog.result(), QDialog::Accepted) << c.replace;
         EXPECT_EQ(dialog.PathName(), Q(dir / c.accepted));
     }
+}
+
+// Each type of a list is shown as its text gives it, and lists what its pattern matches, which
+// is the pattern written after the text ("DIG98 rectangle(*.i2g)" lists "*i2g"); a type is
+// chosen, preset and read back by its position.
+TEST(FileDialogEx, EachTypeIsShownAsWrittenAndListsWhatItsPatternMatches)
+{
+    testsupport::TempDir dir;
+    for (const char* name : {"a.i2g", "bi2g", "c.i1g", "d.r", "e.bmp"})
+        testsupport::WriteFile(dir / name, "x");
+    std::vector<std::string> history(10);
+    history[0] = Folder(dir);
+    CFileDialogEx dialog(1, "", "", CFileDialogEx::Mode::OpenExisting, kImageFilesFilter, nullptr,
+                         &history, "選択");
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    const std::vector<FileFilter> written = ParseFileFilter(kImageFilesFilter);
+    ASSERT_EQ(types->count(), static_cast<int>(written.size()));
+    for (int i = 0; i < types->count(); ++i)
+        EXPECT_EQ(types->itemText(i).toStdString(), written[i].description);
+    dialog.show();
+    auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_NE(files, nullptr);
+    auto listed = [&] {
+        QStringList names;
+        const QModelIndex root = files->rootIndex();
+        for (int r = 0; r < files->model()->rowCount(root); ++r)
+            names << files->model()->index(r, 0, root).data().toString();
+        names.sort();
+        return names;
+    };
+    struct Case {
+        const char* type;
+        int position;
+        QStringList listed;
+    };
+    const Case cases[] = {{"DIG98 rectangle(*.i2g)", 25, {"a.i2g", "bi2g"}},
+                          {"DIG98 Frame(*.i1g)", 24, {"c.i1g"}},
+                          {"Nexus6(*.r)", 26, {"d.r"}},
+                          {"BMP(*.bmp)", 3, {"e.bmp"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ChooseFileType(dialog, QString::fromUtf8(c.type));
+        EXPECT_EQ(dialog.FilterIndex(), c.position);
+        EXPECT_TRUE(WaitFor([&] { return listed() == c.listed; }))
+            << listed().join(' ').toStdString();
+    }
+    // A type preset by its position shows and lists the same.
+    dialog.SetFilterIndex(25);
+    EXPECT_EQ(types->currentText().toStdString(), "DIG98 rectangle(*.i2g)");
+    EXPECT_EQ(dialog.FilterIndex(), 25);
+    EXPECT_TRUE(WaitFor([&] {
+        return listed() == QStringList({"a.i2g", "bi2g"});
+    })) << listed().join(' ').toStdString();
 }
 
 // The conversion dialog gives the typed name the chosen type's extension; "All Files(*.*)"
