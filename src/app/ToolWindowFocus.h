@@ -5,7 +5,14 @@
 // their text fields is the exception: the window then takes the keyboard for the typing, until
 // another window is activated.
 
+#include <Qt>
+
 class QWidget;
+
+// A floating window of the frame stands in a small frame of the window manager's: a title bar
+// with the window's title and a close box, no other buttons.
+inline constexpr Qt::WindowFlags kFloatingWindowFlags =
+    Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
 
 // For a floating window each time it goes up (its platform window made, not yet on the screen).
 void KeepFrameKeyboard(QWidget* window);
