@@ -87,6 +87,7 @@ struct AcceptCodec : CDocumentDialogs {
     int RegisterConfirm(const std::string&, int&) override { return kDialogCancel; }
     std::optional<COLORREF> ChooseColor(COLORREF, CustomColors&) override { return {}; }
     bool ChooseAviCodec(CAviGraphWriter&) override { return true; }
+    bool ChooseAviCompression(AviCompressOptions&) override { return true; }
 };
 
 struct SequenceFixture : ::testing::Test {
