@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "widgets/ui/CaptionFit.h"
 #include "widgets/ui/CommandActions.h"
 
 #include <QAbstractItemView>
@@ -87,6 +88,12 @@ void CFloatingToolBar::setVisible(bool visible)
         const QRect place = geometry();
         setWindowFlags(kFloatingWindowFlags);
         setGeometry(place);
+    }
+    // Floating, the bar is at least as wide as its frame's title bar needs for its title; in its
+    // row it is as wide as its buttons.
+    if (visible) {
+        const bool framed = isWindow() && !(windowFlags() & Qt::FramelessWindowHint);
+        setMinimumWidth(framed ? CaptionWidth(*this, windowTitle()) : 0);
     }
     QToolBar::setVisible(visible);
 }

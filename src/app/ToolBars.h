@@ -29,8 +29,8 @@ public:
 };
 
 // A tool bar that floats in a small frame of its own: the window manager's title bar with the
-// bar's title and a close box, which hides the bar. However it came to float (taken out of its
-// dock by a drag, floated by the program, or put back by a saved layout), it floats so.
+// bar's title, whole, and a close box, which hides the bar. However it came to float (taken out
+// of its dock by a drag, floated by the program, or put back by a saved layout), it floats so.
 class CFloatingToolBar : public QToolBar {
     Q_OBJECT
 public:

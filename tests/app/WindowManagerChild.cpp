@@ -274,6 +274,11 @@ bool FromViewMenu(const std::vector<std::string>& keys, CZorvelToolBar* bar)
 }
 
 // Presses a button of a floating bar shown from 表示 and says where the keyboard is.
+XWindowFrame XFrame(const QWidget* window);
+QRect Outer(const XWindowFrame& f);
+
+// Presses a button of a floating bar shown from 表示, then its title bar, and says where the
+// keyboard is after each.
 bool PressOnFloatingBar(const char* title, const std::vector<std::string>& menuKeys, int command)
 {
     CZorvelToolBar* bar = Frame()->Bar(title);
@@ -287,6 +292,14 @@ bool PressOnFloatingBar(const char* title, const std::vector<std::string>& menuK
     Click(button);
     SayKeyboard(QStringLiteral("pressed"));
     Shot(title);
+    const XWindowFrame f = XFrame(bar);
+    if (f.framed && f.top > 8) {
+        const QRect outer = Outer(f);
+        Xdo({"mousemove", std::to_string(outer.x() + outer.width() / 3),
+             std::to_string(outer.y() + f.top / 2), "click", "1"});
+        Settle();
+        SayKeyboard(QStringLiteral("title-pressed"));
+    }
     return true;
 }
 
@@ -810,6 +823,20 @@ QMessageBox* ActiveBox()
     return box && box->isActiveWindow() && Framed(box) ? box : nullptr;
 }
 
+// The caption of a window's wide title bar once the window manager has drawn it: two looks
+// alike.
+QImage SettledCaption(const QWidget* window)
+{
+    QImage caption, before;
+    WaitFor([&] {
+        Settle(200);
+        before = caption;
+        caption = CaptionInk(TitleBar(window));
+        return !caption.isNull() && caption == before;
+    });
+    return caption;
+}
+
 // The caption of a box drawn by a title bar wider than any caption needs: a box of the same
 // kind (the same window type, owner and buttons), made wide by its button row.
 QImage WideCaption(const BoxKind& kind)
@@ -820,17 +847,28 @@ QImage WideCaption(const BoxKind& kind)
     wide.findChild<QDialogButtonBox*>()->setMinimumWidth(1300);
     wide.setWindowModality(Qt::NonModal);
     wide.show();
-    // Once the window manager has drawn it as the active window's: two looks alike.
-    QImage caption, before;
-    WaitFor([&] {
-        if (!wide.isActiveWindow() || !Framed(&wide))
-            return false;
-        Settle(200);
-        before = caption;
-        caption = CaptionInk(TitleBar(&wide));
-        return !caption.isNull() && caption == before;
-    });
+    WaitFor([&] { return wide.isActiveWindow() && Framed(&wide); });
+    const QImage caption = SettledCaption(&wide);
     wide.hide();
+    Settle();
+    return caption;
+}
+
+// A floating window's caption as its own title bar draws it once the window is made far wider
+// than the caption needs (a little to the left, so that it stays on the screen), then the window
+// as it was.
+QImage OwnWideCaption(QWidget* window)
+{
+    const QPoint place = window->pos();
+    const int minimum = window->minimumWidth();
+    window->move(0, place.y());
+    window->setMinimumWidth(1300);
+    WaitFor([window] { return XFrame(window).width >= 1300; });
+    const QImage caption = SettledCaption(window);
+    window->setMinimumWidth(minimum);
+    window->resize(window->sizeHint().expandedTo(window->minimumSize()));
+    window->move(place);
+    WaitFor([window] { return XFrame(window).width < 1300; });
     Settle();
     return caption;
 }
@@ -986,7 +1024,10 @@ void FloatingWindows()
         window->show();
         WaitFor([window] { return window->isVisible() && Framed(window); });
         Settle();
-        const QString facts = FrameFacts(window);
+        QString facts = FrameFacts(window);
+        const QImage bar = TitleBar(window);
+        facts += ShowsWhole(bar, OwnWideCaption(window)) ? QStringLiteral(" caption=whole")
+                                                         : QStringLiteral(" caption=cut");
         ClickAt(CloseBox(window));
         WaitFor([window] { return window->isHidden(); }, 5000);
         QString menu;

@@ -501,8 +501,8 @@ ScriptFacts RunScript(const std::string& which,
 }  // namespace
 
 // A row loaded, another clicked in the row list, a drawing bar floated from 表示: a press on
-// its button leaves the frame active and puts the keyboard in the image view, whose keys then
-// act (Z loads the row below; Esc stops the movie the press started).
+// its button, and one on its title bar, leave the frame active and put the keyboard in the image
+// view, whose keys then act (Z loads the row below; Esc stops the movie the press started).
 TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
 {
     REQUIRE_X_TOOLS();
@@ -519,6 +519,7 @@ TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
         const ScriptFacts facts = RunScript(c.script);
         EXPECT_EQ(facts.Value("shown"), "active=frame focus=row-list") << facts;
         EXPECT_EQ(facts.Value("pressed"), "active=frame focus=image-view") << facts;
+        EXPECT_EQ(facts.Value("title-pressed"), "active=frame focus=image-view") << facts;
         EXPECT_EQ(facts.Value(c.after), c.expected) << facts;
     }
 }
@@ -633,8 +634,9 @@ TEST(WindowManager, MessageBoxesShowTheirCaptionAndButtonsWholeAndYesNoHasNoCanc
 }
 
 // Every floating window of the frames (the tool bars taken out of their rows, however that
-// came about, the dialog bars, the graph window's bars) stands in a frame with its title, and its
-// close box hides it; a tool bar's 表示 item is then unticked.
+// came about, the dialog bars, the graph window's bars) stands in a frame whose title bar shows
+// its title whole, as a far wider one draws it, and its close box hides it; a tool bar's 表示
+// item is then unticked.
 TEST(WindowManager, FloatingWindowsHaveATitleAndACloseBoxThatHidesThem)
 {
     REQUIRE_X_TOOLS();
@@ -665,8 +667,9 @@ TEST(WindowManager, FloatingWindowsHaveATitleAndACloseBoxThatHidesThem)
         SCOPED_TRACE(w.title);
         std::string title = w.title;
         std::replace(title.begin(), title.end(), '_', ' ');
-        const std::string expected =
-            "title-bar=yes title=" + title + " closed=hidden" + (w.toolBar ? " unticked" : "");
+        const std::string expected = "title-bar=yes title=" + title +
+                                     " caption=whole closed=hidden" +
+                                     (w.toolBar ? " unticked" : "");
         EXPECT_EQ(facts.Value(std::string("floating ") + w.title), expected) << facts;
     }
 }
