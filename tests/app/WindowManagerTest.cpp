@@ -598,16 +598,14 @@ TEST(WindowManager, ATraceBesideTheImageIsToldAloneAndAsksToRegisterAfter)
 }
 
 // The program's kinds of message box (its captions, icons and button sets, each with its
-// shortest text) as openbox shows them to a Japanese user: the caption whole in the title bar,
-// as a far wider title bar draws it, and every button's label whole ("キャンセル"). A Yes/No
-// question stays up on Escape and on its close box and is answered only by a button; every other
-// box takes Escape as its Cancel (or, with OK alone, its OK).
+// shortest text) as openbox shows them, to a user of the C locale and to a Japanese one: the
+// caption whole in the title bar, as a far wider title bar draws it, and every button's label
+// whole ("Cancel", "キャンセル"). A Yes/No question stays up on Escape and on its close box and
+// is answered only by a button; every other box takes Escape as its Cancel (or, with OK alone,
+// its OK).
 TEST(WindowManager, MessageBoxesShowTheirCaptionAndButtonsWholeAndYesNoHasNoCancel)
 {
     REQUIRE_X_TOOLS();
-    const ScriptFacts facts =
-        RunScript("message-boxes", {{QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8")},
-                                    {QStringLiteral("LANGUAGE"), QStringLiteral("ja")}});
     const struct {
         const char* box;
         const char* closing;  // what Escape and the close box do
@@ -623,13 +621,23 @@ TEST(WindowManager, MessageBoxesShowTheirCaptionAndButtonsWholeAndYesNoHasNoCanc
         {"yes-no", "escape=stays close=stays", "Yes"},
         {"yes-no-cancel", "escape=closed", "Cancel"},
     };
-    for (const auto& b : boxes) {
-        SCOPED_TRACE(b.box);
-        const std::string line = facts.Value(std::string("box ") + b.box);
-        EXPECT_NE(line.find("caption=whole "), std::string::npos) << line << facts;
-        EXPECT_NE(line.find(" buttons=whole "), std::string::npos) << line;
-        EXPECT_NE(line.find(std::string(" ") + b.closing + " answer="), std::string::npos) << line;
-        EXPECT_EQ(line.substr(line.rfind(" answer=") + 8), b.answer) << line;
+    const std::vector<std::pair<QString, QString>> japanese = {
+        {QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8")},
+        {QStringLiteral("LANGUAGE"), QStringLiteral("ja")}};
+    const std::vector<std::pair<QString, QString>> plainC = {
+        {QStringLiteral("LANG"), QStringLiteral("C")}, {QStringLiteral("LANGUAGE"), QString()}};
+    for (const auto& locale : {plainC, japanese}) {
+        SCOPED_TRACE(locale.front().second.toStdString());
+        const ScriptFacts facts = RunScript("message-boxes", locale);
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(b.box);
+            const std::string line = facts.Value(std::string("box ") + b.box);
+            EXPECT_NE(line.find("caption=whole "), std::string::npos) << line << facts;
+            EXPECT_NE(line.find(" buttons=whole "), std::string::npos) << line;
+            EXPECT_NE(line.find(std::string(" ") + b.closing + " answer="), std::string::npos)
+                << line;
+            EXPECT_EQ(line.substr(line.rfind(" answer=") + 8), b.answer) << line;
+        }
     }
 }
 
