@@ -40,7 +40,7 @@ int CAviOutput::Start(const CDib& image, const std::string& path)
     if (theAviSettings.method == 0) {
         // The stream header of the old AVI 1.0 writer: rate / scale is the output rate itself,
         // 29.97 fps as 29970 / 1000, the stream named as it named its first; the compression
-        // options, cleared, chose the compressor.
+        // options, shown cleared, choose the compressor.
         const double rate = std::round(AviPlaybackRate * 1000.0);
         if (rate >= 1.0 && rate <= 2.0e9)
             writer->SetStreamHeader(static_cast<std::uint32_t>(rate), 1000, kAviStreamName);
