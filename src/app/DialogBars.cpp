@@ -204,9 +204,7 @@ void CCursorEdit::paintEvent(QPaintEvent* event)
 // CDialogBar
 
 CDialogBar::CDialogBar(int id, const QString& title, QWidget* frame)
-    : QWidget(frame,
-              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_id(id)
+    : QWidget(frame, kFloatingWindowFlags), m_id(id)
 {
     setObjectName(QStringLiteral("DialogBar%1").arg(id));
     setProperty("dialogBarId", id);

@@ -4,6 +4,8 @@
 #include "app/ZorvelApp.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMetaObject>
 
 using platform::Answer;
@@ -66,6 +68,46 @@ Answer QtUiHandler::FromQtButton(int button)
     }
 }
 
+namespace {
+
+// A question answered only by its buttons: a Yes/No box has no Cancel, so Escape does nothing and
+// its close box is off (a window manager that keeps the box still closes nothing with it). Every
+// other box takes Escape and its close box as its Cancel, as the message box does.
+class CAnswerBox : public QMessageBox {
+public:
+    CAnswerBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons,
+               QWidget* owner)
+        : QMessageBox(icon, caption, text, buttons, owner),
+          m_bButtonsOnly(buttons == (QMessageBox::Yes | QMessageBox::No))
+    {
+        if (m_bButtonsOnly)
+            setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_bButtonsOnly && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (m_bButtonsOnly) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    const bool m_bButtonsOnly;
+};
+
+}  // namespace
+
 Answer QtUiHandler::MessageBox(std::string_view text, std::string_view caption, Icon icon,
                                Buttons buttons)
 {
@@ -73,9 +115,9 @@ Answer QtUiHandler::MessageBox(std::string_view text, std::string_view caption, 
     // Texts from the old program end in "\n" for its console-like boxes; a box needs none.
     while (body.endsWith(QLatin1Char('\n')))
         body.chop(1);
-    QMessageBox box(ToQtIcon(icon),
-                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), body,
-                    ToQtButtons(buttons), BoxOwner());
+    CAnswerBox box(ToQtIcon(icon),
+                   QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())), body,
+                   ToQtButtons(buttons), BoxOwner());
     return FromQtButton(box.exec());
 }
 

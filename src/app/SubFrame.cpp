@@ -1,27 +1,90 @@
 #include "app/SubFrame.h"
 
 #include "app/DialogBars.h"
+#include "app/ToolBars.h"
 #include "app/ZorvelApp.h"
 #include "document/ZorvelDoc.h"
 #include "graph/ui/GraphViews.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/CommandActions.h"
 #include "widgets/ui/ResultFileDialog.h"
+#include "widgets/ui/WindowManagerInfo.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
+
+namespace {
+
+// Waits for the window manager's frame around a window once it is first shown, then places the
+// client area inside the outer rectangle so that the window with its frame fills it; gone once
+// done, or once it is clear that no frame comes.
+class COuterGeometry : public QObject {
+public:
+    COuterGeometry(QWidget& window, QRect outer)
+        : QObject(&window), m_window(window), m_outer(outer)
+    {
+        window.installEventFilter(this);
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_window && event->type() == QEvent::Show && !m_poll.isActive()) {
+            m_since.start();
+            m_poll.start();
+        }
+        return false;
+    }
+
+private:
+    void Poll()
+    {
+        if (const std::optional<QMargins> frame = WindowFrameExtents(m_window)) {
+            // The client's own rectangle: once the window is up, a window manager keeps a frame
+            // where the client's place puts it.
+            m_window.setGeometry(m_outer - *frame);
+        } else if (OnXDisplay() && m_since.elapsed() < kWaitMs) {
+            return;
+        }
+        m_poll.stop();
+        m_window.removeEventFilter(this);
+        deleteLater();
+    }
+
+    // A window manager frames a window as it maps it; one that has not within this time does
+    // not frame it.
+    static constexpr qint64 kWaitMs = 10000;
+    QWidget& m_window;
+    QRect m_outer;
+    QTimer m_poll;
+    QElapsedTimer m_since;
+};
+
+}  // namespace
+
+void PlaceOwnedFrame(QWidget& frame, const QRect& outer)
+{
+    // Before the window is made, a move places its frame; without a frame the client area is the
+    // whole window.
+    frame.move(outer.topLeft());
+    frame.resize(outer.size());
+    new COuterGeometry(frame, outer);
+}
 
 CSubFrame::CSubFrame(CZorvelDoc& doc, QWidget* owner)
     : QMainWindow(owner, kOwnedFrameFlags), m_doc(doc)
 {
     setObjectName(QStringLiteral("GraphFrame"));
     setWindowTitle(QStringLiteral("BMP & Graph"));
-    resize(640, 640);
-    move(20, 50);
+    PlaceOwnedFrame(*this, QRect(20, 50, 640, 640));
     m_actions = new CCommandActions(this);
 
     m_splitter = new QSplitter(Qt::Vertical, this);
@@ -41,7 +104,7 @@ CSubFrame::CSubFrame(CZorvelDoc& doc, QWidget* owner)
     RegisterCommands();
     BuildMenus();
 
-    auto* tools = new QToolBar(QStringLiteral("Standard Bar"), this);
+    auto* tools = new CFloatingToolBar(QStringLiteral("Standard Bar"), this);
     tools->setObjectName(QStringLiteral("GraphStandardBar"));
     if (CZorvelApp* app = CZorvelApp::Instance()) {
         for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE})
@@ -54,7 +117,7 @@ CSubFrame::CSubFrame(CZorvelDoc& doc, QWidget* owner)
         tools->addAction(app->Actions().Action(ID_APP_ABOUT));
     addToolBar(Qt::TopToolBarArea, tools);
 
-    auto* bar = new QToolBar(QStringLiteral("FFT options"), this);
+    auto* bar = new CFloatingToolBar(QStringLiteral("FFT options"), this, false);
     bar->setObjectName(QStringLiteral("FFT options"));
     m_fftOptionsWnd = new CFftOptionsBarWnd(m_fftOptions, bar);
     bar->addWidget(m_fftOptionsWnd);

@@ -32,6 +32,11 @@ inline constexpr Qt::WindowFlags kOwnedFrameFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
     Qt::WindowCloseButtonHint;
 
+// Places an owned frame as the window system places a window's own rectangle, its frame
+// included: the frame's top left at `outer`'s, and, once the window manager has framed the
+// window, the client area what is left of `outer`'s size inside the frame.
+void PlaceOwnedFrame(QWidget& frame, const QRect& outer);
+
 class CSubFrame : public QMainWindow {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "widgets/ui/CaptionFit.h"
 #include "widgets/ui/CommandActions.h"
 
 #include <QAbstractItemView>
@@ -70,11 +71,61 @@ private:
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// CFloatingToolBar
+
+CFloatingToolBar::CFloatingToolBar(const QString& title, QWidget* parent, bool keepsFrameKeyboard)
+    : QToolBar(title, parent), m_bKeepsFrameKeyboard(keepsFrameKeyboard)
+{
+}
+
+void CFloatingToolBar::setVisible(bool visible)
+{
+    // The tool bar makes itself a frameless tool window whenever it floats; before it goes up it
+    // gets its frame (not while a drag carries it, which bypasses the window manager).
+    const Qt::WindowFlags flags = windowFlags();
+    if (visible && isWindow() && (flags & Qt::FramelessWindowHint) &&
+        !(flags & Qt::X11BypassWindowManagerHint)) {
+        const QRect place = geometry();
+        setWindowFlags(kFloatingWindowFlags);
+        setGeometry(place);
+    }
+    // Floating, the bar is at least as wide as its frame's title bar needs for its title; in its
+    // row it is as wide as its buttons.
+    if (visible) {
+        const bool framed = isWindow() && !(windowFlags() & Qt::FramelessWindowHint);
+        setMinimumWidth(framed ? CaptionWidth(*this, windowTitle()) : 0);
+    }
+    QToolBar::setVisible(visible);
+}
+
+void CFloatingToolBar::FloatAt(const QPoint& topLeft)
+{
+    setWindowFlags(kFloatingWindowFlags);
+    move(topLeft);
+}
+
+void CFloatingToolBar::showEvent(QShowEvent* event)
+{
+    if (isWindow()) {
+        // A floating bar is owned by its frame, whenever its window was made: the window
+        // manager keeps it above the frame.
+        QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
+        if (frame && windowHandle()) {
+            frame->winId();
+            windowHandle()->setTransientParent(frame->windowHandle());
+        }
+        if (m_bKeepsFrameKeyboard)
+            KeepFrameKeyboard(this, FloatingKind::ToolBar);
+    }
+    QToolBar::showEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
 // CZorvelToolBar
 
 CZorvelToolBar::CZorvelToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host,
                                QWidget* parent)
-    : QToolBar(QString::fromUtf8(info.title), parent),
+    : CFloatingToolBar(QString::fromUtf8(info.title), parent),
       m_info(info),
       m_actions(actions),
       m_host(host)
@@ -113,7 +164,7 @@ void CZorvelToolBar::setVisible(bool visible)
     // reports while it takes the window in, the corner of the screen.
     if (visible)
         EnsureButtons();
-    QToolBar::setVisible(visible);
+    CFloatingToolBar::setVisible(visible);
 }
 
 bool CZorvelToolBar::event(QEvent* event)
@@ -131,24 +182,7 @@ void CZorvelToolBar::showEvent(QShowEvent* event)
 {
     // A docked bar goes up with the frame, without a show of its own.
     EnsureButtons();
-    if (isWindow()) {
-        // A floating bar is owned by the frame, whenever its window was made: the window
-        // manager keeps it above the frame.
-        QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
-        if (frame && windowHandle()) {
-            frame->winId();
-            windowHandle()->setTransientParent(frame->windowHandle());
-        }
-        KeepFrameKeyboard(this, FloatingKind::ToolBar);
-    }
-    QToolBar::showEvent(event);
-}
-
-void CZorvelToolBar::FloatAt(const QPoint& topLeft)
-{
-    // What a drag out of the dock makes of the bar.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    move(topLeft);
+    CFloatingToolBar::showEvent(event);
 }
 
 void CZorvelToolBar::EnsureButtons()

@@ -28,7 +28,29 @@ public:
     virtual const QWidget* ImageView() const = 0;
 };
 
-class CZorvelToolBar : public QToolBar {
+// A tool bar that floats in a small frame of its own: the window manager's title bar with the
+// bar's title, whole, and a close box, which hides the bar. However it came to float (taken out
+// of its dock by a drag, floated by the program, or put back by a saved layout), it floats so.
+class CFloatingToolBar : public QToolBar {
+    Q_OBJECT
+public:
+    // Floating, a tool bar's buttons leave the keyboard with the frame (`keepsFrameKeyboard`);
+    // a dialog bar's controls take it as a dialog's do.
+    CFloatingToolBar(const QString& title, QWidget* parent, bool keepsFrameKeyboard = true);
+
+    void setVisible(bool visible) override;
+    // Takes the bar out of its dock: a tool window of the frame, the top left of its frame at a
+    // screen point.
+    void FloatAt(const QPoint& topLeft);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_bKeepsFrameKeyboard;
+};
+
+class CZorvelToolBar : public CFloatingToolBar {
     Q_OBJECT
 public:
     CZorvelToolBar(const BarInfo& info, CCommandActions& actions, CBarHost& host, QWidget* parent);
@@ -44,10 +66,6 @@ public:
     const BarInfo& Info() const { return m_info; }
     // The action of the button of a command on this bar; null when the bar has none.
     QAction* ButtonAction(int id) const;
-
-    // Takes the bar out of its dock: a tool window of the frame with its top left at a screen
-    // point.
-    void FloatAt(const QPoint& topLeft);
 
     // Docking on all sides, or (off) none: the bar then stays where it floats.
     void SetDockingAllowed(bool allowed);

@@ -7,9 +7,16 @@
 // dialog bar every control that takes it in a dialog does (a field, a slider, a combo box, a
 // check box or a button, a list).
 
+#include <Qt>
+
 class QWidget;
 
 enum class FloatingKind { ToolBar, DialogBar };
+
+// A floating window of the frame stands in a small frame of the window manager's: a title bar
+// with the window's title and a close box, no other buttons.
+inline constexpr Qt::WindowFlags kFloatingWindowFlags =
+    Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint;
 
 // For a floating window each time it goes up (its platform window made, not yet on the screen).
 void KeepFrameKeyboard(QWidget* window, FloatingKind kind);

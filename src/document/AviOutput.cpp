@@ -36,16 +36,24 @@ int CAviOutput::Start(const CDib& image, const std::string& path)
         m_aviOutFormat = *header;
 
     auto writer = std::make_unique<CAviGraphWriter>();
+    bool started = false;
     if (theAviSettings.method == 0) {
-        // rate / scale is the output rate itself: 29.97 fps is 29970 / 1000.
+        // The stream header of the old AVI 1.0 writer: rate / scale is the output rate itself,
+        // 29.97 fps as 29970 / 1000, the stream named as it named its first; the compression
+        // options, shown cleared, choose the compressor.
         const double rate = std::round(AviPlaybackRate * 1000.0);
-        if (rate >= 1.0 && rate <= 4.0e9)
-            writer->SetStreamRate(static_cast<std::uint32_t>(rate), 1000);
+        if (rate >= 1.0 && rate <= 2.0e9)
+            writer->SetStreamHeader(static_cast<std::uint32_t>(rate), 1000, kAviStreamName);
+        AviCompressOptions options;
+        started = writer->Open(*frame, path, false) &&
+                  GetDocumentDialogs().ChooseAviCompression(options) &&
+                  writer->SetCompressOptions(options);
+    } else {
+        started = writer->Open(*frame, path) && GetDocumentDialogs().ChooseAviCodec(*writer);
     }
-    // A movie that cannot be started (the writer has said why), or whose codec choice is
+    // A movie that cannot be started (the writer has said why), or whose compression choice is
     // cancelled, ends the run's AVI output.
-    if (!writer->Open(*frame, path) || !GetDocumentDialogs().ChooseAviCodec(*writer) ||
-        !writer->Run() || writer->PushBitmap(*frame) != 0) {
+    if (!started || !writer->Run() || writer->PushBitmap(*frame) != 0) {
         writer->Stop();
         m_nAviOutTotal = 0;
         return 0;

@@ -2,8 +2,9 @@
 // The AVI movie that an image-sequence run writes: started with the run's first image, one
 // frame appended per image, closed at the end of the run. Two ways of writing exist, chosen by
 // theAviSettings.method ("AVI_type"): 0 the stream rate is the output frame rate times 1000
-// over a scale of 1000, exactly; 1 the AVI writer's own rate for the output frame rate. Both
-// show the codec choice before the first frame. Frames of 8 bits go out as 24-bit frames while
+// over a scale of 1000, exactly, and the compression options choose the compressor before the
+// first frame; 1 the AVI writer's own rate for the output frame rate, and the codec dialog
+// chooses. Frames of 8 bits go out as 24-bit frames while
 // theAviSettings.convertToRgb ("Dib_Mono_to_RGB") is on.
 //
 // A start that fails, or that the user cancels, ends the AVI output of the run (the frame total
@@ -16,6 +17,9 @@
 #include <string>
 
 class CAviGraphWriter;
+
+// The name of the movie's stream on the AVI 1.0 path.
+inline constexpr const char* kAviStreamName = "Video #1";
 
 // Said when a frame of another size or format is appended.
 inline constexpr const char* kAviFormatChangedMessage =

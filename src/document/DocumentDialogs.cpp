@@ -8,6 +8,7 @@ public:
     int RegisterConfirm(const std::string&, int&) override { return kDialogCancel; }
     std::optional<COLORREF> ChooseColor(COLORREF, CustomColors&) override { return {}; }
     bool ChooseAviCodec(CAviGraphWriter&) override { return false; }
+    bool ChooseAviCompression(AviCompressOptions&) override { return false; }
 };
 
 CancellingDialogs g_cancelling;

@@ -1,7 +1,7 @@
 #pragma once
-// The document's own dialogs: the two registration confirmations, the colour dialog and the
-// codec choice of a starting AVI. The ui installs Qt ones at start-up; tests install scripted
-// ones. Without any, every dialog is cancelled.
+// The document's own dialogs: the two registration confirmations, the colour dialog, and the
+// codec choice or the compression options of a starting AVI. The ui installs Qt ones at
+// start-up; tests install scripted ones. Without any, every dialog is cancelled.
 
 #include "image/Dib.h"
 
@@ -10,6 +10,7 @@
 #include <string>
 
 class CAviGraphWriter;
+struct AviCompressOptions;
 
 // What the registration dialogs end with.
 inline constexpr int kDialogCancel = 2;
@@ -32,6 +33,9 @@ public:
     // The codec choice of an AVI about to start; the writer changes its compressor as the user
     // picks one. True on OK.
     virtual bool ChooseAviCodec(CAviGraphWriter& writer) = 0;
+    // The compression options of an AVI 1.0 movie about to start, shown with `options` and
+    // changed by them on OK. True on OK.
+    virtual bool ChooseAviCompression(AviCompressOptions& options) = 0;
 };
 
 CDocumentDialogs& GetDocumentDialogs();

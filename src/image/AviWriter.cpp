@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -45,6 +46,12 @@ constexpr const char* kNoCompressorMessage =
     "がインストールされていません。\nNikon ViewNX 2 をインストールしてください。\n";
 constexpr const char* kNoPagesMessage = "このコーデックにはプロパティー頁がありません\n";
 constexpr const char* kPagesCaption = "MJPG (Nikon) Commpression";
+
+constexpr AviCompressor kOptionCompressors[] = {
+    {"全フレーム (非圧縮)", "rawvideo", kAviUncompressed, false, false, false},
+    {"Cinepak Codec by Radius", "cinepak", kAviCinepak, true, true, false},
+    {"Microsoft Video 1", "msvideo1", kAviVideo1, false, true, false},
+};
 constexpr int kPlainMjpegQuality = 85;
 
 // JPEG quantiser scale (1 finest .. 31) of a quality in percent.
@@ -54,19 +61,35 @@ int QScaleOfQuality(int quality)
     return 1 + (100 - quality) * 30 / 99;
 }
 
-// Writes the frame rate into the main header (dwMicroSecPerFrame) and the video stream header
-// (dwScale, dwRate), which the muxer puts at these offsets.
-bool PatchHeaderRate(std::FILE* file, AVRational rate)
+// What the muxer's header says otherwise than the file should: the frame time of the main header
+// (dwMicroSecPerFrame), and the video stream header's handler (fccHandler), scale and rate
+// (dwScale, dwRate, which the muxer writes reduced). Each at the offset the muxer puts it; zero
+// values stay as the muxer wrote them.
+struct HeaderPatch {
+    std::uint32_t microSecPerFrame = 0;
+    std::uint32_t handler = 0;
+    std::uint32_t scale = 0;
+    std::uint32_t rate = 0;
+};
+
+bool PatchHeader(std::FILE* file, const HeaderPatch& patch)
 {
     auto put = [file](long offset, std::uint32_t value) {
+        if (value == 0)
+            return true;
         std::uint8_t bytes[4] = {std::uint8_t(value), std::uint8_t(value >> 8),
                                  std::uint8_t(value >> 16), std::uint8_t(value >> 24)};
         return std::fseek(file, offset, SEEK_SET) == 0 && std::fwrite(bytes, 1, 4, file) == 4;
     };
-    auto microseconds = static_cast<std::uint32_t>(av_rescale(1000000, rate.den, rate.num));
-    bool ok = put(32, microseconds) && put(128, static_cast<std::uint32_t>(rate.den)) &&
-              put(132, static_cast<std::uint32_t>(rate.num));
+    bool ok = put(32, patch.microSecPerFrame) && put(112, patch.handler) && put(128, patch.scale) &&
+              put(132, patch.rate);
     return std::fseek(file, 0, SEEK_END) == 0 && ok;
+}
+
+constexpr std::uint32_t FourCc(const char (&code)[5])
+{
+    return std::uint32_t(std::uint8_t(code[0])) | std::uint32_t(std::uint8_t(code[1])) << 8 |
+           std::uint32_t(std::uint8_t(code[2])) << 16 | std::uint32_t(std::uint8_t(code[3])) << 24;
 }
 
 // The write failure; `framesKept` when the file was closed with the frames written before it.
@@ -79,8 +102,10 @@ void ShowWriteError(const std::filesystem::path& path, std::int64_t framesKept =
     platform::MessageBox(text);
 }
 
-// An AVI muxer for the encoder's stream, writing to `io`; null when it cannot be made.
-AVFormatContext* NewAviMuxer(AVIOContext* io, const AVCodecContext* encoder, bool raw)
+// An AVI muxer for the encoder's stream, writing to `io`, the stream named `name` when one is
+// given; null when it cannot be made.
+AVFormatContext* NewAviMuxer(AVIOContext* io, const AVCodecContext* encoder, bool raw,
+                             const std::string& name)
 {
     AVFormatContext* muxer = nullptr;
     if (avformat_alloc_output_context2(&muxer, nullptr, "avi", nullptr) < 0 || !muxer)
@@ -95,6 +120,10 @@ AVFormatContext* NewAviMuxer(AVIOContext* io, const AVCodecContext* encoder, boo
     stream->time_base = encoder->time_base;
     stream->avg_frame_rate = encoder->framerate;
     stream->r_frame_rate = encoder->framerate;
+    if (!name.empty() && av_dict_set(&stream->metadata, "title", name.c_str(), 0) < 0) {
+        avformat_free_context(muxer);
+        return nullptr;
+    }
     // DIB rows: bottom up, with a positive height in the stream format.
     if (raw)
         av_opt_set_int(muxer->priv_data, "flipped_raw_rgb", 1, 0);
@@ -224,6 +253,11 @@ void SetAviCompressorPages(AviCompressorPages pages)
     Pages() = std::move(pages);
 }
 
+std::span<const AviCompressor> AviCompressors()
+{
+    return kOptionCompressors;
+}
+
 struct CAviGraphWriter::Impl {
     ~Impl() { FreeMuxers(); }
     void FreeMuxers()
@@ -244,7 +278,15 @@ struct CAviGraphWriter::Impl {
     int height = 0;
     int bitCount = 0;
     AVRational rate{0, 1};
-    AVRational streamRate{0, 1};  // set by SetStreamRate; 0 / 1 uses AviPlaybackRate
+    AVRational streamRate{0, 1};  // set by SetStreamHeader; 0 / 1 uses AviPlaybackRate
+    // The stream header as SetStreamHeader gave it; a scale of 0 leaves the muxer's.
+    std::uint32_t headerRate = 0;
+    std::uint32_t headerScale = 0;
+    std::string streamName;
+    // From the compression options: a key frame every so many frames (0: the encoder's own) and
+    // the quality of each frame as the encoder takes it (0: its own).
+    int keyInterval = 0;
+    int frameQuality = 0;
     std::filesystem::path path;
     std::unique_ptr<platform::AtomicFile> file;
     movie::IoContext io;
@@ -296,7 +338,8 @@ CAviGraphWriter::~CAviGraphWriter()
     Stop();
 }
 
-bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& path)
+bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& path,
+                           bool settingsCodec)
 {
     Impl& d = *m_impl;
     if (d.open || !movie::InitFfmpeg())
@@ -331,19 +374,56 @@ bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& 
     if (!d.packet || !d.view || !d.converted || !d.source)
         return false;
     d.open = true;
-    if (theAviSettings.codecChoice != kAviUncompressed)
+    if (settingsCodec && theAviSettings.codecChoice != kAviUncompressed)
         ChooseCodec(theAviSettings.codecChoice);
     return true;
 }
 
-void CAviGraphWriter::SetStreamRate(std::uint32_t rate, std::uint32_t scale)
+void CAviGraphWriter::SetStreamHeader(std::uint32_t rate, std::uint32_t scale, std::string name)
 {
+    Impl& d = *m_impl;
     AVRational q{0, 1};
+    d.headerRate = d.headerScale = 0;
     if (rate > 0 && scale > 0 && rate <= 0x7FFFFFFFu && scale <= 0x7FFFFFFFu) {
         const std::uint32_t common = std::gcd(rate, scale);
         q = {static_cast<int>(rate / common), static_cast<int>(scale / common)};
+        d.headerRate = rate;
+        d.headerScale = scale;
     }
-    m_impl->streamRate = q;
+    d.streamRate = q;
+    d.streamName = std::move(name);
+}
+
+bool CAviGraphWriter::SetCompressOptions(const AviCompressOptions& options)
+{
+    Impl& d = *m_impl;
+    if (!d.open || d.running)
+        return false;
+    d.encoder.reset();
+    d.compressorChoice = 0;
+    d.keyInterval = d.frameQuality = 0;
+    const std::span<const AviCompressor> list = AviCompressors();
+    if (options.compressor <= 0 || options.compressor >= static_cast<int>(list.size()))
+        return true;
+    const AviCompressor& c = list[static_cast<std::size_t>(options.compressor)];
+    if (c.keyFrames)
+        d.keyInterval = std::max(0, options.keyFrameEvery);
+    if (c.quality) {
+        // Cinepak weighs distortion against size by a lambda: the default at quality 75, four
+        // times finer at 100, 64 times coarser at 0.
+        const double lambda =
+            2.0 * FF_LAMBDA_SCALE * std::exp2((75 - std::clamp(options.quality, 0, 100)) / 12.5);
+        d.frameQuality = 1 + static_cast<int>(lambda);
+    }
+    if (!movie::InitFfmpeg() || !avcodec_find_encoder_by_name(c.encoder) ||
+        !OpenEncoder(c.choice, c.encoder)) {
+        d.keyInterval = d.frameQuality = 0;
+        platform::MessageBox(std::string("Movie Error: ") + c.name +
+                             " cannot compress this image!");
+        return false;
+    }
+    d.compressorChoice = c.choice;
+    return true;
 }
 
 std::string CAviGraphWriter::FindCompressor(std::string_view friendlyName) const
@@ -391,6 +471,12 @@ bool CAviGraphWriter::OpenEncoder(int codecChoice, const std::string& encoderNam
         c->keyint_min = 0;
     } else {
         return false;
+    }
+    if (d.keyInterval > 0) {
+        // A key frame every so many frames: Cinepak makes one every keyint_min frames, Video 1
+        // one after keyint_min frames between two.
+        c->gop_size = d.keyInterval;
+        c->keyint_min = encoderName == "msvideo1" ? d.keyInterval - 1 : d.keyInterval;
     }
     if (avcodec_open2(c.get(), codec, nullptr) < 0)
         return false;
@@ -471,8 +557,8 @@ int CAviGraphWriter::Run()
         return fail();
     if (!d.io.OpenWrite(d.file->Stream()) || !d.finisherSink.Open())
         return fail();
-    d.muxer = NewAviMuxer(d.io.Get(), d.encoder.get(), d.raw);
-    d.finisher = NewAviMuxer(d.finisherSink.Get(), d.encoder.get(), d.raw);
+    d.muxer = NewAviMuxer(d.io.Get(), d.encoder.get(), d.raw, d.streamName);
+    d.finisher = NewAviMuxer(d.finisherSink.Get(), d.encoder.get(), d.raw, d.streamName);
     if (!d.muxer || !d.finisher)
         return fail();
     d.stream = d.muxer->streams[0];
@@ -565,6 +651,8 @@ int CAviGraphWriter::WriteFrame(const CDib* image)
         }
         frame->pts = d.frames;
         frame->pict_type = AV_PICTURE_TYPE_I;
+        if (d.frameQuality > 0)
+            frame->quality = d.frameQuality;
         if (enc->flags & AV_CODEC_FLAG_QSCALE) {
             int quality = d.compressorChoice == kAviMjpegQuality ? theAviSettings.mjpegQuality
                                                                  : kPlainMjpegQuality;
@@ -634,7 +722,21 @@ bool CAviGraphWriter::FinishFile()
         if (!d.file->TruncateTo(static_cast<std::uint64_t>(d.framesEnd)))
             return false;
     }
-    return !d.patchRate || PatchHeaderRate(stream, d.rate);
+    HeaderPatch patch;
+    if (d.patchRate) {
+        patch.microSecPerFrame =
+            static_cast<std::uint32_t>(av_rescale(1000000, d.rate.den, d.rate.num));
+        patch.scale = static_cast<std::uint32_t>(d.rate.den);
+        patch.rate = static_cast<std::uint32_t>(d.rate.num);
+    }
+    if (d.headerScale > 0) {
+        // As given, not reduced: 29970 / 1000 stays so.
+        patch.scale = d.headerScale;
+        patch.rate = d.headerRate;
+        if (d.raw)
+            patch.handler = FourCc("DIB ");
+    }
+    return PatchHeader(stream, patch);
 }
 
 void CAviGraphWriter::Stop()

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,26 @@ enum AviCodecChoice {
     kAviVideo1 = 4,
 };
 
+// The compressors the compression options offer (the Video for Windows path), full frames first,
+// and what each lets the user set.
+struct AviCompressor {
+    const char* name;     // as the options list it
+    const char* encoder;  // the FFmpeg encoder that stands for it
+    int choice;           // the codec choice it is (AviCodecChoice)
+    bool quality;         // takes the quality
+    bool keyFrames;       // takes a key frame every so many frames
+    bool dataRate;        // keeps to a data rate
+};
+std::span<const AviCompressor> AviCompressors();
+
+// The compression options of the Video for Windows path, as its options dialog sets them.
+struct AviCompressOptions {
+    int compressor = 0;      // index into AviCompressors(); 0: full frames (uncompressed)
+    int quality = 75;        // 0..100
+    int keyFrameEvery = 15;  // a key frame every so many frames; 0: the compressor's own
+    int dataRateKb = 0;      // KB per second; 0: no limit
+};
+
 // Custom rates the dialogs accept.
 inline constexpr double kMinAviRate = 0.001;
 inline constexpr double kMaxAviRate = 10000.0;
@@ -63,12 +84,18 @@ public:
     CAviGraphWriter& operator=(const CAviGraphWriter&) = delete;
 
     // Takes the format of the first image (8, 24 or 32 bits) and the AVI playback rate, creates
-    // the temporary file next to `path` and picks the codec of theAviSettings.codecChoice.
-    bool Open(const CDib& firstImage, const std::filesystem::path& path);
-    // The stream rate of the next Open as exactly rate / scale frames per second, in place of
-    // AviPlaybackRate (the way the old writer's stream headers carried it: 29.97 fps as
-    // 29970 / 1000). A rate or scale of 0 goes back to AviPlaybackRate.
-    void SetStreamRate(std::uint32_t rate, std::uint32_t scale);
+    // the temporary file next to `path` and, with `settingsCodec`, picks the codec of
+    // theAviSettings.codecChoice (else frames go out uncompressed until SetCompressOptions).
+    bool Open(const CDib& firstImage, const std::filesystem::path& path, bool settingsCodec = true);
+    // The stream header of the next Open as the Video for Windows path writes it: the rate
+    // exactly rate / scale frames per second as given (29.97 fps as 29970 / 1000, in place of
+    // AviPlaybackRate), the stream's name, and "DIB " as the handler of full frames. A rate or
+    // scale of 0 goes back to AviPlaybackRate.
+    void SetStreamHeader(std::uint32_t rate, std::uint32_t scale, std::string name);
+    // The compressor of the compression options and its settings, in place of the one Open
+    // picked. A compressor that cannot take the movie's format is reported; frames then go out
+    // uncompressed. False when the writer is not open or already running.
+    bool SetCompressOptions(const AviCompressOptions& options);
     // Makes the compressor of a codec choice for the movie's format. One that does not exist
     // here (or refuses the format) is reported, the choice becomes 3 and frames are written
     // uncompressed. True when a compressor is in use.

@@ -24,6 +24,7 @@ extern "C" {
 // listed here without its macro below fails to compile where it is used.
 #define ZORVEL_FFMPEG_FUNCTIONS(X)      \
     X(av_d2q)                           \
+    X(av_dict_set)                      \
     X(av_find_best_stream)              \
     X(av_frame_alloc)                   \
     X(av_frame_free)                    \
@@ -110,6 +111,7 @@ const FfmpegFunctions& Ffmpeg();
 
 #ifndef ZORVEL_FFMPEG_LOADER
 #define av_d2q (::movie::Ffmpeg().av_d2q)
+#define av_dict_set (::movie::Ffmpeg().av_dict_set)
 #define av_find_best_stream (::movie::Ffmpeg().av_find_best_stream)
 #define av_frame_alloc (::movie::Ffmpeg().av_frame_alloc)
 #define av_frame_free (::movie::Ffmpeg().av_frame_free)

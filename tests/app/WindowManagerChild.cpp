@@ -19,10 +19,21 @@
 //       "chain-notice"  a row loaded, "AutoTracking" floated from 表示, C-Base clicked twice and
 //                       D-End once beside the image, Do Track pressed on the bar; the notice
 //                       read for a while, then every box answered with Return
+//       "message-boxes" the program's kinds of message box, each put up as the program puts it
+//                       up: its title bar and buttons looked at, Escape pressed and its close
+//                       box clicked, then answered with Return
+//       "floating"      every floating window of the frames: the tool bars floated (the
+//                       palettes from 表示, "Main" dragged out of its row by its handle, the rest
+//                       floated by the program), the dialog bars shown; each closed by its close
+//                       box
+//       "frames"        the graph and message windows shown from ｳｨﾝﾄﾞｳ
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
 #include "app/MainFrame.h"
+#include "app/MesFrame.h"
+#include "app/QtUiHandler.h"
+#include "app/SubFrame.h"
 #include "app/ToolBars.h"
 #include "app/ZorvelApp.h"
 #include "app/ZorvelMain.h"
@@ -30,6 +41,7 @@
 #include "document/ui/DialogRegister.h"
 #include "figure/Box.h"
 #include "figure/ToolTable.h"
+#include "image/Dib.h"
 #include "graph/FigureAnalysis.h"
 #include "imageview/ImageEditController.h"
 #include "imageview/ImageSaver.h"
@@ -44,22 +56,32 @@
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
 
+#include "XWindowFrame.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
-#include <QRegularExpression>
-#include <QScrollBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -253,6 +275,11 @@ bool FromViewMenu(const std::vector<std::string>& keys, CZorvelToolBar* bar)
 }
 
 // Presses a button of a floating bar shown from 表示 and says where the keyboard is.
+XWindowFrame XFrame(const QWidget* window);
+QRect Outer(const XWindowFrame& f);
+
+// Presses a button of a floating bar shown from 表示, then its title bar, and says where the
+// keyboard is after each.
 bool PressOnFloatingBar(const char* title, const std::vector<std::string>& menuKeys, int command)
 {
     CZorvelToolBar* bar = Frame()->Bar(title);
@@ -266,6 +293,14 @@ bool PressOnFloatingBar(const char* title, const std::vector<std::string>& menuK
     Click(button);
     SayKeyboard(QStringLiteral("pressed"));
     Shot(title);
+    const XWindowFrame f = XFrame(bar);
+    if (f.framed && f.top > 8) {
+        const QRect outer = Outer(f);
+        Xdo({"mousemove", std::to_string(outer.x() + outer.width() / 3),
+             std::to_string(outer.y() + f.top / 2), "click", "1"});
+        Settle();
+        SayKeyboard(QStringLiteral("title-pressed"));
+    }
     return true;
 }
 
@@ -638,6 +673,431 @@ void ChainNotice()
                  pointMark.match(Frame()->windowTitle()).captured(1)));
 }
 
+// ---------------------------------------------------------------------------------------------
+// What the window manager shows of a window
+
+// A window's frame as the server and the window manager have it (Qt's own idea of the frame
+// may stay at none when the frame came after it looked).
+XWindowFrame XFrame(const QWidget* window)
+{
+    return ReadXWindowFrame(window->internalWinId());
+}
+
+bool Framed(const QWidget* window)
+{
+    const XWindowFrame f = XFrame(window);
+    return f.framed && f.top > 0;
+}
+
+// The window with its frame.
+QRect Outer(const XWindowFrame& f)
+{
+    return {f.x - f.left, f.y - f.top, f.width + f.left + f.right, f.height + f.top + f.bottom};
+}
+
+// The window manager's title bar over a window, as the screen shows it: the band between the
+// frame's top and the window's own, as wide as the frame. Null without a title bar.
+QImage TitleBar(const QWidget* window)
+{
+    const XWindowFrame f = XFrame(window);
+    if (!f.framed || f.top < 8)
+        return {};
+    const QRect outer = Outer(f);
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, outer.x(), outer.y(), outer.width(), f.top)
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Column(const QImage& image, int x)
+{
+    return image.copy(x, 0, 1, image.height());
+}
+
+// The caption as a title bar far wider than it draws it: the columns from the first to the last
+// that differ from the bar's plain background (its most common column), the ends of the bar
+// (icon, buttons) left out.
+QImage CaptionInk(const QImage& bar)
+{
+    const int from = 60, to = bar.width() - 100;
+    if (to <= from)
+        return {};
+    std::vector<std::pair<QImage, int>> kinds;
+    for (int x = from; x < to; ++x) {
+        const QImage c = Column(bar, x);
+        auto it = std::find_if(kinds.begin(), kinds.end(),
+                               [&c](const std::pair<QImage, int>& k) { return k.first == c; });
+        if (it == kinds.end())
+            kinds.push_back({c, 1});
+        else
+            ++it->second;
+    }
+    const QImage plain = std::max_element(kinds.begin(), kinds.end(), [](auto& a, auto& b) {
+                             return a.second < b.second;
+                         })->first;
+    int first = -1, last = -1;
+    for (int x = from; x < to; ++x)
+        if (Column(bar, x) != plain) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return first < 0 ? QImage() : bar.copy(first, 0, last - first + 1, bar.height());
+}
+
+// Whether a title bar shows the caption whole: the caption's pixels somewhere in it.
+bool ShowsWhole(const QImage& bar, const QImage& caption)
+{
+    if (bar.isNull() || caption.isNull() || bar.height() != caption.height())
+        return false;
+    for (int x = 0; x + caption.width() <= bar.width(); ++x)
+        if (bar.copy(x, 0, caption.width(), bar.height()) == caption)
+            return true;
+    return false;
+}
+
+// Counts the events of some kinds a window receives.
+class EventCount : public QObject {
+public:
+    EventCount(QObject* watched, std::vector<QEvent::Type> types)
+        : m_watched(watched), m_types(std::move(types))
+    {
+        watched->installEventFilter(this);
+    }
+    ~EventCount() override
+    {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+    }
+    int Count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (std::find(m_types.begin(), m_types.end(), event->type()) != m_types.end()) {
+            if (event->type() != QEvent::KeyPress ||
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                ++m_count;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QObject> m_watched;
+    std::vector<QEvent::Type> m_types;
+    int m_count = 0;
+};
+
+// The close box of a framed window, at the right end of its title bar.
+QPoint CloseBox(const QWidget* window)
+{
+    const XWindowFrame f = XFrame(window);
+    const QRect outer = Outer(f);
+    return {outer.right() - f.top / 2, outer.top() + f.top / 2};
+}
+
+bool ClickAt(QPoint global)
+{
+    const bool ok =
+        Xdo({"mousemove", std::to_string(global.x()), std::to_string(global.y()), "click", "1"});
+    Settle();
+    return ok;
+}
+
+const char* AnswerName(platform::Answer a)
+{
+    switch (a) {
+        case platform::Answer::Ok:
+            return "Ok";
+        case platform::Answer::Cancel:
+            return "Cancel";
+        case platform::Answer::Yes:
+            return "Yes";
+        case platform::Answer::No:
+            return "No";
+        default:
+            return "other";
+    }
+}
+
+// The kinds of message box the program puts up, each with the shortest text it has: the caption
+// and the buttons decide the width when the text is short.
+struct BoxKind {
+    const char* name;
+    const char* text;
+    std::string_view caption;
+    platform::Icon icon;
+    platform::Buttons buttons;
+};
+const BoxKind kBoxKinds[] = {
+    {"plain", "Read error", platform::kAppCaption, platform::Icon::None, platform::Buttons::Ok},
+    {"warning", "整数値を入力して下さい", platform::kAppCaption, platform::Icon::Warning,
+     platform::Buttons::Ok},
+    {"information", "グラフデータ書き込み正常終了\n3 lines in\na.dat", platform::kAppCaption,
+     platform::Icon::Information, platform::Buttons::Ok},
+    {"error", "Read error", platform::kAppCaption, platform::Icon::Error, platform::Buttons::Ok},
+    {"image-plain", "Read error", kImageErrorCaption, platform::Icon::None, platform::Buttons::Ok},
+    {"image-warning", kImageSizeMessage.data(), kImageErrorCaption, platform::Icon::Warning,
+     platform::Buttons::Ok},
+    {"ok-cancel", "3 items checked.\nHead item: 60\n", platform::kAppCaption, platform::Icon::None,
+     platform::Buttons::OkCancel},
+    {"yes-no", "後で更新できるようにマークしますか？\n", platform::kAppCaption,
+     platform::Icon::Question, platform::Buttons::YesNo},
+    {"yes-no-cancel", "a.zvh\nに加えた変更を保存しますか？\n", platform::kAppCaption,
+     platform::Icon::Question, platform::Buttons::YesNoCancel},
+};
+
+QMessageBox* ActiveBox()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return box && box->isActiveWindow() && Framed(box) ? box : nullptr;
+}
+
+// The caption of a window's wide title bar once the window manager has drawn it: two looks
+// alike.
+QImage SettledCaption(const QWidget* window)
+{
+    QImage caption, before;
+    WaitFor([&] {
+        Settle(200);
+        before = caption;
+        caption = CaptionInk(TitleBar(window));
+        return !caption.isNull() && caption == before;
+    });
+    return caption;
+}
+
+// The caption of a box drawn by a title bar wider than any caption needs: a box of the same
+// kind (the same window type, owner and buttons), made wide by its button row.
+QImage WideCaption(const BoxKind& kind)
+{
+    QMessageBox wide(QtUiHandler::ToQtIcon(kind.icon),
+                     QString::fromUtf8(kind.caption.data(), qsizetype(kind.caption.size())),
+                     QString(), QtUiHandler::ToQtButtons(kind.buttons), Frame());
+    wide.findChild<QDialogButtonBox*>()->setMinimumWidth(1300);
+    wide.setWindowModality(Qt::NonModal);
+    wide.show();
+    WaitFor([&] { return wide.isActiveWindow() && Framed(&wide); });
+    const QImage caption = SettledCaption(&wide);
+    wide.hide();
+    Settle();
+    return caption;
+}
+
+// A floating window's caption as its own title bar draws it once the window is made far wider
+// than the caption needs (a little to the left, so that it stays on the screen), then the window
+// as it was.
+QImage OwnWideCaption(QWidget* window)
+{
+    const QPoint place = window->pos();
+    const int minimum = window->minimumWidth();
+    window->move(0, place.y());
+    window->setMinimumWidth(1300);
+    WaitFor([window] { return XFrame(window).width >= 1300; });
+    const QImage caption = SettledCaption(window);
+    window->setMinimumWidth(minimum);
+    window->resize(window->sizeHint().expandedTo(window->minimumSize()));
+    window->move(place);
+    WaitFor([window] { return XFrame(window).width < 1300; });
+    Settle();
+    return caption;
+}
+
+void MessageBoxes()
+{
+    Xdo({"mousemove", "5", "5"});
+    for (const BoxKind& kind : kBoxKinds) {
+        if (!ActivateFrame()) {
+            Say(QStringLiteral("frame-not-active"));
+            return;
+        }
+        const QImage caption = WideCaption(kind);
+        QString facts = QStringLiteral("box %1").arg(QString::fromLatin1(kind.name));
+        bool looked = false;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QMessageBox* box = ActiveBox();
+            if (looked || !box)
+                return;
+            looked = true;
+            poll.stop();
+            // The caption, read again while the window manager may still be drawing it.
+            bool whole = false;
+            QImage bar;
+            WaitFor([&] { return (whole = ShowsWhole(bar = TitleBar(box), caption)) == true; },
+                    3000);
+            if (const char* folder = std::getenv("ZORVEL_TEST_SHOTS"); folder && *folder) {
+                caption.save(QString::fromLocal8Bit(folder) + "/caption-" + kind.name + ".png");
+                bar.save(QString::fromLocal8Bit(folder) + "/title-" + kind.name + ".png");
+            }
+            QStringList cut;
+            for (QAbstractButton* b : box->buttons())
+                if (b->isVisible() && b->width() < b->sizeHint().width())
+                    cut << b->text();
+            facts += QStringLiteral(" caption=%1 buttons=%2 width=%3")
+                         .arg(whole ? "whole" : "cut",
+                              cut.isEmpty() ? QStringLiteral("whole") : cut.join(QLatin1Char('/')))
+                         .arg(box->width());
+            Shot((std::string("box-") + kind.name).c_str());
+            // Escape, then the close box: each seen by the box, then what became of it.
+            EventCount escapes(box, {QEvent::KeyPress});
+            Xdo({"key", "Escape"});
+            WaitFor([&] { return escapes.Count() > 0 || !box->isVisible(); }, 5000);
+            Settle();
+            if (!box->isVisible()) {
+                facts += QStringLiteral(" escape=closed");
+                return;
+            }
+            facts += QStringLiteral(" escape=stays");
+            EventCount closes(box, {QEvent::Close});
+            ClickAt(CloseBox(box));
+            WaitFor([&] { return closes.Count() > 0 || !box->isVisible(); }, 5000);
+            Settle();
+            if (!box->isVisible()) {
+                facts += QStringLiteral(" close=closed");
+                return;
+            }
+            facts += QStringLiteral(" close=stays");
+            Xdo({"key", "Return"});
+        });
+        poll.start();
+        const platform::Answer answer =
+            platform::MessageBox(kind.text, kind.caption, kind.icon, kind.buttons);
+        poll.stop();
+        Say(facts + QStringLiteral(" answer=%1").arg(QString::fromLatin1(AnswerName(answer))));
+    }
+}
+
+// A floating window: its title bar (the frame above it high enough for one) and title.
+QString FrameFacts(QWidget* window)
+{
+    const XWindowFrame f = XFrame(window);
+    return QStringLiteral("title-bar=%1 title=%2")
+        .arg(f.framed && f.top >= 12 ? "yes" : "no", window->windowTitle());
+}
+
+// A tool bar taken out of its row by a drag of its handle, as a user floats one, to a point of
+// the screen.
+void DragOut(QToolBar* bar, QPoint to)
+{
+    // The handle where the style puts it on a horizontal bar in a row.
+    QStyleOptionToolBar option;
+    option.initFrom(bar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.toolBarArea = Qt::TopToolBarArea;
+    option.state |= QStyle::State_Horizontal;
+    const QPoint handle = bar->mapToGlobal(
+        bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar).center());
+    // Each step seen by the program before the next (a drag that has begun takes the mouse).
+    Xdo({"mousemove", std::to_string(handle.x()), std::to_string(handle.y()), "mousedown", "1"});
+    Settle(200);
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint at = handle + (to - handle) * step / 6;
+        Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
+        Settle(200);
+    }
+    Xdo({"mouseup", "1"});
+    WaitFor([bar] { return bar->isFloating() && bar->isVisible(); }, 10000);
+    Settle();
+}
+
+void FloatingWindows()
+{
+    CMainFrame* frame = Frame();
+    ActivateFrame();
+    // "Main" out of its row by a drag of its handle, as a user floats a bar.
+    DragOut(frame->Bar("Main"), QPoint(300, 300));
+    std::vector<QWidget*> windows;
+    int y = 400;
+    for (CZorvelToolBar* bar : frame->Bars()) {
+        if (bar->isHidden()) {
+            frame->Actions().Map().Execute(bar->Info().viewCommand);
+        } else if (!bar->isFloating()) {
+            bar->FloatAt(QPoint(400, y));
+            bar->show();
+            y += 70;
+        }
+        windows.push_back(bar);
+    }
+    for (int id :
+         {IDD_ZOOM_SPEED_BAR, IDD_IMAGE_TOOL_LOWER, IDD_IMAGE_TOOL_UPPER, IDD_COLOR_PLATE_BAR}) {
+        frame->ShowDialogBar(id);
+        windows.push_back(frame->DialogBar(id));
+    }
+    CSubFrame* graph = CZorvelApp::Instance()->GraphFrame();
+    frame->Actions().Map().Execute(ID_VIEW_GRAPH);
+    WaitFor([graph] { return graph->isVisible(); });
+    // The graph window's bars as a drag out of their row leaves them: tool windows without a
+    // frame of their own.
+    y = 150;
+    for (QToolBar* bar : graph->findChildren<QToolBar*>()) {
+        bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        bar->move(800, y);
+        bar->show();
+        y += 80;
+        windows.push_back(bar);
+    }
+    WaitFor([&] {
+        return std::all_of(windows.begin(), windows.end(),
+                           [](QWidget* w) { return w->isVisible() && Framed(w); });
+    });
+    Settle(800);
+    Shot("floating");
+    // One at a time, each put up again last, so that no other stands over its close box.
+    for (QWidget* window : windows)
+        window->hide();
+    Settle();
+    for (QWidget* window : windows) {
+        // Below the graph window and whole on the screen.
+        window->move(std::max(0, 1580 - window->frameGeometry().width()), 760);
+        window->show();
+        WaitFor([window] { return window->isVisible() && Framed(window); });
+        Settle();
+        QString facts = FrameFacts(window);
+        const QImage bar = TitleBar(window);
+        facts += ShowsWhole(bar, OwnWideCaption(window)) ? QStringLiteral(" caption=whole")
+                                                         : QStringLiteral(" caption=cut");
+        ClickAt(CloseBox(window));
+        WaitFor([window] { return window->isHidden(); }, 5000);
+        QString menu;
+        if (auto* bar = qobject_cast<CZorvelToolBar*>(window)) {
+            frame->Actions().Update(bar->Info().viewCommand);
+            menu = frame->Actions().Action(bar->Info().viewCommand)->isChecked()
+                       ? QStringLiteral(" ticked")
+                       : QStringLiteral(" unticked");
+        }
+        Say(QStringLiteral("floating %1 %2 closed=%3%4")
+                .arg(window->windowTitle().replace(QLatin1Char(' '), QLatin1Char('_')), facts,
+                     window->isHidden() ? "hidden" : "shown", menu));
+        window->hide();
+    }
+}
+
+void Frames()
+{
+    CMainFrame* frame = Frame();
+    CZorvelApp* app = CZorvelApp::Instance();
+    const std::pair<const char*, QWidget*> windows[] = {{"graph", app->GraphFrame()},
+                                                        {"message", app->MessageFrame()}};
+    frame->Actions().Map().Execute(ID_VIEW_GRAPH);
+    frame->Actions().Map().Execute(ID_VIEW_MESSAGE);
+    for (const auto& [name, window] : windows) {
+        QWidget* w = window;
+        // Framed, and sized to the frame once the window manager has told it.
+        WaitFor([w] { return w->isVisible() && Framed(w); });
+        Settle(800);
+        const QRect outer = Outer(XFrame(w));
+        Say(QStringLiteral("frame %1 %2,%3 %4x%5")
+                .arg(QString::fromLatin1(name))
+                .arg(outer.x())
+                .arg(outer.y())
+                .arg(outer.width())
+                .arg(outer.height()));
+    }
+    Shot("frames");
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -653,6 +1113,12 @@ void Script(const QString& which)
         ScanNotice();
     else if (which == QLatin1String("chain-notice"))
         ChainNotice();
+    else if (which == QLatin1String("message-boxes"))
+        MessageBoxes();
+    else if (which == QLatin1String("floating"))
+        FloatingWindows();
+    else if (which == QLatin1String("frames"))
+        Frames();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

@@ -13,6 +13,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,7 @@ struct ClientWindow {
     Place place;  // the window's own top left on the screen (inside any frame)
     int width = 0;
     int height = 0;
+    Place frame;  // the top left of the window manager's frame around it
 };
 
 class XScreen {
@@ -104,6 +106,13 @@ public:
             c.height = attributes.height;
             Window child = 0;
             XTranslateCoordinates(m_display, id, Root(), 0, 0, &c.place.x, &c.place.y, &child);
+            // left, right, top, bottom
+            const std::vector<unsigned long> extents = Longs(id, "_NET_FRAME_EXTENTS");
+            c.frame = c.place;
+            if (extents.size() == 4) {
+                c.frame.x -= static_cast<int>(extents[0]);
+                c.frame.y -= static_cast<int>(extents[2]);
+            }
             clients.push_back(c);
         }
         return clients;
@@ -346,8 +355,9 @@ void Shot(const VirtualDisplay& display, const std::string& name)
 
 }  // namespace
 
-// Palettes shown from 表示 on a fresh profile stand where the frame floats them; closed and
-// started again, the program puts each back where the window system had it, start after start.
+// Palettes shown from 表示 on a fresh profile stand where the frame floats them (their frames'
+// top left there); closed and started again, the program puts each back where the window system
+// had it, start after start.
 TEST(WindowManager, PalettesShownFromTheViewMenuComeBackWhereTheyStood)
 {
     REQUIRE_TOOL("Xvfb");
@@ -391,7 +401,7 @@ TEST(WindowManager, PalettesShownFromTheViewMenuComeBackWhereTheyStood)
                 std::optional<ClientWindow> bar;
                 ASSERT_TRUE(
                     WaitUntil([&] { return (bar = screen.Viewable(palette.title)).has_value(); }));
-                EXPECT_EQ(bar->place, palette.place);
+                EXPECT_EQ(bar->frame, palette.place);
                 shown[palette.title] = bar->place;
             }
             Shot(display, "shown-" + std::to_string(round));
@@ -439,8 +449,10 @@ std::ostream& operator<<(std::ostream& out, const ScriptFacts& facts)
     return out;
 }
 
-// A user's script run in the program on a screen of its own with openbox.
-ScriptFacts RunScript(const std::string& which)
+// A user's script run in the program on a screen of its own with openbox, its environment with
+// `variables` set.
+ScriptFacts RunScript(const std::string& which,
+                      const std::vector<std::pair<QString, QString>>& variables = {})
 {
     ScriptFacts facts;
     testsupport::TempDir home;
@@ -461,6 +473,8 @@ ScriptFacts RunScript(const std::string& which)
     QProcess& p = child.Process();
     QProcessEnvironment env = testsupport::DisplayEnvironment(display.Name(), home.Path());
     testsupport::SuppressLeaks(env, ZORVEL_LEAK_SUPPRESSIONS);
+    for (const auto& [name, value] : variables)
+        env.insert(name, value);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (const int cpu = ProgramProcessor(); cpu >= 0)
@@ -487,8 +501,8 @@ ScriptFacts RunScript(const std::string& which)
 }  // namespace
 
 // A row loaded, another clicked in the row list, a drawing bar floated from 表示: a press on
-// its button leaves the frame active and puts the keyboard in the image view, whose keys then
-// act (Z loads the row below; Esc stops the movie the press started).
+// its button, and one on its title bar, leave the frame active and put the keyboard in the image
+// view, whose keys then act (Z loads the row below; Esc stops the movie the press started).
 TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
 {
     REQUIRE_X_TOOLS();
@@ -505,6 +519,7 @@ TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
         const ScriptFacts facts = RunScript(c.script);
         EXPECT_EQ(facts.Value("shown"), "active=frame focus=row-list") << facts;
         EXPECT_EQ(facts.Value("pressed"), "active=frame focus=image-view") << facts;
+        EXPECT_EQ(facts.Value("title-pressed"), "active=frame focus=image-view") << facts;
         EXPECT_EQ(facts.Value(c.after), c.expected) << facts;
     }
 }
@@ -591,4 +606,99 @@ TEST(WindowManager, ATraceBesideTheImageIsToldAloneAndAsksToRegisterAfter)
     EXPECT_EQ(facts.Value("together"), "0") << facts;
     EXPECT_EQ(facts.Value("order"), "notice question question") << facts;
     EXPECT_EQ(facts.Value("registered"), "元=2 先端=1 point=(*)") << facts;
+}
+
+// The program's kinds of message box (its captions, icons and button sets, each with its
+// shortest text) as openbox shows them, to a user of the C locale and to a Japanese one: the
+// caption whole in the title bar, as a far wider title bar draws it, and every button's label
+// whole ("Cancel", "キャンセル"). A Yes/No question stays up on Escape and on its close box and
+// is answered only by a button; every other box takes Escape as its Cancel (or, with OK alone,
+// its OK).
+TEST(WindowManager, MessageBoxesShowTheirCaptionAndButtonsWholeAndYesNoHasNoCancel)
+{
+    REQUIRE_X_TOOLS();
+    const struct {
+        const char* box;
+        const char* closing;  // what Escape and the close box do
+        const char* answer;
+    } boxes[] = {
+        {"plain", "escape=closed", "Ok"},
+        {"warning", "escape=closed", "Ok"},
+        {"information", "escape=closed", "Ok"},
+        {"error", "escape=closed", "Ok"},
+        {"image-plain", "escape=closed", "Ok"},
+        {"image-warning", "escape=closed", "Ok"},
+        {"ok-cancel", "escape=closed", "Cancel"},
+        {"yes-no", "escape=stays close=stays", "Yes"},
+        {"yes-no-cancel", "escape=closed", "Cancel"},
+    };
+    const std::vector<std::pair<QString, QString>> japanese = {
+        {QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8")},
+        {QStringLiteral("LANGUAGE"), QStringLiteral("ja")}};
+    const std::vector<std::pair<QString, QString>> plainC = {
+        {QStringLiteral("LANG"), QStringLiteral("C")}, {QStringLiteral("LANGUAGE"), QString()}};
+    for (const auto& locale : {plainC, japanese}) {
+        SCOPED_TRACE(locale.front().second.toStdString());
+        const ScriptFacts facts = RunScript("message-boxes", locale);
+        for (const auto& b : boxes) {
+            SCOPED_TRACE(b.box);
+            const std::string line = facts.Value(std::string("box ") + b.box);
+            EXPECT_NE(line.find("caption=whole "), std::string::npos) << line << facts;
+            EXPECT_NE(line.find(" buttons=whole "), std::string::npos) << line;
+            EXPECT_NE(line.find(std::string(" ") + b.closing + " answer="), std::string::npos)
+                << line;
+            EXPECT_EQ(line.substr(line.rfind(" answer=") + 8), b.answer) << line;
+        }
+    }
+}
+
+// Every floating window of the frames (the tool bars taken out of their rows, however that
+// came about, the dialog bars, the graph window's bars) stands in a frame whose title bar shows
+// its title whole, as a far wider one draws it, and its close box hides it; a tool bar's 表示
+// item is then unticked.
+TEST(WindowManager, FloatingWindowsHaveATitleAndACloseBoxThatHidesThem)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("floating");
+    const struct {
+        const char* title;
+        bool toolBar;
+    } windows[] = {
+        {"Main", true},
+        {"DirInp", true},
+        {"Draw_tools", true},
+        {"Select_tools", true},
+        {"Oscon_tools", true},
+        {"For_moving_cells", true},
+        {"AutoTracking", true},
+        {"StereoPair", true},
+        {"Zoom", true},
+        {"Diagnosis", true},
+        {"ページめくり", true},
+        {"Zoom_&_Speed", false},
+        {"Image_Tool_Lower", false},
+        {"Image_Tool_Upper", false},
+        {"Color_plate", false},
+        {"Standard_Bar", false},
+        {"FFT_options", false},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.title);
+        std::string title = w.title;
+        std::replace(title.begin(), title.end(), '_', ' ');
+        const std::string expected = "title-bar=yes title=" + title +
+                                     " caption=whole closed=hidden" +
+                                     (w.toolBar ? " unticked" : "");
+        EXPECT_EQ(facts.Value(std::string("floating ") + w.title), expected) << facts;
+    }
+}
+
+// The graph and message windows stand where they start with their frames: the window with its
+// frame at (20, 50) and 640 x 640, at (20, 370) and 320 x 320.
+TEST(WindowManager, TheGraphAndMessageWindowsWithTheirFramesHaveTheirSizes)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("frames");
+    EXPECT_EQ(facts.Value("frame graph"), "20,50 640x640") << facts;
+    EXPECT_EQ(facts.Value("frame message"), "20,370 320x320") << facts;
 }

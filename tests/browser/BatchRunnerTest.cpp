@@ -70,6 +70,7 @@ public:
     int RegisterConfirm(const std::string&, int&) override { return 0; }
     std::optional<COLORREF> ChooseColor(COLORREF, CustomColors&) override { return {}; }
     bool ChooseAviCodec(CAviGraphWriter&) override { return true; }
+    bool ChooseAviCompression(AviCompressOptions&) override { return true; }
 
 private:
     CDocumentDialogs* m_previous;

@@ -7,6 +7,7 @@
 #include "document/DocumentHost.h"
 #include "document/DocumentPrompts.h"
 #include "document/ZorvelDoc.h"
+#include "image/AviWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 
@@ -104,6 +105,15 @@ public:
             onCodec(writer);
         return codecOk;
     }
+    bool ChooseAviCompression(AviCompressOptions& options) override
+    {
+        ++compressionAsked;
+        compressionShown.push_back(options);
+        if (!compressionOk)
+            return false;
+        options = compression;
+        return true;
+    }
 
     std::deque<Registration> registrations;
     std::vector<Asked> asked;
@@ -112,6 +122,11 @@ public:
     std::vector<CustomColors> customSeen;
     bool codecOk = true;
     int codecAsked = 0;
+    // The compression options' answer: OK with `compression`, or cancelled.
+    bool compressionOk = true;
+    AviCompressOptions compression;
+    int compressionAsked = 0;
+    std::vector<AviCompressOptions> compressionShown;
     std::function<void(CAviGraphWriter&)> onCodec;
 
 private:

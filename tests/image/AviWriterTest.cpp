@@ -357,6 +357,41 @@ TEST_F(AviWriterTest, CompressorRefusingTheSizeIsReported)
 }
 
 // The codec dialog's path: switch codecs before running; pages only for "MJPEG (Nikon)".
+// The compression options of the AVI 1.0 path choose the compressor in place of the settings'
+// codec: Cinepak spends more bytes the higher the quality; a compressor that refuses the image
+// is reported and the options are not taken.
+TEST_F(AviWriterTest, CompressOptionsChooseTheCompressorAndItsQuality)
+{
+    REQUIRE_TOOL("ffprobe");
+    theAviSettings.codecChoice = kAviMjpeg;
+    std::uintmax_t sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::filesystem::path path = dir / ("q" + std::to_string(i) + ".avi");
+        CAviGraphWriter writer;
+        auto frame = ColourFrame(64, 48, 0);
+        ASSERT_TRUE(writer.Open(*frame, path, false));
+        EXPECT_FALSE(writer.HasCompressor());
+        ASSERT_TRUE(writer.SetCompressOptions({1, i == 0 ? 0 : 100, 1, 0}));
+        EXPECT_TRUE(writer.HasCompressor());
+        ASSERT_TRUE(writer.Run());
+        for (int f = 0; f < 3; ++f)
+            ASSERT_EQ(writer.PushBitmap(*ColourFrame(64, 48, f)), 0);
+        writer.Stop();
+        EXPECT_EQ(ProbeMovie(path).codec, "cinepak");
+        sizes[i] = std::filesystem::file_size(path);
+    }
+    EXPECT_GT(sizes[1], sizes[0]);
+    EXPECT_TRUE(ui.messages.empty());
+
+    CAviGraphWriter writer;
+    auto odd = ColourFrame(33, 20, 0);
+    ASSERT_TRUE(writer.Open(*odd, dir / "odd.avi", false));
+    EXPECT_FALSE(writer.SetCompressOptions({2, 75, 15, 0}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Movie Error: Microsoft Video 1 cannot compress this image!");
+    EXPECT_FALSE(writer.HasCompressor());
+}
+
 TEST_F(AviWriterTest, SwapCodecAndPages)
 {
     REQUIRE_TOOL("ffprobe");

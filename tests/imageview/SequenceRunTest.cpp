@@ -87,6 +87,7 @@ struct AcceptCodec : CDocumentDialogs {
     int RegisterConfirm(const std::string&, int&) override { return kDialogCancel; }
     std::optional<COLORREF> ChooseColor(COLORREF, CustomColors&) override { return {}; }
     bool ChooseAviCodec(CAviGraphWriter&) override { return true; }
+    bool ChooseAviCompression(AviCompressOptions&) override { return true; }
 };
 
 struct SequenceFixture : ::testing::Test {
@@ -385,8 +386,8 @@ TEST_F(SequenceFixture, AviOutputHoldsEveryFrameAtTheRate)
     EXPECT_EQ(decoded.out, want);
 }
 
-// An MJPEG AVI of smooth frames: ffprobe counts them at the rate, and what ffmpeg decodes stays
-// within a small error of the inputs.
+// An MJPEG AVI of smooth frames (the OpenDML writer's codec): ffprobe counts them at the rate,
+// and what ffmpeg decodes stays within a small error of the inputs.
 TEST_F(SequenceFixture, MjpegAviFramesStayCloseToTheInputs)
 {
     REQUIRE_TOOL("ffprobe");
@@ -406,6 +407,7 @@ TEST_F(SequenceFixture, MjpegAviFramesStayCloseToTheInputs)
         inputs.push_back((dir / ("smooth" + std::to_string(i) + ".tif")).string());
         ASSERT_TRUE(frame.WriteTiff(inputs.back(), 1));
     }
+    theAviSettings.method = 1;
     theAviSettings.codecChoice = kAviMjpeg;
     doc.m_aviOut.m_nAviOutTotal = n;
     const fs::path out = dir / "mjpeg.avi";

@@ -56,6 +56,7 @@ struct YesDialogs : CDocumentDialogs {
     }
     std::optional<COLORREF> ChooseColor(COLORREF, CustomColors&) override { return {}; }
     bool ChooseAviCodec(CAviGraphWriter&) override { return false; }
+    bool ChooseAviCompression(AviCompressOptions&) override { return false; }
 };
 
 struct Fixture : ::testing::Test {

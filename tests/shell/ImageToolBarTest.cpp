@@ -65,6 +65,7 @@ struct ColorDialogs : CDocumentDialogs {
         return answer;
     }
     bool ChooseAviCodec(CAviGraphWriter&) override { return false; }
+    bool ChooseAviCompression(AviCompressOptions&) override { return false; }
 };
 
 struct Fixture : ::testing::Test {

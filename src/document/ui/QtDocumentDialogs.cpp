@@ -1,6 +1,7 @@
 #include "document/ui/QtDocumentDialogs.h"
 
 #include "document/ui/DialogAviCodec.h"
+#include "document/ui/DialogAviCompression.h"
 #include "document/ui/DialogRegister.h"
 
 #include <QColorDialog>
@@ -64,4 +65,9 @@ bool CQtDocumentDialogs::ChooseAviCodec(CAviGraphWriter& writer)
 {
     CDialogAviCodec dialog(&writer, m_parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool CQtDocumentDialogs::ChooseAviCompression(AviCompressOptions& options)
+{
+    return CDialogAviCompression::Ask(options, m_parent);
 }

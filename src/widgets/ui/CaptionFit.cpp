@@ -1,13 +1,20 @@
 #include "widgets/ui/CaptionFit.h"
 
+#include "widgets/ui/WindowManagerInfo.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,17 +39,75 @@ protected:
     }
 };
 
+// openbox names its theme (and a configuration file given on its command line) on the root
+// window while it manages the screen.
+std::optional<TitleBarTheme> ReadWindowManagerTitleBar()
+{
+    const std::string theme = WindowManagerRootText("_OB_THEME");
+    if (theme.empty())
+        return std::nullopt;
+    return ReadOpenboxTheme(theme, WindowManagerRootText("_OB_CONFIG_FILE"),
+                            ThemeSearchPlaces::FromEnvironment());
+}
+
+struct TitleBarState {
+    bool read = false;
+    std::optional<TitleBarTheme> theme;
+};
+
+TitleBarState& State()
+{
+    static TitleBarState state;
+    return state;
+}
+
 }  // namespace
+
+const std::optional<TitleBarTheme>& WindowManagerTitleBar()
+{
+    TitleBarState& state = State();
+    if (!state.read) {
+        state.read = true;
+        state.theme = ReadWindowManagerTitleBar();
+    }
+    return state.theme;
+}
+
+std::optional<TitleBarTheme> SetWindowManagerTitleBar(std::optional<TitleBarTheme> theme)
+{
+    std::optional<TitleBarTheme> previous = WindowManagerTitleBar();
+    State().theme = std::move(theme);
+    return previous;
+}
 
 int CaptionWidth(const QWidget& window, const QString& caption)
 {
-    // Title bars set the caption in a bold face of their own, often a little wider than the
-    // window's; the icon and three buttons are about a line high each, and margins and gaps
-    // take the rest.
+    if (const std::optional<TitleBarTheme>& theme = WindowManagerTitleBar()) {
+        QFont font(QString::fromStdString(theme->fontFamily));
+        // The window manager sets its font at the screen's own resolution where that is finer
+        // than the one the program's fonts take.
+        double points = theme->fontPoints;
+        if (const QScreen* screen = window.screen()) {
+            const double logical = screen->logicalDotsPerInchY();
+            const double physical = screen->physicalDotsPerInchY();
+            if (logical > 0 && physical > logical && physical < 4 * logical)
+                points *= physical / logical;
+        }
+        font.setPointSizeF(points);
+        font.setBold(theme->bold);
+        font.setItalic(theme->italic);
+        const QFontMetrics fm(font);
+        // The window manager lays its text out by its own font library, a few per cent apart
+        // from ours.
+        const int text = fm.horizontalAdvance(caption);
+        return TitleBarClientWidth(*theme, text + 2 + text / 20, fm.height());
+    }
+    // No theme known: room for a caption in a larger bold face, an icon and three buttons on
+    // either side of a centred caption, as the common themes lay their title bars out.
     QFont bold = window.font();
     bold.setBold(true);
     const QFontMetrics fm(bold);
-    return fm.horizontalAdvance(caption) * 5 / 4 + 6 * fm.height();
+    return fm.horizontalAdvance(caption) * 7 / 5 + 10 * fm.height();
 }
 
 void FitToCaption(QWidget& window)
@@ -50,7 +115,8 @@ void FitToCaption(QWidget& window)
     const int need = CaptionWidth(window, window.windowTitle());
     if (auto* box = qobject_cast<QMessageBox*>(&window)) {
         // A message box fixes its own size from its layout each time it lays itself out, so
-        // the room goes into the layout: the button row, which spans the box, is made as wide.
+        // the room goes into the layout: the button row, which spans the box, is made as wide,
+        // and never narrower than its buttons need.
         auto* buttons = box->findChild<QDialogButtonBox*>();
         if (!buttons)
             return;
@@ -59,8 +125,9 @@ void FitToCaption(QWidget& window)
             const QMargins m = layout->contentsMargins();
             margins = m.left() + m.right();
         }
-        if (buttons->minimumWidth() < need - margins)
-            buttons->setMinimumWidth(need - margins);
+        const int row = std::max(need - margins, buttons->minimumSizeHint().width());
+        if (buttons->minimumWidth() < row)
+            buttons->setMinimumWidth(row);
         return;
     }
     if (window.minimumWidth() < need)

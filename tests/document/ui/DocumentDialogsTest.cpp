@@ -1,4 +1,5 @@
 #include "document/PointDocument.h"
+#include "document/ui/DialogAviCompression.h"
 #include "document/ui/DialogRegister.h"
 #include "document/ui/QtDocumentDialogs.h"
 #include "document/ui/QtDocumentPrompts.h"
@@ -11,7 +12,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QLabel>
+#include <QSlider>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -131,6 +135,54 @@ TEST(QtDocumentDialogs, CodecChoice)
     EXPECT_TRUE(dialogs.ChooseAviCodec(writer));
     WhenShown<QDialog>([](QDialog& d) { d.reject(); });
     EXPECT_FALSE(dialogs.ChooseAviCodec(writer));
+}
+
+// The compression options of the AVI 1.0 path: cleared, they offer full frames, which take
+// neither a quality nor key frames; Cinepak chosen by the list's keys offers both (no data rate:
+// none of the compressors keeps to one). The typed key frame interval and the quality set by
+// the slider's keys come back on OK; Escape cancels and leaves the options as they were.
+TEST(QtDocumentDialogs, CompressionOptions)
+{
+    CQtDocumentDialogs dialogs;
+    AviCompressOptions options;
+    QString title, first;
+    bool qualityOffered = true, keyFramesOffered = true, afterChoice = false;
+    WhenShown<CDialogAviCompression>([&](CDialogAviCompression& d) {
+        title = d.windowTitle();
+        first = d.CompressorList()->currentText();
+        qualityOffered = d.QualitySlider()->isEnabled();
+        keyFramesOffered = d.KeyFrameCheck()->isEnabled() || d.KeyFrameEdit()->isEnabled();
+        d.CompressorList()->setFocus();
+        QTest::keyClick(d.CompressorList(), Qt::Key_Down);
+        afterChoice = d.CompressorList()->currentText() == "Cinepak Codec by Radius" &&
+                      d.QualitySlider()->isEnabled() && d.KeyFrameEdit()->isEnabled() &&
+                      !d.DataRateCheck()->isEnabled() && !d.DataRateEdit()->isEnabled();
+        d.KeyFrameEdit()->setFocus();
+        d.KeyFrameEdit()->selectAll();
+        QTest::keyClicks(d.KeyFrameEdit(), "5");
+        d.QualitySlider()->setFocus();
+        QTest::keyClick(d.QualitySlider(), Qt::Key_End);
+        QTest::keyClick(d.QualitySlider(), Qt::Key_Return);
+    });
+    ASSERT_TRUE(dialogs.ChooseAviCompression(options));
+    EXPECT_EQ(title, "ビデオの圧縮");
+    EXPECT_EQ(first, "全フレーム (非圧縮)");
+    EXPECT_FALSE(qualityOffered);
+    EXPECT_FALSE(keyFramesOffered);
+    EXPECT_TRUE(afterChoice);
+    EXPECT_EQ(options.compressor, 1);
+    EXPECT_EQ(options.keyFrameEvery, 5);
+    EXPECT_EQ(options.quality, 100);
+    EXPECT_EQ(options.dataRateKb, 0);
+
+    WhenShown<CDialogAviCompression>([](CDialogAviCompression& d) {
+        EXPECT_EQ(d.CompressorList()->currentIndex(), 1);
+        EXPECT_EQ(d.KeyFrameEdit()->text(), "5");
+        QTest::keyClick(d.CompressorList(), Qt::Key_Down);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialogs.ChooseAviCompression(options));
+    EXPECT_EQ(options.compressor, 1);
 }
 
 TEST(QtDocumentPrompts, TheRequestShapesTheDialogsAndTheHistoriesAreTheApplications)

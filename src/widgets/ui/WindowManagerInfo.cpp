@@ -1,0 +1,84 @@
+#include "widgets/ui/WindowManagerInfo.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <vector>
+
+// After Qt: Xlib's macros (None, Bool, Status) would clash with Qt's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+#if QT_CONFIG(xcb)
+Display* ApplicationDisplay()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// The items of a property of `format` bits, as Xlib hands them (longs for 32 bits).
+template <class Item>
+std::vector<Item> Property(Display* display, Window window, const char* name, int format)
+{
+    std::vector<Item> items;
+    const Atom atom = XInternAtom(display, name, True);
+    if (atom == 0)
+        return items;
+    Atom type = 0;
+    int actualFormat = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, atom, 0, 4096, False, AnyPropertyType, &type,
+                           &actualFormat, &count, &after, &data) == Success &&
+        data && actualFormat == format) {
+        const auto* first = reinterpret_cast<const Item*>(data);
+        items.assign(first, first + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+#endif
+
+}  // namespace
+
+bool OnXDisplay()
+{
+#if QT_CONFIG(xcb)
+    return ApplicationDisplay() != nullptr;
+#else
+    return false;
+#endif
+}
+
+std::string WindowManagerRootText(const char* property)
+{
+#if QT_CONFIG(xcb)
+    if (Display* display = ApplicationDisplay()) {
+        const std::vector<char> text =
+            Property<char>(display, DefaultRootWindow(display), property, 8);
+        return std::string(text.begin(), text.end());
+    }
+#endif
+    return {};
+}
+
+std::optional<QMargins> WindowFrameExtents(const QWidget& window)
+{
+#if QT_CONFIG(xcb)
+    Display* display = ApplicationDisplay();
+    if (!display || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    // left, right, top, bottom
+    const std::vector<long> extents = Property<long>(
+        display, static_cast<Window>(window.internalWinId()), "_NET_FRAME_EXTENTS", 32);
+    if (extents.size() != 4)
+        return std::nullopt;
+    return QMargins(static_cast<int>(extents[0]), static_cast<int>(extents[2]),
+                    static_cast<int>(extents[1]), static_cast<int>(extents[3]));
+#else
+    return std::nullopt;
+#endif
+}

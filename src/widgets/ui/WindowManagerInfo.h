@@ -1,0 +1,21 @@
+#pragma once
+// What the window manager tells the program on an X display: texts it puts on the root window
+// (openbox names its theme and configuration there) and the frame it has put around a window
+// (_NET_FRAME_EXTENTS). Read from the server itself: the toolkit's own idea of a window's frame
+// may stay at none when the frame comes after it looked. Without an X display nothing is known.
+
+#include <QMargins>
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// Whether the program's windows are on an X display.
+bool OnXDisplay();
+
+// A text property of the root window; empty when it is not set.
+std::string WindowManagerRootText(const char* property);
+
+// The frame's width on each side of a window, once the window manager has framed it.
+std::optional<QMargins> WindowFrameExtents(const QWidget& window);
