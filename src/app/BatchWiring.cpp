@@ -4,6 +4,7 @@
 #include "browser/BatchLinks.h"
 #include "browser/BatchSequence.h"
 #include "browser/ui/BatchSetUpDialogs.h"
+#include "browser/ui/FileListView.h"
 #include "calc/CalcV.h"
 #include "calc/ui/CalcFormView.h"
 #include "document/ZorvelDoc.h"
@@ -65,4 +66,10 @@ void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
 void UnwireBatchLinks()
 {
     theBatchLinks = CBatchLinks{};
+}
+
+void EndBatchRun(CMainFrame& frame)
+{
+    if (auto* list = qobject_cast<CFinpView*>(frame.View(FrameView::InputFiles)))
+        list->EndBatchRun();
 }

@@ -7,3 +7,6 @@ class CZorvelDoc;
 
 void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc);
 void UnwireBatchLinks();
+// Ends the input file list's batch run, if one goes, as its 中止 ends it: the frame calls it
+// before its close saves or asks anything and before its panes go, which the run uses.
+void EndBatchRun(CMainFrame& frame);

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
 
+#include "app/BatchWiring.h"
 #include "app/DialogBars.h"
 #include "app/LockSplitter.h"
 #include "document/ZorvelDoc.h"
@@ -126,7 +127,9 @@ CMainFrame::~CMainFrame()
     qApp->removeEventFilter(this);
     m_actions.Map().SetActiveWindow({});
     SetChainMessageHandler(nullptr);
-    // A worker still running (the frame went without its close) ends before what it uses.
+    // A batch run or a worker still running (the frame went without its close) ends before
+    // what it uses.
+    EndBatchRun(*this);
     if (DocExtras().chainWorker)
         StopChainWorker(m_doc, DocExtras(), true);
     // The bars' windows go with the frame; their objects stay without a window or document.
@@ -908,6 +911,9 @@ void CMainFrame::SaveFrameSettings()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A batch run ends first: the rows of its point file leave the document before anything
+    // is saved, and what it changed for the run is back before the settings are written.
+    EndBatchRun(*this);
     if (!RunCloseSequence(m_doc, DocExtras(), *this)) {
         event->ignore();
         return;

@@ -142,6 +142,13 @@ struct BatchEndToEnd : AppFixture {
     bool RunBoxTotals(CFinpView& list, const fs::path& out,
                       std::function<void(CFileOutput&)> chooseFile = {})
     {
+        return StartBoxTotals(list, out, std::move(chooseFile)) &&
+               WaitFor([&] { return !list.BatchRunning(); }, 20000);
+    }
+    // The same run started, and left going; false when the menu item was not there.
+    bool StartBoxTotals(CFinpView& list, const fs::path& out,
+                        std::function<void(CFileOutput&)> chooseFile = {})
+    {
         ModalScript script;
         script
             .Then<CDialogBatchItems>([](CDialogBatchItems& dlg) {
@@ -157,8 +164,7 @@ struct BatchEndToEnd : AppFixture {
                 dlg.accept();
             });
         return testsupport::ChooseFromInputListMenu(list, QString::fromUtf8("全選択＋計算"),
-                                                    QString::fromUtf8("一般図形")) &&
-               WaitFor([&] { return !list.BatchRunning(); }, 20000);
+                                                    QString::fromUtf8("一般図形"));
     }
 };
 
@@ -1678,4 +1684,111 @@ TEST_F(BatchEndToEnd, MeasurementTakesOnlyTheFigureKindsShown)
         const double mean = box->GetMeanBrightness(&frame);
         EXPECT_NEAR(means->second[0], mean, 1e-5 * mean) << i;
     }
+}
+
+// A batch run still going when the main window is closed (the batch's window keeps the user's
+// own commands away meanwhile, but code may close it) or when the program goes without that
+// close: the run ends as its 中止 ends it, while the panes and the document it uses are still
+// there and before the close writes the settings or asks anything. What it made so far is
+// written, the document's own rows are back, and nothing of the run is left behind.
+TEST_F(BatchEndToEnd, ARunStillGoingEndsAsItsAbortWhenTheProgramCloses)
+{
+    REQUIRE_PYTHON_MODULE("numpy");
+    REQUIRE_TOOL("convert");
+    constexpr int kFrames = 12;
+    enum class Kind { Conversion, Measurement, Calculation };
+    const struct {
+        const char* name;
+        Kind kind;
+    } kinds[] = {{"conversion", Kind::Conversion},
+                 {"measurement", Kind::Measurement},
+                 {"calculation", Kind::Calculation}};
+    int run = 0;
+    for (const auto& k : kinds)
+        for (const bool closeFirst : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (closeFirst ? " closed" : " program gone"));
+            ASSERT_TRUE(Start());
+            const fs::path base = dir / ("run" + std::to_string(++run));
+            const fs::path in = base / "frames";
+            const fs::path out = base / "results";
+            fs::create_directories(in);
+            fs::create_directories(out);
+            auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+            ASSERT_NE(list, nullptr);
+            const std::size_t ownRows = Doc().m_rowList.size();
+            fs::path result;
+            switch (k.kind) {
+                case Kind::Conversion: {
+                    WriteFrames(in, kFrames, 24, 16);
+                    ASSERT_TRUE(ListInputs(*list, in, kFrames));
+                    ModalScript script;
+                    script.Then<CFileDialogConv>(
+                        [&](CFileDialogConv& dlg) { TypePathAndReturn(dlg, out / "c_000.bmp"); });
+                    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+                        *list, QString::fromUtf8("画像ファイル切り出し"),
+                        QString::fromUtf8("全選択＋切り出し")));
+                    break;
+                }
+                case Kind::Measurement: {
+                    WriteFrames(in, kFrames, 24, 16);
+                    ASSERT_TRUE(Doc().RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0));
+                    ASSERT_TRUE(ListInputs(*list, in, kFrames));
+                    ModalScript script;
+                    script.Then<CDialogImageMeasure>([](CDialogImageMeasure& dlg) { dlg.accept(); })
+                        .Then<CFileOutput>([&](CFileOutput& dlg) {
+                            dlg.setDirectory(QString::fromStdString(out.string()));
+                            dlg.accept();
+                        });
+                    ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+                        *list, QString::fromUtf8("画像ファイル計測"),
+                        QString::fromUtf8("全選択＋計測")));
+                    result = out / "g0_1.dat";
+                    break;
+                }
+                case Kind::Calculation: {
+                    BoxTotalsInputs inputs;
+                    ASSERT_NO_FATAL_FAILURE(MakeBoxTotalsInputs(kWriteBoxTotals, inputs));
+                    ASSERT_TRUE(ListInputs(*list, inputs.points, 2, "*.zvh"));
+                    ASSERT_TRUE(StartBoxTotals(*list, out));
+                    break;
+                }
+            }
+            // Going, with files still to come.
+            ASSERT_TRUE(
+                WaitFor([&] { return list->BatchRunning() && list->Runner()->m_nFilesDone >= 1; }));
+            ASSERT_TRUE(list->ProgressDialog()->isVisible());
+            if (closeFirst) {
+                // Nothing to answer: a dialog that comes up during the close fails the test.
+                QTimer unexpected;
+                QObject::connect(&unexpected, &QTimer::timeout, [&] {
+                    auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    if (!modal || modal == list->ProgressDialog())
+                        return;
+                    ADD_FAILURE() << "the close showed " << modal->metaObject()->className()
+                                  << " \"" << modal->windowTitle().toStdString() << "\"";
+                    modal->reject();
+                });
+                unexpected.start(20);
+                Frame().close();
+                unexpected.stop();
+                EXPECT_FALSE(list->BatchRunning());
+                EXPECT_FALSE(list->Runner()->Running());
+                EXPECT_FALSE(list->ProgressDialog()->isVisible());
+                // The batch's point file rows are gone again before anything could save them.
+                EXPECT_EQ(Doc().m_rowList.size(), ownRows);
+                for (const auto& m : ui->messages)
+                    ADD_FAILURE() << m.text;
+            }
+            ui.reset();
+            app.reset();
+            EXPECT_EQ(theConversionOptions.BatchRunning, 0);
+            if (k.kind == Kind::Conversion) {
+                const auto written = std::distance(fs::directory_iterator(out), {});
+                EXPECT_GE(written, 1);
+                EXPECT_LT(written, kFrames);
+            }
+            // The frames measured so far, as after 中止.
+            if (!result.empty())
+                EXPECT_TRUE(fs::exists(result)) << result;
+        }
 }

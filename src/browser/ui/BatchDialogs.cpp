@@ -64,16 +64,6 @@ CDialogBatchProgress::CDialogBatchProgress(QWidget* parent) : QDialog(parent)
     connect(m_timer, &QTimer::timeout, this, &CDialogBatchProgress::Tick);
 }
 
-CDialogBatchProgress::~CDialogBatchProgress()
-{
-    // A run still going when the list goes away is ended properly.
-    if (m_pRunner) {
-        m_pRunner->OnAbort();
-        m_pRunner->End();
-        m_pRunner = nullptr;
-    }
-}
-
 void CDialogBatchProgress::Run(CBatchRunner& runner, std::function<void()> done)
 {
     if (m_pRunner)
@@ -88,6 +78,15 @@ void CDialogBatchProgress::Run(CBatchRunner& runner, std::function<void()> done)
     }
     m_last.start();
     m_timer->start(0);
+}
+
+void CDialogBatchProgress::Stop()
+{
+    if (!m_pRunner)
+        return;
+    m_pRunner->OnAbort();
+    m_pRunner->End();
+    Finish();
 }
 
 void CDialogBatchProgress::Tick()

@@ -26,11 +26,14 @@ class CDialogBatchProgress : public QDialog, public IBatchProgress {
     Q_OBJECT
 public:
     explicit CDialogBatchProgress(QWidget* parent = nullptr);
-    ~CDialogBatchProgress() override;
 
     // Starts a run: the window opens (modal) when the runner begins, one file goes per tick,
     // and `done` is called once the run has ended, whichever way (also when nothing ran).
     void Run(CBatchRunner& runner, std::function<void()> done);
+    // Ends a run still going now, as 中止 ends it at its next file (the runner's End finishes
+    // the outputs and puts the document's rows back), then `done`. The window holds the runner
+    // only while it runs: whoever owns them calls this before either goes.
+    void Stop();
     bool Running() const { return m_pRunner != nullptr; }
     // The pacing between files, 17 ms (tests may set 0).
     int m_nPacingMs = kBatchPacingMs;

@@ -353,6 +353,7 @@ CFinpView::CFinpView(CZorvelDoc& doc, QWidget* parent) : CFileView(doc, parent)
 
 CFinpView::~CFinpView()
 {
+    EndBatchRun();
     m_doc.RemoveObserver(this);
 }
 

@@ -152,6 +152,10 @@ public:
     void RunBatchOnSelection(int mode);
     void AnalyzeFiles(std::vector<std::string> names, int mode, std::function<void()> after);
     bool BatchRunning() const;
+    // A run still going ends now, as its 中止 ends it, and what it changed is put back. The main
+    // window ends it before its close saves or asks anything, and before the panes and the
+    // document the run uses go; the list itself before its runner goes.
+    void EndBatchRun();
     // A multi-page TIFF or movie stands for its frames; false stops the run (said why).
     bool OpenBatchInput(std::vector<std::string>& names, const char* oneMovieMessage);
     CDialogBatchProgress* ProgressDialog() const { return m_dlgProgress; }

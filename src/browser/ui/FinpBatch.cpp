@@ -59,6 +59,12 @@ bool CFinpView::BatchRunning() const
     return m_dlgProgress && m_dlgProgress->Running();
 }
 
+void CFinpView::EndBatchRun()
+{
+    if (m_dlgProgress)
+        m_dlgProgress->Stop();
+}
+
 void CFinpView::StartRun(std::function<void()> after)
 {
     if (!m_dlgProgress)

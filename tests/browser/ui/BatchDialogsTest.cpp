@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
@@ -644,6 +645,41 @@ TEST(FinpBatch, EachOpeningOffersOverwriteAllAndTheRunFollowsTheChoice)
     for (const auto& m : guard.ui.messages)
         ADD_FAILURE() << m.text;
     SetImageFileDialogs(previousDialogs);
+    theConversionOptions = savedOptions;
+}
+
+// An input list that goes while its conversion runs ends the run first, as 中止 ends it: the
+// outputs made so far stay, the conversion no longer counts as running, and what the command put
+// aside for the run is back (its `after` has run).
+TEST(FinpBatch, AListThatGoesDuringItsRunEndsTheRunFirst)
+{
+    REQUIRE_TOOL("convert");
+    UiGuard guard;
+    TempDir out;
+    const CConversionOptions savedOptions = theConversionOptions;
+    constexpr std::size_t kImages = 3;
+    auto bench = std::make_unique<ConversionBench>(static_cast<int>(kImages));
+    CFinpView& list = bench->List();
+    bool ended = false;
+    {
+        ModalScript script;
+        script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+            dlg.setDirectory(QString::fromStdString(out.Path().string()));
+            dlg.FileNameEdit()->setText(QString::fromStdString((out / "cell_000.bmp").string()));
+            dlg.accept();
+        });
+        list.ConvertFiles(list.GetSelectedFileNames(), [&] { ended = true; });
+        ASSERT_TRUE(
+            WaitFor([&] { return list.BatchRunning() && list.Runner()->m_nFilesDone >= 1; }));
+    }
+    bench.reset();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(theConversionOptions.BatchRunning, 0);
+    const std::size_t written = FilesIn(out.Path()).size();
+    EXPECT_GE(written, 1u);
+    EXPECT_LT(written, kImages);
+    for (const auto& m : guard.ui.messages)
+        ADD_FAILURE() << m.text;
     theConversionOptions = savedOptions;
 }
 
