@@ -215,6 +215,17 @@ private:
     QProcess m_process;
 };
 
+// Every thread's stack of a running process, for a failure's message (empty without gdb).
+std::string StacksOf(qint64 pid)
+{
+    if (pid <= 0)
+        return {};
+    const testsupport::ToolResult r = testsupport::RunTool(
+        {"timeout", "60", "gdb", "-p", std::to_string(pid), "-batch", "-ex",
+         "thread apply all bt"});
+    return "\nthe program's threads:\n" + r.out + r.err;
+}
+
 // The processors the test may run on.
 std::vector<int> Processors()
 {
@@ -482,12 +493,14 @@ ScriptFacts RunScript(const std::string& which,
     p.start(QStringLiteral(ZORVEL_WM_CHILD),
             {QString::fromStdString(which), QString::fromStdString(folder.string())});
     const bool finished = p.waitForFinished(4 * kTimeoutMs);
+    // A script that hangs says where: the program's threads as they stand.
+    const std::string stacks = finished ? std::string() : StacksOf(p.processId());
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (!line.isEmpty())
             facts.lines.push_back(line.toStdString());
     facts.ended = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
                   std::find(facts.lines.begin(), facts.lines.end(), "end") != facts.lines.end();
-    EXPECT_TRUE(facts.ended) << "the script did not run to its end:" << facts;
+    EXPECT_TRUE(facts.ended) << "the script did not run to its end:" << facts << stacks;
     return facts;
 }
 
