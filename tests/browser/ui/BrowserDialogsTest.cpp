@@ -202,6 +202,17 @@ void ChooseFileType(QFileDialog& dialog, const QString& type)
     ASSERT_EQ(combo->currentIndex(), wanted);
 }
 
+// What a dialog's file list shows in its folder, sorted.
+QStringList ListedNames(const QAbstractItemView& files)
+{
+    QStringList names;
+    const QModelIndex root = files.rootIndex();
+    for (int r = 0; r < files.model()->rowCount(root); ++r)
+        names << files.model()->index(r, 0, root).data().toString();
+    names.sort();
+    return names;
+}
+
 }  // namespace
 
 // Choosing a file type leaves the typed name as it is, unless the dialog is asked to give it
@@ -277,14 +288,7 @@ TEST(FileDialogEx, EachTypeIsShownAsWrittenAndListsWhatItsPatternMatches)
     dialog.show();
     auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     ASSERT_NE(files, nullptr);
-    auto listed = [&] {
-        QStringList names;
-        const QModelIndex root = files->rootIndex();
-        for (int r = 0; r < files->model()->rowCount(root); ++r)
-            names << files->model()->index(r, 0, root).data().toString();
-        names.sort();
-        return names;
-    };
+    auto listed = [files] { return ListedNames(*files); };
     struct Case {
         const char* type;
         int position;
@@ -361,14 +365,7 @@ TEST(FileDialogEx, ANameWithAWildcardOnlyListsWhatItMatches)
     ASSERT_NE(edit, nullptr);
     auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     ASSERT_NE(files, nullptr);
-    auto listed = [&] {
-        QStringList names;
-        const QModelIndex root = files->rootIndex();
-        for (int r = 0; r < files->model()->rowCount(root); ++r)
-            names << files->model()->index(r, 0, root).data().toString();
-        names.sort();
-        return names;
-    };
+    auto listed = [files] { return ListedNames(*files); };
     for (const Case& c : cases) {
         edit->setFocus(Qt::MouseFocusReason);
         edit->selectAll();
