@@ -33,6 +33,8 @@ struct AcceptCodec : CDocumentDialogs {
     int RegisterConfirm(const std::string&, int&) override { return kDialogCancel; }
     std::optional<COLORREF> ChooseColor(COLORREF, CustomColors&) override { return {}; }
     bool ChooseAviCodec(CAviGraphWriter&) override { return true; }
+    // The options as shown: full frames.
+    bool ChooseAviCompression(AviCompressOptions&) override { return true; }
 };
 
 int FrameCount()
