@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -85,6 +86,58 @@ private:
     bool m_release = false;
 };
 
+// Activates a window once the window manager has given the activation back to a window of the
+// program after a message box. Asked any earlier, while the box's window is going and nothing
+// of the program's has the activation, a window manager that prevents focus stealing takes the
+// request for one from a program the user is not working in and refuses it: the keys then go
+// to the box's owner. Dropped when the user presses a key or a button first.
+class CActivationAfterBox : public QObject {
+public:
+    static void Request(QWidget* window)
+    {
+        for (QObject* child : window->children())
+            if (auto* pending = dynamic_cast<CActivationAfterBox*>(child))
+                return pending->Try();
+        (new CActivationAfterBox(window))->Try();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::MouseButtonPress:
+                deleteLater();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+private:
+    explicit CActivationAfterBox(QWidget* window) : QObject(window), m_window(window)
+    {
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &CActivationAfterBox::Try);
+        QCoreApplication::instance()->installEventFilter(this);
+        // A window manager that gives the activation to another program's window never comes
+        // back to it.
+        QTimer::singleShot(30000, this, &QObject::deleteLater);
+    }
+
+    void Try()
+    {
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus || !focus->isVisible())
+            return;
+        if (m_window->isVisible() && QApplication::activeWindow() != m_window)
+            m_window->activateWindow();
+        deleteLater();
+    }
+
+    QWidget* m_window;
+};
+
 }  // namespace
 
 void ReturnToEntry(QLineEdit* edit)
@@ -101,14 +154,14 @@ void ReturnToEntry(QLineEdit* edit, const QString& typed)
         const QSignalBlocker block(edit);
         edit->setText(typed);
     }
-    // The message box gave the activation back to its owner, which need not be the field's
+    // The message box gives the activation back to its owner, which need not be the field's
     // window: a floating bar refuses the keyboard until it is asked for it (and counts as
     // active while its owner is).
     QWidget* window = edit->window();
     if (window->isVisible() && QApplication::activeWindow() != window) {
         if (QWindow* handle = window->windowHandle())
             handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-        window->activateWindow();
+        CActivationAfterBox::Request(window);
     }
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
