@@ -21,6 +21,7 @@
 #include <QThread>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using testsupport::WaitFor;
+// Long enough for a sanitizer build on a busy machine; conditions are polled, so a quick one
+// does not wait it out.
+constexpr int kTimeoutMs = 60000;
+
+bool WaitFor(const std::function<bool()>& condition)
+{
+    return testsupport::WaitFor(condition, kTimeoutMs);
+}
 
 // xdotool on the display this process runs on.
 bool XdoTool(std::vector<std::string> args)
@@ -92,7 +100,7 @@ TEST_F(CompletionList, OneClickOnTheAnswerButtonOpensTheFileWhileTheListIsUp)
     Frame().resize(1200, 900);
     Frame().show();
     Frame().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame(), kTimeoutMs));
 
     const struct {
         const char* how;
@@ -105,7 +113,7 @@ TEST_F(CompletionList, OneClickOnTheAnswerButtonOpensTheFileWhileTheListIsUp)
         bool listUp = false;
         ModalScript script;
         script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d, kTimeoutMs));
             ASSERT_TRUE(WaitFor([&] { return d.FileNameEdit()->hasFocus(); }));
             ASSERT_TRUE(XdoTool({"type", "--delay", "40", answer.name}));
             listUp = WaitFor([&] {

@@ -59,6 +59,7 @@
 #include "XWindowFrame.h"
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -82,6 +83,9 @@
 #include <QStyleOptionToolBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,10 +134,76 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 30000)
     return testsupport::WaitFor(condition, ms);
 }
 
-// Lets what the server and the window manager do after a step reach the program.
-void Settle(int ms = 400)
+// Counts the marks (MarkWindow) the program is given by the server.
+class MarkCount : public QAbstractNativeEventFilter {
+public:
+    MarkCount() { QCoreApplication::instance()->installNativeEventFilter(this); }
+    ~MarkCount() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY ||
+            static_cast<const xcb_property_notify_event_t*>(message)->atom != m_atom)
+            return false;
+        ++m_seen;
+        return true;
+    }
+    // Marks the frame's window; true once the program has been given the mark.
+    bool Mark()
+    {
+        const int before = m_seen;
+        m_atom = MarkWindow(Frame()->internalWinId(), "_ZORVEL_TEST_MARK");
+        return m_atom && WaitFor([&] { return m_seen > before; });
+    }
+
+private:
+    unsigned long m_atom = 0;
+    int m_seen = 0;
+};
+
+// Returns once the window manager has handled everything the program has asked of the server so
+// far, and the program has been given, and has handled, what the window manager did in answer
+// (frames drawn, windows placed and activated, the close box's request, the input it passed
+// on): the screen as a user sees it once it settles, however slow the machine. Call it before
+// judging what the window manager shows (a title bar, a frame, a place) or where the keyboard
+// is; a step whose answer the program makes in its turn (an activation it asks for after a
+// message box) needs one call more, which SettledKeyboard and SettledTitleBar make. False
+// when the window manager did not answer.
+bool WaitForWindowManager()
 {
-    WaitFor([] { return false; }, ms);
+    // The program's requests out, and taken by the server.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!WindowManagerCaughtUp(30000))
+        return false;
+    // Everything the server sent the program before the mark is handled with it.
+    static MarkCount marks;
+    if (!marks.Mark())
+        return false;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    return true;
+}
+
+// Lets what the server and the window manager do after a step reach the program (the window
+// manager caught up), then `ms` milliseconds more for steps that need the time to pass (a
+// double-click interval).
+void Settle(int ms = 0)
+{
+    WaitForWindowManager();
+    if (ms > 0)
+        WaitFor([] { return false; }, ms);
 }
 
 // With ZORVEL_TEST_SHOTS set to a folder, the screen at a stage is kept there as "<name>.png".
@@ -194,7 +264,7 @@ QString Name(const QWidget* w)
 }
 
 // Which window is active and which widget has the keyboard.
-void SayKeyboard(const QString& fact)
+QString Keyboard()
 {
     QWidget* focus = QApplication::focusWidget();
     // A view's viewport stands for the view.
@@ -202,8 +272,28 @@ void SayKeyboard(const QString& fact)
         (focus->parentWidget() == RowList() ||
          focus->parentWidget() == Frame()->View(FrameView::ImageView)))
         focus = focus->parentWidget();
-    Say(fact + QStringLiteral(" active=") + Name(QApplication::activeWindow()) +
-        QStringLiteral(" focus=") + Name(focus));
+    return QStringLiteral("active=") + Name(QApplication::activeWindow()) +
+           QStringLiteral(" focus=") + Name(focus);
+}
+
+// Where the keyboard is once the window manager and the program are done with the last step:
+// the same after the window manager has caught up once more (the program may ask it for an
+// activation in answer to what it did).
+QString SettledKeyboard()
+{
+    QString keyboard, before;
+    WaitFor([&] {
+        WaitForWindowManager();
+        before = keyboard;
+        keyboard = Keyboard();
+        return keyboard == before;
+    });
+    return keyboard;
+}
+
+void SayKeyboard(const QString& fact)
+{
+    Say(fact + QLatin1Char(' ') + SettledKeyboard());
 }
 
 // A click on the status bar's message pane: the frame becomes the active window, the keyboard
@@ -314,7 +404,7 @@ void DrawBar()
         Frame()->Bar("Draw tools")->ButtonAction(ID_FIG_LINE)->isChecked() ? "line" : "other"));
     const int before = LoadedRow();
     Key("z");
-    WaitFor([before] { return LoadedRow() != before; }, 5000);
+    WaitFor([before] { return LoadedRow() != before; });
     Say(QStringLiteral("loaded %1 -> %2").arg(before).arg(LoadedRow()));
 }
 
@@ -327,11 +417,16 @@ void MovieBar()
         return;
     if (!PressOnFloatingBar("Oscon tools", {"o"}, ID_CMD_MOVIE))
         return;
-    WaitFor([] { return Doc().m_bRunning != 0; }, 5000);
+    WaitFor([] { return Doc().m_bRunning != 0; });
     Say(QStringLiteral("running %1").arg(Doc().m_bRunning));
+    // Escape handled when Key returns, however long the steps before took: from then on the
+    // movie loads no row, which at its slowest speed it would have done within the wait.
     Key("Escape");
-    WaitFor([] { return Doc().m_bRunning == 0; }, 2500);
-    Say(QStringLiteral("after-escape running %1 loaded %2").arg(Doc().m_bRunning).arg(LoadedRow()));
+    const int afterEscape = LoadedRow();
+    Settle(4000);
+    Say(QStringLiteral("after-escape running %1 moved %2")
+            .arg(Doc().m_bRunning)
+            .arg(LoadedRow() - afterEscape));
 }
 
 // Answers each message box once it is up and active with Return pressed through the server, and
@@ -402,9 +497,9 @@ void DialogBars()
     // The speed slider clicked, then Home: the slowest speed.
     ActivateFrame();
     Click(zoom->SpeedSlider());
-    WaitFor([zoom] { return zoom->SpeedSlider()->hasFocus(); }, 5000);
+    WaitFor([zoom] { return zoom->SpeedSlider()->hasFocus(); });
     Key("Home");
-    WaitFor([zoom] { return zoom->SpeedSlider()->value() == 0; }, 5000);
+    WaitFor([zoom] { return zoom->SpeedSlider()->value() == 0; });
     Say(QStringLiteral("home %1").arg(zoom->SpeedLabel()->text()));
     // "300" typed into R: the message, answered with Return; then R has the keyboard with its
     // text selected, and a value typed right after is taken.
@@ -412,7 +507,7 @@ void DialogBars()
     QLineEdit* red = upper->ColorEdit(0);
     red->setText(QStringLiteral("0"));
     Click(red);
-    WaitFor([red] { return red->hasFocus(); }, 5000);
+    WaitFor([red] { return red->hasFocus(); });
     Key("ctrl+a");
     {
         BoxAnswerer answerer(
@@ -420,13 +515,13 @@ void DialogBars()
         Xdo({"type", "300"});
         WaitFor(
             [&answerer] { return answerer.Answered() == 1 && !QApplication::activeModalWidget(); });
-        WaitFor([red] { return red->hasFocus(); }, 5000);
+        WaitFor([red] { return red->hasFocus(); });
         Settle();
     }
     SayKeyboard(QStringLiteral("refused"));
     Say(QStringLiteral("selected %1").arg(red->selectedText()));
     Xdo({"type", "1"});
-    WaitFor([] { return ImageToolUpper().red == 1; }, 5000);
+    WaitFor([] { return ImageToolUpper().red == 1; });
     Say(QStringLiteral("corrected %1").arg(ImageToolUpper().red));
     Shot("dialog-bars");
     ActivateFrame();
@@ -482,7 +577,7 @@ void RowNumber()
                     return true;
             return false;
         };
-        if (!WaitFor(editing, 5000)) {
+        if (!WaitFor(editing)) {
             Say(QStringLiteral("no-editor %1").arg(QString::fromLatin1(opener)));
             continue;
         }
@@ -494,8 +589,7 @@ void RowNumber()
         WaitFor(
             [&answerer] { return answerer.Answered() == 1 && !QApplication::activeModalWidget(); });
         // The window manager activates the frame again.
-        WaitFor([] { return Frame()->isActiveWindow(); }, 5000);
-        Settle();
+        WaitFor([] { return Frame()->isActiveWindow(); });
         SayKeyboard(QStringLiteral("refused %1").arg(QString::fromLatin1(opener)));
         Say(QStringLiteral("commands %1 %2").arg(QString::fromLatin1(opener), ListCommands()));
         Key("Down");
@@ -695,6 +789,21 @@ QRect Outer(const XWindowFrame& f)
     return {f.x - f.left, f.y - f.top, f.width + f.left + f.right, f.height + f.top + f.bottom};
 }
 
+// A window with its frame once the window manager and the program are done placing and sizing
+// it: the same after the window manager has caught up once more.
+QRect SettledOuter(const QWidget* window)
+{
+    QRect outer, before;
+    WaitFor([&] {
+        WaitForWindowManager();
+        before = outer;
+        const XWindowFrame f = XFrame(window);
+        outer = f.framed ? Outer(f) : QRect();
+        return !outer.isNull() && outer == before;
+    });
+    return outer;
+}
+
 // The window manager's title bar over a window, as the screen shows it: the band between the
 // frame's top and the window's own, as wide as the frame. Null without a title bar.
 QImage TitleBar(const QWidget* window)
@@ -707,6 +816,21 @@ QImage TitleBar(const QWidget* window)
         ->grabWindow(0, outer.x(), outer.y(), outer.width(), f.top)
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// The title bar once the window manager has drawn all the program asked of it (its size, its
+// caption, its activation): the same after the window manager has caught up once more. Judge
+// a title bar by this one.
+QImage SettledTitleBar(const QWidget* window)
+{
+    QImage bar, before;
+    WaitFor([&] {
+        WaitForWindowManager();
+        before = bar;
+        bar = TitleBar(window);
+        return !bar.isNull() && bar == before;
+    });
+    return bar;
 }
 
 QImage Column(const QImage& image, int x)
@@ -853,18 +977,10 @@ QMessageBox* ActiveBox()
     return box && box->isActiveWindow() && Framed(box) ? box : nullptr;
 }
 
-// The caption of a window's wide title bar once the window manager has drawn it: two looks
-// alike.
+// The caption of a window's wide title bar once the window manager has drawn it.
 QImage SettledCaption(const QWidget* window)
 {
-    QImage caption, before;
-    WaitFor([&] {
-        Settle(200);
-        before = caption;
-        caption = CaptionInk(TitleBar(window));
-        return !caption.isNull() && caption == before;
-    });
-    return caption;
+    return CaptionInk(SettledTitleBar(window));
 }
 
 // The caption of a box drawn by a title bar wider than any caption needs: a box of the same
@@ -922,11 +1038,9 @@ void MessageBoxes()
                 return;
             looked = true;
             poll.stop();
-            // The caption, read again while the window manager may still be drawing it.
-            bool whole = false;
-            QImage bar;
-            WaitFor([&] { return (whole = ShowsWhole(bar = TitleBar(box), caption)) == true; },
-                    3000);
+            // The caption as the window manager has drawn it once done with the box.
+            const QImage bar = SettledTitleBar(box);
+            const bool whole = ShowsWhole(bar, caption);
             if (const char* folder = std::getenv("ZORVEL_TEST_SHOTS"); folder && *folder) {
                 caption.save(QString::fromLocal8Bit(folder) + "/caption-" + kind.name + ".png");
                 bar.save(QString::fromLocal8Bit(folder) + "/title-" + kind.name + ".png");
@@ -940,20 +1054,17 @@ void MessageBoxes()
                               cut.isEmpty() ? QStringLiteral("whole") : cut.join(QLatin1Char('/')))
                          .arg(box->width());
             Shot((std::string("box-") + kind.name).c_str());
-            // Escape, then the close box: each seen by the box, then what became of it.
+            // Escape, then the close box: each handled by the window manager and the box, then
+            // what became of it.
             EventCount escapes(box, {QEvent::KeyPress});
-            Xdo({"key", "Escape"});
-            WaitFor([&] { return escapes.Count() > 0 || !box->isVisible(); }, 5000);
-            Settle();
+            Key("Escape");
+            WaitFor([&] { return escapes.Count() > 0 || !box->isVisible(); });
             if (!box->isVisible()) {
                 facts += QStringLiteral(" escape=closed");
                 return;
             }
             facts += QStringLiteral(" escape=stays");
-            EventCount closes(box, {QEvent::Close});
             ClickAt(CloseBox(box));
-            WaitFor([&] { return closes.Count() > 0 || !box->isVisible(); }, 5000);
-            Settle();
             if (!box->isVisible()) {
                 facts += QStringLiteral(" close=closed");
                 return;
@@ -998,7 +1109,7 @@ void DragOut(QToolBar* bar, QPoint to)
         Settle(200);
     }
     Xdo({"mouseup", "1"});
-    WaitFor([bar] { return bar->isFloating() && bar->isVisible(); }, 10000);
+    WaitFor([bar] { return bar->isFloating() && bar->isVisible(); });
     Settle();
 }
 
@@ -1055,11 +1166,11 @@ void FloatingWindows()
         WaitFor([window] { return window->isVisible() && Framed(window); });
         Settle();
         QString facts = FrameFacts(window);
-        const QImage bar = TitleBar(window);
+        const QImage bar = SettledTitleBar(window);
         facts += ShowsWhole(bar, OwnWideCaption(window)) ? QStringLiteral(" caption=whole")
                                                          : QStringLiteral(" caption=cut");
         ClickAt(CloseBox(window));
-        WaitFor([window] { return window->isHidden(); }, 5000);
+        WaitFor([window] { return window->isHidden(); });
         QString menu;
         if (auto* bar = qobject_cast<CZorvelToolBar*>(window)) {
             frame->Actions().Update(bar->Info().viewCommand);
@@ -1086,8 +1197,7 @@ void Frames()
         QWidget* w = window;
         // Framed, and sized to the frame once the window manager has told it.
         WaitFor([w] { return w->isVisible() && Framed(w); });
-        Settle(800);
-        const QRect outer = Outer(XFrame(w));
+        const QRect outer = SettledOuter(w);
         Say(QStringLiteral("frame %1 %2,%3 %4x%5")
                 .arg(QString::fromLatin1(name))
                 .arg(outer.x())

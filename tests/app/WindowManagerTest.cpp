@@ -6,6 +6,8 @@
 #include "support/TestSupport.h"
 #include "support/VirtualDisplay.h"
 
+#include "XWindowFrame.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -125,6 +127,21 @@ public:
             if (c.viewable && (prefix ? c.name.rfind(title, 0) == 0 : c.name == title))
                 return c;
         return std::nullopt;
+    }
+
+    // The viewable window of a title once it stands as `done` wants it, looked at each time the
+    // window manager has caught up with the program's requests; or as it stands when the time is
+    // out (nothing when it never came up).
+    std::optional<ClientWindow> ViewableOnce(const std::string& title,
+                                             const std::function<bool(const ClientWindow&)>& done)
+    {
+        std::optional<ClientWindow> window;
+        WaitUntil([&] {
+            WindowManagerCaughtUp(kTimeoutMs, m_display);
+            window = Viewable(title);
+            return window && done(*window);
+        });
+        return window;
     }
 
     unsigned long ActiveWindow()
@@ -409,9 +426,9 @@ TEST(WindowManager, PalettesShownFromTheViewMenuComeBackWhereTheyStood)
                 ASSERT_FALSE(screen.Viewable(palette.title).has_value())
                     << "shown before it was asked for";
                 ASSERT_TRUE(session.FromViewMenu(palette.keys));
-                std::optional<ClientWindow> bar;
-                ASSERT_TRUE(
-                    WaitUntil([&] { return (bar = screen.Viewable(palette.title)).has_value(); }));
+                const std::optional<ClientWindow> bar = screen.ViewableOnce(
+                    palette.title, [&](const ClientWindow& c) { return c.frame == palette.place; });
+                ASSERT_TRUE(bar.has_value());
                 EXPECT_EQ(bar->frame, palette.place);
                 shown[palette.title] = bar->place;
             }
@@ -425,9 +442,10 @@ TEST(WindowManager, PalettesShownFromTheViewMenuComeBackWhereTheyStood)
             ASSERT_NE(session.WaitForFrame(), 0u) << "no main window";
             for (const auto& palette : palettes) {
                 SCOPED_TRACE(palette.title);
-                std::optional<ClientWindow> bar;
-                ASSERT_TRUE(
-                    WaitUntil([&] { return (bar = screen.Viewable(palette.title)).has_value(); }));
+                const std::optional<ClientWindow> bar = screen.ViewableOnce(
+                    palette.title,
+                    [&](const ClientWindow& c) { return c.place == shown[palette.title]; });
+                ASSERT_TRUE(bar.has_value());
                 EXPECT_EQ(bar->place, shown[palette.title]);
             }
             Shot(display, "restarted-" + std::to_string(round) + "-" + std::to_string(start));
@@ -515,7 +533,8 @@ ScriptFacts RunScript(const std::string& which,
 
 // A row loaded, another clicked in the row list, a drawing bar floated from 表示: a press on
 // its button, and one on its title bar, leave the frame active and put the keyboard in the image
-// view, whose keys then act (Z loads the row below; Esc stops the movie the press started).
+// view, whose keys then act (Z loads the row below; Esc stops the movie the press started: no
+// row is loaded after it).
 TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
 {
     REQUIRE_X_TOOLS();
@@ -525,7 +544,7 @@ TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
         const char* expected;
     } cases[] = {
         {"draw-bar", "loaded", "0 -> 1"},
-        {"movie-bar", "after-escape", "running 0 loaded 0"},
+        {"movie-bar", "after-escape", "running 0 moved 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

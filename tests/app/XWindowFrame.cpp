@@ -3,10 +3,23 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <chrono>
+#include <thread>
+
+namespace {
+
+Display* OwnDisplay()
+{
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+}  // namespace
+
 XWindowFrame ReadXWindowFrame(unsigned long window)
 {
     XWindowFrame f;
-    static Display* display = XOpenDisplay(nullptr);
+    Display* display = OwnDisplay();
     if (!display || !window)
         return f;
     XWindowAttributes a;
@@ -34,4 +47,60 @@ XWindowFrame ReadXWindowFrame(unsigned long window)
     if (data)
         XFree(data);
     return f;
+}
+
+bool WindowManagerCaughtUp(int timeoutMs, _XDisplay* display)
+{
+    if (!display)
+        display = OwnDisplay();
+    if (!display)
+        return false;
+    // One unmapped window per connection, which the window manager never manages.
+    static Display* probeDisplay = nullptr;
+    static Window probe = 0;
+    if (probeDisplay != display) {
+        probeDisplay = display;
+        probe = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
+    }
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XDeleteProperty(display, probe, extents);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(display, False);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool answered =
+            XGetWindowProperty(display, probe, extents, 0, 4, False, AnyPropertyType, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && count > 0;
+        if (data)
+            XFree(data);
+        if (answered)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+unsigned long MarkWindow(unsigned long window, const char* atomName)
+{
+    Display* display = OwnDisplay();
+    if (!display || !window)
+        return 0;
+    static long serial = 0;
+    ++serial;
+    const Atom atom = XInternAtom(display, atomName, False);
+    XChangeProperty(display, window, atom, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&serial), 1);
+    XSync(display, False);
+    return atom;
 }

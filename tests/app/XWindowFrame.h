@@ -1,7 +1,10 @@
 #pragma once
 // A window as the X server has it, read on a connection of the test's own: its place and size
-// on the screen and the frame the window manager put around it (_NET_FRAME_EXTENTS). Qt-free,
-// so that Xlib's names stay out of the Qt code that uses it.
+// on the screen and the frame the window manager put around it (_NET_FRAME_EXTENTS). And the
+// window manager caught up with the server. Qt-free, so that Xlib's names stay out of the Qt
+// code that uses it.
+
+struct _XDisplay;
 
 struct XWindowFrame {
     bool known = false;   // the window exists on the server
@@ -11,3 +14,14 @@ struct XWindowFrame {
 };
 
 XWindowFrame ReadXWindowFrame(unsigned long window);
+
+// Returns once the window manager has handled every request the server took, from any client,
+// before the call: what it does for them (frames drawn, windows placed and activated, messages
+// sent to their programs) is on the server then. It answers a request for the frame extents of
+// an unmapped window of ours, which it handles in its turn after all of those. False when it
+// did not answer within `timeoutMs`. On `display`, or on this file's own connection (DISPLAY).
+bool WindowManagerCaughtUp(int timeoutMs, _XDisplay* display = nullptr);
+
+// Changes the property `atomName` of `window` (a window of another connection): that
+// connection is sent a PropertyNotify after every event the server sent it before. The atom.
+unsigned long MarkWindow(unsigned long window, const char* atomName);

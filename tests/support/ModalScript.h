@@ -53,7 +53,9 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal == m_last) {
             // A dialog the script has answered but that stays open would hold the test for
-            // ever: it fails and is closed.
+            // ever: it fails and is closed. A step still running has not answered it yet.
+            if (m_running)
+                return;
             if (m_stuck.isValid() && m_stuck.elapsed() > kStuckMs) {
                 ADD_FAILURE() << "a " << modal->metaObject()->className() << " stayed open";
                 m_stuck.invalidate();
@@ -72,14 +74,18 @@ private:
         m_steps.pop_front();
         // Run from its own timer, so a step that opens a dialog does not hold up the polling.
         QPointer<QWidget> target = modal;
-        QTimer::singleShot(0, [step, target] {
+        QTimer::singleShot(0, &m_timer, [this, step, target] {
+            m_running = true;
             if (target)
                 step(*target);
+            m_running = false;
         });
     }
 
-    static constexpr int kStuckMs = 10000;
+    // Long enough for a sanitizer build on a busy machine.
+    static constexpr int kStuckMs = 30000;
     QTimer m_timer;
+    bool m_running = false;
     std::deque<Step> m_steps;
     QPointer<QWidget> m_last;
     QElapsedTimer m_stuck;
