@@ -523,7 +523,6 @@ bool CBendingPane::MeasureRow(std::size_t k)
         empty.m_nNumber = row.number;
         run.courses.push_back(std::move(empty));
     }
-    Ui().ShowFrame(path, *fromSource);
     return true;
 }
 

@@ -78,9 +78,6 @@ public:
     virtual void SetFileLine(const std::string& name) {}
     // The list progress dialog shown (modeless) for a run or closed after it.
     virtual void ShowRunProgress(bool shown) {}
-    // The image view draws the frame a run has just measured: the still file `path`, or the
-    // current frame of the document's open source.
-    virtual void ShowFrame(const std::string& path, bool fromSource) {}
 };
 
 // The Length dialog's factor: reference length / mean length (0 without a mean length).

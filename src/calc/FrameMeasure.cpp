@@ -227,10 +227,7 @@ bool CFrameMeasureRun::MeasureRow(const CMeasureRow& row)
     request.lineSampling = m_nKind == MEASURE_LINES || m_nKind == MEASURE_REFERENCE;
     request.lineWidth = std::max(theCalcSettings.m_nProfileLineWidth, 1);
     request.scale = m_pane.m_params.scale;
-    if (!MeasureRowFrame(doc, path, row.field, request, m_records))
-        return false;
-    m_pane.Ui().ShowFrame(path, *fromSource);
-    return true;
+    return MeasureRowFrame(doc, path, row.field, request, m_records);
 }
 
 int CFrameMeasureRun::Finish(CalcColumnList& out)

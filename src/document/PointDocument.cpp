@@ -196,6 +196,17 @@ void CPointDocument::SetEditMark(int index, int value)
     }
 }
 
+void CPointDocument::CountRowEdit(EditCounter counter, int change)
+{
+    if (change == 0)
+        return;
+    static constexpr int kMarkOf[6] = {3, 3, 0, 0, 1, 2};
+    const auto index = static_cast<std::size_t>(counter);
+    int& count = m_editCounts[index];
+    count += change;
+    SetEditMark(kMarkOf[index], count != 0 ? 1 : 0);
+}
+
 void CPointDocument::UpdateRowListModified()
 {
     bool equal =
@@ -212,6 +223,15 @@ void CPointDocument::ClearSaveMarks()
 {
     m_bHeaderModified = 0;
     m_bPointModified = 0;
+    // What was written is what the next edits are counted from: a row edited before the save
+    // and again after it counts as newly modified, and one put back as it was before the save
+    // counts as modified.
+    m_savedRowList.clear();
+    for (const auto& row : m_rowList) {
+        row->MarkSaved();
+        m_savedRowList.push_back(row.get());
+    }
+    m_editCounts.fill(0);
     m_editMarks.fill(0);
     m_bTitleDirty = 1;
 }

@@ -34,6 +34,16 @@ inline constexpr const char* kRefFileFilter =
 // number with as many digits as `files` has, '.', extension.
 std::string SplitPartName(const std::string& title, const std::string& ext, int part, int files);
 
+// The row list's edit counters (m_editCounts), each driving one of the edit marks.
+enum class EditCounter {
+    RowOrder = 0,  // cut, copy, paste and their undo; list-order mark
+    Sort = 1,      // sort and its undo; list-order mark
+    Fields = 2,    // field labels; numbers' mark
+    Numbers = 3,   // numbers; numbers' mark
+    Names = 4,     // names; names' mark
+    Comments = 5,  // comments; comments' mark
+};
+
 class CPointDocument {
 public:
     CPointDocument();
@@ -54,6 +64,10 @@ public:
     void SetEditMark3(int value) { SetEditMark(2, value); }
     // Sets or clears the list-order mark by comparing the rows with the saved order.
     void UpdateRowListModified();
+    // Every edit of the row list is counted here: `change` is +1 for an edit away from the
+    // saved state, -1 for one back to it (a row setter's answer, or a command's own), 0 for
+    // one that changed nothing. The counter's mark shows whether the counter stands off 0.
+    void CountRowEdit(EditCounter counter, int change);
 
     // ----- lifecycle
     // Deletes every row; nothing keeps pointing at them (ForgetRows) and the saved order is
@@ -154,7 +168,7 @@ public:
     // 1 or 2 while point files are added, 3 during the batch read
     int m_nLoadMode = 0;
     int m_bCloseNoSave = 0;
-    // cut/copy/paste/undo, sort, field labels, numbers, names, comments
+    // By EditCounter: cut/copy/paste/undo, sort, field labels, numbers, names, comments.
     std::array<int, 6> m_editCounts{};
 
     // Placement points of the image-sequence run and the next one to take.

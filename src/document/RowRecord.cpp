@@ -10,17 +10,14 @@ namespace {
 
 constexpr std::string_view kFieldLabels[4] = {"", "fld1", "fld2", "adj"};
 
-// The modified-state answer of the setters; flag follows it.
+// The modified-state answer of the setters: how the modified flag moved, which the edit counts
+// add up. A value written as it stood changes nothing, whatever it equals: only a row that was
+// modified can come back to its saved value.
 int Report(bool differs, int& flag)
 {
-    if (!differs) {
-        flag = 0;
-        return -1;
-    }
-    if (flag)
-        return 0;
-    flag = 1;
-    return 1;
+    const int was = flag != 0 ? 1 : 0;
+    flag = differs ? 1 : 0;
+    return flag - was;
 }
 
 bool StartsWith(std::string_view s, std::string_view prefix)
@@ -252,6 +249,15 @@ int CRowRecord::NextField()
 {
     m_field.PreIncrement();
     return Report(m_field.Get() != m_savedField.Get(), m_bFieldModified);
+}
+
+void CRowRecord::MarkSaved()
+{
+    m_strSavedName = m_strName;
+    m_strSavedComment = m_strComment;
+    m_nSavedNumber = m_nNumber;
+    m_savedField = m_field;
+    m_bNameModified = m_bCommentModified = m_bNumberModified = m_bFieldModified = 0;
 }
 
 void CRowRecord::ResetName(std::string name)

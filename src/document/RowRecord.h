@@ -108,8 +108,8 @@ public:
     // A deep copy; a name that still carries suffixes is parsed again.
     std::unique_ptr<CRowRecord> CloneRow() const;
 
-    // Setters that report the modified state: -1 back at the saved value, 1 newly modified,
-    // 0 modified already.
+    // Setters that report the modified state: 1 newly modified, -1 modified and now back at
+    // the saved value, 0 otherwise (modified already, or written as it was).
     int SetName(std::string name);
     int SetComment(std::string comment);
     int SetNumber(int number);
@@ -121,6 +121,8 @@ public:
     // The movie frame the row shows: its frame, or its number while the frame is unset (-1).
     int FrameOrNumber() const { return m_nFrame == -1 ? m_nNumber : m_nFrame; }
 
+    // The values as they stand become the saved ones (the row was written to the point file).
+    void MarkSaved();
     // Sets name and saved name together.
     void ResetName(std::string name);
     std::string GetCycleLabel() const;

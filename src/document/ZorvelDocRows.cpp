@@ -555,6 +555,9 @@ CImageSourcePaths CZorvelDoc::CloseImageSources()
 {
     CImageSourcePaths paths;
     paths.movieRate = MovieFrameRate;
+    paths.movieFrame = m_llMovieCurrent;
+    paths.aviFrame = m_nAviCurrent;
+    paths.stackPage = m_nStackCurrent;
     paths.movie = CloseMovieReader();
     paths.avi = CloseAviSource();
     paths.stack = CloseStackFile();
@@ -579,6 +582,13 @@ void CZorvelDoc::ReopenImageSources(const CImageSourcePaths& paths)
     // A stack that no longer opens says so.
     if (!paths.stack.empty())
         OpenStackFile(paths.stack, 1);
+    // The frames they were at: what is read from them next is the loaded row's frame again.
+    if (m_pMovieReader && paths.movieFrame >= m_llMovieFirst && paths.movieFrame < m_llMovieEnd)
+        SeekMovieFrame(paths.movieFrame);
+    if (m_pAviFrame && paths.aviFrame >= m_nAviFirst && paths.aviFrame < m_nAviEnd)
+        m_nAviCurrent = paths.aviFrame;
+    if (m_fpStack && paths.stackPage >= 0 && paths.stackPage < m_nStackFrames)
+        m_nStackCurrent = paths.stackPage;
 }
 
 bool CZorvelDoc::ReadAviFrame(CDib& image)

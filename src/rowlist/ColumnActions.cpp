@@ -156,7 +156,7 @@ int CRowListLogic::ToggleFieldLabels()
         }
         if (kind == 3)
             continue;
-        CountEdit(2, row->NextField());
+        m_doc.CountRowEdit(EditCounter::Fields, row->NextField());
         RedrawItem(item);
     }
     return static_cast<int>(selected.size());
@@ -198,9 +198,9 @@ void CRowListLogic::ApplyColumnAction(int column)
             if (!Host().EditRowText(comment ? 151 : 191, row, text))
                 break;
             if (comment)
-                CountEdit(5, row.SetComment(text));
+                m_doc.CountRowEdit(EditCounter::Comments, row.SetComment(text));
             else
-                CountEdit(4, row.SetName(text));
+                m_doc.CountRowEdit(EditCounter::Names, row.SetName(text));
             RedrawItem(item);
             changed = true;
             continue;

@@ -29,21 +29,6 @@ int SaturatedInt(long long v)
 // =============================================================================================
 // Helpers
 
-void CRowListLogic::CountEdit(int counter, int change)
-{
-    if (change == 0)
-        return;
-    int& count = m_doc.m_editCounts[static_cast<std::size_t>(counter)];
-    count += change;
-    static constexpr int kMarkOf[6] = {3, 3, 0, 0, 1, 2};
-    int& mark = m_doc.m_editMarks[static_cast<std::size_t>(kMarkOf[counter])];
-    const int value = count != 0 ? 1 : 0;
-    if (mark != value) {
-        mark = value;
-        m_doc.m_bTitleDirty = 1;
-    }
-}
-
 void CRowListLogic::ForgetDeletedRow(const CRowRecord* row)
 {
     if (m_doc.m_pCurrentRow == row)
@@ -148,7 +133,7 @@ bool CRowListLogic::EndNumberEdit(int item, const std::string& text)
         platform::MessageBox("整数値を入力して下さい");
         return false;
     }
-    CountEdit(3, row->SetNumber(number));
+    m_doc.CountRowEdit(EditCounter::Numbers, row->SetNumber(number));
     if (item == m_nItems - 1)
         m_doc.m_params.m_nNumberStep = number;
     else if (item == m_nItems - 2)
@@ -198,7 +183,7 @@ void CRowListLogic::OnEditCut()
     m_actionStack.push_back(1);
     m_bCanUndo = 1;
     m_bCanPaste = 1;
-    CountEdit(0, 1);
+    m_doc.CountRowEdit(EditCounter::RowOrder, 1);
 }
 
 void CRowListLogic::OnEditCopy()
@@ -236,7 +221,7 @@ void CRowListLogic::OnEditCopy()
     m_actionStack.push_back(0);
     m_bCanUndo = 1;
     m_bCanPaste = 1;
-    CountEdit(0, 1);
+    m_doc.CountRowEdit(EditCounter::RowOrder, 1);
 }
 
 void CRowListLogic::OnEditPaste()
@@ -270,7 +255,7 @@ void CRowListLogic::OnEditPaste()
     m_bCanPaste = m_cutStack.empty() ? 0 : 1;
     m_actionStack.push_back(2);
     m_bCanUndo = 1;
-    CountEdit(0, 1);
+    m_doc.CountRowEdit(EditCounter::RowOrder, 1);
     m_doc.UpdateRowListModified();
 }
 
@@ -348,7 +333,7 @@ void CRowListLogic::OnEditUndo()
         m_bCanPaste = m_cutStack.empty() ? 0 : 1;
     m_actionStack.pop_back();
     m_bCanUndo = m_actionStack.empty() ? 0 : 1;
-    CountEdit(0, -1);
+    m_doc.CountRowEdit(EditCounter::RowOrder, -1);
     m_doc.UpdateRowListModified();
 }
 
@@ -396,7 +381,7 @@ void CRowListLogic::RenumberRows(const std::vector<int>& items, bool distinct)
         if (items[k] == m_nItems - 2)
             m_doc.m_params.m_nNextNumber = row.m_nNumber;
     }
-    CountEdit(3, change);
+    m_doc.CountRowEdit(EditCounter::Numbers, change);
     Window().ItemsChanged(items.front(), items.back());
 }
 
@@ -470,7 +455,7 @@ void CRowListLogic::OnSortRows()
     sortUndo = 1;
     canUndo = 0;
     canCut = 0;
-    CountEdit(1, 1);
+    m_doc.CountRowEdit(EditCounter::Sort, 1);
 }
 
 void CRowListLogic::OnUndoSort()
@@ -515,7 +500,7 @@ void CRowListLogic::OnUndoSort()
     m_bSortUndo = 0;
     m_bCanUndo = m_actionStack.empty() ? 0 : 1;
     m_bCanCut = m_cutStack.empty() ? 0 : 1;
-    CountEdit(1, -1);
+    m_doc.CountRowEdit(EditCounter::Sort, -1);
 }
 
 // =============================================================================================

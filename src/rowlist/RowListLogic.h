@@ -322,7 +322,6 @@ protected:
     // document for good are forgotten by whoever held them.
     void DiscardHistory();
     void ForgetDeletedRow(const CRowRecord* row);
-    void CountEdit(int counter, int change);
     // The items at `items` (ascending) removed from the list and the document; their rows and
     // state images in order.
     std::vector<std::pair<std::unique_ptr<CRowRecord>, int>> TakeItems(

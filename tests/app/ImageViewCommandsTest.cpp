@@ -754,6 +754,114 @@ TEST_F(ImageViewCommands, DrawnFigureBrightnessOverAStackAndStillsFollowsTheInve
             ADD_FAILURE() << m.text;
 }
 
+// A brightness run over another movie's rows leaves the view on the loaded row: a.mp4's frame 2
+// is loaded with a double click, 点 / 輝度平均 of the drawn-figure pane measures the four frames
+// of b.mkv, and afterwards the view still shows a.mp4's frame 2, a.mp4's row stays loaded, and
+// イメージ > 書き込み writes that picture.
+TEST_F(ImageViewCommands, ABrightnessRunOverOtherRowsLeavesTheLoadedRowsPicture)
+{
+    REQUIRE_TOOL("ffmpeg");
+    const fs::path folder = dir / "movies";
+    fs::create_directories(folder);
+    const std::vector<int> a = testsupport::MakeGreyMovie(
+        folder / "a.mp4", {50, 65, 80, 95},
+        {"-c:v", "libx264", "-qp", "0", "-bf", "2", "-g", "3", "-pix_fmt", "yuv420p"});
+    const std::vector<int> b = testsupport::MakeGreyMovie(folder / "b.mkv", {90, 100, 110, 120},
+                                                          {"-c:v", "ffv1", "-pix_fmt", "yuv420p"});
+    ASSERT_EQ(a.size(), 4u);
+    ASSERT_EQ(b.size(), 4u);
+    ASSERT_GT(std::abs(a[2] - b[3]), 20);
+    CCiliaView& view = StartShown();
+    auto* files = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(files, nullptr);
+    {
+        const TextPair pair{folder.string() + "/", "*.*"};
+        Doc().m_strInputDir = pair.first;
+        Doc().m_strInputFilter = pair.second;
+        Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return !files->Model().Listing() && files->Model().rowCount() == 2; }));
+    }
+    ASSERT_TRUE(
+        testsupport::ChooseFromInputListMenu(*files, {}, QString::fromUtf8("全選択 + 格納")));
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return rows->Logic().ItemCount() == 10; }))
+        << rows->Logic().ItemCount();
+    int loaded = -1;
+    for (int i = 0; i < rows->Logic().ItemCount(); ++i) {
+        CRowRecord& row = *rows->Logic().ItemRow(i);
+        if (row.m_strName == "b.mkv")
+            row.m_dots = {Vec2(12000, 10000)};  // the figures measured
+        if (row.m_strName == "a.mp4" && row.FrameOrNumber() == 2)
+            loaded = i;
+    }
+    ASSERT_GE(loaded, 0);
+
+    // a.mp4's frame 2, loaded as a user loads a row.
+    const QRect cell =
+        rows->visualRect(rows->model()->index(loaded, rows->horizontalHeader()->logicalIndex(1)));
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return rows->Logic().m_nLoadedRow == loaded && Doc().m_bImageLoaded; }));
+    auto shownLevel = [&] {
+        const CDib* shown = view.Cilia().GetDisplayedImage();
+        return shown && !shown->IsEmpty() ? int(shown->RowPtr(12)[10 * shown->PixelBytes()]) : -1;
+    };
+    auto paintedLevel = [&] { return qGray(Painted(view, 10, 12)); };
+    ASSERT_NEAR(shownLevel(), a[2], 1);
+    ASSERT_NEAR(paintedLevel(), a[2], 1);
+
+    Trigger(FindPaneKind(6)->command);
+    Spin(20);
+    auto* pane = dynamic_cast<CCalcViewD*>(Frame().ToolPaneWidget());
+    ASSERT_NE(pane, nullptr);
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(pane->ControlAs<QRadioButton>(IDC_FIG_KIND_FIRST)),  // 点
+          static_cast<QAbstractButton*>(
+              pane->ControlAs<QRadioButton>(IDC_FIG_ITEM_FIRST + 12))}) {  // 輝度平均
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        Spin(20);
+    }
+    const fs::path result = dir / "brightness.csv";
+    {
+        ModalScript script;
+        script.Then<CFileOutput>([&](CFileOutput& d) {
+            d.SeparatorGroup()->button(SEP_COMMA)->click();
+            TypePathAndReturn(d, result);
+        });
+        QTest::mouseClick(pane->ControlAs<QPushButton>(IDC_CALCULATE), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(result); }, 20000));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return Doc().m_bFrameRunFlag == 0; }));
+    }
+    Spin(50);
+    Shot("run-leaves-the-loaded-row");
+    const std::map<int, double> values =
+        ValuesByNumber(testsupport::ReadFile(result), "Frame No.,I_0");
+    ASSERT_EQ(values.size(), 4u) << testsupport::ReadFile(result);
+    EXPECT_NEAR(values.rbegin()->second, b[3], 1);
+
+    EXPECT_EQ(rows->Logic().m_nLoadedRow, loaded);
+    EXPECT_NEAR(shownLevel(), a[2], 1) << "the view shows a frame of the run";
+    EXPECT_NEAR(paintedLevel(), a[2], 1);
+
+    // イメージ > 書き込み: the picture written is the loaded row's.
+    const fs::path written = dir / "shown.bmp";
+    {
+        ModalScript script;
+        script.Then<CFileDialogImage>([&](CFileDialogImage& d) { TypePathAndReturn(d, written); });
+        Trigger(ID_IMAGE_WRITE);
+    }
+    CDib picture;
+    ASSERT_EQ(picture.ReadBmpFile(written), 1) << written;
+    EXPECT_NEAR(picture.RowPtr(12)[10 * picture.PixelBytes()], a[2], 1);
+    for (const auto& m : ui->messages)
+        if (m.text.find("items checked") == std::string::npos &&
+            m.text.rfind("計算結果書き込み正常終了", 0) != 0)
+            ADD_FAILURE() << m.text;
+}
+
 // イメージ > 減算用背景画像 - 読み込み turns subtraction on: the panes show "背景減算" checked
 // from the broadcast on, so that switching panes keeps it on.
 TEST_F(ImageViewCommands, SubtractionBackgroundLeavesTheBoxChecked)

@@ -54,14 +54,27 @@ TEST(RowRecord, SettersReportTheModifiedState)
     EXPECT_EQ(row.NextField(), -1);
     EXPECT_EQ(row.m_bFieldModified, 0);
 
-    EXPECT_EQ(row.SetComment("note"), -1);  // never modified, still back at the saved text
+    // A value written as it stood changes nothing; only a modified value comes back.
+    EXPECT_EQ(row.SetComment("note"), 0);
     EXPECT_EQ(row.SetComment("other"), 1);
     EXPECT_EQ(row.SetComment("third"), 0);
     EXPECT_EQ(row.SetComment("note"), -1);
+    EXPECT_EQ(row.SetComment("note"), 0);
 
+    EXPECT_EQ(row.SetNumber(1), 0);
+    EXPECT_EQ(row.AddToNumber(0), 0);
     EXPECT_EQ(row.SetNumber(5), 1);
     EXPECT_EQ(row.AddToNumber(-4), -1);
+    EXPECT_EQ(row.AddToNumber(0), 0);
+    EXPECT_EQ(row.SetName("a.bmp"), 0);
     EXPECT_EQ(row.SetName("b.bmp"), 1);
+
+    // After a save the values written are the saved ones.
+    EXPECT_EQ(row.SetNumber(7), 1);
+    row.MarkSaved();
+    EXPECT_EQ(row.m_bNumberModified, 0);
+    EXPECT_EQ(row.SetNumber(1), 1);
+    EXPECT_EQ(row.SetNumber(7), -1);
     row.ResetName("c.bmp");
     EXPECT_EQ(row.m_bNameModified, 0);
     EXPECT_EQ(row.CompareName(), 0);

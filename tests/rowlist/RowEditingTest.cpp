@@ -6,6 +6,7 @@
 #include "document/ParamRecord.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -299,6 +300,160 @@ TEST_F(RowEditing, NumberEdits)
     const int edits = doc.m_editCounts[3];
     EXPECT_TRUE(list.EndNumberEdit(0, "1"));
     EXPECT_EQ(doc.m_editCounts[3], edits - 1);
+}
+
+// Every command that counts row edits, from one table. A use that leaves every value as it was
+// counts nothing: no mark, nothing to ask at the close, and a real edit after it marks the
+// document. The way back to the saved state clears the marks. After a save the counting starts
+// from what was written: the way back to the values before the save is an edit again.
+TEST_F(RowEditing, EveryCountedCommandCountsFromTheSavedState)
+{
+    using Step = std::function<void()>;
+    auto column = [&](int col, std::vector<int> items, std::vector<std::string> answers) {
+        Select(std::move(items));
+        for (std::string& a : answers)
+            host.textAnswers.push_back(std::move(a));
+        list.OnColumnClick(col);
+    };
+    auto renumber = [&](int base, bool distinct) {
+        Select({});
+        doc.m_params.m_nRenumberBase = base;
+        list.OnRenumber(distinct);
+    };
+    auto act = [&](std::vector<int> items, void (CRowListLogic::*command)()) {
+        Select(items);
+        list.m_nClickedRow = items.empty() ? -1 : items.front();
+        (list.*command)();
+    };
+    auto toggles = [&](int n) {
+        for (int k = 0; k < n; ++k)
+            column(kColField, {1}, {});
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> numbers;
+        EditCounter counter;
+        int mark;
+        Step unchanged;  // leaves every value as it was
+        Step edit;       // a real change
+        Step back;       // back to the saved state
+    };
+    const std::vector<Case> cases = {
+        {"number edit",
+         {0, 1, 2, 3, 4},
+         EditCounter::Numbers,
+         0,
+         [&] { EXPECT_TRUE(list.EndNumberEdit(1, "1")); },
+         [&] { EXPECT_TRUE(list.EndNumberEdit(1, "7")); },
+         [&] { EXPECT_TRUE(list.EndNumberEdit(1, "1")); }},
+        {"renumber",
+         {0, 1, 2, 3, 4},
+         EditCounter::Numbers,
+         0,
+         [&] { renumber(0, false); },
+         [&] { renumber(5, false); },
+         [&] { renumber(0, false); }},
+        {"renumber with Shift",
+         {0, 1, 2, 3, 4},
+         EditCounter::Numbers,
+         0,
+         [&] { renumber(0, true); },
+         [&] { renumber(5, true); },
+         [&] { renumber(0, true); }},
+        {"field labels",
+         {0, 1, 2, 3, 4},
+         EditCounter::Fields,
+         0,
+         [&] { toggles(4); },
+         [&] { toggles(1); },
+         [&] { toggles(3); }},
+        {"comments",
+         {0, 1, 2, 3, 4},
+         EditCounter::Comments,
+         2,
+         [&] {
+             column(kColComment, {0, 1}, {"", ""});
+         },
+         [&] { column(kColComment, {1}, {"note"}); },
+         [&] { column(kColComment, {1}, {""}); }},
+        {"names",
+         {0, 1, 2, 3, 4},
+         EditCounter::Names,
+         1,
+         [&] { column(kColImage, {1}, {"r1.bmp"}); },
+         [&] { column(kColImage, {1}, {"other.bmp"}); },
+         [&] { column(kColImage, {1}, {"r1.bmp"}); }},
+        {"sort",
+         {1, 0, 2, 3, 4},
+         EditCounter::Sort,
+         3,
+         [&] {
+             list.OnSortRows();
+             list.OnUndoSort();
+         },
+         [&] { list.OnSortRows(); },
+         [&] { list.OnUndoSort(); }},
+        {"cut",
+         {0, 1, 2, 3, 4},
+         EditCounter::RowOrder,
+         3,
+         [&] {
+             act({2}, &CRowListLogic::OnEditCopy);
+             act({}, &CRowListLogic::OnEditUndo);
+         },
+         [&] { act({1}, &CRowListLogic::OnEditCut); },
+         [&] { act({}, &CRowListLogic::OnEditUndo); }},
+        {"cut and paste",
+         {0, 1, 2, 3, 4},
+         EditCounter::RowOrder,
+         3,
+         [&] {
+             act({1}, &CRowListLogic::OnEditCut);
+             act({}, &CRowListLogic::OnEditUndo);
+         },
+         [&] {
+             act({1}, &CRowListLogic::OnEditCut);
+             act({3}, &CRowListLogic::OnEditPaste);
+         },
+         [&] {
+             act({}, &CRowListLogic::OnEditUndo);
+             act({}, &CRowListLogic::OnEditUndo);
+         }},
+    };
+    ScriptedFilePrompts prompts;
+    auto unmarked = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(doc.m_editMarks, (std::array<int, 4>{0, 0, 0, 0}));
+        EXPECT_FALSE(doc.IsModified());
+    };
+    auto marked = [&](const Case& c, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(doc.m_editMarks[static_cast<std::size_t>(c.mark)], 1);
+        EXPECT_TRUE(doc.IsModified());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.numbers);
+        const std::vector<std::string> opened = SavedRows();
+        c.unchanged();
+        EXPECT_EQ(SavedRows(), opened);
+        EXPECT_EQ(doc.m_editCounts[static_cast<std::size_t>(c.counter)], 0);
+        unmarked("unchanged");
+        c.edit();
+        EXPECT_NE(SavedRows(), opened);
+        marked(c, "edited after the unchanged use");
+        c.back();
+        EXPECT_EQ(SavedRows(), opened);
+        unmarked("back");
+
+        c.edit();
+        doc.OnSavePointFile();
+        unmarked("saved");
+        c.back();
+        marked(c, "back to the values before the save");
+        c.edit();
+        unmarked("at the saved values again");
+    }
 }
 
 // Edit sequences from a table, applied to a point file; the saved file line by line.

@@ -356,18 +356,6 @@ void CCalcFormView::SetFileLine(const std::string& name)
         m_progress->SetFileLine(name);
 }
 
-void CCalcFormView::ShowFrame(const std::string& path, bool fromSource)
-{
-    // The frame is shown as it is; the figures drawn on the image stay.
-    const int keep = m_doc.m_bKeepFigures;
-    m_doc.m_bKeepFigures = 1;
-    if (fromSource)
-        m_doc.UpdateAllViews(nullptr, HINT_IMAGE_REPLACED);
-    else
-        m_doc.UpdateAllViews(nullptr, HINT_IMAGE_REPLACED, &path);
-    m_doc.m_bKeepFigures = keep;
-}
-
 void CCalcFormView::StepRun()
 {
     if (!m_core || !m_core->StepRun())

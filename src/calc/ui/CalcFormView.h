@@ -58,7 +58,6 @@ public:
     void SetProgress(double percent, int item) override;
     void SetFileLine(const std::string& name) override;
     void ShowRunProgress(bool shown) override;
-    void ShowFrame(const std::string& path, bool fromSource) override;
 
     // The select checks the idle pass sets ("選択" 1050, "選択(Movie)" 1197).
     void SetSelectCheck(int state);

@@ -24,6 +24,7 @@
 #include "image/Dib.h"
 #include "imageview/CiliaViewLogic.h"
 #include "imageview/ImageEditController.h"
+#include "imageview/SequenceStep.h"
 #include "imageview/ui/CiliaView.h"
 #include "platform/Ui.h"
 #include "rowlist/RowListLogic.h"
@@ -545,8 +546,9 @@ void GreyBmp(const fs::path& path, int level)
               0);
 }
 
-// What a user sees of a frame run: each frame handed to the image view, with the progress
-// dialog's lines at that moment; "中止" is pressed on the dialog after frame `abortAfter`.
+// What a user sees of a frame run: the progress dialog's lines as each frame is measured by the
+// image view's sequence step, and any picture the view is told to show; "中止" is pressed on the
+// dialog after frame `abortAfter`.
 class FrameWatcher : public CDocObserver {
 public:
     FrameWatcher(CZorvelDoc& doc, std::function<CDialogListProgress*()> dialog, int abortAfter)
@@ -557,10 +559,12 @@ public:
     ~FrameWatcher() override { m_doc.RemoveObserver(this); }
     void OnUpdate(CDocObserver*, int hint, const HintPayload& payload) override
     {
-        if (hint != HINT_IMAGE_REPLACED)
+        if (hint == HINT_IMAGE_REPLACED)
+            ++shown;
+        if (hint != HINT_RUN_IMAGE_SEQUENCE)
             return;
-        const std::string* path = HintAs<const std::string*>(payload);
-        frames.push_back(path ? fs::path(*path).filename().string() : std::string("<source>"));
+        const SequenceStepParams* step = HintAs<SequenceStepParams*>(payload);
+        frames.push_back(step ? fs::path(step->input).filename().string() : std::string("?"));
         CDialogListProgress* d = m_dialog();
         if (!d) {
             lines.push_back("<no dialog>");
@@ -574,6 +578,7 @@ public:
     }
     std::vector<std::string> frames;
     std::vector<std::string> lines;
+    int shown = 0;
 
 private:
     CZorvelDoc& m_doc;
@@ -603,9 +608,10 @@ std::vector<std::string> DataLines(const fs::path& path)
 
 }  // namespace
 
-// "計算" of a brightness item runs on the event loop under the list progress dialog: each row's
-// frame is drawn, the dialog shows k x step per cent, the row's number and the point file, the
-// pane waits, and "中止" on the dialog ends the run with the rows measured so far written.
+// "計算" of a brightness item runs on the event loop under the list progress dialog: as each row's
+// frame is measured (and not shown) the dialog shows k x step per cent, the row's number and the
+// point file, the pane waits, and "中止" on the dialog ends the run with the rows measured so far
+// written.
 TEST_F(PaneWindowTest, FigureBrightnessRunIsWatchedAndAbortedThroughItsDialog)
 {
     REQUIRE_TOOL("convert");
@@ -645,6 +651,7 @@ TEST_F(PaneWindowTest, FigureBrightnessRunIsWatchedAndAbortedThroughItsDialog)
         QTest::qWait(10);
     ASSERT_TRUE(fs::exists(dir / "r.csv"));
     EXPECT_EQ(watcher.frames, (std::vector<std::string>{"f0.bmp", "f1.bmp"}));
+    EXPECT_EQ(watcher.shown, 0);
     EXPECT_EQ(watcher.lines, (std::vector<std::string>{"    101| 0.0 %|File: cells.zvh",
                                                        "    102|25.0 %|File: cells.zvh"}));
     const std::vector<std::string> data = DataLines(dir / "r.csv");
@@ -689,9 +696,10 @@ std::vector<double> MeasuredValues(const fs::path& path)
 }  // namespace
 
 // A brightness run of each calculation pane over rows of an h264 .mp4 (with B-frames) and an
-// ffv1 .mkv: every frame is measured by the view's sequence step and then shown, and the run
-// writes the frames' levels without a word between the rows.
-TEST_F(PaneWindowTest, BrightnessRunsOverCompressedMoviesShowEveryFrameWithoutABox)
+// ffv1 .mkv: every frame is measured by the view's sequence step, and the run writes the frames'
+// levels without a word between the rows. The view keeps the picture of the row loaded before
+// (the .mp4's frame 2) and the movie stays at that frame.
+TEST_F(PaneWindowTest, BrightnessRunsOverCompressedMoviesMeasureEveryFrameAndLeaveTheView)
 {
     REQUIRE_TOOL("ffmpeg");
     testsupport::TempDir dir;
@@ -752,7 +760,18 @@ TEST_F(PaneWindowTest, BrightnessRunsOverCompressedMoviesShowEveryFrameWithoutAB
             CZorvelDoc& doc;
             bool cells;
         } rows(doc, kind == Swimming);
-        CCiliaViewLogic view(doc);  // its sequence step measures the frames, and shows them
+        CCiliaViewLogic view(doc);  // its sequence step measures the frames
+        // The .mp4's frame 2 is the loaded row's picture.
+        const std::string loaded = (dir / "a.mp4").string();
+        ASSERT_GT(doc.OpenImageSource(loaded), 2);
+        ASSERT_TRUE(doc.SeekSourceFrame(2));
+        ASSERT_TRUE(view.LoadImage(nullptr, 1));
+        auto shownLevel = [&] {
+            const CDib* shown = view.GetDisplayedImage();
+            return shown && !shown->IsEmpty() ? int(shown->RowPtr(12)[10 * shown->PixelBytes()])
+                                              : -1;
+        };
+        ASSERT_NEAR(shownLevel(), mp4[2], 1);
         std::unique_ptr<QWidget> pane;
         ui.messages.clear();
         ModalScript script;
@@ -784,11 +803,15 @@ TEST_F(PaneWindowTest, BrightnessRunsOverCompressedMoviesShowEveryFrameWithoutAB
         ASSERT_EQ(values.size(), truth.size()) << testsupport::ReadFile(result);
         for (std::size_t i = 0; i < values.size(); ++i)
             EXPECT_NEAR(values[i], truth[i], 1) << i;
+        EXPECT_NEAR(shownLevel(), mp4[2], 1) << "the view shows a frame of the run";
+        EXPECT_EQ(doc.GetOpenSourceName(), loaded);
+        EXPECT_EQ(doc.m_llMovieCurrent, 2);
         // Only the count of the rows and the report of the written file.
         for (const auto& m : ui.messages)
             if (m.text.find("items checked") == std::string::npos &&
                 m.text.rfind("計算結果書き込み正常終了", 0) != 0)
                 ADD_FAILURE() << m.caption << ": " << m.text;
+        doc.CloseAllSources();
     }
 }
 
@@ -1094,6 +1117,7 @@ TEST_F(CalcPanesInFrame, FigureBrightnessRunInTheProgramIsWatchedAndAborted)
         Spin(10);
     ASSERT_TRUE(fs::exists(dir / "r.csv"));
     EXPECT_EQ(watcher.frames, (std::vector<std::string>{"f0.bmp", "f1.bmp", "f2.bmp"}));
+    EXPECT_EQ(watcher.shown, 0);
     ASSERT_EQ(watcher.lines.size(), 3u);
     EXPECT_EQ(watcher.lines[2], "      9|40.0 %|File: cells.zvh");
     const std::vector<std::string> data = DataLines(dir / "r.csv");
@@ -1110,7 +1134,8 @@ TEST_F(CalcPanesInFrame, FigureBrightnessRunInTheProgramIsWatchedAndAborted)
 }
 
 // A batch calculation of a brightness item measures each point file's rows under the list
-// progress dialog, whose file line names the point file being measured, and draws each frame.
+// progress dialog, whose file line names the point file being measured, and shows none of the
+// frames.
 TEST_F(CalcPanesInFrame, BatchBrightnessRunNamesEachPointFileInItsDialog)
 {
     REQUIRE_TOOL("convert");
@@ -1157,6 +1182,7 @@ TEST_F(CalcPanesInFrame, BatchBrightnessRunNamesEachPointFileInItsDialog)
     for (const auto& m : ui->messages)
         ADD_FAILURE() << m.text;
     EXPECT_EQ(watcher.frames, (std::vector<std::string>{"f0.bmp", "f1.bmp", "f2.bmp"}));
+    EXPECT_EQ(watcher.shown, 0);
     EXPECT_EQ(watcher.lines,
               (std::vector<std::string>{"      1| 0.0 %|File: a.zvh", "      2|50.0 %|File: a.zvh",
                                         "      3| 0.0 %|File: b.zvh"}));

@@ -702,6 +702,93 @@ TEST_F(RowListUser, SortWaitsWhileATrackIsEditedThenTraceAndSave)
     EXPECT_EQ(track->substr(0, 25), "         5              4");
 }
 
+// An edit that leaves the numbers as they were, then a real one, as a user makes them: the title
+// keeps its EDIT mark, the close asks about the point file, and Yes saves the edit. The first
+// edit is a Renumber whose typed base is refused (the rows are renumbered from the old base, 0),
+// or F2 and Return on a number without typing.
+TEST_F(RowListUser, AnUnchangedEditDoesNotHideTheNextOne)
+{
+    const std::string text =
+        "data number    number of points\r\n"
+        "         0              0 [a.bmp ]\r\n"
+        "         1              0 [b.bmp ]\r\n"
+        "         2              0 [c.bmp ]\r\n"
+        "         3              0 [d.bmp ]\r\n"
+        "         4              0 [e.bmp ]\r\n";
+    auto renumberFrom = [&](const char* base) {
+        QLineEdit* edit = Frame().MainBar()->RenumberCombo()->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromUtf8(base));
+        ClickBarButton("Main", 32789);
+        Spin(20);
+    };
+    auto numberCell = [&](std::string_view name) {
+        const QModelIndex index = list->model()->index(Item(name), kColNumber);
+        list->scrollTo(index);
+        const QRect r = list->visualRect(index);
+        return QPoint(r.right() - 4, r.center().y());
+    };
+    auto editNumber = [&](std::string_view name, const char* typed) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, numberCell(name));
+        QTest::keyClick(list, Qt::Key_F2);
+        ASSERT_NO_FATAL_FAILURE(TypeNumber(Item(name), typed));
+        Spin(20);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> unchanged;
+        std::function<void()> edit;
+        std::vector<int> saved;  // the numbers of a.bmp .. e.bmp in the file written
+    };
+    const Case cases[] = {
+        {"refused renumber base, then Renumber from 5",
+         [&] { renumberFrom("1.5"); },
+         [&] { renumberFrom("5"); },
+         {5, 6, 7, 8, 9}},
+        {"F2 and Return without a change, then 1 to 7",
+         [&] { editNumber("c.bmp", "2"); },
+         [&] { editNumber("b.bmp", "7"); },
+         {0, 7, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOn(text);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        c.unchanged();
+        for (const char* row : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
+            EXPECT_EQ(list->Logic().ItemRow(Item(row))->m_nNumber, row[0] - 'a') << row;
+        EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("  EDIT( )")))
+            << Frame().windowTitle().toStdString();
+        c.edit();
+        EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("  EDIT(*)")))
+            << Frame().windowTitle().toStdString();
+
+        // The close asks about the point file; Yes and the file-exists dialog's 上書き save it.
+        ui->messages.clear();
+        ui->QueueAnswer(platform::Answer::Yes);
+        {
+            ModalScript script;
+            script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+            EXPECT_TRUE(Frame().close());
+        }
+        std::vector<std::string> questions;
+        for (const auto& m : ui->messages)
+            if (m.buttons == platform::Buttons::YesNoCancel)
+                questions.push_back(m.text);
+        EXPECT_EQ(questions,
+                  std::vector<std::string>{file.string() + "\nに加えた変更を保存しますか？\n"});
+        const std::vector<std::string> rows =
+            RowListFixture::RowLines(platform::DecodeText(testsupport::ReadFile(file)));
+        std::vector<int> numbers;
+        for (const std::string& row : rows)
+            if (row.find('[') != std::string::npos)
+                numbers.push_back(std::atoi(row.c_str()));
+        EXPECT_EQ(numbers, c.saved);
+    }
+}
+
 // Rows chosen, then sorted by the Number header: the same rows stay selected, and Renumber
 // renumbers only them.
 TEST_F(RowListUser, SortKeepsTheSelectionForRenumber)
