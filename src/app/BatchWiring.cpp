@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "browser/BatchLinks.h"
 #include "browser/BatchSequence.h"
+#include "browser/ui/BatchDialogs.h"
 #include "browser/ui/BatchSetUpDialogs.h"
 #include "browser/ui/FileListView.h"
 #include "calc/CalcV.h"
@@ -12,6 +13,8 @@
 #include "image/Dib.h"
 #include "imageview/ui/CiliaView.h"
 #include "imageview/FrameHooks.h"
+
+#include <QApplication>
 
 void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
 {
@@ -68,8 +71,28 @@ void UnwireBatchLinks()
     theBatchLinks = CBatchLinks{};
 }
 
+namespace {
+CFinpView* InputList(CMainFrame& frame)
+{
+    return qobject_cast<CFinpView*>(frame.View(FrameView::InputFiles));
+}
+}  // namespace
+
 void EndBatchRun(CMainFrame& frame)
 {
-    if (auto* list = qobject_cast<CFinpView*>(frame.View(FrameView::InputFiles)))
+    if (CFinpView* list = InputList(frame))
         list->EndBatchRun();
+}
+
+bool BatchRunning(CMainFrame& frame)
+{
+    const CFinpView* list = InputList(frame);
+    return list && list->BatchRunning();
+}
+
+bool BatchRunAsking(CMainFrame& frame)
+{
+    const CFinpView* list = InputList(frame);
+    return list && list->BatchRunning() &&
+           QApplication::activeModalWidget() != list->ProgressDialog();
 }

@@ -27,9 +27,17 @@
 //                       floated by the program), the dialog bars shown; each closed by its close
 //                       box
 //       "frames"        the graph and message windows shown from ｳｨﾝﾄﾞｳ
+//       "batch-<kind>"  a point registered (the document modified), then a batch run of <kind>
+//                       ("conversion", "measurement") over 600 images from the input file
+//                       list's menu; while it goes the main window's close box (as openbox
+//                       draws it) is clicked; every question of the close answered with its No
+//                       button
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
+#include "browser/ui/BatchDialogs.h"
+#include "browser/ui/BatchSetUpDialogs.h"
+#include "browser/ui/FileListView.h"
 #include "app/MainFrame.h"
 #include "app/MesFrame.h"
 #include "app/QtUiHandler.h"
@@ -38,8 +46,10 @@
 #include "app/ZorvelApp.h"
 #include "app/ZorvelMain.h"
 #include "document/ZorvelDoc.h"
+#include "document/UpdateHints.h"
 #include "document/ui/DialogRegister.h"
 #include "figure/Box.h"
+#include "figure/Dot.h"
 #include "figure/ToolTable.h"
 #include "image/Dib.h"
 #include "graph/FigureAnalysis.h"
@@ -51,11 +61,13 @@
 #include "shell/CommandIds.h"
 #include "widgets/ui/CommandActions.h"
 #include "widgets/ui/FrameServices.h"
+#include "widgets/ui/ResultFileDialog.h"
 
 #include "imageview/ImageViewTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
 
+#include "InputListMenu.h"
 #include "XWindowFrame.h"
 
 #include <QAbstractButton>
@@ -81,6 +93,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionToolBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QtGui/qguiapplication_platform.h>
@@ -91,6 +104,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +113,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRows = 4;
+// The script's own folder (the second argument).
+fs::path s_folder;
 // The row list's sort and renumber commands.
 constexpr int kIdSort = 32798;
 constexpr int kIdRenumber = 32789;
@@ -1208,6 +1224,206 @@ void Frames()
     Shot("frames");
 }
 
+// ---------------------------------------------------------------------------------------------
+// The main window closed while a batch run goes
+
+// The window the window manager has made active, as the server has it.
+unsigned long ActiveXWindow()
+{
+    const testsupport::ToolResult r = testsupport::RunTool({"xdotool", "getactivewindow"});
+    return r.exitCode == 0 ? std::strtoul(r.out.c_str(), nullptr, 10) : 0;
+}
+
+// Whether the server shows a window mapped, with the window manager's frame around it.
+bool ShownByWindowManager(const QWidget* window)
+{
+    const XWindowFrame f = XFrame(window);
+    const testsupport::ToolResult r =
+        testsupport::RunTool({"xdotool", "search", "--onlyvisible", "--name", "."});
+    return f.known && f.framed &&
+           r.out.find(std::to_string(window->internalWinId())) != std::string::npos;
+}
+
+// Answers the dialogs a batch run asks for before it starts: the output in `out`.
+class BatchSetUpAnswers {
+public:
+    explicit BatchSetUpAnswers(fs::path out) : m_out(std::move(out))
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_last || !modal->isVisible())
+            return;
+        m_last = modal;
+        const QString folder = QString::fromStdString(m_out.string());
+        QTimer::singleShot(0, modal, [modal, folder] {
+            if (auto* conv = qobject_cast<CFileDialogConv*>(modal)) {
+                conv->setDirectory(folder);
+                QLineEdit* name = conv->FileNameEdit();
+                name->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(name, QStringLiteral("c_000.bmp"));
+                QTest::keyClick(name, Qt::Key_Return);
+            } else if (auto* measure = qobject_cast<CDialogImageMeasure*>(modal)) {
+                measure->accept();
+            } else if (auto* output = qobject_cast<CFileOutput*>(modal)) {
+                output->setDirectory(folder);
+                output->accept();
+            } else {
+                Say(QStringLiteral("unexpected %1").arg(modal->metaObject()->className()));
+            }
+        });
+    }
+
+    fs::path m_out;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+};
+
+// The questions of the close: each told once up and active (with what the run and the document
+// are then), and answered with its No button clicked through the server.
+class CloseQuestions {
+public:
+    explicit CloseQuestions(CFinpView* list) : m_list(list)
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+private:
+    void Poll()
+    {
+        QMessageBox* box = ActiveBox();
+        if (m_busy || !box || box == m_last)
+            return;
+        m_busy = true;
+        m_last = box;
+        Settle();
+        Shot("batch-close-question");
+        Say(QStringLiteral("question %1 running=%2 progress=%3 rows=%4")
+                .arg(OneLine(box->text()))
+                .arg(m_list && m_list->BatchRunning() ? 1 : 0)
+                .arg(m_list && m_list->ProgressDialog() && m_list->ProgressDialog()->isVisible()
+                         ? "shown"
+                         : "hidden")
+                .arg(Doc().m_rowList.size()));
+        if (QAbstractButton* no = box->button(QMessageBox::No))
+            ClickAt(no->mapToGlobal(no->rect().center()));
+        m_busy = false;
+    }
+
+    QPointer<CFinpView> m_list;
+    QTimer m_timer;
+    QPointer<QMessageBox> m_last;
+    bool m_busy = false;
+};
+
+void BatchClose(const QString& which, const fs::path& folder)
+{
+    constexpr int kFiles = 600;
+    const bool measurement = which.contains(QLatin1String("measurement"));
+    const fs::path in = folder / "frames";
+    const fs::path out = folder / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%03d.bmp", i);
+        GreyImage(16, 12, i % 250)->SaveByType(in / name, 1, kImageBmp, 1);
+    }
+    // The document modified: a registered point on the reference layer (what the measurement
+    // measures).
+    Doc().SetActiveLayer(LAYER_REF);
+    Doc().RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0);
+    auto* list = qobject_cast<CFinpView*>(Frame()->View(FrameView::InputFiles));
+    const TextPair pair{in.string() + "/", "*.bmp"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    if (!WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == kFiles; })) {
+        Say(QStringLiteral("not-listed %1").arg(list->Model().rowCount()));
+        return;
+    }
+    const std::size_t ownRows = Doc().m_rowList.size();
+    Say(QStringLiteral("before rows=%1 title=%2").arg(ownRows).arg(Frame()->windowTitle()));
+    bool closed = false;
+    QObject::connect(Frame(), &CMainFrame::frameClosed, [&closed] { closed = true; });
+    {
+        BatchSetUpAnswers answers(out);
+        const bool chosen =
+            measurement
+                ? testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("画像ファイル計測"),
+                                                       QString::fromUtf8("全選択＋計測"))
+                : testsupport::ChooseFromInputListMenu(*list,
+                                                       QString::fromUtf8("画像ファイル切り出し"),
+                                                       QString::fromUtf8("全選択＋切り出し"));
+        if (!chosen) {
+            Say(QStringLiteral("no-menu-item"));
+            return;
+        }
+    }
+    // Going, with files still to come, and its window shown by the window manager.
+    CDialogBatchProgress* progress = list->ProgressDialog();
+    if (!WaitFor([&] {
+            return list->BatchRunning() && list->Runner()->m_nFilesDone >= 1 && progress &&
+                   ShownByWindowManager(progress);
+        })) {
+        Say(QStringLiteral("not-running"));
+        return;
+    }
+    Shot(measurement ? "batch-run-measurement" : "batch-run-conversion");
+    Say(QStringLiteral("running progress=shown active=%1")
+            .arg(ActiveXWindow() == progress->internalWinId() ? "progress" : "other"));
+    CloseQuestions questions(list);
+    ClickAt(CloseBox(Frame()));
+    // The close ends the run and the program; a close that is not heard leaves the run to its
+    // end and the window up.
+    WaitFor([&] { return closed; }, 30000);
+    Say(QStringLiteral("closed %1 frame=%2")
+            .arg(closed ? "yes" : "no")
+            .arg(ShownByWindowManager(Frame()) ? "shown" : "gone"));
+    Say(QStringLiteral("files-done %1 of %2")
+            .arg(list->Runner() ? list->Runner()->m_nFilesDone : -1)
+            .arg(kFiles));
+    // What the run left in its output folder: the outputs so far, each whole.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(out))
+        names.insert(entry.path().filename().string());
+    if (measurement) {
+        const std::string text = testsupport::ReadFile(out / "f000_1.dat");
+        int columns = 0;
+        for (std::size_t at = text.find("dens_"); at != std::string::npos;
+             at = text.find("dens_", at + 1))
+            ++columns;
+        Say(QStringLiteral("outputs files=%1 columns=%2")
+                .arg(QString::fromStdString(*names.begin()))
+                .arg(columns));
+        if (names.size() != 1)
+            Say(QStringLiteral("outputs-count %1").arg(names.size()));
+    } else {
+        int whole = 0;
+        QStringList others;
+        for (const std::string& name : names) {
+            CDib image;
+            if (name.rfind("c_", 0) == 0 && image.ReadBmpFile(out / name) != 0 &&
+                image.GetWidth() == 16 && image.GetHeight() == 12)
+                ++whole;
+            else
+                others << QString::fromStdString(name);
+        }
+        Say(QStringLiteral("outputs whole=%1 others=%2")
+                .arg(whole)
+                .arg(others.isEmpty() ? QStringLiteral("none") : others.join(QLatin1Char(','))));
+    }
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -1229,6 +1445,8 @@ void Script(const QString& which)
         FloatingWindows();
     else if (which == QLatin1String("frames"))
         Frames();
+    else if (which.startsWith(QLatin1String("batch-")))
+        BatchClose(which, s_folder);
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);
@@ -1244,6 +1462,7 @@ int main(int argc, char** argv)
     }
     const QString which = QString::fromLocal8Bit(argv[1]);
     const fs::path folder = argv[2];
+    s_folder = folder;
     std::string rows = "data number    number of points\r\n";
     for (int i = 0; i < kRows; ++i) {
         const std::string name = std::string(1, static_cast<char>('a' + i)) + ".bmp";

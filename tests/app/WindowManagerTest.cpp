@@ -734,3 +734,47 @@ TEST(WindowManager, TheGraphAndMessageWindowsWithTheirFramesHaveTheirSizes)
     EXPECT_EQ(facts.Value("frame graph"), "20,50 640x640") << facts;
     EXPECT_EQ(facts.Value("frame message"), "20,370 320x320") << facts;
 }
+
+// A batch run over 600 images (a conversion, a measurement) with the document modified, and the
+// main window's close box, as openbox draws it, clicked while the run goes: the run ends as its
+// 中止 ends it (the outputs made so far written whole, nothing else in the output folder), then
+// the close asks to save, with the run's window gone and the document's own rows, and once it
+// is answered the program ends.
+TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
+{
+    REQUIRE_X_TOOLS();
+    const struct {
+        const char* script;
+        bool measurement;
+    } cases[] = {
+        {"batch-conversion", false},
+        {"batch-measurement", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ScriptFacts facts = RunScript(c.script);
+        ASSERT_EQ(facts.Value("running").rfind("progress=shown", 0), 0u) << facts;
+        EXPECT_EQ(facts.Value("closed"), "yes frame=gone") << facts;
+        // The save question once the run has ended, with the rows the document had before it.
+        const std::string before = facts.Value("before");
+        const std::string rows = before.substr(0, before.find(' '));
+        const std::string question = facts.Value("question");
+        EXPECT_NE(question.find("/rows.zvh|に加えた変更を保存しますか？ running=0 progress=hidden " +
+                                rows),
+                  std::string::npos)
+            << facts;
+        const std::string done = facts.Value("files-done");
+        const int files = std::atoi(done.c_str());
+        EXPECT_GE(files, 1) << facts;
+        EXPECT_LT(files, 600) << facts;
+        if (c.measurement) {
+            // One result file, a column for every frame measured.
+            EXPECT_EQ(facts.Value("outputs"), "files=f000_1.dat columns=" + std::to_string(files))
+                << facts;
+        } else {
+            EXPECT_EQ(facts.Value("outputs"), "whole=" + std::to_string(files) + " others=none")
+                << facts;
+        }
+        EXPECT_EQ(facts.Value("exit"), "0") << facts;
+    }
+}
