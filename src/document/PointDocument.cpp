@@ -2,6 +2,7 @@
 
 #include "document/DocumentPrompts.h"
 #include "document/ParamFile.h"
+#include "document/WriteReported.h"
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
@@ -461,6 +462,10 @@ bool CPointDocument::OpenDocumentFile(const std::string& path, int loadMode)
         int& mode;
         ~ModeReset() { mode = 0; }
     } reset{m_nLoadMode};
+    // The file the document stands for, open already, is only brought forward: no question,
+    // no second read, its edits kept. (A new document stands for no file, whatever its name.)
+    if (loadMode == 0 && m_strPointName != kNewPointFileName && SameFile(path, m_strPointPath))
+        return true;
     bool ok = (loadMode != 0 || SaveModified()) && OnOpenDocument(path);
     if (ok)
         AddToRecentFileList(Absolute(path).string());
@@ -749,13 +754,9 @@ bool CPointDocument::SaveModifiedReference()
         return false;
     if (answer == Answer::No)
         return true;
-    if (!Exists(m_strRefPath)) {
-        platform::MessageBox(platform::Format(
-            "このファイル\n%s\nはまだ存在しません。\nメニューの [補助線] -> [名付けて保存] "
-            "を実行してください。",
-            m_strRefPath.c_str()));
+    // A file gone since it was read: the close is refused, without a further box.
+    if (!Exists(m_strRefPath))
         return false;
-    }
     if (!ConfirmOverwriteOf(m_strRefPath) || !WriteReferenceDrawings(m_strRefPath))
         return false;
     ClearReferenceUndo();
@@ -979,10 +980,8 @@ int CPointDocument::WriteParameterFile(const std::string& path)
     platform::WaitCursor wait;
     int lines = 0;
     std::string text = BuildParameterFileText(m_params, m_docParams, lines);
-    if (!platform::AtomicWrite(path, platform::EncodeText(text, nullptr, m_cfgEncoding))) {
-        ReportSaveFailure(path);
+    if (!WriteFileReported(path, platform::EncodeText(text, nullptr, m_cfgEncoding)))
         return 0;
-    }
     Inform(platform::Format("データ書き込み正常終了\n%d lines in\n%s\n", lines, path.c_str()));
     return 1;
 }
@@ -1076,13 +1075,9 @@ int CPointDocument::SaveParameterFileModified()
         return 0;
     if (answer == Answer::No)
         return 1;
-    if (!Exists(m_strCfgPath)) {
-        platform::MessageBox(platform::Format(
-            "このファイル\n%s\nはまだ存在しません。\nメニューの [パラメーター] -> [名付けて保存] "
-            "を実行してください。",
-            m_strCfgPath.c_str()));
+    // A file gone since it was read: the close is refused, without a further box.
+    if (!Exists(m_strCfgPath))
         return 0;
-    }
     if (IsPointFile(m_strCfgPath))
         return SaveParametersInsteadOfPointFile() ? 1 : 0;
     if (!ConfirmOverwriteOf(m_strCfgPath))

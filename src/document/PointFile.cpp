@@ -1,6 +1,7 @@
 #include "document/PointFile.h"
 
 #include "document/LegacyConvert.h"
+#include "document/WriteReported.h"
 #include "document/TextScan.h"
 #include "image/RGBquad.h"
 #include "platform/AtomicFile.h"
@@ -833,4 +834,19 @@ void ReportSaveFailure(const std::filesystem::path& path)
 {
     platform::MessageBox("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。\n" + path.string(), platform::kAppCaption,
                          platform::Icon::Warning);
+}
+
+bool WriteFileReported(const std::filesystem::path& path, std::string_view bytes)
+{
+    platform::AtomicFile file(path);
+    if (!file.Open()) {
+        ReportLoadFailure(path);
+        return false;
+    }
+    if (!file.Write(bytes) || !file.Commit()) {
+        file.Abandon();
+        ReportSaveFailure(path);
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 // CZorvelDoc: reference-drawing files, the archive of the reference layer's figures.
 
 #include "document/DocumentPrompts.h"
+#include "document/WriteReported.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/FigureArchive.h"
@@ -229,11 +230,9 @@ bool CZorvelDoc::WriteReferenceDrawings(const std::string& path)
         return false;
     }
     const std::vector<std::uint8_t>& bytes = ar.Bytes();
-    if (!platform::AtomicWrite(
-            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
-        ReportSaveFailure(path);
+    if (!WriteFileReported(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
         return false;
-    }
     Inform(platform::Format("描画データ書き込み正常終了\n\n%d items in\n%s\n",
                             static_cast<int>(figures.size()), path.c_str()));
     return true;

@@ -1,15 +1,9 @@
 #include "rowlist/RowListDialogs.h"
 
-#include "platform/FieldCheck.h"
 #include "platform/Numbers.h"
 
 #include <charconv>
 #include <climits>
-
-std::string TailDialogValues::RangeMessage() const
-{
-    return platform::IntRangeMessage(lower, upper);
-}
 
 void RowSelectValues::OnOpen()
 {
@@ -94,19 +88,6 @@ std::string_view Trimmed(std::string_view text)
 }
 
 }  // namespace
-
-bool ParseUnsigned(const std::string& text, unsigned& value)
-{
-    const std::string_view t = Trimmed(text);
-    if (t.empty())
-        return false;
-    unsigned v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size())
-        return false;
-    value = v;
-    return true;
-}
 
 bool ParseRowNumber(const std::string& text, int& value)
 {

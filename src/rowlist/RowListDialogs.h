@@ -15,11 +15,9 @@ struct TailDialogValues {
     unsigned lower = 0;
     unsigned upper = 10000;
     std::string caption = "Modify moving Trace Chain && Restart BoxTracing.";
-    // n within [lower, upper]; false otherwise (the dialog then keeps its focus on n). A
-    // range whose ends are the wrong way round holds nothing.
+    // n within [lower, upper]; false otherwise. A range whose ends are the wrong way round
+    // holds nothing.
     bool Valid() const { return lower <= upper && n >= lower && n <= upper; }
-    // The message of a refused n.
-    std::string RangeMessage() const;
 };
 
 // The ends of the dialogs' answers besides kDialogCancel: OK, and the apply-to-all button.
@@ -73,8 +71,6 @@ struct JumpValues {
 };
 unsigned& KeptJumpLine();
 
-// Unsigned text as the dialogs take it: digits only (spaces around allowed), no overflow.
-bool ParseUnsigned(const std::string& text, unsigned& value);
 // A whole number with an optional sign and spaces (the number edit of the list): false for an
 // empty text, other characters or a value outside int.
 bool ParseRowNumber(const std::string& text, int& value);

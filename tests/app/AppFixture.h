@@ -13,6 +13,8 @@
 
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +95,23 @@ struct AppFixture : ::testing::Test {
         ASSERT_NE(button, nullptr) << title << " " << command;
         ASSERT_TRUE(button->isEnabled()) << title << " " << command << " is grey";
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // A menu of the shown main window opened with the pointer, and the command's item clicked.
+    void ChooseMenuItem(const char* menuTitle, int command)
+    {
+        QMenuBar* bar = Frame().menuBar();
+        QMenu* menu = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->text() == QString::fromUtf8(menuTitle))
+                menu = a->menu();
+        ASSERT_NE(menu, nullptr) << menuTitle;
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QAction* item = Frame().Actions().Action(command);
+        ASSERT_TRUE(menu->actions().contains(item)) << command;
+        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
     }
     CZorvelDoc& Doc() { return *app->Document(); }
 

@@ -1,17 +1,24 @@
 // The save questions of a close, reached as a user reaches them: parameters changed by picking
 // another input pattern in the file bar, then the main window closed. A parameter file that was
 // read is asked about (in any letter case but the default name's); parameters that came with a
-// point file are saved with the point file, whose question covers them.
+// point file are saved with the point file, whose question covers them. A file deleted since it
+// was read keeps the program open; the file open already, chosen again, asks nothing.
 
 #include "AppFixture.h"
 
+#include "figure/Dot.h"
+#include "figure/ToolTable.h"
+#include "rowlist/ui/ZorvelView.h"
+#include "shell/AppState.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
+#include "support/UiWait.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,4 +158,85 @@ TEST_F(CloseQuestion, ParametersOfAPointFileAreSavedWithThePointFile)
     EXPECT_NE(text.find("[Image_file_ext = " + ext + "]"), std::string::npos);
     EXPECT_NE(text.find("[a.tif ]"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "Defalt.cfg"));
+}
+
+// ファイル > アプリケーションの終了 after the parameter file or the reference-drawing file with
+// changes was deleted, answered Yes: the program stays open, and the question is all it says.
+TEST_F(CloseQuestion, YesForAFileDeletedSinceItWasReadKeepsTheProgramOpenWithoutAWord)
+{
+    for (const bool reference : {false, true}) {
+        SCOPED_TRACE(reference ? "fig.ref" : "work1.cfg");
+        ASSERT_TRUE(Start());
+        Frame().show();
+        const fs::path file = dir / (reference ? "fig.ref" : "work1.cfg");
+        if (reference) {
+            Doc().SetActiveLayer(LAYER_REF);
+            ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(5, 5, 0, 1), 0, 0), nullptr);
+            ASSERT_TRUE(Doc().WriteReferenceDrawings(file.string()));
+            // Added to the figures drawn: an addition that can be taken back, a change to save.
+            ASSERT_EQ(Doc().AddReferenceDrawings(file.string(), 0), 1);
+        } else {
+            testsupport::WriteFile(file, "[scale = 2]\r\n[Image_file_ext = tif]\r\n");
+            ReadParameterFile(file);
+            PickAnotherInputPattern();
+        }
+        fs::remove(file);
+        ui->messages.clear();
+        ui->QueueAnswer(Answer::Yes);
+        QSignalSpy closed(&Frame(), &CMainFrame::frameClosed);
+        ChooseMenuItem("ﾌｧｲﾙ(&F)", ID_APP_EXIT);
+        Spin(50);
+        EXPECT_EQ(closed.count(), 0);
+        EXPECT_TRUE(Frame().isVisible());
+        std::vector<std::string> told;
+        for (const auto& m : ui->messages)
+            told.push_back(m.text);
+        EXPECT_EQ(told,
+                  std::vector<std::string>{file.string() + "\nに加えた変更を保存しますか？\n"});
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+// The point file open already, edited, and chosen again from the ファイル menu's recent files or
+// with Ctrl+O: it is only brought forward. No save question, nothing read again: the edit stays
+// in the document, still to be saved.
+TEST_F(CloseQuestion, TheOpenFileChosenAgainKeepsItsEdit)
+{
+    const fs::path work = dir / "work1.zvh";
+    testsupport::WriteFile(work, std::string("[scale = 2]\r\n[Image_file_ext = tif]\r\n") +
+                                     kHeader + "         1              0 [a.tif ]\r\n");
+    ASSERT_TRUE(Start());
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    OpenPointFile(work);
+    ASSERT_EQ(Doc().m_strPointPath, work.string());
+    ASSERT_EQ(AppState().m_recentFiles.Entries().at(0), work.string());
+    const std::string ext = PickAnotherInputPattern();
+    ASSERT_TRUE(Doc().IsModified());
+    for (const bool recent : {true, false}) {
+        SCOPED_TRACE(recent ? "the first recent file" : "Ctrl+O");
+        ui->Clear();
+        // Were the question asked, No would read the file again.
+        ui->QueueAnswer(Answer::No);
+        if (recent) {
+            ChooseMenuItem("ﾌｧｲﾙ(&F)", ID_FILE_MRU_FIRST);
+        } else {
+            ModalScript script;
+            script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePathAndReturn(d, work); });
+            Frame().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+            auto* rows = Frame().findChild<CZorvelView*>();
+            ASSERT_NE(rows, nullptr);
+            rows->setFocus();
+            QTest::keyClick(rows, Qt::Key_O, Qt::ControlModifier);
+            EXPECT_TRUE(testsupport::WaitFor([&] { return script.Pending() == 0; }));
+        }
+        Spin(50);
+        EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+        EXPECT_EQ(Doc().m_strPointPath, work.string());
+        EXPECT_EQ(Doc().m_params.Image_file_ext, ext);
+        EXPECT_TRUE(Doc().IsModified());
+        EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), work.string());
+    }
 }

@@ -13,7 +13,10 @@
 #include "support/UiWait.h"
 #include "support/VirtualDisplay.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -142,4 +145,83 @@ TEST_F(CompletionList, OneClickOnTheAnswerButtonOpensTheFileWhileTheListIsUp)
         // A dialog left open ends with the script.
         ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }));
     }
+}
+
+// ファイル > 名前を付けて保存 with a folder typed as a path and Return: the folder is entered,
+// the name box emptied, and the name box's completion list, up while the path was typed, is gone
+// once the dialog has settled: nothing is left over the dialog.
+TEST_F(CompletionList, ATypedFolderAndReturnLeaveNoListOverTheDialog)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        REQUIRE_TOOL("Xvfb");
+        REQUIRE_TOOL("openbox");
+        REQUIRE_TOOL("xdotool");
+        RunOnADisplayOfItsOwn();
+        return;
+    }
+    const fs::path folder = dir / "points";
+    const fs::path sub = folder / "sub";
+    fs::create_directories(sub);
+    for (const char* name : {"cell.zvh", "tail.zvh", "sub2.zvh"})
+        testsupport::WriteFile(folder / name, "x");
+    for (const char* name : {"a.zvh", "b.zvh"})
+        testsupport::WriteFile(sub / name, "x");
+    Prepare({{"Version 1.0/DirHistDoc_0", (folder.string() + "/").c_str()}});
+    ASSERT_TRUE(Start());
+    Frame().resize(1200, 900);
+    Frame().show();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+
+    // The document is new and unchanged: the question before the dialog is answered Yes.
+    ui->QueueAnswer(platform::Answer::Yes);
+    bool entered = false;
+    bool listGone = false;
+    QString leftOver;
+    ModalScript script;
+    script.Then<CFileDialogEx>([&](CFileDialogEx& d) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        QLineEdit* name = d.FileNameEdit();
+        ASSERT_TRUE(WaitFor([&] { return name->hasFocus(); }));
+        ASSERT_TRUE(XdoTool({"key", "ctrl+a", "BackSpace"}));
+        ASSERT_TRUE(WaitFor([&] { return name->text().isEmpty(); }));
+        const std::string typed = sub.string();
+        ASSERT_TRUE(XdoTool({"type", "--delay", "40", typed}));
+        ASSERT_TRUE(WaitFor([&] { return name->text() == QString::fromStdString(typed); }))
+            << name->text().toStdString();
+        ASSERT_TRUE(XdoTool({"key", "Return"}));
+        entered = WaitFor([&] {
+            return QDir(d.directory()) == QDir(QString::fromStdString(sub.string())) &&
+                   name->text().isEmpty();
+        });
+        // Settled: no popup over the dialog, and none coming back for a while after.
+        const auto listUp = [&] {
+            QWidget* popup = QApplication::activePopupWidget();
+            if (!popup && name->completer() && name->completer()->popup()->isVisible())
+                popup = name->completer()->popup();
+            if (popup)
+                leftOver = QString::fromUtf8(popup->metaObject()->className());
+            return popup != nullptr;
+        };
+        listGone = WaitFor([&] { return !listUp(); }, 5000);
+        if (listGone) {
+            QElapsedTimer quiet;
+            quiet.start();
+            while (listGone && quiet.elapsed() < 1500) {
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+                listGone = !listUp();
+            }
+        }
+        Shot("typed-folder-entered");
+        ASSERT_TRUE(XdoTool({"key", "Escape"}));
+        if (!listGone)  // the first Escape closes the list
+            ASSERT_TRUE(XdoTool({"key", "Escape"}));
+    });
+    ASSERT_TRUE(XdoTool({"key", "alt+f"}));
+    ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    ASSERT_TRUE(XdoTool({"key", "a"}));
+    EXPECT_TRUE(
+        WaitFor([&] { return script.Pending() == 0 && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(entered);
+    EXPECT_TRUE(listGone) << "left over the dialog: " << leftOver.toStdString();
 }

@@ -712,3 +712,106 @@ TEST(EntryRefusal, EveryFieldCheckSpeaksJapanese)
         }
     }
 }
+
+// Every unsigned field of the program reads its entry alike, whichever dialog it is in: "+2"
+// and Return are taken as 2 (the dialog closes with it), "-1" and Return are no unsigned number.
+TEST(EntryRefusal, EveryUnsignedFieldTakesALeadingPlusAndRefusesAMinus)
+{
+    KeyAnsweredBoxes boxes;
+    SettingsBack back;
+    // A dialog over its values, with the field's edit and the value the dialog took from it.
+    struct Field {
+        const char* name;
+        std::function<Opened()> open;
+    };
+    const auto rowSelect = [](QLineEdit* (CDialogRowSelect::*edit)() const,
+                              unsigned RowSelectValues::*value) {
+        auto values = std::make_shared<RowSelectValues>();
+        values->bottom = 20;
+        values->end = 20;
+        values->interval = 1;
+        auto* d = new CDialogRowSelect(*values);
+        Opened o = Dialog(d, (d->*edit)(), values);
+        o.held = [values, value] { return std::to_string((*values).*value); };
+        return o;
+    };
+    const auto rawImage = [](QLineEdit* (CDialogRawImage::*edit)() const,
+                             std::uint32_t CDialogRawImage::*value) {
+        auto* d = new CDialogRawImage;
+        d->m_fileSize = 100;
+        d->m_width = 4;
+        d->m_height = 4;
+        d->m_headerSize = 4;
+        Opened o = Dialog(d, (d->*edit)());
+        o.held = [d, value] { return std::to_string(d->*value); };
+        return o;
+    };
+    const Field fields[] = {
+        {"212 tail",
+         [] {
+             auto values = std::make_shared<TailDialogValues>();
+             values->lower = 1;
+             values->upper = 4;
+             values->n = 1;
+             auto* d = new CDialogTailDelete(*values);
+             Opened o = Dialog(d, d->Edit(), values);
+             o.held = [values] { return std::to_string(values->n); };
+             return o;
+         }},
+        {"277 start",
+         [&] { return rowSelect(&CDialogRowSelect::StartEdit, &RowSelectValues::start); }},
+        {"277 end", [&] { return rowSelect(&CDialogRowSelect::EndEdit, &RowSelectValues::end); }},
+        {"277 interval",
+         [&] { return rowSelect(&CDialogRowSelect::IntervalEdit, &RowSelectValues::interval); }},
+        {"278 line",
+         [] {
+             auto values = std::make_shared<JumpValues>();
+             values->bottom = 20;
+             values->load = 0;  // the range is the whole list
+             auto* d = new CDialogJump(*values);
+             Opened o = Dialog(d, d->LineEdit(), values);
+             o.held = [values] { return std::to_string(values->line); };
+             return o;
+         }},
+        {"242 width",
+         [&] { return rawImage(&CDialogRawImage::WidthEdit, &CDialogRawImage::m_width); }},
+        {"242 height",
+         [&] { return rawImage(&CDialogRawImage::HeightEdit, &CDialogRawImage::m_height); }},
+        {"242 header",
+         [&] { return rawImage(&CDialogRawImage::HeaderEdit, &CDialogRawImage::m_headerSize); }},
+        {"frame total",
+         [] {
+             auto* d = new CDialogFrameRate;
+             d->SetStream("clip.avi", 100000000, 400000.0);
+             Opened o = Dialog(d, d->findChild<QLineEdit*>("1543"));
+             o.held = [d] { return std::to_string(d->m_totalFrames); };
+             return o;
+         }},
+    };
+    for (const Field& field : fields) {
+        for (const char* typed : {"+2", "-1"}) {
+            const bool plus = typed[0] == '+';
+            SCOPED_TRACE(std::string(field.name) + ", \"" + typed + "\"");
+            Opened o = field.open();
+            QWidget* window = o.window.get();
+            ASSERT_NO_FATAL_FAILURE(ShowActive(o));
+            const std::string before = o.held();
+            boxes.texts.clear();
+            TypeOver(o.edit, typed);
+            QTest::keyClick(o.edit, Qt::Key_Return);
+            testsupport::WaitFor([&] { return !window->isVisible() || window->isActiveWindow(); },
+                                 5000);
+            if (plus) {
+                EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+                EXPECT_TRUE(o.ran());
+                EXPECT_EQ(o.held(), "2");
+            } else {
+                EXPECT_EQ(boxes.texts, std::vector<std::string>{kPositive});
+                EXPECT_FALSE(o.ran());
+                EXPECT_EQ(o.held(), before);
+                EXPECT_EQ(QApplication::focusWidget(), o.edit);
+            }
+            o.window.reset();
+        }
+    }
+}

@@ -70,23 +70,7 @@ struct SaveSafety : AppFixture {
         Frame().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame()));
     }
-    // A menu of the main window opened with the pointer, and the command's item clicked.
-    void Choose(const char* menuTitle, int command)
-    {
-        QMenuBar* bar = Frame().menuBar();
-        QMenu* menu = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->menu() && a->text() == QString::fromUtf8(menuTitle))
-                menu = a->menu();
-        ASSERT_NE(menu, nullptr) << menuTitle;
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QAction* item = Frame().Actions().Action(command);
-        ASSERT_TRUE(menu->actions().contains(item)) << command;
-        ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    }
+    void Choose(const char* menuTitle, int command) { ChooseMenuItem(menuTitle, command); }
     int RowsNamed(const std::string& name)
     {
         int n = 0;
@@ -281,5 +265,53 @@ TEST_F(SaveSafety, CtrlSOnALinkedPointFileWritesTheLinksTarget)
             EXPECT_FALSE(fs::exists(backup));
             EXPECT_NE(saved, before);
         }
+    }
+}
+
+// パラメーター > 上書き保存 of q.cfg and 補助線 > 上書き保存 of fig.ref, answered 上書き while
+// the files' folder goes away: the file cannot be opened for writing, and the user is told
+// that, not that a save failed; nothing is written anywhere.
+TEST_F(SaveSafety, AFileThatCannotBeOpenedForWritingIsToldSo)
+{
+    const fs::path folder = dir / "work", away = dir / "away";
+    fs::create_directories(folder);
+    const fs::path cfg = folder / "q.cfg", ref = folder / "fig.ref";
+    testsupport::WriteFile(cfg, "[scale = 2]\r\n");
+    ASSERT_TRUE(Start());
+    Show();
+    ASSERT_EQ(Doc().ReadParameterFile(cfg.string()), 1);
+    Doc().SetActiveLayer(LAYER_REF);
+    ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(5, 5, 0, 1), 0, 0), nullptr);
+    ASSERT_TRUE(Doc().WriteReferenceDrawings(ref.string()));
+    ASSERT_EQ(Doc().AddReferenceDrawings(ref.string(), 1), 1);
+    ASSERT_EQ(Doc().m_strRefPath, ref.string());
+    const std::string cfgBytes = testsupport::ReadFile(cfg);
+    const std::string refBytes = testsupport::ReadFile(ref);
+
+    const struct {
+        const char* menu;
+        int command;
+        fs::path file;
+    } saves[] = {{"パラメーター(&P)", ID_CFG_SAVE, cfg}, {"補助線", ID_REF_SAVE, ref}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.file.filename().string());
+        ui->messages.clear();
+        // "まだ更新されていませんが、保存しますか?" of the unchanged parameters
+        if (save.command == ID_CFG_SAVE)
+            ui->QueueAnswer(platform::Answer::Yes);
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([&](CBackupOverwriteDialog& d) {
+            fs::rename(folder, away);
+            QTest::mouseClick(d.OverwriteButton(), Qt::LeftButton);
+        });
+        Answered(script, [&] { Choose(save.menu, save.command); });
+        EXPECT_TRUE(Told("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" + save.file.string()));
+        for (const auto& m : ui->messages)
+            EXPECT_EQ(m.text.find("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。"), std::string::npos) << m.text;
+        EXPECT_FALSE(fs::exists(folder));
+        fs::rename(away, folder);
+        EXPECT_EQ(testsupport::ReadFile(cfg), cfgBytes);
+        EXPECT_EQ(testsupport::ReadFile(ref), refBytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
     }
 }

@@ -159,7 +159,7 @@ TEST_F(PointDocumentTest, OpenReplacesRowsAndNamesTheDocument)
 
     // the same parameters again: no parameter-file mark
     m_doc.SetCfgModified(0);
-    ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
+    ASSERT_TRUE(m_doc.OpenDocumentFile(Put("data/copy.zvh", ReadFile(path)), 0));
     EXPECT_EQ(m_doc.m_bCfgModified, 0);
 
     std::string empty = Put("empty.zvh", kHeader);
@@ -167,6 +167,43 @@ TEST_F(PointDocumentTest, OpenReplacesRowsAndNamesTheDocument)
     EXPECT_EQ(Names(), (std::vector<std::string>{"Select Image", "No. Intval"}));
     EXPECT_EQ(m_doc.m_rowList[0]->m_nNumber, 0);  // number step - 1
     EXPECT_EQ(m_doc.m_params.m_nRenumberBase, 0);
+}
+
+// The file the document stands for, opened again (the recent files, the open command): nothing
+// is asked and nothing read, the edit stays and is still to be saved. Another file is asked
+// about and read; so is a file that only bears the new document's name.
+TEST_F(PointDocumentTest, TheOpenFileOpenedAgainStaysAsItIs)
+{
+    m_doc.m_strPointDir = m_dir.Path().string() + "/";
+    m_doc.OnNewDocument();
+    const std::string named = Put(kNewPointFileName, kHeader + Row(1, "a.bmp "));
+    ASSERT_EQ(m_doc.m_strPointPath, named);
+    ASSERT_TRUE(m_doc.OpenDocumentFile(named, 0));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "Select Image", "No. Intval"}));
+
+    const std::string path = Put("run.zvh", kHeader + Row(1, "b.bmp ") + Row(2, "c.bmp "));
+    ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
+    m_doc.m_rowList[0]->ResetName("edited.bmp");
+    m_doc.SetPointModified(1);
+    m_ui.Clear();
+    m_doc.recent.clear();
+    m_ui.QueueAnswer(Answer::No);  // were it asked
+    for (const std::string& again : {path, Path("./run.zvh")}) {
+        EXPECT_TRUE(m_doc.OpenDocumentFile(again, 0));
+        EXPECT_TRUE(m_ui.messages.empty());
+        EXPECT_EQ(Names(),
+                  (std::vector<std::string>{"edited.bmp", "c.bmp", "Select Image", "No. Intval"}));
+        EXPECT_TRUE(m_doc.IsModified());
+        EXPECT_EQ(m_doc.m_nLoadMode, 0);
+    }
+    EXPECT_TRUE(m_doc.recent.empty());
+
+    m_ui.Clear();
+    m_ui.QueueAnswer(Answer::No);
+    ASSERT_TRUE(m_doc.OpenDocumentFile(named, 0));
+    EXPECT_TRUE(HasMessage("に加えた変更を保存しますか？"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "Select Image", "No. Intval"}));
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 TEST_F(PointDocumentTest, ImageFolderOfTheFile)
@@ -842,11 +879,14 @@ TEST_F(PointDocumentTest, ParameterFileSaveAndCloseQuestion)
     EXPECT_EQ(m_doc.m_bCfgModified, 1);  // another file: the current one is still unsaved
     EXPECT_EQ(m_doc.m_strCfgName, "defalt.cfg");
 
-    // closing: Yes for a missing file says why and keeps the program open
+    // closing: Yes for a missing file keeps the program open, without a further word
     m_ui.Clear();
+    const std::size_t confirmed = m_prompts.confirmed.size();
     m_ui.QueueAnswer(Answer::Yes);
     EXPECT_EQ(m_doc.SaveParameterFileModified(), 0);
-    EXPECT_TRUE(HasMessage("はまだ存在しません。"));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].text, m_doc.m_strCfgPath + "\nに加えた変更を保存しますか？\n");
+    EXPECT_EQ(m_prompts.confirmed.size(), confirmed);
     m_ui.QueueAnswer(Answer::Cancel);
     EXPECT_EQ(m_doc.SaveParameterFileModified(), 0);
     m_ui.QueueAnswer(Answer::No);
@@ -888,9 +928,12 @@ TEST_F(PointDocumentTest, ReferenceDrawingQuestion)
     doc.m_strRefTitle = "Figures.ref";
     doc.m_strRefDir = m_dir.Path().string() + "/";
     doc.m_strRefPath = Path("Figures.ref");
+    // Yes for a file that is not there: the close is refused without a further word.
     m_ui.QueueAnswer(Answer::Yes);
     EXPECT_FALSE(doc.SaveModifiedReference());
-    EXPECT_TRUE(HasMessage("はまだ存在しません。"));
+    ASSERT_EQ(m_ui.messages.size(), 1u);
+    EXPECT_EQ(m_ui.messages[0].text, Path("Figures.ref") + "\nに加えた変更を保存しますか？\n");
+    EXPECT_TRUE(doc.written.empty());
     WriteFile(m_dir / "Figures.ref", "x");
     m_ui.QueueAnswer(Answer::Yes);
     EXPECT_TRUE(doc.SaveModifiedReference());

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -889,4 +890,51 @@ TEST_F(ZorvelDocTest, SourcesAndDrawingsRefuseWhatIsNoRegularFile)
         EXPECT_TRUE(doc->GetOpenSourceName().empty());
         EXPECT_TRUE(doc->m_strRefTitle.empty());
     }
+}
+
+// A parameter or reference-drawing file that cannot be opened for writing (the name is a
+// folder's, its folder is gone, or the user may write neither the file nor its folder) is told
+// as a file that could not be opened, not as a failed save, and is left as it was.
+TEST_F(ZorvelDocTest, AFileThatCannotBeOpenedForWritingIsToldSo)
+{
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    const fs::path locked = dir / "locked";
+    fs::create_directories(locked);
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+    } writers[] = {
+        {"q.cfg", [&](const std::string& p) { return doc->WriteParameterFile(p) != 0; }},
+        {"fig.ref", [&](const std::string& p) { return doc->WriteReferenceDrawings(p); }},
+    };
+    for (const auto& writer : writers) {
+        fs::create_directories(dir / "folder" / writer.name);
+        testsupport::WriteFile(locked / writer.name, "old");
+        ASSERT_EQ(::chmod((locked / writer.name).c_str(), 0444), 0);
+    }
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    // 0: refused with the open failure alone; 1: written; 2: refused with other words
+    const auto attempt = [&](const auto& writer, const fs::path& path) {
+        ui.Clear();
+        if (writer.write(path.string()))
+            return 1;
+        return ui.messages.size() == 1 &&
+                       ui.messages[0].text == "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" + path.string()
+                   ? 0
+                   : 2;
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.name);
+        EXPECT_EQ(attempt(writer, dir / "folder" / writer.name), 0);
+        EXPECT_EQ(attempt(writer, dir / "gone" / writer.name), 0);
+        // A user who may write neither the file nor its folder (root gives its rights up).
+        EXPECT_EQ(
+            testsupport::RunUnprivileged([&] { return attempt(writer, locked / writer.name); }), 0);
+        EXPECT_EQ(testsupport::ReadFile(locked / writer.name), "old");
+        EXPECT_TRUE(fs::is_empty(dir / "folder" / writer.name));
+        EXPECT_FALSE(fs::exists(dir / "gone"));
+    }
+    ::chmod(locked.c_str(), 0755);
 }

@@ -38,6 +38,14 @@ TEST(FieldCheck, RefusalsSayTheLibrarysWordsInJapanese)
          "1 から 1000000000 までの整数を入力してください。"},
         {"4294967296", [](auto t) { return CheckUnsignedField(t, 0, 4294967295u).has_value(); },
          "0 から 4294967295 までの整数を入力してください。"},
+        // A leading "+" is read as the platform's unsigned reading takes it; a "-" is no
+        // unsigned number.
+        {" +2 ", [](auto t) { return CheckUnsignedField(t, 0, 4294967295u) == 2u; }, ""},
+        {"-1", [](auto t) { return CheckUnsignedField(t, 0, 4294967295u).has_value(); },
+         "正の整数を入力してください。"},
+        {"+-2", [](auto t) { return CheckUnsignedField(t, 0, 4294967295u).has_value(); },
+         "正の整数を入力してください。"},
+        {"42", [](auto t) { return CheckUnsignedField(t, 0, 4294967295u) == 42u; }, ""},
         {"2O", [](auto t) { return CheckDoubleField(t, 5.0, 90.0).has_value(); },
          "数値を入力してください。"},
         {"1e999", [](auto t) { return CheckDoubleField(t, -1e300, 1e300).has_value(); },

@@ -374,10 +374,4 @@ TEST(RowListDialogValues, NumberTexts)
             EXPECT_EQ(v, c.value) << c.text;
         }
     }
-    unsigned u = 0;
-    EXPECT_TRUE(ParseUnsigned("42", u));
-    EXPECT_EQ(u, 42u);
-    EXPECT_FALSE(ParseUnsigned("-1", u));
-    EXPECT_FALSE(ParseUnsigned("4294967296", u));
-    EXPECT_FALSE(ParseUnsigned("x", u));
 }

@@ -19,6 +19,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <cstdint>
+#include <optional>
+
 namespace {
 
 QString U(const std::string& s)
@@ -26,15 +29,18 @@ QString U(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// Reads an unsigned field; after a refusal the message is shown and the field keeps the focus.
-bool ReadUnsigned(QLineEdit* edit, unsigned& value)
+// Reads an unsigned field within [low, high]; after a refusal (its message shown) the field
+// keeps the focus.
+bool ReadUnsigned(QLineEdit* edit, unsigned& value, unsigned low = 0, unsigned high = UINT32_MAX)
 {
-    if (ParseUnsigned(edit->text().toStdString(), value))
-        return true;
-    platform::MessageBox(platform::kUnsignedParseMessage, platform::kAppCaption,
-                         platform::Icon::Warning);
-    ReturnToEntry(edit);
-    return false;
+    const std::optional<std::uint32_t> read =
+        platform::CheckUnsignedField(edit->text().toStdString(), low, high);
+    if (!read) {
+        ReturnToEntry(edit);
+        return false;
+    }
+    value = *read;
+    return true;
 }
 
 // OK (the default) and Cancel, closing the dialog with accept or reject.
@@ -158,15 +164,8 @@ CDialogTailDelete::CDialogTailDelete(TailDialogValues& values, QWidget* parent)
 void CDialogTailDelete::accept()
 {
     unsigned n = 0;
-    if (!ReadUnsigned(m_edit, n))
+    if (!ReadUnsigned(m_edit, n, m_values.lower, m_values.upper))
         return;
-    TailDialogValues probe = m_values;
-    probe.n = n;
-    if (!probe.Valid()) {
-        platform::MessageBox(probe.RangeMessage(), platform::kAppCaption, platform::Icon::Warning);
-        ReturnToEntry(m_edit);
-        return;
-    }
     m_values.n = n;
     QDialog::accept();
 }

@@ -89,6 +89,17 @@ void BackToNameBox(QLineEdit& edit)
     edit.selectAll();
 }
 
+// The name box's completion list goes with the name it completed. Its prefix goes too: the
+// completer would open the list again for it once the folder entered has been read.
+void CloseCompletionList(QLineEdit& edit)
+{
+    QCompleter* completer = edit.completer();
+    if (!completer)
+        return;
+    completer->setCompletionPrefix(QString());
+    completer->popup()->hide();
+}
+
 // The refusal of a folder that does not exist, typed or named with a file.
 void ReportMissingFolder(const QString& folder)
 {
@@ -228,6 +239,7 @@ bool TakeTypedFolderOrPattern(QFileDialog& dialog)
             dialog.setDirectory(where);
         if (folder) {
             edit->clear();
+            CloseCompletionList(*edit);
             edit->setFocus(Qt::OtherFocusReason);
             return true;
         }
