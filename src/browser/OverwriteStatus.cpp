@@ -37,7 +37,7 @@ int AttributesOfMode(unsigned mode, const std::string& name)
         attributes |= kAttrDirectory;
     else if (!S_ISREG(mode))
         attributes |= kAttrSystem;
-    if (!(mode & S_IWUSR))
+    if (platform::IsReadOnlyMode(mode))
         attributes |= kAttrReadOnly;
     if (!name.empty() && name[0] == '.')
         attributes |= kAttrHidden;
@@ -60,7 +60,7 @@ bool ClearReadOnly(const std::string& path)
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return false;
-    if (st.st_mode & S_IWUSR)
+    if (!platform::IsReadOnlyMode(st.st_mode))
         return true;
     return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }

@@ -246,7 +246,7 @@ void CBox::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
     DrawOutline(dc, zoom);
     if (!m_filled) {
         const ViewPoint v = ImageToView(m_position, zoom);
-        dc.Ellipse({v.x - 1, v.y - 1, v.x + 2, v.y + 2});
+        DrawMarker(dc, v);
     }
 }
 

@@ -104,7 +104,7 @@ void CChainStereo::DrawShape(CDrawSurface& dc, double zoom, const CElement* sele
         marker = inverted;
     }
     if (marker && !m_filled)
-        dc.Ellipse({p.x - 1, p.y - 1, p.x + 2, p.y + 2});
+        DrawMarker(dc, p);
     if (inverted) {
         DrawPen ignored;
         dc.SelectPen(previous, ignored);

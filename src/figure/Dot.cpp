@@ -121,7 +121,7 @@ void CChain::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
             return;
     }
     if (!m_filled)
-        dc.Ellipse({v.x - 1, v.y - 1, v.x + 2, v.y + 2});
+        DrawMarker(dc, v);
     if (inverted) {
         DrawPen ignored;
         dc.SelectPen(previous, ignored);

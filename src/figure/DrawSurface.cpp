@@ -33,7 +33,12 @@ void CDrawSurface::Markers(const FigureMarker* markers, int count)
         } else {
             ScopedPen pen(*this, DrawPen::Solid(m.penWidth, m.color));
             if (pen)
-                Ellipse({m.centre.x - 1, m.centre.y - 1, m.centre.x + 2, m.centre.y + 2});
+                DrawMarker(*this, m.centre);
         }
     }
+}
+
+void DrawMarker(CDrawSurface& dc, ViewPoint centre)
+{
+    dc.Ellipse(MarkerBounds(centre));
 }

@@ -10,6 +10,7 @@
 #include "figure/ViewTransform.h"
 #include "image/Dib.h"
 
+#include <array>
 #include <cstdint>
 
 enum class PenStyle : std::uint8_t { Null, Solid, Dot };
@@ -36,10 +37,26 @@ struct DrawBrush {
     friend bool operator==(const DrawBrush&, const DrawBrush&) = default;
 };
 
+// The point marker that figures draw at their position: the ellipse of the 3 x 3 square around
+// the centre, from centre - 1 to centre + 2 (DrawMarker). With a pen of one pixel its outline is
+// the centre's four neighbours, a small diamond (kMarkerOutline, offsets from the centre); its
+// inside is the centre. Every surface draws a marker with these pixels.
+inline constexpr std::array<ViewPoint, 4> kMarkerOutline{{{0, -1}, {-1, 0}, {1, 0}, {0, 1}}};
+inline ViewRect MarkerBounds(ViewPoint centre)
+{
+    return {centre.x - 1, centre.y - 1, centre.x + 2, centre.y + 2};
+}
+// Whether an ellipse's bounds are a marker's; its centre then in `centre`.
+inline bool IsMarkerBounds(const ViewRect& bounds, ViewPoint& centre)
+{
+    centre = {bounds.left + 1, bounds.top + 1};
+    return bounds == MarkerBounds(centre);
+}
+
 // A figure whose whole drawing is a small point marker, as Draw would draw it unselected and not
-// under edit: one pixel of `color` at `centre`, or the outlined ellipse of the box from
-// centre - 1 to centre + 2 with a solid pen of `penWidth` and no brush. Views draw runs of
-// these in one call (CDrawSurface::Markers) instead of figure by figure.
+// under edit: one pixel of `color` at `centre`, or the marker around `centre` with a solid pen
+// of `penWidth` and no brush. Views draw runs of these in one call (CDrawSurface::Markers)
+// instead of figure by figure.
 struct FigureMarker {
     ViewPoint centre;
     COLORREF color = 0;
@@ -80,6 +97,9 @@ public:
     virtual ViewPoint LogicalToDevice(ViewPoint p) const = 0;
     virtual ViewPoint DeviceToLogical(ViewPoint p) const = 0;
 };
+
+// The point marker around `centre` with the current pen and brush.
+void DrawMarker(CDrawSurface& dc, ViewPoint centre);
 
 // Selects a pen for a scope and puts the old one back.
 class ScopedPen {

@@ -469,7 +469,7 @@ void CElement::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
     if (m_filled)
         return;
     const ViewPoint v = ImageToView(m_position, zoom);
-    dc.Ellipse({v.x - 1, v.y - 1, v.x + 2, v.y + 2});
+    DrawMarker(dc, v);
 }
 
 ViewPoint CElement::GetPivotPoint(double zoom) const

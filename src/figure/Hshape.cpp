@@ -126,7 +126,7 @@ void CHshape::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
     dc.MoveTo(base);
     dc.LineTo(ViewPointOf((m_corners[2] + m_corners[3]) / 2.0, zoom));
     if (!m_filled)
-        dc.Ellipse({base.x - 1, base.y - 1, base.x + 2, base.y + 2});
+        DrawMarker(dc, base);
 }
 
 ViewPoint CHshape::GetPivotPoint(double zoom) const

@@ -58,7 +58,7 @@ void CLine::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
     dc.MoveTo(start);
     dc.LineTo(ImageToView(GetEndPoint(), zoom));
     if (!m_filled)
-        dc.Ellipse({start.x - 1, start.y - 1, start.x + 2, start.y + 2});
+        DrawMarker(dc, start);
 }
 
 ViewPoint CLine::GetPivotPoint(double zoom) const

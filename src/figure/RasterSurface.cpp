@@ -175,6 +175,15 @@ void CRasterSurface::Polygon(const ViewPoint* points, int count)
 
 void CRasterSurface::Ellipse(const ViewRect& bounds)
 {
+    ViewPoint centre;
+    if (IsMarkerBounds(bounds, centre)) {
+        if (m_brush.style == BrushStyle::Solid)
+            Put(centre.x, centre.y, m_brush.color);
+        if (m_pen.style != PenStyle::Null)
+            for (const ViewPoint& d : kMarkerOutline)
+                Put(centre.x + d.x, centre.y + d.y, m_pen.color);
+        return;
+    }
     const double cx = (bounds.left + bounds.right) / 2.0, cy = (bounds.top + bounds.bottom) / 2.0;
     const double rx = std::fabs(bounds.right - bounds.left) / 2.0;
     const double ry = std::fabs(bounds.bottom - bounds.top) / 2.0;

@@ -2,7 +2,8 @@
 // A drawing surface that paints straight into an image: how paint figures are rendered into the
 // pixels. Logical and device points are both pixel positions (column X, row Y). Filled shapes
 // cover the pixels whose centres lie inside them (polygons by the even-odd rule); lines are one
-// pixel wide and leave out their last point. On an 8-bit grey image a colour paints its grey
+// pixel wide and leave out their last point; a point marker is the one the views draw
+// (kMarkerOutline). On an 8-bit grey image a colour paints its grey
 // level, on another 8-bit image the nearest colour of its table, on 24- and 32-bit images the
 // colour itself; other images are left alone.
 

@@ -36,7 +36,7 @@ void CTshape::DrawShape(CDrawSurface& dc, double zoom, const CElement*)
     dc.MoveTo(ViewPointOf(m_corners[0], zoom));
     dc.LineTo(ViewPointOf(m_corners[3], zoom));
     if (!m_filled)
-        dc.Ellipse({base.x - 1, base.y - 1, base.x + 2, base.y + 2});
+        DrawMarker(dc, base);
 }
 
 ViewPoint CTshape::GetPivotPoint(double zoom) const

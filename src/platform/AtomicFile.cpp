@@ -477,6 +477,11 @@ bool AtomicWrite(const std::filesystem::path& target, std::string_view bytes, st
     return ok;
 }
 
+bool IsReadOnlyMode(unsigned mode)
+{
+    return (mode & S_IWUSR) == 0;
+}
+
 int OpenRegularDescriptor(const std::filesystem::path& path, int access, long long* size)
 {
     // Without O_NONBLOCK opening a fifo would wait for a writer; the flag is dropped again once
@@ -486,8 +491,9 @@ int OpenRegularDescriptor(const std::filesystem::path& path, int access, long lo
         return -1;
     struct stat st {};
     const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const bool writing = (access & O_ACCMODE) != O_RDONLY;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && IsReadOnlyMode(st.st_mode)) ||
+        flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return -1;
     }

@@ -109,8 +109,12 @@ inline constexpr long long kMaxWholeFileBytes = 1LL << 30;
 // cannot be opened. Never waits for a fifo's writer. `size`, when given, receives its size.
 std::FILE* OpenRegularFile(const std::filesystem::path& path, long long* size = nullptr);
 // The same as a descriptor, opened with `access` (O_RDONLY or O_RDWR); -1 when refused. The
-// caller closes it.
+// caller closes it. A file marked read-only is refused for writing, whoever runs the program.
 int OpenRegularDescriptor(const std::filesystem::path& path, int access, long long* size = nullptr);
+
+// The platform's read-only mark of a file, by its mode: no write bit for its owner. It holds for
+// every user, root included, as the mark does where files carry it as an attribute.
+bool IsReadOnlyMode(unsigned mode);
 
 // Reads a whole regular file of at most `maxBytes`; false when it is no regular file, is larger,
 // or cannot be opened or read.

@@ -148,8 +148,9 @@ int ReadAviFrameRate(const std::string& path, AviRateInfo& info)
 {
     if (path.empty())
         return 0;
+    // Read for a rewrite: a file that cannot be rewritten is refused here already.
     long long size = 0;
-    Fd fd(platform::OpenRegularDescriptor(path, O_RDONLY, &size));
+    Fd fd(platform::OpenRegularDescriptor(path, O_RDWR, &size));
     if (fd.get() < 0)
         return 0;
     Head h;

@@ -23,16 +23,17 @@ struct AviRateInfo {
     std::uint32_t height = 0;
 };
 
-// 1 when the file (a regular file, opened for reading only) holds the headers with usable rate
-// fields (dwMicroSecPerFrame, dwScale and dwRate not 0); else 0 and `info` is not set.
+// 1 when the file (a regular file that opens for reading and writing: not one marked read-only)
+// holds the headers with usable rate fields (dwMicroSecPerFrame, dwScale and dwRate not 0); else
+// 0 and `info` is not set. Nothing is written.
 int ReadAviFrameRate(const std::string& path, AviRateInfo& info);
 
 // Rewrites dwMicroSecPerFrame := 1 000 000 / rate, the video stream's dwRate := 10 000 000 and
 // dwScale := 10 000 000 / rate (truncated), and a second "auds" stream's dwRate in proportion.
 // 1 when written. 0 (nothing written) for an empty path, a file that cannot be opened for
-// reading and writing, headers that differ or are not whole chunks in place, a rate that is not
-// a finite number above 0, file fields that would be divided by 0, a new field that does not
-// fit 32 bits, or a second stream list that is not a whole list with a stream header inside
-// "hdrl"; 0 also when a write failed (the file may then hold the first field rewritten and not
-// the others: see `partial`).
+// reading and writing (one marked read-only included), headers that differ or are not whole chunks
+// in place, a rate that is not a finite number above 0, file fields that would be divided by 0, a
+// new field that does not fit 32 bits, or a second stream list that is not a whole list with a
+// stream header inside "hdrl"; 0 also when a write failed (the file may then hold the first field
+// rewritten and not the others: see `partial`).
 int RewriteAviFrameRate(const std::string& path, double rate, bool* partial = nullptr);

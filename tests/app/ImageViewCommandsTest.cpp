@@ -420,6 +420,68 @@ TEST_F(ImageViewCommands, TheImageSaveDialogOpensWithItsOwnNameAfterAnyType)
     theImageOutput = savedOutput;
 }
 
+// イメージ > 書き込み, chosen in the menu, of an image with a Box and an Ellipse drawn on it with
+// the mouse: around each figure's centre the file has the pixels the view shows at zoom 1, the
+// 3-pixel round marker: the centre's four neighbours in the figure's colour, the centre and the
+// corners of its 3 x 3 square as the image had them.
+TEST_F(ImageViewCommands, ASavedImageHasTheCentreMarkersTheViewShows)
+{
+    Prepare({{"Version 1.0/DirHistDib_0", (dir.Path().string() + "/").c_str()}});
+    CCiliaView& view = StartShown();
+    constexpr int kGrey = 200;
+    TriggerWithFile(ID_IMAGE_READ, Bmp("plain.bmp", 160, 120, kGrey),
+                    "画像ファイル読み込み(Image file)");
+    Doc().SetActiveLayer(LAYER_BMP);
+    const ViewPoint centres[] = {{40, 40}, {110, 60}};
+    Trigger(ID_FIG_BOX);
+    Drag(view, centres[0], {centres[0].x + 20, centres[0].y + 15});
+    Trigger(ID_FIG_ELLIPSE);
+    Drag(view, centres[1], {centres[1].x + 25, centres[1].y + 12});
+    ASSERT_EQ(view.Cilia().Zoom(), 1.0);
+    ASSERT_EQ(view.horizontalScrollBar()->value(), 0);
+    ASSERT_EQ(view.verticalScrollBar()->value(), 0);
+    view.viewport()->repaint();
+    const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QMenu* image = nullptr;
+    for (QAction* a : Frame().menuBar()->actions())
+        if (a->text() == QStringLiteral("イメージ(&I)"))
+            image = a->menu();
+    ASSERT_NE(image, nullptr);
+    image->popup(Frame().mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(image));
+    QAction* write = Item(*image, "書き込み(&W)");
+    ASSERT_NE(write, nullptr);
+    ASSERT_TRUE(write->isEnabled());
+    const fs::path saved = dir / "marked.bmp";
+    {
+        ModalScript script;
+        script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
+            QAbstractButton* fullColour = d.DepthGroup()->button(0);
+            QTest::mouseClick(fullColour, Qt::LeftButton, {}, QPoint(6, fullColour->height() / 2));
+            d.FileNameEdit()->setFocus();
+            d.FileNameEdit()->selectAll();
+            QTest::keyClicks(d.FileNameEdit(), QString::fromStdString(saved.string()));
+            QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
+        });
+        QTest::mouseClick(image, Qt::LeftButton, {}, image->actionGeometry(write).center());
+    }
+    const QImage file =
+        QImage(QString::fromStdString(saved.string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(file.isNull());
+    ASSERT_EQ(file.size(), QSize(160, 120));
+    const QRgb grey = qRgb(kGrey, kGrey, kGrey);
+    for (const ViewPoint& c : centres)
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                SCOPED_TRACE(testing::Message() << "centre " << c.x << ", " << c.y << " + (" << dx
+                                                << ", " << dy << ")");
+                const QRgb inFile = file.pixel(c.x + dx, c.y + dy);
+                EXPECT_EQ(inFile, shown.pixel(c.x + dx, c.y + dy));
+                EXPECT_EQ(inFile != grey, std::abs(dx) + std::abs(dy) == 1);
+            }
+}
+
 // The stamp tools check their own buttons and leave the others as they were: after "Box stamp
 // R" the plain Box button shows the check it had, set when Box was the tool before and clear
 // when Line was; the Line button keeps its check as well. Choosing Box again clears the stamps.

@@ -318,11 +318,23 @@ TEST_F(OutputCommandsTest, AviRateCommandChecksEverything)
     EXPECT_EQ(ui.messages[0].text,
               platform::Format(kAviRewriteFailedMessage, (folder + "m.avi").c_str()));
 
-    // Not an AVI: the plain message.
+    // Not an AVI, or an AVI marked read-only: the plain message before any dialog, and the file
+    // as it was.
     testsupport::WriteFile(dir / "bad.avi", "RIFF....AVI ");
-    CFileItem bad = Item("bad.avi");
-    ui.Clear();
-    commands.OnRewriteAviRate({&bad});
-    EXPECT_EQ(ui.messages.at(0).text, kInvalidAviMessage);
-    EXPECT_TRUE(ui.beeps.empty());
+    fs::copy_file(dir / "m.avi", dir / "ro.avi");
+    fs::permissions(dir / "ro.avi", fs::perms::owner_read | fs::perms::group_read);
+    for (const char* name : {"bad.avi", "ro.avi"}) {
+        SCOPED_TRACE(name);
+        const std::string kept = testsupport::ReadFile(dir / name);
+        CFileItem refused = Item(name);
+        ui.Clear();
+        host.aviText.clear();
+        host.aviRate = 60.0;
+        commands.OnRewriteAviRate({&refused});
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, kInvalidAviMessage);
+        EXPECT_TRUE(ui.beeps.empty());
+        EXPECT_EQ(host.aviText, "");
+        EXPECT_EQ(testsupport::ReadFile(dir / name), kept);
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -103,4 +104,36 @@ TEST(RasterSurface, EllipsesAndColourImages)
     surface.SetPixel({0, 0}, RGB(9, 9, 9));
     EXPECT_EQ(image.RowPtr(0)[0], 9);
     surface.SetPixel({-1, 100}, RGB(9, 9, 9));
+}
+
+// A figure's point marker, on an 8-bit grey image and on a colour one: the centre's four
+// neighbours in the pen's colour and nothing else of its 3 x 3 square (the centre only with a
+// brush), as the views draw it. Clipped at the image's edges.
+TEST(RasterSurface, PointMarkersAreTheViewsDiamond)
+{
+    for (const int bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        CDib image(9, 9, bits);
+        ASSERT_EQ(image.CreateSection(), 1);
+        CRasterSurface surface(image);
+        const int step = bits / 8;
+        auto at = [&](int x, int y) { return image.RowPtr(y)[step * x]; };
+        {
+            ScopedPen pen(surface, DrawPen::Solid(1, RGB(90, 90, 90)));
+            DrawMarker(surface, {4, 4});
+            DrawMarker(surface, {0, 8});
+        }
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const bool diamond = std::abs(x - 4) + std::abs(y - 4) == 1;
+                const bool clipped = (x == 1 && y == 8) || (x == 0 && y == 7);
+                EXPECT_EQ(at(x, y), diamond || clipped ? 90 : 0) << x << ", " << y;
+            }
+        ScopedPen none(surface, DrawPen::Null());
+        ScopedBrush brush(surface, DrawBrush::Solid(RGB(30, 30, 30)));
+        DrawMarker(surface, {4, 4});
+        EXPECT_EQ(at(4, 4), 30);
+        EXPECT_EQ(at(3, 3), 0);
+        EXPECT_EQ(at(4, 3), 90);
+    }
 }

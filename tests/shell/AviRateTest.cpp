@@ -199,19 +199,40 @@ TEST(AviRate, RefusalsLeaveTheBytesAsTheyWere)
     EXPECT_EQ(RewriteAviFrameRate((dir / "missing.avi").string(), 30.0), 0);
 }
 
-TEST(AviRate, ReadOnlyFileIsReadButNotRewritten)
+// A file marked read-only (no write bit for its owner) does not open for reading and writing:
+// neither reads nor rewrites it, whoever runs the program (root too), and its bytes stay. The
+// owner's write bit alone decides.
+TEST(AviRate, ReadOnlyFileIsRefusedByReadAndRewrite)
 {
     REQUIRE_TOOL("ffmpeg");
     TempDir dir;
     const fs::path avi = MakeAvi(dir, "ro.avi", "30", false);
-    fs::permissions(avi, fs::perms::owner_read);
     const std::string before = ReadFile(avi);
-    AviRateInfo info;
-    EXPECT_EQ(ReadAviFrameRate(avi.string(), info), 1);
-    // Root may write any file; the refusal is the file system's, seen by other users.
-    if (::geteuid() != 0) {
-        EXPECT_EQ(RewriteAviFrameRate(avi.string(), 29.97), 0);
-        EXPECT_EQ(ReadFile(avi), before);
+    struct Case {
+        fs::perms mode;
+        bool readOnly;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {P::owner_read | P::group_read | P::others_read, true},
+        {P::owner_read, true},
+        {P::owner_read | P::owner_exec | P::group_all | P::others_all, true},
+        {P::owner_read | P::owner_write, false},
+        {P::owner_read | P::owner_write | P::group_read | P::others_read, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        fs::permissions(avi, P::owner_all);
+        testsupport::WriteFile(avi, before);
+        fs::permissions(avi, c.mode);
+        AviRateInfo info;
+        EXPECT_EQ(ReadAviFrameRate(avi.string(), info), c.readOnly ? 0 : 1);
+        EXPECT_EQ(RewriteAviFrameRate(avi.string(), 29.97), c.readOnly ? 0 : 1);
+        fs::permissions(avi, P::owner_all);
+        if (c.readOnly)
+            EXPECT_EQ(ReadFile(avi), before);
+        else
+            EXPECT_EQ(U32At(ReadFile(avi), 128), 333667u);
     }
 }
 

@@ -51,6 +51,18 @@ const std::vector<QPoint>& EllipsePixels(int w, int h)
     return cache[key];
 }
 
+// The point marker's outline (kMarkerOutline) as offsets from the corner of its 3 x 3 square.
+const std::vector<QPoint>& MarkerPixels()
+{
+    static const std::vector<QPoint> pixels = [] {
+        std::vector<QPoint> offsets;
+        for (const ViewPoint& d : kMarkerOutline)
+            offsets.emplace_back(d.x + 1, d.y + 1);
+        return offsets;
+    }();
+    return pixels;
+}
+
 }  // namespace
 
 CPainterSurface::CPainterSurface(QPainter& painter, ViewPoint scroll)
@@ -178,7 +190,9 @@ bool CPainterSurface::HoldEllipse(int x, int y, int width, int height)
         !m_plainPainter)
         return false;
     Sync();
-    for (const QPoint& p : EllipsePixels(width, height))
+    // An ellipse of a 3 x 3 square is the point marker.
+    for (const QPoint& p :
+         width == 2 && height == 2 ? MarkerPixels() : EllipsePixels(width, height))
         m_held.emplace_back(x + p.x(), y + p.y());
     return true;
 }
@@ -314,9 +328,8 @@ void CPainterSurface::StoreMarkers(const FigureMarker* markers, int count)
     const int top = m_clip.top() - m_offset.y() + m_scroll.y;
     const auto width = static_cast<unsigned>(m_clip.width());
     const auto height = static_cast<unsigned>(m_clip.height());
-    // The pixels of the painter's ellipse of the marker's 2 x 2 box, as offsets from the centre:
-    // all within the 3 x 3 square around it.
-    const std::vector<QPoint>& ring = EllipsePixels(2, 2);
+    // The marker's outline, within the 3 x 3 square around its centre.
+    const std::vector<QPoint>& ring = MarkerPixels();
     std::array<qsizetype, 9> ringOffsets{};
     const std::size_t ringSize = std::min(ring.size(), ringOffsets.size());
     for (std::size_t k = 0; k < ringSize; ++k)

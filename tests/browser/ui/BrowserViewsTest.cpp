@@ -1,3 +1,4 @@
+#include "browser/ui/DialogAviRate.h"
 #include "browser/ui/FileListView.h"
 #include "browser/ui/FolderTreeView.h"
 #include "document/RowRecord.h"
@@ -637,6 +638,34 @@ TEST(OutputList, AnOpenerThatEndsWithAFailureIsReported)
 
 namespace {
 
+// `command` picked with the keyboard from the pop-up menu the right button brings up over the
+// list's first row; false when the menu did not offer it enabled.
+bool ChooseFromMenu(CFileView& list, const char* command)
+{
+    QAbstractItemView* view = list.Report();
+    bool picked = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || picked)
+            return;
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8(command) && a->isEnabled()) {
+                picked = true;
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    poll.start();
+    const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    return picked;
+}
+
 // An output list over a folder of files, whose desktop opener is a script of the test's that
 // logs each argument and ends as `body` decides ($1 is the file or folder).
 class OpenerFixture {
@@ -697,27 +726,7 @@ public:
     void ChooseForAll(const char* command)
     {
         m_list.SelectAll();
-        QAbstractItemView* view = m_list.Report();
-        bool picked = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || picked)
-                return;
-            for (QAction* a : menu->actions())
-                if (a->text() == QString::fromUtf8(command) && a->isEnabled()) {
-                    picked = true;
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-        });
-        poll.start();
-        const QPoint at = view->visualRect(view->model()->index(0, 0)).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view->viewport(), &event);
-        EXPECT_TRUE(picked);
+        EXPECT_TRUE(ChooseFromMenu(m_list, command));
     }
 
 private:
@@ -912,6 +921,69 @@ TEST(OutputList, ProgramCommandsStopAtTheFirstFileTheOpenerCannotOpen)
         EXPECT_TRUE(theProgramSettings.editorFolder.empty());
         theProgramSettings = saved;
     }
+}
+
+// The playback-rate rewrite chosen from the output list's menu on an AVI marked read-only: the
+// plain message before any dialog, and the file keeps its bytes. Made writable again, the same
+// AVI gets the dialog.
+TEST(OutputList, AReadOnlyAviIsRefusedBeforeTheRateDialog)
+{
+    REQUIRE_TOOL("ffmpeg");
+    TempDir dir;
+    fs::create_directories(dir / "out");
+    const fs::path avi = dir / "out/movie.avi";
+    const auto made = testsupport::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "testsrc=size=32x24:rate=30:duration=1", "-c:v",
+                                            "mjpeg", "-f", "avi", avi.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string before = testsupport::ReadFile(avi);
+    platform::ScopedRecordingUi ui;
+    CZorvelDoc doc;
+    CFoutView list(doc);
+    doc.m_strOutputDir = Folder(dir) + "out/";
+    const TextPair pair{doc.m_strOutputDir, "*.*"};
+    doc.UpdateAllViews(nullptr, HINT_FOUT_SHOW_FOLDER, &pair);
+    ASSERT_TRUE(WaitFor([&] { return !list.Model().Listing(); }));
+    ASSERT_EQ(Names(list.Model()), std::vector<std::string>{"movie.avi"});
+    list.SetReportStyle(true);
+    list.resize(400, 300);
+    list.show();
+    QAbstractItemView* view = list.Report();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualRect(view->model()->index(0, 0)).center());
+    ASSERT_EQ(list.SelectedRows(), std::vector<int>{0});
+
+    // Any rate dialog that comes up is counted and cancelled.
+    int dialogs = 0;
+    QTimer guard;
+    guard.setInterval(5);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<CDialogAviRate*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            d->reject();
+        }
+    });
+    guard.start();
+    const char* command = "MediaPlaer上での再生速度書き換え";
+    for (const fs::perms mode :
+         {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+          fs::perms::owner_read}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        fs::permissions(avi, mode);
+        ui.Clear();
+        ASSERT_TRUE(ChooseFromMenu(list, command));
+        EXPECT_EQ(dialogs, 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, kInvalidAviMessage);
+        EXPECT_TRUE(ui.beeps.empty());
+        EXPECT_EQ(testsupport::ReadFile(avi), before);
+    }
+    fs::permissions(avi, fs::perms::owner_read | fs::perms::owner_write);
+    ui.Clear();
+    ASSERT_TRUE(ChooseFromMenu(list, command));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(testsupport::ReadFile(avi), before);
 }
 
 TEST(OverwriteDialogs, ChoicesOverRealFiles)
