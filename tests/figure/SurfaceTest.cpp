@@ -114,7 +114,7 @@ TEST(RasterSurface, PointMarkersAreTheViewsDiamond)
     for (const int bits : {8, 24}) {
         SCOPED_TRACE(bits);
         CDib image(9, 9, bits);
-        ASSERT_EQ(image.CreateSection(), 1);
+        ASSERT_EQ(bits == 8 ? image.MakeGreySection() : image.CreateSection(), 1);
         CRasterSurface surface(image);
         const int step = bits / 8;
         auto at = [&](int x, int y) { return image.RowPtr(y)[step * x]; };
