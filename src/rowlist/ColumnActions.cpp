@@ -197,6 +197,9 @@ void CRowListLogic::ApplyColumnAction(int column)
             std::string text = comment ? row.m_strComment : row.m_strName;
             if (!Host().EditRowText(comment ? 151 : 191, row, text))
                 break;
+            // A text confirmed as it stood changes nothing.
+            if (text == (comment ? row.m_strComment : row.m_strName))
+                continue;
             if (comment)
                 m_doc.CountRowEdit(EditCounter::Comments, row.SetComment(text));
             else

@@ -421,10 +421,10 @@ TEST_F(RowEditing, EveryCountedCommandCountsFromTheSavedState)
          }},
     };
     ScriptedFilePrompts prompts;
+    // A column action that changed a text also marks the point file itself, back or not.
     auto unmarked = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(doc.m_editMarks, (std::array<int, 4>{0, 0, 0, 0}));
-        EXPECT_FALSE(doc.IsModified());
     };
     auto marked = [&](const Case& c, const char* when) {
         SCOPED_TRACE(when);
@@ -439,6 +439,7 @@ TEST_F(RowEditing, EveryCountedCommandCountsFromTheSavedState)
         EXPECT_EQ(SavedRows(), opened);
         EXPECT_EQ(doc.m_editCounts[static_cast<std::size_t>(c.counter)], 0);
         unmarked("unchanged");
+        EXPECT_FALSE(doc.IsModified()) << "the close would ask";
         c.edit();
         EXPECT_NE(SavedRows(), opened);
         marked(c, "edited after the unchanged use");
@@ -449,6 +450,7 @@ TEST_F(RowEditing, EveryCountedCommandCountsFromTheSavedState)
         c.edit();
         doc.OnSavePointFile();
         unmarked("saved");
+        EXPECT_FALSE(doc.IsModified());
         c.back();
         marked(c, "back to the values before the save");
         c.edit();

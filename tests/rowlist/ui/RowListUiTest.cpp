@@ -716,6 +716,7 @@ TEST_F(RowListUser, AnUnchangedEditDoesNotHideTheNextOne)
         "         3              0 [d.bmp ]\r\n"
         "         4              0 [e.bmp ]\r\n";
     auto renumberFrom = [&](const char* base) {
+        Click("a.bmp");  // the list's commands go to the list
         QLineEdit* edit = Frame().MainBar()->RenumberCombo()->lineEdit();
         QTest::mouseClick(edit, Qt::LeftButton);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
