@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
+#include "platform/ReadOnlyMark.h"
 #include "platform/Ui.h"
 
 #include <cerrno>
@@ -37,7 +38,7 @@ int AttributesOfMode(unsigned mode, const std::string& name)
         attributes |= kAttrDirectory;
     else if (!S_ISREG(mode))
         attributes |= kAttrSystem;
-    if (!(mode & S_IWUSR))
+    if (platform::IsReadOnlyMode(mode))
         attributes |= kAttrReadOnly;
     if (!name.empty() && name[0] == '.')
         attributes |= kAttrHidden;
@@ -53,16 +54,6 @@ void ReportFileError(const std::string& path, int error)
 {
     platform::MessageBox(path + "\n" + std::strerror(error), platform::kAppCaption,
                          platform::Icon::Warning);
-}
-
-bool ClearReadOnly(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    if (st.st_mode & S_IWUSR)
-        return true;
-    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 }  // namespace
@@ -115,7 +106,7 @@ bool COverwriteStatus::MakeWritable() const
 {
     if (!(m_nAttributes & kAttrReadOnly))
         return true;
-    return ClearReadOnly(m_strPath);
+    return platform::ClearReadOnlyMark(m_strPath);
 }
 
 std::string COverwriteStatus::BackupPath(int choice) const
