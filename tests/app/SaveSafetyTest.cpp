@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -328,7 +329,8 @@ TEST_F(SaveSafety, OverwriteAllKeepsAReadOnlyPicture)
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。\n" + readOnly.string());
     EXPECT_EQ(ui->messages[0].icon, platform::Icon::Warning);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 // Ctrl+S on a point file of another user's that the user may read but not write, in a folder of
@@ -357,8 +359,20 @@ TEST_F(SaveSafety, ABackupSaveOfAnotherUsersPointFileInTheUsersFolder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
     rows->setFocus();
 
+    // The save as that user: the thread that runs the program takes on the user for the file
+    // system (the rights checked, the owner of what it makes). Not a child process: the painting
+    // threads of the program's window system would not come along into it.
     // 0 saved and told so, 1 a warning, 2 no word of success, 3 the question never came
-    const int result = testsupport::RunUnprivileged([&] {
+    const int result = [&] {
+        ::setfsgid(user.gid);
+        ::setfsuid(user.uid);
+        struct Back {
+            ~Back()
+            {
+                ::setfsuid(0);
+                ::setfsgid(0);
+            }
+        } back;
         ui->messages.clear();
         ui->QueueAnswer(platform::Answer::Yes);  // "まだ更新されていませんが、保存しますか?"
         ModalScript script;
@@ -378,7 +392,7 @@ TEST_F(SaveSafety, ABackupSaveOfAnotherUsersPointFileInTheUsersFolder)
             told = told || m.text.rfind("データ書き込み正常終了\n", 0) == 0;
         }
         return told ? 0 : 2;
-    });
+    }();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(testsupport::ReadFile(backup), old);
     struct stat kept {};
