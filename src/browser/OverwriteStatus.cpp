@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
+#include "platform/ReadOnlyMark.h"
 #include "platform/Ui.h"
 
 #include <cerrno>
@@ -55,16 +56,6 @@ void ReportFileError(const std::string& path, int error)
                          platform::Icon::Warning);
 }
 
-bool ClearReadOnly(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    if (!platform::IsReadOnlyMode(st.st_mode))
-        return true;
-    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
-}
-
 }  // namespace
 
 int COverwriteStatus::AttributesOf(const std::string& path)
@@ -115,7 +106,7 @@ bool COverwriteStatus::MakeWritable() const
 {
     if (!(m_nAttributes & kAttrReadOnly))
         return true;
-    return ClearReadOnly(m_strPath);
+    return platform::ClearReadOnlyMark(m_strPath);
 }
 
 std::string COverwriteStatus::BackupPath(int choice) const

@@ -2,8 +2,8 @@
 // What the file-exists dialogs show of a file about to be written over (folder, name, size,
 // times, attributes), whether it may be written over at all, and the backup they can make of
 // it first. The attribute bits are those the texts speak of; on this system read-only is the
-// platform's mark (platform::IsReadOnlyMode), hidden a leading '.', and "system" any entry that
-// is neither a plain file nor a folder (devices, pipes, sockets).
+// mark platform/ReadOnlyMark.h reads, hidden a leading '.', and "system" any entry that is
+// neither a plain file nor a folder (devices, pipes, sockets).
 
 #include <cstdint>
 #include <string>

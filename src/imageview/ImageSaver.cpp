@@ -2,6 +2,7 @@
 
 #include "imageview/ImageSaver.h"
 
+#include "document/PointFile.h"
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/FigureGlobals.h"
@@ -11,6 +12,7 @@
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ZoomViewLogic.h"
 #include "platform/Numbers.h"
+#include "platform/ReadOnlyMark.h"
 #include "platform/Ui.h"
 
 #include <cctype>
@@ -172,7 +174,13 @@ bool MayWriteOutput(const std::string& path, int policy)
         return true;
     switch (policy) {
         case kOverwriteAll:
-            // Never removed here: the writer replaces it only once the new file is complete.
+            // The choice removes the old file first, which a read-only file refuses: nothing is
+            // written. Otherwise it is never removed here: the writer replaces it only once the
+            // new file is complete.
+            if (platform::HasReadOnlyMark(target)) {
+                ReportSaveFailure(target);
+                return false;
+            }
             return true;
         case kOverwriteAsk:
             return GetImageFileDialogs().AskOverwrite(target.filename().string(),

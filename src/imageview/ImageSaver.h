@@ -39,9 +39,10 @@ struct CImageOutputSettings {
 };
 extern CImageOutputSettings theImageOutput;
 
-// Whether an output file may be written under the policy: 0 always (the old file is replaced
-// only when the new one is complete), 1 after the file-exists question when it exists, 2 only
-// when it does not exist. A missing folder is refused with a message.
+// Whether an output file may be written under the policy: 0 unless it is a read-only file (the
+// old file is replaced only when the new one is complete), 1 after the file-exists question
+// when it exists, 2 only when it does not exist. A missing folder and a read-only file under
+// policy 0 are refused with a message. Every writer of the file-exists choice asks here.
 bool MayWriteOutput(const std::string& path, int policy);
 
 // Draws figures into a 24-bit image at zoom 1.0, image point (0, 0) at its top-left corner.

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/Numbers.h"
+#include "platform/ReadOnlyMark.h"
 #include "platform/Ui.h"
 
 #include <array>
@@ -145,6 +146,61 @@ bool CopyBytes(int from, int to)
     }
 }
 
+// Gives the file `to` every extended attribute of the file `from` (access lists and security
+// labels among them); false when one of them could not be given.
+bool CopyExtendedAttributes(const std::filesystem::path& from, int to)
+{
+    const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+    if (size <= 0)
+        return size == 0 || errno == ENOTSUP;
+    std::vector<char> names(static_cast<std::size_t>(size));
+    const ssize_t listed = ::listxattr(from.c_str(), names.data(), names.size());
+    if (listed < 0)
+        return false;
+    bool all = true;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(listed);) {
+        const char* name = names.data() + at;
+        at += std::strlen(name) + 1;
+        const ssize_t length = ::getxattr(from.c_str(), name, nullptr, 0);
+        if (length < 0) {
+            all = false;
+            continue;
+        }
+        value.resize(static_cast<std::size_t>(length));
+        const ssize_t got = ::getxattr(from.c_str(), name, value.data(), value.size());
+        all = got >= 0 &&
+              ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0) == 0 && all;
+    }
+    return all;
+}
+
+// The mode of a file that holds the old file's bytes or takes its place but could not take all of
+// its identity: nobody may reach it further than they reached the old file. The old owner now
+// counts among the group or the others, the old group's members among the others, and anyone in
+// the file's new group could have been the old file's owner, in its group or among its others.
+// Without the old file's access list or labels, only the owner keeps access.
+unsigned NoWiderMode(unsigned mode, unsigned oldMode, bool sameOwner, bool sameGroup,
+                     bool attributesKept)
+{
+    if (sameOwner && sameGroup && attributesKept)
+        return mode;
+    mode &= 0777;  // the set-id bits belong to the old owner and group
+    if (!attributesKept)
+        return mode & 0700;
+    const unsigned owner = (oldMode >> 6) & 7, group = (oldMode >> 3) & 7, other = oldMode & 7;
+    unsigned newGroup = (mode >> 3) & 7, newOther = mode & 7;
+    if (!sameOwner) {
+        newGroup &= owner;
+        newOther &= owner;
+    }
+    if (!sameGroup) {
+        newGroup &= owner & group & other;
+        newOther &= group;
+    }
+    return (mode & 0700) | (newGroup << 3) | newOther;
+}
+
 std::array<timespec, 2> OldTimes(const long long (&times)[4])
 {
     std::array<timespec, 2> t{};
@@ -193,6 +249,31 @@ bool AtomicFile::Fail(const char* what)
     return false;
 }
 
+bool AtomicFile::Refuse(const char* what)
+{
+    const int error = errno;
+    m_error = std::string(what) + ": " + std::strerror(error);
+    if (m_inPlace)
+        GiveBackOldBytes();
+    errno = error;
+    return false;
+}
+
+bool AtomicFile::GiveOldIdentity(int fd, unsigned mode)
+{
+    // The owner first: a change of owner drops the set-id bits the mode may give. Where the owner
+    // cannot be given, the group still may be.
+    if (::fchown(fd, m_old.uid, m_old.gid) != 0) {
+        [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), m_old.gid);
+    }
+    const bool attributesKept = CopyExtendedAttributes(m_file, fd);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    return ::fchmod(fd, NoWiderMode(mode, m_old.mode, st.st_uid == m_old.uid,
+                                    st.st_gid == m_old.gid, attributesKept)) == 0;
+}
+
 bool AtomicFile::Open()
 {
     Abandon();
@@ -232,20 +313,36 @@ bool AtomicFile::Open()
                                (m_backup.empty() || SameFolder(m_backup, m_file));
     if (renameKeepsIt && OpenNewFile(&m_old, mode))
         return true;
-    return OpenInPlace(mode);
+    if (OpenInPlace(mode))
+        return true;
+    // A backup of a file the user may not write (another user's, say) is made as the platform
+    // makes it: the old file takes the backup name as it is, and a new file of the user's own
+    // takes the name, with as much of the old file's identity as the user may give it.
+    const int error = errno;
+    const std::string refused = m_error;
+    if (!m_backup.empty() && (error == EACCES || error == EPERM) && OpenNewFile(&m_old, mode, true))
+        return true;
+    errno = error;
+    m_error = refused;
+    Abandon();
+    return false;
 }
 
-bool AtomicFile::OpenNewFile(const OldFile* old, unsigned mode)
+bool AtomicFile::OpenNewFile(const OldFile* old, unsigned mode, bool ownerMayChange)
 {
     const int fd = MakeTemporary(FolderOf(m_file), m_file.filename().string(), m_tempPath);
     if (fd < 0)
         return false;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
-    // The owner first: a change of owner drops the set-id bits the mode may give.
-    if (ok && old && (st.st_uid != old->uid || st.st_gid != old->gid))
-        ok = ::fchown(fd, old->uid, old->gid) == 0;
-    ok = ok && ::fchmod(fd, mode) == 0;
+    if (ok && old && ownerMayChange) {
+        ok = GiveOldIdentity(fd, mode);
+    } else {
+        // The owner first: a change of owner drops the set-id bits the mode may give.
+        if (ok && old && (st.st_uid != old->uid || st.st_gid != old->gid))
+            ok = ::fchown(fd, old->uid, old->gid) == 0;
+        ok = ok && ::fchmod(fd, mode) == 0;
+    }
     if (ok)
         m_stream = ::fdopen(fd, "wb");
     if (!m_stream) {
@@ -264,30 +361,31 @@ bool AtomicFile::OpenInPlace(unsigned mode)
     m_inPlace = true;
     if (mode != m_old.mode) {
         if (::chmod(m_file.c_str(), mode) != 0)
-            return Fail("cannot make the file writable");
+            return Refuse("cannot make the file writable");
         m_modeChanged = true;
     }
     const int fd = ::open(m_file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return Fail("cannot open the file for writing");
+        return Refuse("cannot open the file for writing");
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_dev != m_old.device || st.st_ino != m_old.inode) {
         ::close(fd);
         errno = EAGAIN;
-        return Fail("the file was replaced meanwhile");
+        return Refuse("the file was replaced meanwhile");
     }
     // Nothing is written before the old bytes are safely kept.
     if (!KeepOldBytes()) {
         const int error = errno;
         ::close(fd);
         errno = error;
-        return Fail(m_backup.empty() ? "cannot keep a copy of the file" : "cannot make the backup");
+        return Refuse(m_backup.empty() ? "cannot keep a copy of the file"
+                                       : "cannot make the backup");
     }
     if (::ftruncate(fd, 0) != 0) {
         const int error = errno;
         ::close(fd);
         errno = error;
-        return Fail("cannot empty the file");
+        return Refuse("cannot empty the file");
     }
     m_emptied = true;
     m_stream = ::fdopen(fd, "wb");
@@ -295,7 +393,7 @@ bool AtomicFile::OpenInPlace(unsigned mode)
         const int error = errno;
         ::close(fd);
         errno = error;
-        return Fail("cannot write the file");
+        return Refuse("cannot write the file");
     }
     return true;
 }
@@ -330,9 +428,11 @@ bool AtomicFile::KeepOldBytes()
         }
         bool ok = CopyBytes(from, fd);
         if (ok && !m_backup.empty()) {
-            // The backup is the old file as it was: owner (where it may be given), mode, times.
-            [[maybe_unused]] const int owned = ::fchown(fd, m_old.uid, m_old.gid);
-            ok = ::fchmod(fd, m_old.mode) == 0 && ::futimens(fd, OldTimes(m_old.times).data()) == 0;
+            // The backup is the old file as it was: owner, group, access list and other extended
+            // attributes, mode and times, or no more access than the old file gave where the
+            // owner, group or attributes cannot be given.
+            ok = GiveOldIdentity(fd, m_old.mode) &&
+                 ::futimens(fd, OldTimes(m_old.times).data()) == 0;
         }
         ok = ok && (::fsync(fd) == 0 || errno == EINVAL);
         if (!ok)
@@ -475,11 +575,6 @@ bool AtomicWrite(const std::filesystem::path& target, std::string_view bytes, st
     if (!ok && error)
         *error = file.Error();
     return ok;
-}
-
-bool IsReadOnlyMode(unsigned mode)
-{
-    return (mode & S_IWUSR) == 0;
 }
 
 int OpenRegularDescriptor(const std::filesystem::path& path, int access, long long* size)

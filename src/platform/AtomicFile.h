@@ -11,7 +11,11 @@
 // - in place: otherwise. The old bytes are kept first (as the backup asked for, or as a copy
 //   beside the file or in the temporary folder), then the file itself is emptied and written.
 //   A save that fails or is abandoned puts the old bytes back and drops the copy.
-// Either way a save that fails leaves the file with its old bytes and makes no backup.
+// A backup of a file the user may not write in place (another user's file in the user's folder)
+// is made as the platform makes it: the new bytes go to a new file of the user's own, and the
+// old file is renamed to the backup name as it is once they are complete.
+// Either way a save that fails leaves the file with its old bytes and makes no backup, and no
+// file a save makes gives anyone access the old file did not.
 
 #include <cstdint>
 #include <cstdio>
@@ -24,10 +28,11 @@ namespace platform {
 // A backup of an existing file that the file-exists question asked for before a save: the old
 // bytes take the backup name (an older backup gives way) only once the save of the file (an
 // AtomicFile on the same file) has written and synced the new ones completely. The backup keeps
-// the old file's mode, owner and times; the file under the name becomes writable for its owner,
-// as a new file is. A save that fails or is abandoned makes no backup, leaves the file as it
-// was and says so. One request waits at a time: a new question replaces it, and the first save
-// that opens the file takes it.
+// the old file's mode, owner, group, extended attributes (its access list among them) and
+// times, or, as a copy made by another user, no more access than the old file gave; the file
+// under the name becomes writable for its owner, as a new file is. A save that fails or is
+// abandoned makes no backup, leaves the file as it was and says so. One request waits at a time: a
+// new question replaces it, and the first save that opens the file takes it.
 void RequestBackup(const std::filesystem::path& target, const std::filesystem::path& backup);
 void DropBackupRequest();
 // The backup path waiting for a save of `target`, or empty.
@@ -79,7 +84,15 @@ private:
         long long times[4] = {};  // access and modification: seconds, nanoseconds
     };
     bool Fail(const char* what);
-    bool OpenNewFile(const OldFile* old, unsigned mode);
+    // A way of saving that cannot be taken: what it began is undone, the reason and errno kept,
+    // and nobody told yet (another way may still serve).
+    bool Refuse(const char* what);
+    // Gives a file this save made (the new file, or the backup copy) the old file's owner, group
+    // and extended attributes, and `mode`, narrowed where one of them could not be given so that
+    // nobody reaches the file further than they reached the old one.
+    bool GiveOldIdentity(int fd, unsigned mode);
+    // With `ownerMayChange`, a file of the user's own where the old owner cannot be given.
+    bool OpenNewFile(const OldFile* old, unsigned mode, bool ownerMayChange = false);
     bool OpenInPlace(unsigned mode);
     bool KeepOldBytes();
     void GiveBackOldBytes();
@@ -109,12 +122,9 @@ inline constexpr long long kMaxWholeFileBytes = 1LL << 30;
 // cannot be opened. Never waits for a fifo's writer. `size`, when given, receives its size.
 std::FILE* OpenRegularFile(const std::filesystem::path& path, long long* size = nullptr);
 // The same as a descriptor, opened with `access` (O_RDONLY or O_RDWR); -1 when refused. The
-// caller closes it. A file marked read-only is refused for writing, whoever runs the program.
+// caller closes it. A file with the read-only mark (platform/ReadOnlyMark.h) is refused for
+// writing, whoever runs the program.
 int OpenRegularDescriptor(const std::filesystem::path& path, int access, long long* size = nullptr);
-
-// The platform's read-only mark of a file, by its mode: no write bit for its owner. It holds for
-// every user, root included, as the mark does where files carry it as an attribute.
-bool IsReadOnlyMode(unsigned mode);
 
 // Reads a whole regular file of at most `maxBytes`; false when it is no regular file, is larger,
 // or cannot be opened or read.

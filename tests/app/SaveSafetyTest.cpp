@@ -1,24 +1,31 @@
 // What a save or an open must not lose, driven through the menus and dialogs as a user does: a
 // save with a backup onto a full disk, a file holding a number no variable can hold, the
-// reference-drawing file after the point file moved, the file names the document keeps.
+// reference-drawing file after the point file moved, the file names the document keeps, a
+// read-only picture under "すべて上書き", a backup of another user's point file.
 
 #include "AppFixture.h"
 
 #include "figure/Dot.h"
 #include "figure/FigureArchive.h"
 #include "figure/ToolTable.h"
+#include "image/Dib.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/ImageViewTestSupport.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
 #include "platform/Numbers.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
 #include "widgets/ui/FileDialogEx.h"
+#include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/OverwriteDialog.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,6 +35,9 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -314,4 +324,120 @@ TEST_F(SaveSafety, AFileThatCannotBeOpenedForWritingIsToldSo)
         EXPECT_EQ(testsupport::ReadFile(ref), refBytes);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
     }
+}
+
+// イメージ > 書き込み onto a read-only ro.bmp of the user's own with "すべて上書き": that choice
+// removes the old file first, which a read-only file refuses, so the picture and its mode stay
+// and the user is told the save failed; nothing is left beside it.
+TEST_F(SaveSafety, OverwriteAllKeepsAReadOnlyPicture)
+{
+    const fs::path cells = dir / "cells.bmp", readOnly = dir / "ro.bmp";
+    ASSERT_EQ(GreyImage(60, 40, 90)->SaveByType(cells, 1, kImageBmp, 1), 1);
+    ASSERT_EQ(GreyImage(30, 20, 200)->SaveByType(readOnly, 1, kImageBmp, 1), 1);
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const std::string old = testsupport::ReadFile(readOnly);
+    ASSERT_TRUE(Start());
+    Show();
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, cells); });
+        Answered(script, [&] { Choose("イメージ(&I)", ID_IMAGE_READ); });
+    }
+    ui->messages.clear();
+    {
+        ModalScript script;
+        script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
+            QAbstractButton* all = d.PolicyGroup()->button(0);
+            ASSERT_EQ(all->text(), "すべて上書き");
+            QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2));
+            ASSERT_TRUE(all->isChecked());
+            TypePath(d, readOnly);
+        });
+        Answered(script, [&] { Choose("イメージ(&I)", ID_IMAGE_WRITE); });
+    }
+    EXPECT_EQ(testsupport::ReadFile(readOnly), old);
+    EXPECT_EQ(fs::status(readOnly).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].text, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。\n" + readOnly.string());
+    EXPECT_EQ(ui->messages[0].icon, platform::Icon::Warning);
+    for (const auto& e : fs::directory_iterator(dir.Path()))
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+// Ctrl+S on a point file of another user's that the user may read but not write, in a folder of
+// the user's own, answered バックアップファイルをつくって書出: saved as the platform saves it. The
+// old file goes to the backup name as it is (its bytes, owner and mode), and the new bytes are a
+// file of the user's own under the name; the user hears only that the save went well.
+TEST_F(SaveSafety, ABackupSaveOfAnotherUsersPointFileInTheUsersFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the point file to a user other than the one saving";
+    const testsupport::PlainUser user = testsupport::UnprivilegedUser();
+    const fs::path mine = dir / "mine", file = mine / "p.zvh", backup = mine / "p.bak";
+    fs::create_directory(mine);
+    const std::string old = "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp ");
+    testsupport::WriteFile(file, old);
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(::chown(mine.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    ASSERT_TRUE(Start({QString::fromStdString(file.string())}));
+    Show();
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    rows->setFocus();
+
+    // The save as that user: the thread that runs the program takes on the user for the file
+    // system (the rights checked, the owner of what it makes). Not a child process: the painting
+    // threads of the program's window system would not come along into it.
+    // 0 saved and told so, 1 a warning, 2 no word of success, 3 the question never came
+    const int result = [&] {
+        ::setfsgid(user.gid);
+        ::setfsuid(user.uid);
+        struct Back {
+            ~Back()
+            {
+                ::setfsuid(0);
+                ::setfsgid(0);
+            }
+        } back;
+        ui->messages.clear();
+        ui->QueueAnswer(platform::Answer::Yes);  // "まだ更新されていませんが、保存しますか?"
+        ModalScript script;
+        script.Then<CBackupOverwriteDialog>([&](CBackupOverwriteDialog& d) {
+            QTest::mouseClick(d.BackupButton(), Qt::LeftButton);
+        });
+        QTest::keyClick(rows, Qt::Key_S, Qt::ControlModifier);
+        if (!testsupport::WaitFor([&] { return script.Pending() == 0; }))
+            return 3;
+        Spin(50);
+        bool told = false;
+        for (const auto& m : ui->messages) {
+            if (m.icon == platform::Icon::Warning) {
+                std::fprintf(stderr, "told: %s\n", m.text.c_str());
+                return 1;
+            }
+            told = told || m.text.rfind("データ書き込み正常終了\n", 0) == 0;
+        }
+        return told ? 0 : 2;
+    }();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(testsupport::ReadFile(backup), old);
+    struct stat kept {};
+    ASSERT_EQ(::stat(backup.c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, before.st_ino);
+    EXPECT_EQ(kept.st_uid, before.st_uid);
+    EXPECT_EQ(kept.st_mode, before.st_mode);
+    const std::string saved = testsupport::ReadFile(file);
+    EXPECT_NE(saved.find("[zorvel_view_top_index = "), std::string::npos) << saved;
+    EXPECT_NE(saved.find("a.bmp"), std::string::npos);
+    struct stat made {};
+    ASSERT_EQ(::stat(file.c_str(), &made), 0);
+    EXPECT_EQ(made.st_uid, user.uid);
+    EXPECT_EQ(made.st_mode & 07777, 0644u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mine), fs::directory_iterator()), 2);
 }

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using testsupport::RunTool;
@@ -209,6 +210,38 @@ TEST_F(SequenceBatch, AnUnreadableInputEndsTheRunAndKeepsTheStackWrittenSoFar)
     }
     EXPECT_EQ(files, 1u);
     EXPECT_EQ(Snapshot(), before);
+}
+
+// A conversion under "すべて上書き" whose second output is a read-only file: that file keeps its
+// bytes and mode, the user is told it was not saved, and the run ends there as any step that
+// writes nothing ends it.
+TEST_F(SequenceBatch, AReadOnlyOutputUnderOverwriteAllIsKeptAndEndsTheRun)
+{
+    REQUIRE_TOOL("identify");
+    const std::vector<std::string> names = Frames({10, 20, 30});
+    const fs::path out = dir.Path() / "out", readOnly = out / "a_002.bmp";
+    fs::create_directories(out);
+    testsupport::WriteFile(readOnly, "old picture");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    theConversionOptions.ExistPolicy = 0;
+    HookedProgress progress;
+    CBatchRunner runner;
+    runner.m_pProgress = &progress;
+    runner.m_pStep = &step;
+    runner.SetUpConversion(in.string() + "/", names, 3, 1, 0, out.string() + "/", "a_", "001",
+                           ".bmp", 0, 0, 0);
+    runner.RunToEnd();
+    EXPECT_FALSE(runner.Running());
+    EXPECT_EQ(progress.closed, 1);
+    EXPECT_EQ(step.m_nWritten, 1);
+    EXPECT_EQ(RunTool({"identify", (out / "a_001.bmp").string()}).exitCode, 0);
+    EXPECT_EQ(testsupport::ReadFile(readOnly), "old picture");
+    struct stat st {};
+    ASSERT_EQ(::stat(readOnly.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_FALSE(fs::exists(out / "a_003.bmp"));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。\n" + readOnly.string());
 }
 
 // A run takes brightness conversion, inversion and monochrome conversion from the colour

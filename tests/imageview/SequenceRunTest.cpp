@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -757,6 +758,63 @@ TEST_F(SequenceFixture, CancelledQuestionLeavesTheOldOutput)
         theImageOutput.pageMode = 1;
         doc.m_aviOut.m_nAviOutTotal = 0;
     }
+}
+
+// "すべて上書き" removes the old file before writing, and a read-only file refuses that: every
+// writer of the file-exists choice (an image file of each type from the sequence step, a
+// multi-page stack, an AVI movie, the displayed image's save) leaves a read-only file's bytes
+// and mode, says that nothing was saved, and writes nothing; the run's step ends with 0.
+TEST_F(SequenceFixture, OverwriteAllLeavesAReadOnlyFileAndSaysSo)
+{
+    const auto inputs = WriteFrames(2, 16, 8, 8, 35);
+    ASSERT_EQ(view.LoadImage(&inputs[0], 1), 1);
+    struct Writer {
+        const char* what;
+        const char* name;
+        std::function<int(const std::string& out)> save;
+    };
+    const Writer writers[] = {
+        {"a BMP file of the sequence step", "ro.bmp",
+         [&](const std::string& out) { return Step(inputs[1], out, kImageBmp, kOverwriteAll); }},
+        {"a JPEG file of the sequence step", "ro.jpg",
+         [&](const std::string& out) { return Step(inputs[1], out, kImageJpeg, kOverwriteAll); }},
+        {"a TIFF file of the sequence step", "ro.tif",
+         [&](const std::string& out) { return Step(inputs[1], out, kImageTiff, kOverwriteAll); }},
+        {"a multi-page stack", "stack.tif",
+         [&](const std::string& out) {
+             theImageOutput.pageMode = 2;
+             return Step(inputs[1], out, kImageTiff, kOverwriteAll);
+         }},
+        {"an AVI movie", "movie.avi",
+         [&](const std::string& out) {
+             doc.m_aviOut.m_nAviOutTotal = 2;
+             return Step(inputs[1], out, kImageBmp, kOverwriteAll);
+         }},
+        {"the displayed image's save", "shown.bmp",
+         [&](const std::string& out) {
+             return SaveImage(view, out, 3, 1, kImageBmp, kOverwriteAll);
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        BeginSequenceRun(doc);
+        const fs::path out = dir / w.name;
+        testsupport::WriteFile(out, "old picture");
+        ASSERT_EQ(::chmod(out.c_str(), 0444), 0);
+        ui.messages.clear();
+        EXPECT_EQ(w.save(out.string()), 0);
+        EndSequenceRun(doc, true);
+        theImageOutput.pageMode = 1;
+        doc.m_aviOut.m_nAviOutTotal = 0;
+        EXPECT_EQ(testsupport::ReadFile(out), "old picture");
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。\n" + out.string());
+        EXPECT_EQ(ui.messages[0].icon, platform::Icon::Warning);
+    }
+    ExpectNoTemporaryFiles();
 }
 
 // Field-1 replacement writes n - 1 frames; the first call holds its image and returns 1. Each

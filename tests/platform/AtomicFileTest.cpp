@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -512,4 +514,156 @@ TEST(AtomicFile, OldBytesThatCannotBePutBackAreKeptAndNamed)
     EXPECT_EQ(text, Format(kOldBytesKeptMessage, file.c_str(), kept.c_str()));
     EXPECT_EQ(ReadFile(kept), "old");
     EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
+}
+
+namespace {
+
+// An access list in the form the file system keeps it: entries of (tag, permissions, id) in the
+// order of their tags, then ids.
+enum : std::uint16_t {
+    kAclUserObj = 1,
+    kAclUser = 2,
+    kAclGroupObj = 4,
+    kAclMask = 0x10,
+    kAclOther = 0x20
+};
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id = ~0u;
+};
+std::string AccessList(std::initializer_list<AclEntry> entries)
+{
+    std::string bytes;
+    const auto put = [&](auto value) {
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    put(std::uint32_t{2});
+    for (const AclEntry& e : entries) {
+        put(e.tag);
+        put(e.permissions);
+        put(e.id);
+    }
+    return bytes;
+}
+constexpr const char* kAccessListName = "system.posix_acl_access";
+
+std::optional<std::string> WholeAttribute(const fs::path& path, const char* name)
+{
+    const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0)
+        return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    return n < 0 ? std::nullopt : std::optional<std::string>(value.substr(0, std::size_t(n)));
+}
+
+}  // namespace
+
+// A backup asked for keeps the old file's bytes and gives nobody access the old file did not:
+// - a file with an access list and an attribute of the user's own, saved in place by its owner:
+//   the backup copy carries both, so its group gets only what the list gave it, not the rw-
+//   that the mode's group bits (the list's mask) show;
+// - a file of another user that the user writes in place through its group: the copy the user
+//   makes keeps that group (a copy in the user's own group would open it to that group);
+// - a file of another user that the user may read but not write, in a folder of the user's
+//   own: saved as the platform saves it, the old file renamed to the backup name as it is and
+//   the new bytes in a new file of the user's own under the name.
+TEST(AtomicFile, ABackupKeepsTheOldBytesAndGivesNoMoreAccess)
+{
+    constexpr unsigned kGroup = 4242;  // a group of the old file's, not the user's own
+    const testsupport::PlainUser user = testsupport::UnprivilegedUser();
+    struct Case {
+        const char* what;
+        bool otherUser;  // the old file belongs to root and the user saving is another
+        std::function<bool(const fs::path& file)> make;  // false: the file system cannot
+        std::function<void(const fs::path& file, const fs::path& backup, const Entry& old,
+                           const fs::path& dir)>
+            check;
+    };
+    const std::string list = AccessList({{kAclUserObj, 6},
+                                         {kAclUser, 6, kNobody},
+                                         {kAclGroupObj, 0},
+                                         {kAclMask, 6},
+                                         {kAclOther, 0}});
+    std::optional<std::string> oldList;  // as the file system gives it back
+    const Case cases[] = {
+        {"an access list and an attribute, saved by the owner", false,
+         [&](const fs::path& file) {
+             return ::setxattr(file.c_str(), "user.zorvel", "kept", 4, 0) == 0 &&
+                    ::setxattr(file.c_str(), kAccessListName, list.data(), list.size(), 0) == 0;
+         },
+         [&](const fs::path& file, const fs::path& backup, const Entry& old, const fs::path&) {
+             ASSERT_TRUE(oldList);
+             EXPECT_EQ(WholeAttribute(backup, kAccessListName), oldList);
+             EXPECT_EQ(Attribute(backup, "user.zorvel"), "kept");
+             EXPECT_EQ(WholeAttribute(file, kAccessListName), oldList);
+             EXPECT_EQ(Attribute(file, "user.zorvel"), "kept");
+             const Entry kept = EntriesOf(backup.parent_path()).at(backup.filename().string());
+             EXPECT_EQ(kept.mode, old.mode);
+             EXPECT_EQ(kept.uid, old.uid);
+             EXPECT_EQ(kept.gid, old.gid);
+         }},
+        {"another user's file the user writes through its group", true,
+         [&](const fs::path& file) {
+             EXPECT_EQ(::chown(file.c_str(), 0, kGroup), 0);
+             return ::chmod(file.c_str(), 0660) == 0;
+         },
+         [&](const fs::path& file, const fs::path& backup, const Entry& old, const fs::path& dir) {
+             const Entries now = EntriesOf(dir);
+             // Written in place: the name keeps the file with its owner, group and mode.
+             EXPECT_EQ(now.at(file.filename().string()), old);
+             const Entry kept = now.at(backup.filename().string());
+             EXPECT_EQ(kept.uid, user.uid);  // only root could give it root's name
+             EXPECT_EQ(kept.gid, kGroup);
+             EXPECT_EQ(kept.mode, 0660u);
+         }},
+        {"another user's file the user may only read", true,
+         [&](const fs::path& file) { return ::chmod(file.c_str(), 0644) == 0; },
+         [&](const fs::path& file, const fs::path& backup, const Entry& old, const fs::path& dir) {
+             const Entries now = EntriesOf(dir);
+             // The old file itself under the backup name.
+             EXPECT_EQ(now.at(backup.filename().string()), old);
+             const Entry made = now.at(file.filename().string());
+             EXPECT_EQ(made.uid, user.uid);
+             EXPECT_EQ(made.gid, user.gid);
+             EXPECT_EQ(made.mode, 0644u);
+             EXPECT_EQ(now.size(), 2u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser && ::geteuid() != 0) {
+            std::cout << "[  SKIPPED ] " << c.what
+                      << ": only root can give a file to another user\n";
+            continue;
+        }
+        TempDir dir;
+        // A folder of the user's own.
+        const fs::path folder = dir / "mine", file = folder / "p.zvh", backup = folder / "p.bak";
+        fs::create_directory(folder);
+        testsupport::WriteFile(file, "old");
+        ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+        ASSERT_EQ(::chown(folder.c_str(), user.uid, user.gid), 0);
+        if (!c.make(file)) {
+            std::cout << "[  SKIPPED ] " << c.what << ": the temporary folder's file system keeps "
+                      << "no access lists or attributes (" << std::strerror(errno) << ")\n";
+            continue;
+        }
+        const Entry old = EntriesOf(folder).at("p.zvh");
+        oldList = WholeAttribute(file, kAccessListName);
+        // 0 saved without a word, 1 refused, 2 saved with a message
+        const auto save = [&] {
+            ScopedRecordingUi ui;
+            RequestBackup(file, backup);
+            const bool saved = AtomicWrite(file, "new");
+            return !saved ? 1 : ui.messages.empty() ? 0 : 2;
+        };
+        const int result = c.otherUser ? testsupport::RunUnprivileged(save, {kGroup}) : save();
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ReadFile(file), "new");
+        EXPECT_EQ(ReadFile(backup), "old");
+        if (fs::exists(backup))
+            c.check(file, backup, old, folder);
+    }
 }

@@ -81,8 +81,9 @@ PlainUser UnprivilegedUser()
     return {static_cast<unsigned>(::geteuid()), static_cast<unsigned>(::getegid())};
 }
 
-int RunUnprivileged(const std::function<int()>& body)
+int RunUnprivileged(const std::function<int()>& body, const std::vector<unsigned>& groups)
 {
+    const std::vector<gid_t> members(groups.begin(), groups.end());
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0)
@@ -91,7 +92,7 @@ int RunUnprivileged(const std::function<int()>& body)
         if (::geteuid() == 0) {
             const PlainUser user = UnprivilegedUser();
             // Groups first: once the user is given up, they can no longer be changed.
-            if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 ||
+            if (::setgroups(members.size(), members.data()) != 0 || ::setgid(user.gid) != 0 ||
                 ::setuid(user.uid) != 0 || ::geteuid() == 0)
                 ::_exit(255);
         }

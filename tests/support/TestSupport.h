@@ -58,8 +58,9 @@ struct PlainUser {
 };
 PlainUser UnprivilegedUser();
 // Runs `body` in a child process as UnprivilegedUser() and returns its result (0..255); -1
-// when the child could not be made or could not give up the rights of root.
-int RunUnprivileged(const std::function<int()>& body);
+// when the child could not be made or could not give up the rights of root. When the tests run
+// as root the child is also a member of `groups` besides its own group.
+int RunUnprivileged(const std::function<int()>& body, const std::vector<unsigned>& groups = {});
 
 struct ToolResult {
     int exitCode = -1;
