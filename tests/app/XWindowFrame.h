@@ -1,7 +1,11 @@
 #pragma once
 // A window as the X server has it, read on a connection of the test's own: its place and size
-// on the screen and the frame the window manager put around it (_NET_FRAME_EXTENTS). Qt-free,
-// so that Xlib's names stay out of the Qt code that uses it.
+// on the screen and the frame the window manager put around it (_NET_FRAME_EXTENTS), what the
+// window manager lets the user do with it, and which window is active. Qt-free, so that Xlib's
+// names stay out of the Qt code that uses it.
+
+#include <string>
+#include <vector>
 
 struct XWindowFrame {
     bool known = false;   // the window exists on the server
@@ -11,3 +15,14 @@ struct XWindowFrame {
 };
 
 XWindowFrame ReadXWindowFrame(unsigned long window);
+
+// The window manager's active window (_NET_ACTIVE_WINDOW); 0 when none.
+unsigned long ReadActiveWindow();
+
+// What the window manager lets the user do with a window: the names of the actions in
+// _NET_WM_ALLOWED_ACTIONS ("_NET_WM_ACTION_MINIMIZE", ...); empty before it has said.
+std::vector<std::string> ReadAllowedActions(unsigned long window);
+
+// The window's _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status; empty when
+// it has none.
+std::vector<long> ReadMotifHints(unsigned long window);
