@@ -1002,14 +1002,15 @@ QImage SettledCaption(const QWidget* window)
 }
 
 // The caption of a box drawn by a title bar wider than any caption needs: a box of the same
-// kind (the same window type, owner and buttons), made wide by its button row.
+// kind (the same window type, owner, modality and buttons), made wide by its button row. Modal,
+// as the program's boxes are, the window manager gives it the keyboard when it goes up.
 QImage WideCaption(const BoxKind& kind)
 {
     QMessageBox wide(QtUiHandler::ToQtIcon(kind.icon),
                      QString::fromUtf8(kind.caption.data(), qsizetype(kind.caption.size())),
                      QString(), QtUiHandler::ToQtButtons(kind.buttons), Frame());
     wide.findChild<QDialogButtonBox*>()->setMinimumWidth(1300);
-    wide.setWindowModality(Qt::NonModal);
+    wide.setWindowModality(Qt::ApplicationModal);
     wide.show();
     WaitFor([&] { return wide.isActiveWindow() && Framed(&wide); });
     const QImage caption = SettledCaption(&wide);
