@@ -20,6 +20,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -170,6 +171,8 @@ bool CFloatingToolBar::DockIn(Qt::ToolBarArea area)
     setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
     if (shown)
         show();
+    // The frame lays its rows out again with the bar in them.
+    frame->layout()->invalidate();
     return true;
 }
 
