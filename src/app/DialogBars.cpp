@@ -6,6 +6,7 @@
 #include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/ToolIcons.h"
+#include "widgets/ui/WindowManagerInfo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,6 +224,7 @@ void CDialogBar::PlaceInside(int dx, int dy)
 
 void CDialogBar::showEvent(QShowEvent* event)
 {
+    OfferTitleAndCloseBoxOnly(*this);
     KeepFrameKeyboard(this, FloatingKind::DialogBar);
     QWidget::showEvent(event);
 }

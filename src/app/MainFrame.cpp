@@ -652,6 +652,15 @@ void CMainFrame::ReloadLayerToolSets(int layer)
     Bar("Draw tools")->ReloadToolSet(layer == 0 ? kDrawToolsImageLayer : kDrawToolsRefLayer);
 }
 
+void CMainFrame::ActivateImageView()
+{
+    m_doc.UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
+    // A press on a floating bar leaves the active window as it was (a dialog bar whose control
+    // had the keys keeps them): the frame takes the keys back for its view.
+    if (!isActiveWindow())
+        activateWindow();
+}
+
 QColor CMainFrame::PaintColor()
 {
     if (m_hooks.paintColor)

@@ -115,6 +115,7 @@ public:
     void SetStatusMessage(const QString& text) override { SetPaneText(0, text); }
     QColor PaintColor() override;
     const QWidget* ImageView() const override { return View(FrameView::ImageView); }
+    void ActivateImageView() override;
 
     // ----- menus
     // The menu of a title, added at the end of the menu bar (or before the menu `before`) when

@@ -12,13 +12,17 @@
 #include "shell/CommandIds.h"
 #include "widgets/ui/CaptionFit.h"
 #include "widgets/ui/CommandActions.h"
+#include "widgets/ui/TitleBarPresses.h"
+#include "widgets/ui/WindowManagerInfo.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,6 +80,22 @@ private:
 CFloatingToolBar::CFloatingToolBar(const QString& title, QWidget* parent, bool keepsFrameKeyboard)
     : QToolBar(title, parent), m_bKeepsFrameKeyboard(keepsFrameKeyboard)
 {
+    // The window manager's title bar is its own window: the presses on it come from the server.
+    CTitleBarPresses& presses = CTitleBarPresses::Instance();
+    connect(
+        &presses, &CTitleBarPresses::doubleClicked, this,
+        [this](QWidget* window) {
+            if (window == this)
+                DockAgain();
+        },
+        Qt::QueuedConnection);
+    connect(
+        &presses, &CTitleBarPresses::titleDragged, this,
+        [this](QWidget* window, QPoint pointer) {
+            if (window == this)
+                DockOver(pointer);
+        },
+        Qt::QueuedConnection);
 }
 
 void CFloatingToolBar::setVisible(bool visible)
@@ -104,9 +124,62 @@ void CFloatingToolBar::FloatAt(const QPoint& topLeft)
     move(topLeft);
 }
 
+bool CFloatingToolBar::DockAgain()
+{
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    if (!frame || !isWindow())
+        return false;
+    // A floating bar keeps its place in the frame's rows, where it was docked.
+    const Qt::ToolBarArea area = frame->toolBarArea(this);
+    return DockIn(area == Qt::NoToolBarArea ? Qt::TopToolBarArea : area);
+}
+
+bool CFloatingToolBar::DockOver(const QPoint& pointer)
+{
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    if (!frame || !isWindow())
+        return false;
+    const QRect inside(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    if (!inside.contains(pointer))
+        return false;
+    // The rows of bars along the frame's edges, and a bar's height into the frame's centre.
+    const QWidget* centre = frame->centralWidget();
+    const QRect middle = centre ? QRect(centre->mapToGlobal(QPoint(0, 0)), centre->size()) : inside;
+    const int reach = sizeHint().height();
+    if (pointer.y() < middle.top() + reach)
+        return DockIn(Qt::TopToolBarArea);
+    if (pointer.y() > middle.bottom() - reach)
+        return DockIn(Qt::BottomToolBarArea);
+    if (pointer.x() < middle.left() + reach)
+        return DockIn(Qt::LeftToolBarArea);
+    if (pointer.x() > middle.right() - reach)
+        return DockIn(Qt::RightToolBarArea);
+    return false;
+}
+
+bool CFloatingToolBar::DockIn(Qt::ToolBarArea area)
+{
+    auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+    if (!frame || !isAreaAllowed(area))
+        return false;
+    const bool shown = isVisible();
+    hide();
+    // In the area it floated from, the bar goes back to its own place in the rows; in another,
+    // at the end of its rows.
+    if (frame->toolBarArea(this) != area)
+        frame->addToolBar(area, this);
+    setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+    if (shown)
+        show();
+    // The frame lays its rows out again with the bar in them.
+    frame->layout()->invalidate();
+    return true;
+}
+
 void CFloatingToolBar::showEvent(QShowEvent* event)
 {
     if (isWindow()) {
+        OfferTitleAndCloseBoxOnly(*this);
         // A floating bar is owned by its frame, whenever its window was made: the window
         // manager keeps it above the frame.
         QWidget* frame = parentWidget() ? parentWidget()->window() : nullptr;
@@ -235,7 +308,7 @@ bool CZorvelToolBar::eventFilter(QObject* watched, QEvent* event)
             if (me->button() == Qt::RightButton)
                 return true;
             if (me->button() == Qt::LeftButton && m_bActivatesImageView)
-                m_host.Document().UpdateAllViews(nullptr, HINT_ACTIVATE_IMAGE_VIEW);
+                m_host.ActivateImageView();
             break;
         }
         case QEvent::MouseButtonRelease: {

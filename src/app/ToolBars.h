@@ -26,11 +26,16 @@ public:
     virtual QColor PaintColor() = 0;
     // The image view, which a press on a drawing tool's button makes the active view.
     virtual const QWidget* ImageView() const = 0;
+    // A press on a drawing tool's button, docked or floating: the image view becomes the active
+    // view and, with the frame made the active window, has the keyboard.
+    virtual void ActivateImageView() = 0;
 };
 
 // A tool bar that floats in a small frame of its own: the window manager's title bar with the
-// bar's title, whole, and a close box, which hides the bar. However it came to float (taken out
-// of its dock by a drag, floated by the program, or put back by a saved layout), it floats so.
+// bar's title, whole, and a close box, which hides the bar (no minimise, no maximise). However it
+// came to float (taken out of its dock by a drag, floated by the program, or put back by a saved
+// layout), it floats so. A double click on that title docks it again where it was docked; a drag
+// of the title that ends over a docking place of its frame docks it there.
 class CFloatingToolBar : public QToolBar {
     Q_OBJECT
 public:
@@ -42,11 +47,17 @@ public:
     // Takes the bar out of its dock: a tool window of the frame, the top left of its frame at a
     // screen point.
     void FloatAt(const QPoint& topLeft);
+    // Docks the floating bar again in its frame where it was docked (the frame's top when it
+    // never was); false when it stays floating (docking is off for it).
+    bool DockAgain();
+    // Docks the floating bar in the docking place of its frame under a screen point, if any.
+    bool DockOver(const QPoint& pointer);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool DockIn(Qt::ToolBarArea area);
     bool m_bKeepsFrameKeyboard;
 };
 

@@ -1,5 +1,7 @@
 #include "app/ToolWindowFocus.h"
 
+#include "widgets/ui/WindowManagerInfo.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -76,8 +78,12 @@ private:
 
     void Refuse(bool refuse)
     {
-        if (QWindow* handle = m_window->windowHandle())
-            handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+        QWindow* handle = m_window->windowHandle();
+        if (!handle || handle->flags().testFlag(Qt::WindowDoesNotAcceptFocus) == refuse)
+            return;
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, refuse);
+        // New flags give the platform window the type of its flags again.
+        OfferTitleAndCloseBoxOnly(*m_window);
     }
 
     QWidget* m_window;

@@ -9,6 +9,13 @@
 // case: "draw-bar"      a row loaded, another clicked, "Draw tools" floated from 表示, Line
 //                       pressed on it, then Z
 //       "movie-bar"     the same with "Oscon tools": Movie pressed at the slowest speed, then Esc
+//       "dialog-draw-bar"   a row loaded, another clicked, "Draw tools" floated from 表示; the
+//                       speed slider of "Zoom & Speed" clicked, then Line pressed on the bar,
+//                       then Z
+//       "dialog-select-bar" the same with R of "Image Tool Upper" and Box Select on "Select
+//                       tools", then Z
+//       "dialog-movie-bar"  the same with the speed slider and Movie on "Oscon tools" at the
+//                       slowest speed, then Esc
 //       "dialog-bars"   presses on the controls of "Zoom & Speed", "Image Tool Lower" and "Image
 //                       Tool Upper"; the speed slider clicked, then Home; "300" typed into R,
 //                       the message answered with Return, then "1"
@@ -32,6 +39,12 @@
 //                       list's menu; while it goes the main window's close box (as openbox
 //                       draws it) is clicked; every question of the close answered with its No
 //                       button
+//       "frame-buttons" every floating window of the frames (as "floating" has them) and every
+//                       kind of message box: what the window manager lets the user do with each
+//       "title-double-clicks" the title of "Main" (dragged out of its row), "Draw tools" (from
+//                       表示), "Zoom & Speed" and "Image Tool Lower" double-clicked
+//       "title-drags"   the title of "Select tools" (from 表示) dragged over the image view, then
+//                       over the frame's rows of bars
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
@@ -92,6 +105,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyleOptionToolBar>
 #include <QTest>
 #include <QTimer>
@@ -443,6 +457,126 @@ void MovieBar()
     Say(QStringLiteral("after-escape running %1 moved %2")
             .arg(Doc().m_bRunning)
             .arg(LoadedRow() - afterEscape));
+}
+
+// The speed slider's handle, where a click gives it the keyboard without moving it.
+QPoint SliderHandle(QSlider* slider)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.upsideDown = slider->invertedAppearance();
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
+}
+
+// Once the window manager has made the frame the active window and the image view has the
+// keyboard (or a while has passed): where the keyboard is, with the window manager's active
+// window.
+void SayKeyboardOnceTheFrameIsActive(const QString& fact)
+{
+    QWidget* view = Frame()->View(FrameView::ImageView);
+    WaitFor(
+        [view] {
+            return ReadActiveWindow() == Frame()->internalWinId() && Frame()->isActiveWindow() &&
+                   view && view->hasFocus();
+        },
+        5000);
+    Settle();
+    SayKeyboard(fact + QStringLiteral(" server-active=") +
+                (ReadActiveWindow() == Frame()->internalWinId() ? QStringLiteral("frame")
+                                                                : QStringLiteral("other")));
+}
+
+// A row loaded, another clicked; a figure-tool bar floated from 表示; then a click on a floating
+// dialog bar's control, which takes the keyboard; then a press on the tool bar's button.
+bool PressOnFloatingBarAfterDialogBar(const char* title, const std::vector<std::string>& menuKeys,
+                                      int command, const char* control)
+{
+    CMainFrame* frame = Frame();
+    frame->ShowDialogBar(IDD_IMAGE_TOOL_UPPER);
+    auto* zoom = static_cast<CZoomSpeedBarWnd*>(frame->DialogBar(IDD_ZOOM_SPEED_BAR));
+    auto* upper = static_cast<CImageToolUpperWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_UPPER));
+    if (!WaitFor([=] { return zoom->isVisible() && upper->isVisible(); })) {
+        Say(QStringLiteral("not-shown dialog bars"));
+        return false;
+    }
+    // Apart from each other and from the tool bars floating at the left.
+    zoom->move(700, 150);
+    upper->move(1150, 300);
+    Settle();
+    if (!LoadRowThenClickAnother())
+        return false;
+    CZorvelToolBar* bar = frame->Bar(title);
+    if (!FromViewMenu(menuKeys, bar)) {
+        Say(QStringLiteral("not-shown ") + QString::fromUtf8(title));
+        return false;
+    }
+    Settle();
+    QWidget* target = nullptr;
+    if (std::string(control) == "speed-slider") {
+        target = zoom->SpeedSlider();
+        Click(target, SliderHandle(zoom->SpeedSlider()));
+    } else {
+        target = upper->ColorEdit(0);
+        Click(target);
+    }
+    WaitFor([target] { return target->hasFocus() && target->window()->isActiveWindow(); }, 5000);
+    SayKeyboard(QStringLiteral("control-clicked"));
+    Click(bar->widgetForAction(bar->ButtonAction(command)));
+    SayKeyboardOnceTheFrameIsActive(QStringLiteral("pressed"));
+    Shot((std::string("after-dialog-bar-") + title).c_str());
+    return true;
+}
+
+// The speed slider, then Line on "Draw tools", then Z: the next row is loaded.
+void DialogThenDrawBar()
+{
+    if (!PressOnFloatingBarAfterDialogBar("Draw tools", {"d", "d", "Return"}, ID_FIG_LINE,
+                                          "speed-slider"))
+        return;
+    const int before = LoadedRow();
+    Key("z");
+    WaitFor([before] { return LoadedRow() != before; }, 5000);
+    Say(QStringLiteral("loaded %1 -> %2").arg(before).arg(LoadedRow()));
+}
+
+// R of "Image Tool Upper", then Box Select on "Select tools", then Z: the next row is loaded and
+// R keeps its text.
+void DialogThenSelectBar()
+{
+    auto* upper = static_cast<CImageToolUpperWnd*>(Frame()->DialogBar(IDD_IMAGE_TOOL_UPPER));
+    upper->ColorEdit(0)->setText(QStringLiteral("0"));
+    if (!PressOnFloatingBarAfterDialogBar("Select tools", {"s", "s", "Return"}, ID_FIG_BOXSELECT,
+                                          "red"))
+        return;
+    const int before = LoadedRow();
+    Key("z");
+    WaitFor([before] { return LoadedRow() != before; }, 5000);
+    Say(QStringLiteral("loaded %1 -> %2").arg(before).arg(LoadedRow()));
+    Say(QStringLiteral("red %1").arg(upper->ColorEdit(0)->text()));
+}
+
+// The speed slider at the slowest speed, then Movie on "Oscon tools", then Esc: the movie
+// stops.
+void DialogThenMovieBar()
+{
+    auto* speed = static_cast<CZoomSpeedBarWnd*>(Frame()->DialogBar(IDD_ZOOM_SPEED_BAR));
+    speed->SpeedSlider()->setValue(0);
+    if (!PressOnFloatingBarAfterDialogBar("Oscon tools", {"o"}, ID_CMD_MOVIE, "speed-slider"))
+        return;
+    WaitFor([] { return Doc().m_bRunning != 0; }, 5000);
+    Say(QStringLiteral("running %1 speed %2")
+            .arg(Doc().m_bRunning)
+            .arg(speed->SpeedSlider()->value()));
+    Key("Escape");
+    WaitFor([] { return Doc().m_bRunning == 0; }, 2500);
+    Say(QStringLiteral("after-escape running %1 loaded %2").arg(Doc().m_bRunning).arg(LoadedRow()));
 }
 
 // Answers each message box once it is up and active with Return pressed through the server, and
@@ -1000,14 +1134,15 @@ QImage SettledCaption(const QWidget* window)
 }
 
 // The caption of a box drawn by a title bar wider than any caption needs: a box of the same
-// kind (the same window type, owner and buttons), made wide by its button row.
+// kind (the same window type, owner, modality and buttons), made wide by its button row. Modal,
+// as the program's boxes are, the window manager gives it the keyboard when it goes up.
 QImage WideCaption(const BoxKind& kind)
 {
     QMessageBox wide(QtUiHandler::ToQtIcon(kind.icon),
                      QString::fromUtf8(kind.caption.data(), qsizetype(kind.caption.size())),
                      QString(), QtUiHandler::ToQtButtons(kind.buttons), Frame());
     wide.findChild<QDialogButtonBox*>()->setMinimumWidth(1300);
-    wide.setWindowModality(Qt::NonModal);
+    wide.setWindowModality(Qt::ApplicationModal);
     wide.show();
     WaitFor([&] { return wide.isActiveWindow() && Framed(&wide); });
     const QImage caption = SettledCaption(&wide);
@@ -1129,7 +1264,10 @@ void DragOut(QToolBar* bar, QPoint to)
     Settle();
 }
 
-void FloatingWindows()
+// Every floating window of the frames up on the screen, framed by the window manager: the tool
+// bars floated (the palettes from 表示, "Main" dragged out of its row by its handle, the rest
+// floated by the program), the dialog bars shown, the graph window's bars taken out of their row.
+std::vector<QWidget*> FloatEveryWindow()
 {
     CMainFrame* frame = Frame();
     ActivateFrame();
@@ -1170,6 +1308,13 @@ void FloatingWindows()
                            [](QWidget* w) { return w->isVisible() && Framed(w); });
     });
     Settle(800);
+    return windows;
+}
+
+void FloatingWindows()
+{
+    CMainFrame* frame = Frame();
+    const std::vector<QWidget*> windows = FloatEveryWindow();
     Shot("floating");
     // One at a time, each put up again last, so that no other stands over its close box.
     for (QWidget* window : windows)
@@ -1199,6 +1344,215 @@ void FloatingWindows()
                      window->isHidden() ? "hidden" : "shown", menu));
         window->hide();
     }
+}
+
+// A window's name in a fact: its title, blanks as underscores.
+QString FactName(const QWidget* window)
+{
+    return window->windowTitle().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+// What the window manager lets the user do with a window once it has framed it and said so:
+// whether it can be minimised and maximised, and what the window's own hints ask (_MOTIF_WM_HINTS
+// functions: all, or with or without minimise and maximise).
+QString FrameButtons(const QWidget* window)
+{
+    const unsigned long id = window->internalWinId();
+    std::vector<std::string> actions;
+    WaitFor([&] { return Framed(window) && !(actions = ReadAllowedActions(id)).empty(); }, 10000);
+    Settle();
+    actions = ReadAllowedActions(id);
+    auto allows = [&actions](const char* action) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    const bool minimise = allows("_NET_WM_ACTION_MINIMIZE");
+    const bool maximise =
+        allows("_NET_WM_ACTION_MAXIMIZE_HORZ") || allows("_NET_WM_ACTION_MAXIMIZE_VERT");
+    // MWM_HINTS_FUNCTIONS = 1; MWM_FUNC_ALL = 1, MINIMIZE = 8, MAXIMIZE = 16.
+    const std::vector<long> motif = ReadMotifHints(id);
+    QString hinted = QStringLiteral("all");
+    if (motif.size() >= 2 && (motif[0] & 1) && !(motif[1] & 1))
+        hinted = (motif[1] & (8 | 16)) ? QStringLiteral("min-or-max") : QStringLiteral("neither");
+    return QStringLiteral("minimise=%1 maximise=%2 hints=%3")
+        .arg(minimise ? "yes" : "no", maximise ? "yes" : "no", hinted);
+}
+
+void FrameButtonsOfEveryWindow()
+{
+    const std::vector<QWidget*> windows = FloatEveryWindow();
+    for (QWidget* window : windows)
+        Say(QStringLiteral("buttons %1 %2").arg(FactName(window), FrameButtons(window)));
+    Shot("frame-buttons");
+    for (QWidget* window : windows)
+        window->hide();
+    Xdo({"mousemove", "5", "5"});
+    for (const BoxKind& kind : kBoxKinds) {
+        if (!ActivateFrame()) {
+            Say(QStringLiteral("frame-not-active"));
+            return;
+        }
+        bool looked = false;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QMessageBox* box = ActiveBox();
+            if (looked || !box)
+                return;
+            looked = true;
+            poll.stop();
+            Say(QStringLiteral("buttons box-%1 %2")
+                    .arg(QString::fromLatin1(kind.name), FrameButtons(box)));
+            Shot((std::string("buttons-box-") + kind.name).c_str());
+            Xdo({"key", "Return"});
+        });
+        poll.start();
+        platform::MessageBox(kind.text, kind.caption, kind.icon, kind.buttons);
+        poll.stop();
+    }
+}
+
+// The middle of a window's title bar, where the window manager shows the title.
+QPoint TitlePoint(const QWidget* window)
+{
+    const XWindowFrame f = XFrame(window);
+    const QRect outer = Outer(f);
+    return {outer.center().x(), outer.y() + f.top / 2};
+}
+
+void DoubleClickTitle(const QWidget* window)
+{
+    const QPoint at = TitlePoint(window);
+    Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "--repeat", "2",
+         "--delay", "80", "1"});
+}
+
+// The title dragged, each step seen before the next, and let go at a screen point.
+void DragTitle(const QWidget* window, QPoint to)
+{
+    const QPoint from = TitlePoint(window);
+    Xdo({"mousemove", std::to_string(from.x()), std::to_string(from.y()), "mousedown", "1"});
+    Settle(200);
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint at = from + (to - from) * step / 6;
+        Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
+        Settle(200);
+    }
+    Xdo({"mouseup", "1"});
+}
+
+QString AreaName(Qt::ToolBarArea area)
+{
+    switch (area) {
+        case Qt::TopToolBarArea:
+            return QStringLiteral("top");
+        case Qt::BottomToolBarArea:
+            return QStringLiteral("bottom");
+        case Qt::LeftToolBarArea:
+            return QStringLiteral("left");
+        case Qt::RightToolBarArea:
+            return QStringLiteral("right");
+        default:
+            return QStringLiteral("none");
+    }
+}
+
+// Whether a tool bar is docked (and where) once it has settled.
+QString Docking(CZorvelToolBar* bar)
+{
+    WaitFor([bar] { return !bar->isWindow() && bar->isVisible(); }, 5000);
+    Settle();
+    if (bar->isWindow())
+        return QStringLiteral("docked=no");
+    return QStringLiteral("docked=yes area=%1").arg(AreaName(Frame()->toolBarArea(bar)));
+}
+
+// A window's frame on the screen: its place and size.
+QString FrameRect(const QWidget* window)
+{
+    const QRect outer = Outer(XFrame(window));
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(outer.x())
+        .arg(outer.y())
+        .arg(outer.width())
+        .arg(outer.height());
+}
+
+void TitleDoubleClicks()
+{
+    CMainFrame* frame = Frame();
+    ActivateFrame();
+    // Dialog bars never dock: each stays as it stood.
+    for (int id : {IDD_ZOOM_SPEED_BAR, IDD_IMAGE_TOOL_LOWER}) {
+        QWidget* bar = frame->DialogBar(id);
+        frame->ShowDialogBar(id);
+        WaitFor([bar] { return Framed(bar); });
+        Settle();
+        const QString before = FrameRect(bar);
+        DoubleClickTitle(bar);
+        // Judged once the window manager would have changed it.
+        WaitFor([bar, before] { return FrameRect(bar) != before; }, 3000);
+        Settle();
+        const QString after = FrameRect(bar);
+        Say(QStringLiteral("double-click %1 shown=%2 frame=%3")
+                .arg(FactName(bar), bar->isVisible() ? "yes" : "no",
+                     after == before ? QStringLiteral("same") : after));
+    }
+    // "Main" dragged out of its row by its handle, then its title double-clicked: back in its
+    // place in the row.
+    CZorvelToolBar* main = frame->Bar("Main");
+    const QRect docked = main->geometry();
+    DragOut(main, QPoint(300, 300));
+    WaitFor([main] { return Framed(main); });
+    Settle();
+    Say(QStringLiteral("floated Main %1").arg(main->isWindow() ? "yes" : "no"));
+    DoubleClickTitle(main);
+    const QString docking = Docking(main);
+    const QRect back = main->geometry();
+    Say(QStringLiteral("double-click Main %1 place=%2")
+            .arg(docking, back == docked ? QStringLiteral("same")
+                                         : QStringLiteral("%1,%2 %3x%4 (was %5,%6 %7x%8)")
+                                               .arg(back.x())
+                                               .arg(back.y())
+                                               .arg(back.width())
+                                               .arg(back.height())
+                                               .arg(docked.x())
+                                               .arg(docked.y())
+                                               .arg(docked.width())
+                                               .arg(docked.height())));
+    // A palette floated from 表示, never docked: into the frame's top rows.
+    CZorvelToolBar* draw = frame->Bar("Draw tools");
+    FromViewMenu({"d", "d", "Return"}, draw);
+    WaitFor([draw] { return Framed(draw); });
+    Settle();
+    DoubleClickTitle(draw);
+    Say(QStringLiteral("double-click Draw_tools %1").arg(Docking(draw)));
+    Shot("title-double-clicked");
+}
+
+void TitleDrags()
+{
+    CMainFrame* frame = Frame();
+    ActivateFrame();
+    CZorvelToolBar* select = frame->Bar("Select tools");
+    FromViewMenu({"s", "s", "Return"}, select);
+    WaitFor([select] { return Framed(select); });
+    Settle();
+    // Over the image view's middle: the bar only moves.
+    QWidget* view = frame->View(FrameView::ImageView);
+    const QRect before = Outer(XFrame(select));
+    DragTitle(select, view->mapToGlobal(view->rect().center()));
+    WaitFor([select, before] { return Outer(XFrame(select)) != before; }, 5000);
+    Settle();
+    Say(QStringLiteral("drag-over-view Select_tools floating=%1 moved=%2")
+            .arg(select->isWindow() ? "yes" : "no",
+                 Outer(XFrame(select)) != before ? "yes" : "no"));
+    // Over the frame's rows of bars, right of the "Main" bar's row: docked at the top.
+    CZorvelToolBar* main = frame->Bar("Main");
+    const QPoint row = main->mapToGlobal(main->rect().center());
+    const QPoint rows(frame->mapToGlobal(QPoint(frame->width() * 3 / 4, 0)).x(), row.y());
+    DragTitle(select, rows);
+    Say(QStringLiteral("drag-over-rows Select_tools %1").arg(Docking(select)));
+    Shot("title-dragged");
 }
 
 void Frames()
@@ -1433,6 +1787,12 @@ void Script(const QString& which)
         MovieBar();
     else if (which == QLatin1String("dialog-bars"))
         DialogBars();
+    else if (which == QLatin1String("dialog-draw-bar"))
+        DialogThenDrawBar();
+    else if (which == QLatin1String("dialog-select-bar"))
+        DialogThenSelectBar();
+    else if (which == QLatin1String("dialog-movie-bar"))
+        DialogThenMovieBar();
     else if (which == QLatin1String("row-number"))
         RowNumber();
     else if (which == QLatin1String("scan-notice"))
@@ -1447,6 +1807,12 @@ void Script(const QString& which)
         Frames();
     else if (which.startsWith(QLatin1String("batch-")))
         BatchClose(which, s_folder);
+    else if (which == QLatin1String("frame-buttons"))
+        FrameButtonsOfEveryWindow();
+    else if (which == QLatin1String("title-double-clicks"))
+        TitleDoubleClicks();
+    else if (which == QLatin1String("title-drags"))
+        TitleDrags();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

@@ -556,6 +556,38 @@ TEST(WindowManager, APressOnAFloatingDrawingBarLeavesTheKeysWithTheImageView)
     }
 }
 
+// A row loaded, another clicked, a figure-tool bar floated from 表示; then a click on a floating
+// dialog bar's control gives that bar the keyboard, and a press on the tool bar's button makes
+// the frame the active window (as the window manager has it) with the keyboard in the image
+// view, whose keys then act: Z loads the row below (and types nothing into R), Esc stops the
+// movie the press started.
+TEST(WindowManager, APressOnAFloatingFigureToolBarTakesTheKeysFromADialogBar)
+{
+    REQUIRE_X_TOOLS();
+    const struct {
+        const char* script;
+        const char* control;  // the dialog bar and control that had the keys
+        std::vector<std::pair<const char*, const char*>> after;  // the keys' effects
+    } cases[] = {
+        {"dialog-draw-bar", "active=Zoom & Speed focus=SpeedSlider", {{"loaded", "0 -> 1"}}},
+        {"dialog-select-bar",
+         "active=Image Tool Upper focus=ColorEdit0",
+         {{"loaded", "0 -> 1"}, {"red", "0"}}},
+        {"dialog-movie-bar",
+         "active=Zoom & Speed focus=SpeedSlider",
+         {{"after-escape", "running 0 loaded 0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const ScriptFacts facts = RunScript(c.script);
+        EXPECT_EQ(facts.Value("control-clicked"), c.control) << facts;
+        EXPECT_EQ(facts.Value("pressed"), "server-active=frame active=frame focus=image-view")
+            << facts;
+        for (const auto& [fact, expected] : c.after)
+            EXPECT_EQ(facts.Value(fact), expected) << facts;
+    }
+}
+
 // A click on a control of a floating dialog bar that takes the keyboard in a dialog (a slider,
 // a radio or check box, a list, a field) gives the bar and that control the keyboard: Home then
 // moves the speed slider to its slowest speed. "300" typed into R is held to 255 with the
@@ -723,6 +755,71 @@ TEST(WindowManager, FloatingWindowsHaveATitleAndACloseBoxThatHidesThem)
                                      (w.toolBar ? " unticked" : "");
         EXPECT_EQ(facts.Value(std::string("floating ") + w.title), expected) << facts;
     }
+}
+
+// No floating window of the frames and no kind of message box can be minimised or maximised:
+// the window asks for neither (its motif hints) and openbox, which keeps both buttons on other
+// windows whatever those hints say, offers neither.
+TEST(WindowManager, FloatingWindowsAndMessageBoxesCanBeNeitherMinimisedNorMaximised)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("frame-buttons");
+    const char* windows[] = {
+        "Main",
+        "DirInp",
+        "Draw_tools",
+        "Select_tools",
+        "Oscon_tools",
+        "For_moving_cells",
+        "AutoTracking",
+        "StereoPair",
+        "Zoom",
+        "Diagnosis",
+        "ページめくり",
+        "Zoom_&_Speed",
+        "Image_Tool_Lower",
+        "Image_Tool_Upper",
+        "Color_plate",
+        "Standard_Bar",
+        "FFT_options",
+        "box-plain",
+        "box-warning",
+        "box-information",
+        "box-error",
+        "box-image-plain",
+        "box-image-warning",
+        "box-ok-cancel",
+        "box-yes-no",
+        "box-yes-no-cancel",
+    };
+    for (const char* window : windows)
+        EXPECT_EQ(facts.Value(std::string("buttons ") + window),
+                  "minimise=no maximise=no hints=neither")
+            << window << facts;
+}
+
+// A double click on a floating tool bar's title docks it again: "Main", dragged out of its row,
+// goes back to its place there; "Draw tools", floated from 表示, into the frame's top rows. A
+// dialog bar, which never docks, stays as it stood (not maximised).
+TEST(WindowManager, ADoubleClickOnAFloatingToolBarsTitleDocksIt)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("title-double-clicks");
+    EXPECT_EQ(facts.Value("floated Main"), "yes") << facts;
+    EXPECT_EQ(facts.Value("double-click Main"), "docked=yes area=top place=same") << facts;
+    EXPECT_EQ(facts.Value("double-click Draw_tools"), "docked=yes area=top") << facts;
+    EXPECT_EQ(facts.Value("double-click Zoom_&_Speed"), "shown=yes frame=same") << facts;
+    EXPECT_EQ(facts.Value("double-click Image_Tool_Lower"), "shown=yes frame=same") << facts;
+}
+
+// A floating tool bar's title dragged over the image view only moves the bar; dragged over the
+// frame's rows of bars, it docks the bar there.
+TEST(WindowManager, DraggingAFloatingToolBarsTitleOverTheRowsDocksIt)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("title-drags");
+    EXPECT_EQ(facts.Value("drag-over-view Select_tools"), "floating=yes moved=yes") << facts;
+    EXPECT_EQ(facts.Value("drag-over-rows Select_tools"), "docked=yes area=top") << facts;
 }
 
 // The graph and message windows stand where they start with their frames: the window with its

@@ -8,18 +8,64 @@
 
 namespace {
 
-Display* OwnDisplay()
+Display* TestDisplay()
 {
     static Display* display = XOpenDisplay(nullptr);
     return display;
 }
 
+std::vector<long> Longs(unsigned long window, const char* property)
+{
+    std::vector<long> values;
+    Display* display = TestDisplay();
+    if (!display || !window)
+        return values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 4096, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
 }  // namespace
+
+unsigned long ReadActiveWindow()
+{
+    Display* display = TestDisplay();
+    if (!display)
+        return 0;
+    const std::vector<long> active = Longs(DefaultRootWindow(display), "_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : static_cast<unsigned long>(active.front());
+}
+
+std::vector<std::string> ReadAllowedActions(unsigned long window)
+{
+    std::vector<std::string> names;
+    for (long atom : Longs(window, "_NET_WM_ALLOWED_ACTIONS"))
+        if (char* name = XGetAtomName(TestDisplay(), static_cast<Atom>(atom))) {
+            names.emplace_back(name);
+            XFree(name);
+        }
+    return names;
+}
+
+std::vector<long> ReadMotifHints(unsigned long window)
+{
+    return Longs(window, "_MOTIF_WM_HINTS");
+}
 
 XWindowFrame ReadXWindowFrame(unsigned long window)
 {
     XWindowFrame f;
-    Display* display = OwnDisplay();
+    Display* display = TestDisplay();
     if (!display || !window)
         return f;
     XWindowAttributes a;
@@ -52,7 +98,7 @@ XWindowFrame ReadXWindowFrame(unsigned long window)
 bool WindowManagerCaughtUp(int timeoutMs, _XDisplay* display)
 {
     if (!display)
-        display = OwnDisplay();
+        display = TestDisplay();
     if (!display)
         return false;
     // One unmapped window per connection, which the window manager never manages.
@@ -93,7 +139,7 @@ bool WindowManagerCaughtUp(int timeoutMs, _XDisplay* display)
 
 unsigned long MarkWindow(unsigned long window, const char* atomName)
 {
-    Display* display = OwnDisplay();
+    Display* display = TestDisplay();
     if (!display || !window)
         return 0;
     static long serial = 0;

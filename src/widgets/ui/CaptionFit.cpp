@@ -34,6 +34,9 @@ protected:
             if (widget->isWindow() && qobject_cast<QDialog*>(widget) &&
                 (type == QEvent::Show || widget->isVisible()))
                 FitToCaption(*widget);
+            // Shown, not yet on the screen: the frame a message box goes up in.
+            if (type == QEvent::Show && widget->isWindow() && qobject_cast<QMessageBox*>(widget))
+                OfferTitleAndCloseBoxOnly(*widget);
         }
         return QObject::eventFilter(watched, event);
     }

@@ -28,5 +28,7 @@ int CaptionWidth(const QWidget& window, const QString& caption);
 void FitToCaption(QWidget& window);
 
 // From now on every dialog and message box of the application is fitted to its caption when it
-// is shown and when its caption changes. Once per application; later calls change nothing.
+// is shown and when its caption changes, and every message box goes up in a frame with its
+// caption and a close box only (no minimise, no maximise). Once per application; later calls
+// change nothing.
 void FitDialogsToCaptions();

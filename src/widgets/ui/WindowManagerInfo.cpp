@@ -145,3 +145,13 @@ void RouteCloseRequests(QWidget& window, std::function<bool()> taken,
     (void)onRequest;
 #endif
 }
+
+void OfferTitleAndCloseBoxOnly(QWidget& window)
+{
+    // The type goes to the platform window only while there is one, and the attribute changes
+    // nothing when already set: a window made again (new flags) is given it anew.
+    if (!window.windowHandle())
+        return;
+    window.setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, false);
+    window.setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
+}
