@@ -295,6 +295,8 @@ TEST_F(SaveSafety, AFileThatCannotBeOpenedForWritingIsToldSo)
     ASSERT_TRUE(Doc().WriteReferenceDrawings(ref.string()));
     ASSERT_EQ(Doc().AddReferenceDrawings(ref.string(), 1), 1);
     ASSERT_EQ(Doc().m_strRefPath, ref.string());
+    // A figure drawn after the read: the drawings have a change to save.
+    ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(9, 9, 0, 1), 0, 0), nullptr);
     const std::string cfgBytes = testsupport::ReadFile(cfg);
     const std::string refBytes = testsupport::ReadFile(ref);
 
