@@ -7,6 +7,7 @@
 #include "AppFixture.h"
 
 #include "app/DialogBars.h"
+#include "app/SubFrame.h"
 #include "app/ToolBars.h"
 #include "browser/BatchAnalysis.h"
 #include "browser/BatchCalc.h"
@@ -15,11 +16,13 @@
 #include "document/ParamRecord.h"
 #include "graph/FftDialogRules.h"
 #include "graph/ui/FftDialogs.h"
+#include "image/RGBquad.h"
 #include "platform/RecentFolders.h"
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "shell/ZoomSpeedBar.h"
 #include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/DialogArrange.h"
 #include "widgets/ui/FileDialogEx.h"
@@ -38,6 +41,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 #include <memory>
@@ -265,20 +269,18 @@ QScrollArea* ShownInScrollArea(QWidget* control)
 }
 
 // A wheel turn of `notches` (up when positive) at a point of the screen, as the window system
-// gives it: to the widget the pointer is over, and on to its parents up to the window while
-// none takes it.
+// gives it: a turn of the system's own to the widget the pointer is over, for which the
+// application first gives the keyboard to a control whose focus policy takes the wheel, then
+// hands the turn on to the parents up to the window while none takes it.
 void TurnWheelAt(QWidget* window, const QPoint& global, int notches)
 {
     QWidget* under = window->childAt(window->mapFromGlobal(global));
-    for (QWidget* w = under ? under : window; w; w = w->parentWidget()) {
-        QWheelEvent turn(w->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
-                         QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                         false);
-        turn.setAccepted(false);
-        QApplication::sendEvent(w, &turn);
-        if (turn.isAccepted() || w->isWindow())
-            break;
-    }
+    QWidget* receiver = under ? under : window;
+    QWheelEvent turn(receiver->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
+                     QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
+    QSpontaneKeyEvent::setSpontaneous(&turn);
+    QApplication::instance()->notify(receiver, &turn);
 }
 
 // A turn over the centre of `control`, which is what the pointer is over there.
@@ -328,9 +330,11 @@ void CheckWheelRule(QWidget* window, QWidget* elsewhere)
         const int scrolled = bar ? bar->value() : 0;
         // The second notch comes where the first one was, over what the scroll brought there.
         const QPoint where = c.control->mapToGlobal(c.control->rect().center());
+        const QWidget* keys = QApplication::focusWidget();
         ASSERT_NO_FATAL_FAILURE(TurnWheelOver(c.control, -1));
         TurnWheelAt(c.control->window(), where, -1);
         EXPECT_EQ(c.shown().toStdString(), before.toStdString());
+        EXPECT_EQ(QApplication::focusWidget(), keys) << "the wheel moved the keyboard";
         if (bar && scrolled < bar->maximum())
             EXPECT_GT(bar->value(), scrolled) << "the pane did not scroll";
         // With the keyboard the control takes the wheel.
@@ -458,4 +462,95 @@ TEST_F(Wheel, ChangesOnlyAControlThatHasTheKeyboard)
         ASSERT_NO_FATAL_FAILURE(CheckWheelRule(o.dialog.get(), cancel));
         o.dialog->reject();
     }
+}
+
+namespace {
+
+// A slider of the program, the page its keys move it by, and where the program keeps its value.
+struct KeyedSlider {
+    const char* name;
+    std::function<QAbstractSlider*()> slider;
+    int page;
+    std::function<int()> kept;
+};
+
+// A click on a slider, which gives it the keys; a floating bar takes them with the click.
+void ClickForKeys(QAbstractSlider* slider)
+{
+    if (!qobject_cast<CDialogBar*>(slider->window()))
+        ASSERT_NO_FATAL_FAILURE(Activate(slider->window()));
+    QTest::mouseClick(slider, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::WaitFor([slider] { return slider->hasFocus(); }, 5000));
+}
+
+}  // namespace
+
+using SliderKeys = ControlsFixture;
+
+// Every slider of the program, clicked and then keys pressed as a user does: the keys move it as
+// the platform's trackbar does, Right and Down a step up, Left and Up a step down, PgDn and PgUp
+// a fifth of the range up and down, End and Home to the ends; what the slider sets follows.
+TEST_F(SliderKeys, MoveItAsThePlatformsTrackbar)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRows());
+    auto* zoomSpeed = static_cast<CZoomSpeedBarWnd*>(Frame().DialogBar(IDD_ZOOM_SPEED_BAR));
+    Frame().ShowDialogBar(IDD_ZOOM_SPEED_BAR);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(zoomSpeed));
+    Trigger(ID_VIEW_GRAPH);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->GraphFrame()));
+    const std::vector<KeyedSlider> sliders = {
+        {"zoom", [&] { return zoomSpeed->ZoomSlider(); }, 2,
+         [] { return ZoomSpeedBar().ZoomIndex(); }},
+        {"speed", [&] { return zoomSpeed->SpeedSlider(); }, 4,
+         [] { return ZoomSpeedBar().SpeedIndex(); }},
+        {"display shift", [&] { return zoomSpeed->ShiftSlider(); }, 1,
+         [] { return ZoomSpeedBar().DisplayShift(); }},
+        {"FFT display scale", [&] { return app->GraphFrame()->FftOptionsWindow()->Slider(); }, 1,
+         [] { return theDisplaySettings.fftDisplayScale; }},
+    };
+    struct Keys {
+        std::vector<Qt::Key> keys;
+        // Where they leave the slider, from its ends and page.
+        std::function<int(int low, int high, int page)> expected;
+    };
+    const std::vector<std::pair<const char*, Keys>> presses = {
+        {"Home Down", {{Qt::Key_Home, Qt::Key_Down}, [](int low, int, int) { return low + 1; }}},
+        {"Home Right", {{Qt::Key_Home, Qt::Key_Right}, [](int low, int, int) { return low + 1; }}},
+        {"End Up", {{Qt::Key_End, Qt::Key_Up}, [](int, int high, int) { return high - 1; }}},
+        {"End Left", {{Qt::Key_End, Qt::Key_Left}, [](int, int high, int) { return high - 1; }}},
+        {"Home PgDn PgDn",
+         {{Qt::Key_Home, Qt::Key_PageDown, Qt::Key_PageDown},
+          [](int low, int, int page) { return low + 2 * page; }}},
+        {"End PgUp",
+         {{Qt::Key_End, Qt::Key_PageUp}, [](int, int high, int page) { return high - page; }}},
+        {"Home Up", {{Qt::Key_Home, Qt::Key_Up}, [](int low, int, int) { return low; }}},
+        {"End Down", {{Qt::Key_End, Qt::Key_Down}, [](int, int high, int) { return high; }}},
+        {"End PgDn", {{Qt::Key_End, Qt::Key_PageDown}, [](int, int high, int) { return high; }}},
+    };
+    for (const KeyedSlider& s : sliders) {
+        SCOPED_TRACE(s.name);
+        QAbstractSlider* slider = s.slider();
+        ASSERT_NE(slider, nullptr);
+        ASSERT_TRUE(slider->isVisible());
+        const int low = slider->minimum(), high = slider->maximum();
+        ASSERT_GE(high - low, 5);
+        ASSERT_NO_FATAL_FAILURE(ClickForKeys(slider));
+        for (const auto& [name, press] : presses) {
+            SCOPED_TRACE(name);
+            for (Qt::Key key : press.keys)
+                QTest::keyClick(slider, key);
+            const int expected = press.expected(low, high, s.page);
+            EXPECT_EQ(slider->value(), expected);
+            EXPECT_EQ(s.kept(), expected);
+        }
+    }
+    // The speed the step loop reads, as the bar shows it.
+    QAbstractSlider* speed = zoomSpeed->SpeedSlider();
+    ASSERT_NO_FATAL_FAILURE(ClickForKeys(speed));
+    QTest::keyClick(speed, Qt::Key_Home);
+    QTest::keyClick(speed, Qt::Key_Down);
+    EXPECT_EQ(zoomSpeed->SpeedLabel()->text().toStdString(), "0.4 fps");
+    QTest::keyClick(speed, Qt::Key_End);
+    QTest::keyClick(speed, Qt::Key_Up);
+    EXPECT_EQ(zoomSpeed->SpeedLabel()->text().trimmed().toStdString(), "30 fps");
 }

@@ -45,6 +45,11 @@
 //                       表示), "Zoom & Speed" and "Image Tool Lower" double-clicked
 //       "title-drags"   the title of "Select tools" (from 表示) dragged over the image view, then
 //                       over the frame's rows of bars
+
+//       "wheel"         a row loaded; the wheel turned over combo boxes of the panes and the
+//                       DirInp bar, a number field with arrows and the speed slider, with the
+//                       keys in the row list, the image view or a field of the pane; then
+//                       over each once it has the keys
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
@@ -58,6 +63,8 @@
 #include "app/ToolBars.h"
 #include "app/ZorvelApp.h"
 #include "app/ZorvelMain.h"
+#include "calc/BendingPane.h"
+#include "calc/CalcV.h"
 #include "document/ZorvelDoc.h"
 #include "document/UpdateHints.h"
 #include "document/ui/DialogRegister.h"
@@ -72,7 +79,9 @@
 #include "rowlist/RowListLogic.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
+#include "tracking/TrackPanes.h"
 #include "widgets/ui/CommandActions.h"
+#include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/FrameServices.h"
 #include "widgets/ui/ResultFileDialog.h"
 
@@ -87,6 +96,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -1776,6 +1786,153 @@ void BatchClose(const QString& which, const fs::path& folder)
                 .arg(whole)
                 .arg(others.isEmpty() ? QStringLiteral("none") : others.join(QLatin1Char(','))));
     }
+
+// The wheel over controls that do not have the keyboard
+
+// A control the wheel is turned over: the tool pane shown for it and its object name.
+struct WheelTarget {
+    const char* name;
+    int pane;
+    QString control;
+};
+
+// The shown and enabled control of an object name, in the frame or a floating bar.
+QWidget* ShownControl(const QString& name)
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == name && w->isVisible() && w->isEnabled())
+            return w;
+    return nullptr;
+}
+
+// What a combo box, a number field or a slider shows.
+QString Shown(const QWidget* control)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (auto* slider = qobject_cast<const QAbstractSlider*>(control))
+        return QString::number(slider->value());
+    return QStringLiteral("<none>");
+}
+
+// The fields of the shown tool pane on the screen, other than `control`.
+std::vector<QLineEdit*> PaneFields(const QWidget* control)
+{
+    std::vector<QLineEdit*> fields;
+    auto* pane = dynamic_cast<QWidget*>(Frame()->CurrentPane());
+    if (!pane)
+        return fields;
+    for (QLineEdit* edit : pane->findChildren<QLineEdit*>())
+        if (edit != control && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() &&
+            !edit->visibleRegion().isEmpty() && !qobject_cast<QComboBox*>(edit->parentWidget()))
+            fields.push_back(edit);
+    return fields;
+}
+
+// Where the keyboard is: "row-list", "image-view", "field" (the pane's `field`), "control"
+// (the `control` under test), or the widget's name.
+QString KeysAt(const QWidget* field, const QWidget* control)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->parentWidget() &&
+        (focus->parentWidget() == RowList() ||
+         focus->parentWidget() == Frame()->View(FrameView::ImageView)))
+        focus = focus->parentWidget();
+    if (focus && focus == field)
+        return QStringLiteral("field");
+    if (focus && control && (focus == control || control->isAncestorOf(focus)))
+        return QStringLiteral("control");
+    return Name(focus);
+}
+
+// The keyboard put at a place as a user puts it there: a click on a row, a double click that
+// loads a row (the image view then takes the keys), a click into a field of the pane (the first
+// that takes it: some stay off until their check box is on). The field clicked is kept.
+bool PutKeys(const QString& place, QLineEdit*& field, const QWidget* control)
+{
+    if (place == QLatin1String("row-list"))
+        Click(RowCell(2, 1), RowCellCentre(2, 1));
+    else if (place == QLatin1String("image-view"))
+        Click(RowCell(0, 1), RowCellCentre(0, 1), 2);
+    else
+        for (QLineEdit* candidate : PaneFields(control)) {
+            field = candidate;
+            Click(field);
+            if (WaitFor([&] { return KeysAt(field, control) == place; }, 1500))
+                return true;
+        }
+    return WaitFor([&] { return KeysAt(field, control) == place; }, 5000);
+}
+
+// Notches of the wheel turned through the server over the centre of a control: down (button 5)
+// or up (button 4).
+void TurnWheel(const QWidget* control, int notches, bool down = true)
+{
+    const QPoint at = control->mapToGlobal(control->rect().center());
+    Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "--repeat",
+         std::to_string(notches), "--delay", "80", down ? "5" : "4"});
+    Settle();
+}
+
+void WheelOverControls()
+{
+    const WheelTarget targets[] = {
+        {"bending-direction", 0, QString::number(IDC_REFERENCE_OPTION)},
+        {"bending-s_end", 0, QString::number(IDC_BEND_TRIMMING)},
+        {"dirinp-input-pattern", 0, QStringLiteral("InputPatternCombo")},
+        {"cilia-tracking-exponent", 1, ControlName("combo", IDC_TR_INDEX1)},
+        // A number field with arrows and a slider, which already keep their values.
+        {"bending-nspan", 0, QString::number(IDC_BEND_NSPAN)},
+        {"speed-slider", 0, QStringLiteral("SpeedSlider")},
+    };
+    // The dialog bars aside, clear of the panes, the row list and the image view.
+    for (int id : {IDD_ZOOM_SPEED_BAR, IDD_IMAGE_TOOL_LOWER, IDD_IMAGE_TOOL_UPPER})
+        if (CDialogBar* bar = Frame()->DialogBar(id))
+            bar->move(1250, id == IDD_ZOOM_SPEED_BAR ? 560 : 80);
+    if (!LoadFirstRow())
+        return;
+    for (const WheelTarget& t : targets) {
+        const QString name = QString::fromLatin1(t.name);
+        Frame()->SwitchToolPane(t.pane);
+        Settle();
+        QWidget* control = ShownControl(t.control);
+        QLineEdit* field = nullptr;
+        if (!control || PaneFields(control).empty()) {
+            Say(QStringLiteral("not-shown %1 control=%2").arg(name, Name(control)));
+            continue;
+        }
+        for (const QString place : {"row-list", "image-view", "field"}) {
+            if (!PutKeys(place, field, control)) {
+                Say(QStringLiteral("no-keys %1 %2 keys=%3")
+                        .arg(name, place, KeysAt(field, control)));
+                continue;
+            }
+            const QString before = Shown(control);
+            TurnWheel(control, 2);
+            const QString after = Shown(control);
+            Say(QStringLiteral("wheel %1 %2 %3 keys=%4")
+                    .arg(name, place,
+                         after == before ? QStringLiteral("kept")
+                                         : QStringLiteral("changed %1 -> %2").arg(before, after),
+                         KeysAt(field, control)));
+        }
+        // With the keyboard the control takes the wheel: a click gives it the keys (Escape
+        // closes a combo's list).
+        Click(control);
+        if (qobject_cast<QComboBox*>(control))
+            Key("Escape");
+        const QString before = Shown(control);
+        const auto* combo = qobject_cast<QComboBox*>(control);
+        const bool atEnd = combo && combo->currentIndex() == combo->count() - 1;
+        TurnWheel(control, 1, !atEnd);
+        Say(QStringLiteral("keyed-wheel %1 %2 keys=%3")
+                .arg(name,
+                     Shown(control) == before ? QStringLiteral("kept") : QStringLiteral("changed"),
+                     KeysAt(field, control)));
+    }
+    Shot("wheel");
 }
 
 void Script(const QString& which)
@@ -1813,6 +1970,9 @@ void Script(const QString& which)
         TitleDoubleClicks();
     else if (which == QLatin1String("title-drags"))
         TitleDrags();
+
+    else if (which == QLatin1String("wheel"))
+        WheelOverControls();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

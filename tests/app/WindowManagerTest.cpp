@@ -873,5 +873,23 @@ TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
                 << facts;
         }
         EXPECT_EQ(facts.Value("exit"), "0") << facts;
+
+// The wheel turned through the server over combo boxes of the panes and the DirInp bar, a number
+// field with arrows and the speed slider, with the keys in the row list, the image view or a
+// field of the pane: each keeps its value and the keys stay where they were. Once a control has
+// the keys, the wheel changes it.
+TEST(WindowManager, TheWheelChangesOnlyAControlThatHasTheKeys)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("wheel");
+    const char* const controls[] = {
+        "bending-direction",       "bending-s_end", "dirinp-input-pattern",
+        "cilia-tracking-exponent", "bending-nspan", "speed-slider",
+    };
+    for (const std::string control : controls) {
+        SCOPED_TRACE(control);
+        for (const std::string keys : {"row-list", "image-view", "field"})
+            EXPECT_EQ(facts.Value("wheel " + control + " " + keys), "kept keys=" + keys) << facts;
+        EXPECT_EQ(facts.Value("keyed-wheel " + control), "changed keys=control") << facts;
     }
 }

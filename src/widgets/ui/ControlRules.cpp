@@ -6,9 +6,13 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -33,6 +37,61 @@ void DropListCompletion(QComboBox* combo)
         combo->setCompleter(nullptr);
 }
 
+// Qt hands the keyboard to the control under a turn of the window system's wheel when the
+// control's focus policy takes the wheel (a combo box's does), before any filter sees the turn.
+void NoKeyboardByWheel(QWidget* widget)
+{
+    if (widget && widget->focusPolicy() == Qt::WheelFocus)
+        widget->setFocusPolicy(Qt::StrongFocus);
+}
+
+// A slider a key moves; scroll bars keep Qt's keys.
+QAbstractSlider* KeyedSlider(QObject* object)
+{
+    auto* slider = qobject_cast<QAbstractSlider*>(object);
+    return slider && !qobject_cast<QScrollBar*>(slider) ? slider : nullptr;
+}
+
+// A slider's page for PgDn and PgUp: a fifth of its range, at least a step.
+int TrackbarPage(const QAbstractSlider& slider)
+{
+    return std::max(slider.singleStep(), (slider.maximum() - slider.minimum()) / 5);
+}
+
+// Where a key moves a slider, as the platform's trackbar moves it (Qt's slider takes Down, Up
+// and the page keys the other way round); none for other keys.
+std::optional<int> TrackbarTarget(const QAbstractSlider& slider, int key)
+{
+    const int value = slider.value();
+    switch (key) {
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            return value + slider.singleStep();
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            return value - slider.singleStep();
+        case Qt::Key_PageDown:
+            return value + TrackbarPage(slider);
+        case Qt::Key_PageUp:
+            return value - TrackbarPage(slider);
+        case Qt::Key_End:
+            return slider.maximum();
+        case Qt::Key_Home:
+            return slider.minimum();
+        default:
+            return std::nullopt;
+    }
+}
+
+bool MoveAsTrackbar(QAbstractSlider* slider, const QKeyEvent* key)
+{
+    const std::optional<int> target = slider ? TrackbarTarget(*slider, key->key()) : std::nullopt;
+    if (!target)
+        return false;
+    slider->setValue(std::clamp(*target, slider->minimum(), slider->maximum()));
+    return true;
+}
+
 class CPlatformControls : public QObject {
 public:
     explicit CPlatformControls(QObject* parent) : QObject(parent) { setObjectName(kFilterName); }
@@ -51,11 +110,15 @@ protected:
                 }
                 break;
             case QEvent::Polish:
-                // Before the combo shows; a key or the focus for one made editable later.
+                // Before the widget shows; a key or the focus for a combo made editable later.
+                NoKeyboardByWheel(qobject_cast<QWidget*>(watched));
                 DropListCompletion(qobject_cast<QComboBox*>(watched));
                 break;
-            case QEvent::FocusIn:
             case QEvent::KeyPress:
+                if (MoveAsTrackbar(KeyedSlider(watched), static_cast<QKeyEvent*>(event)))
+                    return true;
+                [[fallthrough]];
+            case QEvent::FocusIn:
             case QEvent::InputMethod:
                 if (auto* edit = qobject_cast<QLineEdit*>(watched))
                     DropListCompletion(qobject_cast<QComboBox*>(edit->parentWidget()));

@@ -5,7 +5,11 @@
 //     combo's own list is dropped (the list stays in the drop-down);
 //   - a combo box, a number field (a spin box, or an edit with up-down arrows) or a slider
 //     changes by the wheel only while it has the keyboard; otherwise the wheel goes on to what
-//     the control stands on, so a pane under the pointer scrolls and keeps its settings.
+//     the control stands on, so a pane under the pointer scrolls and keeps its settings;
+//   - a wheel turn never gives a control the keyboard;
+//   - a slider's keys move it as the platform's trackbar does: Right and Down one step up, Left
+//     and Up one step down, PgDn and PgUp a page (a fifth of the range) up and down, End and
+//     Home to the ends.
 
 class QWheelEvent;
 class QWidget;
