@@ -45,7 +45,6 @@
 //                       表示), "Zoom & Speed" and "Image Tool Lower" double-clicked
 //       "title-drags"   the title of "Select tools" (from 表示) dragged over the image view, then
 //                       over the frame's rows of bars
-
 //       "wheel"         a row loaded; the wheel turned over combo boxes of the panes and the
 //                       DirInp bar, a number field with arrows and the speed slider, with the
 //                       keys in the row list, the image view or a field of the pane; then
@@ -1786,7 +1785,9 @@ void BatchClose(const QString& which, const fs::path& folder)
                 .arg(whole)
                 .arg(others.isEmpty() ? QStringLiteral("none") : others.join(QLatin1Char(','))));
     }
+}
 
+// ---------------------------------------------------------------------------------------------
 // The wheel over controls that do not have the keyboard
 
 // A control the wheel is turned over: the tool pane shown for it and its object name.
@@ -1970,7 +1971,6 @@ void Script(const QString& which)
         TitleDoubleClicks();
     else if (which == QLatin1String("title-drags"))
         TitleDrags();
-
     else if (which == QLatin1String("wheel"))
         WheelOverControls();
     Say(QStringLiteral("end"));

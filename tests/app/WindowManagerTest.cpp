@@ -873,6 +873,8 @@ TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
                 << facts;
         }
         EXPECT_EQ(facts.Value("exit"), "0") << facts;
+    }
+}
 
 // The wheel turned through the server over combo boxes of the panes and the DirInp bar, a number
 // field with arrows and the speed slider, with the keys in the row list, the image view or a
