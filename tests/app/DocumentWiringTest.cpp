@@ -466,7 +466,8 @@ TEST_F(DocumentWiring, OpeningAPointFileTakesItsImageFolderBackFromTheInputTree)
     open("a.zvh");
     ASSERT_EQ(Doc().m_strInputDir, own);
     ASSERT_NE(title().find("ImageDir [" + own + "*.bmp]"), std::string::npos) << title();
-    for (const char* file : {"a.zvh", "full.zvh"}) {
+    // Each open reads another file than the one open (that one would only be brought forward).
+    for (const char* file : {"full.zvh", "a.zvh"}) {
         SCOPED_TRACE(file);
         // The input tree shows A among its siblings: a click on B.
         QTreeWidgetItem* shown = tree->currentItem();
@@ -598,7 +599,7 @@ TEST_F(DocumentWiring, AMissingImageFolderStaysTheFilesUntilAnotherIsChosen)
 // A point file's image extension, in the pattern list or not ("jpeg" and "xyz" are not): Ctrl+O
 // reports one outside the list and shows every file, but the document keeps the file's
 // extension. The title is clean, a row loads its image, Ctrl+S writes the extension back as it
-// was and opening the file again asks nothing.
+// was and the file read again after a new document asks nothing.
 TEST_F(DocumentWiring, AnOpenKeepsTheImageExtensionOfItsFile)
 {
     const fs::path a = dir / "A";
@@ -655,7 +656,9 @@ TEST_F(DocumentWiring, AnOpenKeepsTheImageExtensionOfItsFile)
         EXPECT_EQ(ParameterOf(file, "Image_file_ext"), c.ext);
         EXPECT_EQ(ParameterOf(file, "Image_file_path"), own);
 
+        // Read again after a new document (the file open would only be brought forward).
         boxes.texts.clear();
+        Trigger(ID_FILE_NEW);
         OpenWithCtrlO(file);
         opened();
     }
@@ -733,10 +736,12 @@ TEST_F(DocumentWiring, AChoiceThePaneCannotShowIsSavedAsTheFileHeldIt)
     ASSERT_TRUE(Start());
     Show();
     KeyAnsweredBoxes boxes;
-    const fs::path file = dir / "choices.zvh";
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.value) + " in pane " +
                      std::to_string(c.pane));
+        // A file of its own per case: the file open already would only be brought forward.
+        const std::string name = "choices_" + std::to_string(&c - cases) + ".zvh";
+        const fs::path file = dir / name;
         Trigger(c.pane);
         Put(file, "[Image_file_path = .\\]\r\n[Image_file_ext = bmp]\r\n[" + std::string(c.key) +
                       " = " + std::to_string(c.value) + "]\r\n" + kHeader + Row(1, "a.bmp "));
@@ -749,7 +754,7 @@ TEST_F(DocumentWiring, AChoiceThePaneCannotShowIsSavedAsTheFileHeldIt)
         EXPECT_EQ(combo->currentIndex(), -1) << combo->currentText().toStdString();
         EXPECT_FALSE(Doc().IsModified());
         Spin(20);
-        ExpectTitleHolds({"Point [choices.zvh]( )", "Header ( )"});
+        ExpectTitleHolds({"Point [" + name + "]( )", "Header ( )"});
 
         boxes.texts.clear();
         EXPECT_TRUE(SaveWithCtrlSAnsweredByKey());

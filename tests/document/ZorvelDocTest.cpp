@@ -754,7 +754,10 @@ TEST_F(ZorvelDocTest, ReadingAgainDuringARunLeavesNoPointerToTheOldRows)
     };
     start();
     EXPECT_EQ(doc->m_workList.size(), 2u);
-    ASSERT_TRUE(doc->OpenDocumentFile(path, 0));  // the same file again
+    // The same rows again, from a copy: the file open already would only be brought forward.
+    const std::string copy = (dir / "copy.zvh").string();
+    testsupport::WriteFile(copy, testsupport::ReadFile(path));
+    ASSERT_TRUE(doc->OpenDocumentFile(copy, 0));
     EXPECT_EQ(hints.initialUpdates, 2);
 
     // Every pointer left is a row of the document. Each is read through first: a stale one is
