@@ -203,7 +203,7 @@ TEST_F(CompletionList, ATypedFolderAndReturnLeaveNoListOverTheDialog)
                 leftOver = QString::fromUtf8(popup->metaObject()->className());
             return popup != nullptr;
         };
-        listGone = WaitFor([&] { return !listUp(); }, 5000);
+        listGone = WaitFor([&] { return !listUp(); });
         if (listGone) {
             QElapsedTimer quiet;
             quiet.start();
