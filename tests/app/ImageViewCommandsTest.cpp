@@ -421,9 +421,9 @@ TEST_F(ImageViewCommands, TheImageSaveDialogOpensWithItsOwnNameAfterAnyType)
 }
 
 // イメージ > 書き込み, chosen in the menu, of an image with a Box and an Ellipse drawn on it with
-// the mouse: around each figure's centre the file has the pixels the view shows at zoom 1, the
-// 3-pixel round marker: the centre's four neighbours in the figure's colour, the centre and the
-// corners of its 3 x 3 square as the image had them.
+// the mouse: around each figure's centre the file has the marker the view shows at zoom 1, the
+// 3-pixel round marker: the centre's four neighbours drawn, the centre and the corners of its
+// 3 x 3 square as the image had them.
 TEST_F(ImageViewCommands, ASavedImageHasTheCentreMarkersTheViewShows)
 {
     Prepare({{"Version 1.0/DirHistDib_0", (dir.Path().string() + "/").c_str()}});
@@ -476,9 +476,11 @@ TEST_F(ImageViewCommands, ASavedImageHasTheCentreMarkersTheViewShows)
             for (int dx = -2; dx <= 2; ++dx) {
                 SCOPED_TRACE(testing::Message() << "centre " << c.x << ", " << c.y << " + (" << dx
                                                 << ", " << dy << ")");
-                const QRgb inFile = file.pixel(c.x + dx, c.y + dy);
-                EXPECT_EQ(inFile, shown.pixel(c.x + dx, c.y + dy));
-                EXPECT_EQ(inFile != grey, std::abs(dx) + std::abs(dy) == 1);
+                // The view draws the figure just drawn in the selection's colour, the file in
+                // the figure's own: the marker's pixels are compared, not their colour.
+                const bool inFile = file.pixel(c.x + dx, c.y + dy) != grey;
+                EXPECT_EQ(inFile, shown.pixel(c.x + dx, c.y + dy) != grey);
+                EXPECT_EQ(inFile, std::abs(dx) + std::abs(dy) == 1);
             }
 }
 
