@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/test keeps every stage (the whole suite under the sanitizers, the Qt tests on the
-# optimised build, the clang fuzz build) and keeps them quick on two cores: the test programs'
+# optimised build with every benchmark compiled, the clang fuzz build) and keeps them quick on two cores: the test programs'
 # own code unoptimised in both builds, and each ctest run starting from the checked-in test
 # times. The script runs on a copy of itself, with cmake and ctest on PATH that record how they
 # are called, and package and fuzz steps that only record that they ran.
@@ -38,7 +38,8 @@ expect '^cmake --build build-test$' "the whole sanitizer build"
 expect '^ctest in build-test seeded: --output-on-failure' "every test, long ones first, on the sanitizer build"
 expect '^cmake -S \. -B build-opt .*-DCMAKE_BUILD_TYPE=Release' "the optimised build"
 expect '^cmake -S \. -B build-opt .*-DZORVEL_TEST_CXX_FLAGS=-O0' "unoptimised test code in the optimised build"
-expect '^cmake --build build-opt --target qt_tests$' "the Qt tests' optimised build"
+expect '^cmake -S \. -B build-opt .*-DZORVEL_BENCH=ON' "the benchmarks in the optimised build"
+expect '^cmake --build build-opt --target qt_tests benchmarks$' "the Qt tests' and the benchmarks' optimised build"
 expect '^ctest in build-opt seeded: -L qt ' "the Qt tests, long ones first, on the optimised build"
 expect '^fuzz-compile$' "the clang fuzz build"
 grep -q -- '-DCMAKE_CXX_FLAGS=-O1' "$work/log" || { echo "the library under test is not at -O1"; fail=1; }
