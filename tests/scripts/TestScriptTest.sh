@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # scripts/test keeps every stage (the whole suite under the sanitizers, the Qt tests on the
-# optimised build with every benchmark compiled, the clang fuzz build) and keeps them quick on two cores: the test programs'
-# own code unoptimised in both builds, and each ctest run starting from the checked-in test
-# times. The script runs on a copy of itself, with cmake and ctest on PATH that record how they
-# are called, and package and fuzz steps that only record that they ran.
+# optimised build with every benchmark compiled, the clang fuzz build) and keeps them quick on
+# two cores: the test programs' own code unoptimised in both builds, and each ctest run starting
+# from the checked-in test times. The script runs on a copy of itself, with cmake and ctest on
+# PATH that record how they are called, and package and fuzz steps that only record that they
+# ran.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
