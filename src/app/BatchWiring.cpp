@@ -13,6 +13,7 @@
 #include "image/Dib.h"
 #include "imageview/ui/CiliaView.h"
 #include "imageview/FrameHooks.h"
+#include "shell/CommandIds.h"
 
 #include <QApplication>
 
@@ -90,9 +91,7 @@ bool BatchRunning(CMainFrame& frame)
     return list && list->BatchRunning();
 }
 
-bool BatchRunAsking(CMainFrame& frame)
+bool BatchRunBlocks(CMainFrame& frame, int command)
 {
-    const CFinpView* list = InputList(frame);
-    return list && list->BatchRunning() &&
-           QApplication::activeModalWidget() != list->ProgressDialog();
+    return command != ID_APP_EXIT && BatchRunning(frame);
 }

@@ -12,6 +12,6 @@ void UnwireBatchLinks();
 void EndBatchRun(CMainFrame& frame);
 // Whether the input file list's batch run goes.
 bool BatchRunning(CMainFrame& frame);
-// Whether a window of the run (a message in the middle of a file) stands over its progress
-// window: the run ends only once the user has answered it.
-bool BatchRunAsking(CMainFrame& frame);
+// While the run goes every command is disabled but the program's end, which ends the run as
+// 中止 does and then closes as usual: the rest would change what the run reads and writes.
+bool BatchRunBlocks(CMainFrame& frame, int command);

@@ -117,11 +117,6 @@ CMainFrame::CMainFrame(CZorvelDoc& doc, platform::Profile& profile, CCommandActi
     UpdateTitleText();
     // After the menu bar's own filter, so this one is asked first.
     qApp->installEventFilter(this);
-    // A batch run's window keeps every other window from the user, and Qt drops the window
-    // manager's close request to a window kept so; the frame's close box and Alt+F4 still end
-    // the run and close the program.
-    RouteCloseRequests(
-        *this, [this] { return BatchRunning(*this); }, [this] { CloseEndingBatchRun(); });
     // The splash stays up at least this long; nothing else runs meanwhile.
     for (std::uint64_t now = platform::Milliseconds(); now < deadline;
          now = platform::Milliseconds())
@@ -922,17 +917,6 @@ void CMainFrame::SaveFrameSettings()
     SaveDialogBars();
     AppState().SaveProfile(m_profile, m_switcher->Kind());
     m_profile.Flush();
-}
-
-void CMainFrame::CloseEndingBatchRun()
-{
-    // A message of the run in the middle of a file is answered first; the run ends between
-    // files.
-    if (BatchRunAsking(*this)) {
-        QTimer::singleShot(100, this, [this] { CloseEndingBatchRun(); });
-        return;
-    }
-    close();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -148,8 +148,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The window manager's close request while a batch run goes.
-    void CloseEndingBatchRun();
     void CreateBars();
     void CreateDialogBars();
     void ShowBarSet(int set);

@@ -315,7 +315,8 @@ void CZorvelApp::RegisterFrameCommands()
 {
     CCommandMap& map = m_actions->Map();
     RegisterFrameMessageCommands(map, *m_doc, DocExtras(), *this);
-    map.SetGuard([](int id) { return FrameRunBlocks(id); });
+    map.SetGuard(
+        [this](int id) { return FrameRunBlocks(id) || (m_frame && BatchRunBlocks(*m_frame, id)); });
     m_programs =
         std::make_unique<CFramePrograms>(static_cast<CProgramHost&>(*this), theProgramSettings,
                                          ProgramSearchPlaces::FromEnvironment());

@@ -34,11 +34,13 @@
 //                       floated by the program), the dialog bars shown; each closed by its close
 //                       box
 //       "frames"        the graph and message windows shown from ｳｨﾝﾄﾞｳ
-//       "batch-<kind>"  a point registered (the document modified), then a batch run of <kind>
-//                       ("conversion", "measurement") over 600 images from the input file
-//                       list's menu; while it goes the main window's close box (as openbox
-//                       draws it) is clicked; every question of the close answered with its No
-//                       button
+//       "batch-<kind>[-<way>]"  a point registered (the document modified), then a batch run
+//                       of <kind> ("conversion", "measurement") over 600 images from the input
+//                       file list's menu; while it goes the main window is closed: by its close
+//                       box (as openbox draws it), or with "-alt-f4" by Alt+F4 once a double
+//                       click on a row has given it the keys (then Ctrl+S), or with "-menu" by
+//                       ﾌｧｲﾙ > アプリケーションの終了 clicked in its menu bar; every question
+//                       of the close answered with its No button
 //       "frame-buttons" every floating window of the frames (as "floating" has them) and every
 //                       kind of message box: what the window manager lets the user do with each
 //       "title-double-clicks" the title of "Main" (dragged out of its row), "Draw tools" (from
@@ -104,6 +106,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -1745,7 +1749,50 @@ void BatchClose(const QString& which, const fs::path& folder)
     Say(QStringLiteral("running progress=shown active=%1")
             .arg(ActiveXWindow() == progress->internalWinId() ? "progress" : "other"));
     CloseQuestions questions(list);
-    ClickAt(CloseBox(Frame()));
+    if (which.endsWith(QLatin1String("-alt-f4"))) {
+        // The main window taken by a double click on a row, which loads nothing while the run
+        // goes, nor does Ctrl+S save; then the window manager's key.
+        const int loaded = LoadedRow();
+        Click(RowCell(kRows - 1, 1), RowCellCentre(kRows - 1, 1), 2);
+        WaitFor([] { return Frame()->isActiveWindow(); });
+        Key("ctrl+s");
+        Shot(measurement ? "batch-keys-measurement" : "batch-keys-conversion");
+        Say(QStringLiteral("blocked loaded=%1 active=%2 title=%3")
+                .arg(LoadedRow() == loaded ? "same" : QString::number(LoadedRow()))
+                .arg(ActiveXWindow() == Frame()->internalWinId() ? "frame" : "other")
+                .arg(Frame()->windowTitle()));
+        Key("alt+F4");
+    } else if (which.endsWith(QLatin1String("-menu"))) {
+        // ﾌｧｲﾙ opened from the menu bar: what it offers while the run goes, then the end.
+        QMenuBar* bar = Frame()->menuBar();
+        QMenu* file = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->text().startsWith(QString::fromUtf8("ﾌｧｲﾙ")))
+                file = a->menu();
+        if (!file) {
+            Say(QStringLiteral("no-file-menu"));
+            return;
+        }
+        Click(bar, bar->actionGeometry(file->menuAction()).center());
+        if (!WaitFor([&] { return file->isVisible(); })) {
+            Say(QStringLiteral("menu-not-shown"));
+            return;
+        }
+        QAction* exit = nullptr;
+        QStringList enabled;
+        for (QAction* a : file->actions()) {
+            if (CCommandActions::IdOf(a) == ID_APP_EXIT)
+                exit = a;
+            if (a->isEnabled() && !a->isSeparator() && a->isVisible())
+                enabled << a->text();
+        }
+        Shot(measurement ? "batch-menu-measurement" : "batch-menu-conversion");
+        Say(QStringLiteral("menu-enabled %1").arg(enabled.join(QLatin1Char('|'))));
+        if (exit)
+            ClickAt(file->mapToGlobal(file->actionGeometry(exit).center()));
+    } else {
+        ClickAt(CloseBox(Frame()));
+    }
     // The close ends the run and the program; a close that is not heard leaves the run to its
     // end and the window up.
     WaitFor([&] { return closed; }, 30000);

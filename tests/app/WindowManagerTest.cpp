@@ -833,10 +833,12 @@ TEST(WindowManager, TheGraphAndMessageWindowsWithTheirFramesHaveTheirSizes)
 }
 
 // A batch run over 600 images (a conversion, a measurement) with the document modified, and the
-// main window's close box, as openbox draws it, clicked while the run goes: the run ends as its
-// 中止 ends it (the outputs made so far written whole, nothing else in the output folder), then
-// the close asks to save, with the run's window gone and the document's own rows, and once it
-// is answered the program ends.
+// main window closed while the run goes: by its close box as openbox draws it, by Alt+F4 once a
+// click has given it the keys, or by ﾌｧｲﾙ > アプリケーションの終了. Meanwhile the main window
+// loads no row, saves nothing and its menu offers only the end. The run ends as its 中止 ends it
+// (the outputs made so far written whole, nothing else in the output folder), then the close
+// asks to save, with the run's window gone and the document's own rows, and once it is answered
+// the program ends.
 TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
 {
     REQUIRE_X_TOOLS();
@@ -844,13 +846,20 @@ TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
         const char* script;
         bool measurement;
     } cases[] = {
-        {"batch-conversion", false},
-        {"batch-measurement", true},
+        {"batch-conversion", false},        {"batch-measurement", true},
+        {"batch-conversion-alt-f4", false}, {"batch-measurement-alt-f4", true},
+        {"batch-conversion-menu", false},   {"batch-measurement-menu", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
         const ScriptFacts facts = RunScript(c.script);
         ASSERT_EQ(facts.Value("running").rfind("progress=shown", 0), 0u) << facts;
+        const std::string script = c.script;
+        if (script.ends_with("-alt-f4"))
+            EXPECT_EQ(facts.Value("blocked").rfind("loaded=same active=frame title=", 0), 0u)
+                << facts;
+        if (script.ends_with("-menu"))
+            EXPECT_EQ(facts.Value("menu-enabled"), "アプリケーションの終了(&X)") << facts;
         EXPECT_EQ(facts.Value("closed"), "yes frame=gone") << facts;
         // The save question once the run has ended, with the rows the document had before it.
         const std::string before = facts.Value("before");

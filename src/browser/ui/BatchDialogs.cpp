@@ -7,6 +7,7 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "widgets/ui/EntryEdit.h"
+#include "widgets/ui/RunInputFence.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,7 +38,6 @@ CDialogBatchProgress::CDialogBatchProgress(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("BatchProgress"));
     setWindowTitle(QString::fromUtf8("イメージファイルを変換中です。"));
-    setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
     m_input = new QLabel(QStringLiteral("Input"), this);
     m_output = new QLabel(QStringLiteral("Output"), this);
@@ -64,12 +66,19 @@ CDialogBatchProgress::CDialogBatchProgress(QWidget* parent) : QDialog(parent)
     connect(m_timer, &QTimer::timeout, this, &CDialogBatchProgress::Tick);
 }
 
+CDialogBatchProgress::~CDialogBatchProgress() = default;
+
 void CDialogBatchProgress::Run(CBatchRunner& runner, std::function<void()> done)
 {
     if (m_pRunner)
         return;
     m_pRunner = &runner;
     m_done = std::move(done);
+    // Not modal: the main window's close and its menu's end of the program stay with the user
+    // and end the run first.
+    auto* main = parentWidget() ? qobject_cast<QMainWindow*>(parentWidget()->window()) : nullptr;
+    m_fence = std::make_unique<CRunInputFence>(
+        *this, main ? qobject_cast<QMenuBar*>(main->menuWidget()) : nullptr);
     runner.m_pProgress = this;
     if (!runner.Begin()) {
         runner.End();
@@ -112,6 +121,7 @@ void CDialogBatchProgress::Finish()
     if (m_pRunner)
         m_pRunner->m_pProgress = nullptr;
     m_pRunner = nullptr;
+    m_fence.reset();
     hide();
     if (auto done = std::move(m_done)) {
         m_done = nullptr;

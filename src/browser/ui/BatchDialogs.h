@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -21,14 +22,17 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+class CRunInputFence;
 
 class CDialogBatchProgress : public QDialog, public IBatchProgress {
     Q_OBJECT
 public:
     explicit CDialogBatchProgress(QWidget* parent = nullptr);
+    ~CDialogBatchProgress() override;
 
-    // Starts a run: the window opens (modal) when the runner begins, one file goes per tick,
-    // and `done` is called once the run has ended, whichever way (also when nothing ran).
+    // Starts a run: the window opens when the runner begins, one file goes per tick, and `done`
+    // is called once the run has ended, whichever way (also when nothing ran). While it goes
+    // the user reaches this window, dialogs and the main window's menu bar only.
     void Run(CBatchRunner& runner, std::function<void()> done);
     // Ends a run still going now, as 中止 ends it at its next file (the runner's End finishes
     // the outputs and puts the document's rows back), then `done`. The window holds the runner
@@ -72,6 +76,7 @@ private:
     QLabel* m_percent;
     QProgressBar* m_bar;
     QPushButton* m_abort;
+    std::unique_ptr<CRunInputFence> m_fence;
 };
 
 class CFileDialogConv : public CFileDialogEx {

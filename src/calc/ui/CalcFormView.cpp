@@ -11,7 +11,6 @@
 #include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/EntryEdit.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -328,16 +327,9 @@ void CCalcFormView::ShowRunProgress(bool shown)
             m_progress->hide();
         return;
     }
-    // Under a batch's modal progress window the dialog belongs to that window, so that its
-    // abort button can be used.
-    QWidget* owner = QApplication::activeModalWidget();
-    if (!owner || owner == m_progress)
-        owner = window();
     if (!m_progress) {
-        m_progress = new CDialogListProgress(m_doc, owner);
+        m_progress = new CDialogListProgress(m_doc, window());
         m_progress->setAttribute(Qt::WA_DeleteOnClose, false);
-    } else if (m_progress->parentWidget() != owner) {
-        m_progress->setParent(owner, m_progress->windowFlags());
     }
     m_progress->SetProgress(0.0, 0);
     m_progress->show();

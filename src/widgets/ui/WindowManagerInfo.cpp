@@ -1,15 +1,9 @@
 #include "widgets/ui/WindowManagerInfo.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <vector>
-
-#if QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
 
 // After Qt: Xlib's macros (None, Bool, Status) would clash with Qt's names.
 #include <X11/Xatom.h>
@@ -47,49 +41,6 @@ std::vector<Item> Property(Display* display, Window window, const char* name, in
     return items;
 }
 
-// Sees the window manager's WM_DELETE_WINDOW messages before Qt does.
-class CloseRequestRoute : public QObject, public QAbstractNativeEventFilter {
-public:
-    CloseRequestRoute(QWidget& window, Display* display, std::function<bool()> taken,
-                      std::function<void()> onRequest)
-        : QObject(&window),
-          m_window(window),
-          m_protocols(XInternAtom(display, "WM_PROTOCOLS", False)),
-          m_delete(XInternAtom(display, "WM_DELETE_WINDOW", False)),
-          m_taken(std::move(taken)),
-          m_onRequest(std::move(onRequest))
-    {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~CloseRequestRoute() override
-    {
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->removeNativeEventFilter(this);
-    }
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto* request = static_cast<const xcb_client_message_event_t*>(message);
-        if (request->format != 32 || request->type != m_protocols ||
-            request->data.data32[0] != m_delete || !m_window.testAttribute(Qt::WA_WState_Created) ||
-            request->window != m_window.internalWinId() || !m_taken())
-            return false;
-        QTimer::singleShot(0, this, [this] { m_onRequest(); });
-        return true;
-    }
-
-private:
-    QWidget& m_window;
-    const Atom m_protocols;
-    const Atom m_delete;
-    std::function<bool()> m_taken;
-    std::function<void()> m_onRequest;
-};
 #endif
 
 }  // namespace
@@ -130,19 +81,6 @@ std::optional<QMargins> WindowFrameExtents(const QWidget& window)
                     static_cast<int>(extents[1]), static_cast<int>(extents[3]));
 #else
     return std::nullopt;
-#endif
-}
-
-void RouteCloseRequests(QWidget& window, std::function<bool()> taken,
-                        std::function<void()> onRequest)
-{
-#if QT_CONFIG(xcb)
-    if (Display* display = ApplicationDisplay())
-        new CloseRequestRoute(window, display, std::move(taken), std::move(onRequest));
-#else
-    (void)window;
-    (void)taken;
-    (void)onRequest;
 #endif
 }
 

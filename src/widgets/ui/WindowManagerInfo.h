@@ -6,7 +6,6 @@
 
 #include <QMargins>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,13 +19,6 @@ std::string WindowManagerRootText(const char* property);
 
 // The frame's width on each side of a window, once the window manager has framed it.
 std::optional<QMargins> WindowFrameExtents(const QWidget& window);
-
-// The window manager's close request to `window` (its close box, Alt+F4), which Qt drops while a
-// modal window blocks `window`: while `taken` says so, the request goes to `onRequest` instead,
-// called from the event loop (not inside the window system's dispatch). Lasts as long as
-// `window`; without an X display nothing changes.
-void RouteCloseRequests(QWidget& window, std::function<bool()> taken,
-                        std::function<void()> onRequest);
 
 // Asks the window manager for a frame with the title and a close box only: the window can be
 // neither minimised nor maximised. Its flags already say so (the hints most window managers

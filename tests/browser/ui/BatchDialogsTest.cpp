@@ -89,7 +89,10 @@ TEST(BatchProgress, RunsOneFilePerTickAndStopsOnAbort)
     EXPECT_TRUE(dialog.Running());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.windowTitle(), "Conv image");
-    EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+    // Beside the other windows, not over them: the main window's close and its menu's end of
+    // the program stay with the user.
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return step.files.size() >= 2; }));
     // Escape and the close box leave the run going; a second run is not started over it.
     dialog.reject();
