@@ -1,6 +1,7 @@
 #pragma once
 // The batch runs' windows: CDialogBatchProgress, the progress dialog that drives a CBatchRunner
-// one file per timer tick (at least 17 ms apart) and stays modal while the run goes, and
+// one file per timer tick (at least 17 ms apart), beside the other windows, which the run keeps
+// the user's input from while it goes (the main window's menu bar and close excepted), and
 // CFileDialogConv, the batch conversion's file dialog with its settings page beside the files.
 
 #include "browser/BatchRunner.h"

@@ -141,7 +141,8 @@ public:
     // The commands of the main menu and tool bars on a command map.
     void RegisterCommands(CCommandMap& map);
 
-    // ----- batch runs (one at a time; the progress dialog is modal while one goes)
+    // ----- batch runs (one at a time; while one goes the user reaches its progress dialog and
+    // the main window's menu bar, whose one enabled command ends the program)
     // 32807: the selection converted, the document's open sources closed and reopened around.
     void OnConvert();
     // The conversion of `names`; `after` runs when it has ended (or did not start).
