@@ -15,8 +15,6 @@
 #include "imageview/FrameHooks.h"
 #include "shell/CommandIds.h"
 
-#include <QApplication>
-
 void WireBatchLinks(CMainFrame& frame, CZorvelDoc& doc)
 {
     CMainFrame* f = &frame;
