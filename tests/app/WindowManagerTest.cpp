@@ -518,7 +518,8 @@ ScriptFacts RunScript(const std::string& which,
             facts.lines.push_back(line.toStdString());
     facts.ended = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
                   std::find(facts.lines.begin(), facts.lines.end(), "end") != facts.lines.end();
-    EXPECT_TRUE(facts.ended) << "the script did not run to its end:" << facts << stacks;
+    EXPECT_TRUE(facts.ended) << "the script did not run to its end:" << facts << stacks << "\n"
+                             << openbox.State();
     return facts;
 }
 
@@ -627,6 +628,8 @@ TEST(WindowManager, ARefusedRowNumberGivesTheKeysBackToTheRowList)
         EXPECT_EQ(facts.Value("refused " + opener), "active=frame focus=row-list") << facts;
         EXPECT_EQ(facts.Value("commands " + opener), "sort=1 renumber=1 cut=1 paste=1 undo=1")
             << facts;
+        // Neither the opening click nor the refusal loads or sorts a row.
+        EXPECT_EQ(facts.Value("rows " + opener), "loaded=-1 sorted=0") << facts;
         EXPECT_EQ(facts.Value("down " + opener), "selected 2") << facts;
     }
     EXPECT_EQ(facts.Value("number"), "2") << facts;
@@ -855,11 +858,13 @@ TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
         const ScriptFacts facts = RunScript(c.script);
         ASSERT_EQ(facts.Value("running").rfind("progress=shown", 0), 0u) << facts;
         const std::string script = c.script;
-        if (script.ends_with("-alt-f4"))
+        if (script.ends_with("-alt-f4")) {
             EXPECT_EQ(facts.Value("blocked").rfind("loaded=same active=frame title=", 0), 0u)
                 << facts;
-        if (script.ends_with("-menu"))
+        }
+        if (script.ends_with("-menu")) {
             EXPECT_EQ(facts.Value("menu-enabled"), "アプリケーションの終了(&X)") << facts;
+        }
         EXPECT_EQ(facts.Value("closed"), "yes frame=gone") << facts;
         // The save question once the run has ended, with the rows the document had before it.
         const std::string before = facts.Value("before");

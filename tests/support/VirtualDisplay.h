@@ -138,6 +138,35 @@ public:
     WindowManager(const WindowManager&) = delete;
     WindowManager& operator=(const WindowManager&) = delete;
 
+    // For a test's failure message: whether openbox still runs, and as what (its state letter
+    // and processor ticks, which tell a busy loop from a wait), or how it ended; what it wrote.
+    std::string State()
+    {
+        std::string state;
+        if (m_process.state() == QProcess::NotRunning) {
+            state = "openbox ended, exit code " + std::to_string(m_process.exitCode());
+        } else {
+            const std::string stat =
+                ReadFile("/proc/" + std::to_string(m_process.processId()) + "/stat");
+            // After the name in parentheses: the state, then (fields 14 and 15) the ticks.
+            std::vector<std::string> fields;
+            std::string field;
+            for (const char c : stat.substr(stat.rfind(')') + 1))
+                if (c == ' ') {
+                    if (!field.empty())
+                        fields.push_back(field);
+                    field.clear();
+                } else {
+                    field += c;
+                }
+            state = "openbox running";
+            if (fields.size() > 12)
+                state += ", state " + fields[0] + ", ticks " + fields[11] + "+" + fields[12];
+        }
+        const std::string output = m_process.readAllStandardError().toStdString();
+        return output.empty() ? state : state + ", it wrote:\n" + output;
+    }
+
 private:
     QProcess m_process;
 };
