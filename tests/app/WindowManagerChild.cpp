@@ -730,6 +730,9 @@ void RowNumber()
     Key("c");
     Say(QStringLiteral("commands-before %1").arg(ListCommands()));
     for (const char* opener : {"F2", "click"}) {
+        // The last opener's steps may take less than the double-click time: this click on the
+        // same cell would then make a double click, which loads the row.
+        Settle(QApplication::doubleClickInterval() + 200);
         Click(RowCell(1, 1), RowCellCentre(1, 1));
         if (std::string(opener) == "F2") {
             Key("F2");

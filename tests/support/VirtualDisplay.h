@@ -163,6 +163,9 @@ public:
             if (fields.size() > 12)
                 state += ", state " + fields[0] + ", ticks " + fields[11] + "+" + fields[12];
         }
+        // What it wrote reaches us only in a wait: the test has been waiting on another process.
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.waitForReadyRead(100);
         const std::string output = m_process.readAllStandardError().toStdString();
         return output.empty() ? state : state + ", it wrote:\n" + output;
     }
