@@ -414,6 +414,7 @@ bool FromViewMenu(const std::vector<std::string>& keys, CZorvelToolBar* bar)
 // Presses a button of a floating bar shown from 表示 and says where the keyboard is.
 XWindowFrame XFrame(const QWidget* window);
 QRect Outer(const XWindowFrame& f);
+QRect SettledOuter(const QWidget* window);
 
 // Presses a button of a floating bar shown from 表示, then its title bar, and says where the
 // keyboard is after each.
@@ -791,9 +792,9 @@ void ScanNotice()
     // Each box as it stands once up: its owner, and its centre against the frame's and the
     // bar's.
     BoxAnswerer answerer([bar](QMessageBox& box) {
-        Settle();
+        // Where the window manager has put it once it stays there.
+        const QPoint centre = SettledOuter(&box).center();
         Shot(box.text().startsWith(QStringLiteral("Scanning")) ? "scan-notice" : "scan-invalid");
-        const QPoint centre = box.frameGeometry().center();
         Say(QStringLiteral("box %1 owner=%2 from-frame-centre=%3 from-bar-centre=%4")
                 .arg(OneLine(box.text()),
                      Name(box.parentWidget() ? box.parentWidget()->window() : nullptr))
