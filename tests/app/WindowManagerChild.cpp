@@ -51,8 +51,7 @@
 //                       DirInp bar, a number field with arrows and the speed slider, with the
 //                       keys in the row list, the image view or a field of the pane; then
 //                       over each once it has the keys
-// It prints what the test checks, one fact a line, and "end" when the script has run. Should the
-// script not start (the main window never shown), the screen's windows go to the error output.
+// It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
 #include "browser/ui/BatchDialogs.h"
@@ -128,15 +127,12 @@
 
 #include <xcb/xcb.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -1998,67 +1994,8 @@ void WheelOverControls()
     Shot("wheel");
 }
 
-std::atomic<bool> s_scriptStarted{false};
-
-// A window's name as the window manager reads it ("" when it has none).
-std::string WindowName(xcb_connection_t* c, xcb_window_t window)
-{
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
-    std::string name;
-    if (reply) {
-        name.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                    static_cast<std::size_t>(xcb_get_property_value_length(reply)));
-        std::free(reply);
-    }
-    return name;
-}
-
-// When the script has not started long after the program did (its main window never shown),
-// the screen's windows as the server has them go to the error output: the window manager's
-// frames and the windows in them, each with its map state (0 unmapped, 2 viewable).
-void ReportTheScreenIfTheScriptNeverStarts()
-{
-    std::thread([] {
-        for (int waited = 0; waited < 90 && !s_scriptStarted; ++waited)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (s_scriptStarted)
-            return;
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c)) {
-            std::fprintf(stderr, "screen: no connection\n");
-            xcb_disconnect(c);
-            return;
-        }
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        std::function<void(xcb_window_t, int)> walk = [&](xcb_window_t window, int depth) {
-            xcb_query_tree_reply_t* tree =
-                xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
-            if (!tree)
-                return;
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-                xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-                    c, xcb_get_window_attributes(c, children[i]), nullptr);
-                std::fprintf(stderr, "screen: %*s0x%x map=%d \"%s\"\n", depth * 2, "", children[i],
-                             attributes ? attributes->map_state : -1,
-                             WindowName(c, children[i]).c_str());
-                std::free(attributes);
-                if (depth < 2)
-                    walk(children[i], depth + 1);
-            }
-            std::free(tree);
-        };
-        std::fprintf(stderr, "screen: the script has not started after 90 s\n");
-        walk(root, 0);
-        std::fflush(stderr);
-        xcb_disconnect(c);
-    }).detach();
-}
-
 void Script(const QString& which)
 {
-    s_scriptStarted = true;
     Frame()->raise();
     if (which == QLatin1String("draw-bar"))
         DrawBar();
@@ -2127,7 +2064,6 @@ int main(int argc, char** argv)
     options.showSplash = false;
     options.startupWaitMs = 0;
     options.registerFileTypes = false;
-    ReportTheScreenIfTheScriptNeverStarts();
     const int code = ZorvelMain(2, programArgs.data(), options,
                                 [which] { QTimer::singleShot(0, [which] { Script(which); }); });
     Say(QStringLiteral("exit %1").arg(code));

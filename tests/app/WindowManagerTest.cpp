@@ -120,6 +120,15 @@ public:
         return clients;
     }
 
+    // For a failure message: the windows the window manager manages, one a line.
+    std::string Listing()
+    {
+        std::string listing = "the window manager's windows:";
+        for (const ClientWindow& c : Clients())
+            listing += "\n  \"" + c.name + "\"" + (c.viewable ? "" : " (not viewable)");
+        return listing;
+    }
+
     // The viewable window of a title (or, with `prefix`, of a title starting so).
     std::optional<ClientWindow> Viewable(const std::string& title, bool prefix = false)
     {
@@ -237,9 +246,9 @@ std::string StacksOf(qint64 pid)
 {
     if (pid <= 0)
         return {};
-    const testsupport::ToolResult r = testsupport::RunTool(
-        {"timeout", "60", "gdb", "-p", std::to_string(pid), "-batch", "-ex",
-         "thread apply all bt"});
+    const testsupport::ToolResult r =
+        testsupport::RunTool({"timeout", "60", "gdb", "-p", std::to_string(pid), "-batch", "-ex",
+                              "thread apply all bt"});
     return "\nthe program's threads:\n" + r.out + r.err;
 }
 
@@ -519,6 +528,7 @@ ScriptFacts RunScript(const std::string& which,
     facts.ended = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
                   std::find(facts.lines.begin(), facts.lines.end(), "end") != facts.lines.end();
     EXPECT_TRUE(facts.ended) << "the script did not run to its end:" << facts << stacks << "\n"
+                             << screen.Listing() << "\n"
                              << openbox.State();
     return facts;
 }
@@ -870,8 +880,8 @@ TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
         const std::string before = facts.Value("before");
         const std::string rows = before.substr(0, before.find(' '));
         const std::string question = facts.Value("question");
-        EXPECT_NE(question.find("/rows.zvh|に加えた変更を保存しますか？ running=0 progress=hidden " +
-                                rows),
+        EXPECT_NE(question.find(
+                      "/rows.zvh|に加えた変更を保存しますか？ running=0 progress=hidden " + rows),
                   std::string::npos)
             << facts;
         const std::string done = facts.Value("files-done");

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,16 +151,8 @@ public:
             const std::string stat =
                 ReadFile("/proc/" + std::to_string(m_process.processId()) + "/stat");
             // After the name in parentheses: the state, then (fields 14 and 15) the ticks.
-            std::vector<std::string> fields;
-            std::string field;
-            for (const char c : stat.substr(stat.rfind(')') + 1))
-                if (c == ' ') {
-                    if (!field.empty())
-                        fields.push_back(field);
-                    field.clear();
-                } else {
-                    field += c;
-                }
+            std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+            const std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
             state = "openbox running";
             if (fields.size() > 12)
                 state += ", state " + fields[0] + ", ticks " + fields[11] + "+" + fields[12];
