@@ -15,7 +15,7 @@ CMesFrame::CMesFrame(CZorvelDoc& doc, QWidget* owner)
     setCentralWidget(m_view);
     m_view->FillEditMenu(menuBar()->addMenu(QStringLiteral("編集(&E)")));
     menuBar()->addMenu(m_view->MakeColourMenu(menuBar()));
-    PlaceOwnedFrame(*this, QRect(20, 370, 320, 320));
+    SetUpOwnedFrame(*this, QRect(20, 370, 320, 320));
     // Hidden until asked for: a window of the frame not hidden by choice would count as shown
     // once the frame is.
     hide();

@@ -30,7 +30,7 @@
 #include "shell/ProgramSettings.h"
 #include "shell/ShellDoc.h"
 #include "shell/ZoomSpeedBar.h"
-#include "widgets/ui/CaptionFit.h"
+#include "widgets/ui/DialogFrame.h"
 #include "widgets/ui/CommandActions.h"
 #include "widgets/ui/ControlRules.h"
 #include "widgets/ui/OtherFileDialogs.h"
@@ -117,7 +117,7 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
     ImageToolUpper() = CImageToolUpper();
     SetShiftTablesBuiltHook(&ShowZoomSpeedBar);
     m_previousUi = platform::SetUiHandler(&m_ui);
-    FitDialogsToCaptions();
+    FrameDialogsAsThePlatform();
     FollowPlatformControls();
     m_ui.SetStatusSink([this](int pane, const QString& text) {
         if (m_frame)

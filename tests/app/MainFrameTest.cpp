@@ -433,8 +433,10 @@ TEST_F(MainFrameTest, FloatingBarsComeBackAboveTheFrameAtTheirPlaces)
     }
 }
 
-// The graph and message windows belong to the frame (an owned window stays above its owner
-// when the owner is clicked) and start where they always start.
+// The graph and message windows belong to the frame and start where they always start. Each is
+// a frame of its own with minimise and maximise, which names no owner to the window manager (an
+// owned window would be minimised with its owner's whole family): a plain window, not a dialog
+// or a tool window. That it stays above the frame and minimises alone is seen under openbox.
 TEST_F(MainFrameTest, TheGraphAndMessageWindowsAreOwnedByTheFrame)
 {
     Frame().show();
@@ -453,9 +455,10 @@ TEST_F(MainFrameTest, TheGraphAndMessageWindowsAreOwnedByTheFrame)
         SCOPED_TRACE(w.window->objectName().toStdString());
         ASSERT_TRUE(w.window->isVisible());
         ASSERT_NE(w.window->windowHandle(), nullptr);
-        EXPECT_EQ(w.window->windowHandle()->transientParent(), Frame().windowHandle());
-        // The X11 platform names the owner (WM_TRANSIENT_FOR) only for dialog and tool windows.
-        EXPECT_TRUE(w.window->windowType() == Qt::Dialog || w.window->windowType() == Qt::Tool);
+        EXPECT_EQ(w.window->parentWidget(), &Frame());
+        EXPECT_EQ(w.window->windowType(), Qt::Window);
+        const Qt::WindowFlags flags = w.window->windowFlags();
+        EXPECT_TRUE(flags.testFlags(Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
         EXPECT_EQ(w.window->pos(), w.pos);
         EXPECT_EQ(w.window->size(), w.size);
     }

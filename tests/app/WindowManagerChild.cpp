@@ -51,6 +51,14 @@
 //                       DirInp bar, a number field with arrows and the speed slider, with the
 //                       keys in the row list, the image view or a field of the pane; then
 //                       over each once it has the keys
+//       "dialog-frames" dialogs put up as the program puts them up (the version box, ﾌｧｲﾙ >
+//                       開く, 286, a two-button question, FFT, the batch conversion's files):
+//                       the user's requests to the window manager about each
+//       "run-windows"   two batch conversions over 3000 images: Space at the first's start;
+//                       the user's requests about the second's window, then 中止 clicked
+//       "owned-frames"  the graph and message windows shown from ｳｨﾝﾄﾞｳ: their frames,
+//                       their place above the main window and a minimise request for each;
+//                       a right click in the message log
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
@@ -85,6 +93,9 @@
 #include "widgets/ui/ControlBinder.h"
 #include "widgets/ui/FrameServices.h"
 #include "widgets/ui/ResultFileDialog.h"
+#include "browser/ui/DialogAviRate.h"
+#include "graph/ui/FftDialogs.h"
+#include "graph/ui/MessageView.h"
 
 #include "imageview/ImageViewTestSupport.h"
 #include "support/TestSupport.h"
@@ -1994,6 +2005,288 @@ void WheelOverControls()
     Shot("wheel");
 }
 
+// ---------------------------------------------------------------------------------------------
+// What the window manager does with the program's dialogs, its runs' windows and its graph and
+// message windows when the user asks it
+
+// What the window manager lets the user do with a window once it has framed it and said so.
+QString WindowActions(const QWidget* window)
+{
+    const unsigned long id = window->internalWinId();
+    std::vector<std::string> actions;
+    WaitFor([&] { return Framed(window) && !(actions = ReadAllowedActions(id)).empty(); }, 10000);
+    Settle();
+    actions = ReadAllowedActions(id);
+    auto allows = [&actions](const char* action) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end() ? "yes" : "no";
+    };
+    return QStringLiteral("minimise=%1 maximise=%2 full-screen=%3 resize=%4")
+        .arg(allows("_NET_WM_ACTION_MINIMIZE"), allows("_NET_WM_ACTION_MAXIMIZE_HORZ"),
+             allows("_NET_WM_ACTION_FULLSCREEN"), allows("_NET_WM_ACTION_RESIZE"));
+}
+
+// The window's own size as the server has it once the window manager is done with the last
+// request: "same" as `before`, or the new one.
+QString SizeAfter(const QWidget* window, QSize before)
+{
+    Settle();
+    const XWindowFrame f = XFrame(window);
+    const QSize after(f.width, f.height);
+    return after == before ? QStringLiteral("same")
+                           : QStringLiteral("%1x%2").arg(after.width()).arg(after.height());
+}
+
+QSize XSize(const QWidget* window)
+{
+    const XWindowFrame f = XFrame(window);
+    return {f.width, f.height};
+}
+
+// The frame's bottom right corner dragged 150 pixels right and down, each step seen.
+void DragFrameCorner(const QWidget* window)
+{
+    const QPoint from = Outer(XFrame(window)).bottomRight() - QPoint(1, 1);
+    Xdo({"mousemove", std::to_string(from.x()), std::to_string(from.y())});
+    Settle(100);
+    Xdo({"mousedown", "1"});
+    Settle(200);
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint at = from + QPoint(25, 25) * step;
+        Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y())});
+        Settle(100);
+    }
+    Xdo({"mouseup", "1"});
+}
+
+QString OnScreen(const QWidget* window)
+{
+    return ReadIconic(window->internalWinId()) ? QStringLiteral("iconic") : QStringLiteral("shown");
+}
+
+// The user's requests to the window manager about a dialog or a run's window, each judged
+// once it has handled it: what it offers; a drag of the frame's corner; a double click on the
+// title; a request to maximise, then one to fill the screen (as a panel sends them); a request to
+// minimise (as xdotool and panels send it), and where the dialog and the main window then are.
+// Whatever a request did is put back before the next.
+QString DialogFrameFacts(QWidget* window)
+{
+    const std::string id = std::to_string(window->internalWinId());
+    QString facts = WindowActions(window);
+    QSize before = XSize(window);
+    DragFrameCorner(window);
+    facts += QStringLiteral(" drag=") + SizeAfter(window, before);
+    before = XSize(window);
+    DoubleClickTitle(window);
+    facts += QStringLiteral(" title-double-click=") + SizeAfter(window, before);
+    before = XSize(window);
+    RequestWindowState(window->internalWinId(), "_NET_WM_STATE_MAXIMIZED_VERT",
+                       "_NET_WM_STATE_MAXIMIZED_HORZ");
+    facts += QStringLiteral(" maximise-request=") + SizeAfter(window, before);
+    window->showNormal();
+    before = XSize(window);
+    RequestWindowState(window->internalWinId(), "_NET_WM_STATE_FULLSCREEN");
+    facts += QStringLiteral(" full-screen-request=") + SizeAfter(window, before);
+    window->showNormal();
+    Xdo({"windowminimize", id});
+    Settle();
+    facts += QStringLiteral(" minimise-request=%1 main-window=%2")
+                 .arg(OnScreen(window), OnScreen(Frame()));
+    if (ReadIconic(window->internalWinId()) || ReadIconic(Frame()->internalWinId())) {
+        Xdo({"windowactivate", id});
+        Settle();
+    }
+    return facts;
+}
+
+// A dialog put up by `open` (which returns once it is closed); once it is up, framed and active,
+// its facts are told as "dialog <name> ...", then it is closed as its Cancel closes it.
+void LookAtDialog(const QString& name, const std::function<void()>& open)
+{
+    ActivateFrame();
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (looked || !dialog || !dialog->isActiveWindow() || !Framed(dialog))
+            return;
+        looked = true;
+        poll.stop();
+        Shot(("dialog-" + name.toStdString()).c_str());
+        Say(QStringLiteral("dialog %1 %2").arg(name, DialogFrameFacts(dialog)));
+        QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+    });
+    poll.start();
+    open();
+    poll.stop();
+    if (!looked)
+        Say(QStringLiteral("dialog %1 not-up").arg(name));
+}
+
+void DialogFrames()
+{
+    Xdo({"mousemove", "5", "5"});
+    const std::pair<const char*, std::function<void()>> dialogs[] = {
+        {"version", [] { Frame()->Actions().Map().Execute(ID_APP_ABOUT); }},
+        {"file-open", [] { Frame()->Actions().Map().Execute(ID_FILE_OPEN); }},
+        {"avi-rate",
+         [] {
+             CDialogAviRate::Ask(Frame(), QStringLiteral("run.avi"),
+                                 QStringLiteral("29.97 fps, 300 frames, 640 x 480"));
+         }},
+        {"question",
+         [] {
+             platform::MessageBox("後で更新できるようにマークしますか？\n", platform::kAppCaption,
+                                  platform::Icon::Question, platform::Buttons::YesNo);
+         }},
+        {"fft",
+         [] {
+             CFftDialogState state;
+             CDialogFft dialog(state, Frame());
+             dialog.exec();
+         }},
+        {"conversion-files",
+         [] {
+             CFileDialogConv dialog(QStringLiteral("cell_000.bmp"), 1, Frame(), nullptr);
+             dialog.exec();
+         }},
+    };
+    for (const auto& [name, open] : dialogs)
+        LookAtDialog(QString::fromLatin1(name), open);
+}
+
+// Images for a batch run in `folder`/frames, listed in the input file list; the list, or null
+// when they were not listed.
+CFinpView* ListImagesForRun(const fs::path& folder, int files)
+{
+    const fs::path in = folder / "frames";
+    fs::create_directories(in);
+    for (int i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.bmp", i);
+        GreyImage(16, 12, i % 250)->SaveByType(in / name, 1, kImageBmp, 1);
+    }
+    auto* list = qobject_cast<CFinpView*>(Frame()->View(FrameView::InputFiles));
+    const TextPair pair{in.string() + "/", "*.bmp"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    if (!WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == files; }))
+        return nullptr;
+    return list;
+}
+
+// A conversion of every listed image into `out` started from the input list's menu; the run's
+// window once it is going and shown by the window manager, or null.
+CDialogBatchProgress* StartConversion(CFinpView* list, const fs::path& out)
+{
+    fs::create_directories(out);
+    {
+        BatchSetUpAnswers answers(out);
+        if (!testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("画像ファイル切り出し"),
+                                                  QString::fromUtf8("全選択＋切り出し")))
+            return nullptr;
+    }
+    CDialogBatchProgress* progress = list->ProgressDialog();
+    if (!WaitFor([&] {
+            return list->BatchRunning() && list->Runner()->m_nFilesDone >= 1 && progress &&
+                   ShownByWindowManager(progress);
+        }))
+        return nullptr;
+    return progress;
+}
+
+// Two batch conversions. At the start of the first the run's window has the keys and Space
+// takes 中止; in the second the user's requests to the window manager about the run's window,
+// then a click on 中止.
+void RunWindows(const fs::path& folder)
+{
+    constexpr int kFiles = 3000;
+    CFinpView* list = ListImagesForRun(folder, kFiles);
+    if (!list) {
+        Say(QStringLiteral("not-listed"));
+        return;
+    }
+    CDialogBatchProgress* progress = StartConversion(list, folder / "first");
+    if (!progress) {
+        Say(QStringLiteral("not-running first"));
+        return;
+    }
+    SayKeyboard(QStringLiteral("run-start server-active=%1")
+                    .arg(ReadActiveWindow() == progress->internalWinId() ? "run" : "other"));
+    Xdo({"key", "space"});
+    WaitFor([list] { return !list->BatchRunning(); });
+    Say(QStringLiteral("space running=%1 files-done-below-all=%2")
+            .arg(list->BatchRunning() ? 1 : 0)
+            .arg(list->Runner() && list->Runner()->m_nFilesDone < kFiles ? "yes" : "no"));
+    progress = StartConversion(list, folder / "second");
+    if (!progress) {
+        Say(QStringLiteral("not-running second"));
+        return;
+    }
+    Shot("run-window");
+    Say(QStringLiteral("run-window %1 running=%2")
+            .arg(DialogFrameFacts(progress))
+            .arg(list->BatchRunning() ? 1 : 0));
+    Click(progress->AbortButton());
+    WaitFor([list] { return !list->BatchRunning(); });
+    Say(QStringLiteral("aborted running=%1").arg(list->BatchRunning() ? 1 : 0));
+}
+
+// The graph and message windows shown from ｳｨﾝﾄﾞｳ: what the window manager offers for each,
+// whether each stays above the main window once that is clicked, and a minimise request for
+// each (then it is put back): where it, the main window and the other window then are. Last a
+// right click in the message log, and whether a menu opened.
+void OwnedFrames()
+{
+    CZorvelApp* app = CZorvelApp::Instance();
+    QWidget* graph = app->GraphFrame();
+    QWidget* message = app->MessageFrame();
+    Frame()->Actions().Map().Execute(ID_VIEW_GRAPH);
+    Frame()->Actions().Map().Execute(ID_VIEW_MESSAGE);
+    WaitFor([&] { return Framed(graph) && Framed(message); });
+    Settle();
+    ActivateFrame();
+    Settle();
+    const std::vector<unsigned long> stack = ReadStackingOrder();
+    auto level = [&stack](const QWidget* w) {
+        return std::find(stack.begin(), stack.end(), w->internalWinId()) - stack.begin();
+    };
+    Shot("owned-frames");
+    const std::pair<const char*, QWidget*> windows[] = {{"graph", graph}, {"message", message}};
+    for (const auto& [name, window] : windows) {
+        QWidget* other = window == graph ? message : graph;
+        QString facts = WindowActions(window);
+        facts += QStringLiteral(" above-main-window=%1")
+                     .arg(level(window) > level(Frame()) ? "yes" : "no");
+        const std::string id = std::to_string(window->internalWinId());
+        Xdo({"windowminimize", id});
+        Settle();
+        facts += QStringLiteral(" minimise-request=%1 main-window=%2 other=%3")
+                     .arg(OnScreen(window), OnScreen(Frame()), OnScreen(other));
+        Shot((std::string("owned-minimised-") + name).c_str());
+        for (QWidget* w : {window, static_cast<QWidget*>(Frame()), other})
+            if (ReadIconic(w->internalWinId()))
+                Xdo({"windowactivate", std::to_string(w->internalWinId())});
+        Settle();
+        Say(QStringLiteral("owned %1 %2").arg(QString::fromLatin1(name), facts));
+    }
+    // The message window over the graph window, which starts over a part of it.
+    Xdo({"windowactivate", std::to_string(message->internalWinId())});
+    Settle();
+    auto* log = qobject_cast<CMesFrame*>(message)->View();
+    const std::string text = "On flagellum.\n";
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_HIT, &text);
+    const QPoint at = log->viewport()->mapToGlobal(QPoint(30, 12));
+    Xdo({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "3"});
+    Settle(300);
+    Shot("log-right-click");
+    Say(QStringLiteral("log-right-click menu=%1")
+            .arg(QApplication::activePopupWidget() ? "shown" : "none"));
+    if (QApplication::activePopupWidget())
+        Key("Escape");
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -2031,6 +2324,12 @@ void Script(const QString& which)
         TitleDrags();
     else if (which == QLatin1String("wheel"))
         WheelOverControls();
+    else if (which == QLatin1String("dialog-frames"))
+        DialogFrames();
+    else if (which == QLatin1String("run-windows"))
+        RunWindows(s_folder);
+    else if (which == QLatin1String("owned-frames"))
+        OwnedFrames();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

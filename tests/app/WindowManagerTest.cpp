@@ -919,3 +919,71 @@ TEST(WindowManager, TheWheelChangesOnlyAControlThatHasTheKeys)
         EXPECT_EQ(facts.Value("keyed-wheel " + control), "changed keys=control") << facts;
     }
 }
+
+// The program's dialogs as the program puts them up (the version box, ﾌｧｲﾙ > 開く, 286, a
+// two-button question, FFT, the batch conversion's files) go up in the platform's dialog frame,
+// and a window manager asked as a user asks it changes none of them but a file dialog's size:
+// it offers neither minimise, maximise nor full screen, and resizing only for a file dialog; a
+// drag of the frame's corner resizes only a file dialog; a double click on the title and the
+// requests to maximise and fill the screen leave the size; a request to minimise leaves the
+// dialog and the main window on the screen.
+TEST(WindowManager, DialogsCanBeNeitherMinimisedNorMaximisedNorResized)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("dialog-frames");
+    const std::pair<const char*, bool> dialogs[] = {
+        {"version", false},  {"file-open", true}, {"avi-rate", false},
+        {"question", false}, {"fft", false},      {"conversion-files", true},
+    };
+    for (const auto& [dialog, sized] : dialogs) {
+        SCOPED_TRACE(dialog);
+        const std::string line = facts.Value(std::string("dialog ") + dialog);
+        const std::string fixed =
+            std::string("minimise=no maximise=no full-screen=no resize=") + (sized ? "yes" : "no");
+        EXPECT_EQ(line.substr(0, line.find(" drag=")), fixed) << facts;
+        const std::string drag = line.substr(line.find(" drag=") + 6);
+        EXPECT_EQ(drag.substr(0, drag.find(' ')) == "same", !sized) << line;
+        EXPECT_NE(line.find(" title-double-click=same maximise-request=same "
+                            "full-screen-request=same minimise-request=shown "
+                            "main-window=shown"),
+                  std::string::npos)
+            << line;
+    }
+}
+
+// A batch conversion's window has the keys when the run starts (Space takes 中止, and the run
+// ends early); in a second run its frame offers neither minimise, maximise, full screen nor
+// resizing, the user's requests change neither its size nor what is on the screen while the
+// run goes on, and 中止 ends it.
+TEST(WindowManager, ARunsWindowTakesTheKeysAndCanBeNeitherMinimisedNorResized)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("run-windows");
+    const std::string start = facts.Value("run-start");
+    EXPECT_EQ(start.substr(0, start.find(' ')), "server-active=run") << facts;
+    EXPECT_NE(start.find(" focus=Abort"), std::string::npos) << facts;
+    EXPECT_EQ(facts.Value("space"), "running=0 files-done-below-all=yes") << facts;
+    EXPECT_EQ(facts.Value("run-window"),
+              "minimise=no maximise=no full-screen=no resize=no drag=same "
+              "title-double-click=same maximise-request=same full-screen-request=same "
+              "minimise-request=shown main-window=shown running=1")
+        << facts;
+    EXPECT_EQ(facts.Value("aborted"), "running=0") << facts;
+}
+
+// The graph and message windows have minimise and maximise, stay above the main window once it
+// is clicked, and each is minimised alone: the main window and the other stay on the screen. A
+// right click in the message log opens no menu.
+TEST(WindowManager, TheGraphAndMessageWindowsMinimiseAlone)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("owned-frames");
+    for (const char* window : {"graph", "message"}) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(facts.Value(std::string("owned ") + window),
+                  "minimise=yes maximise=yes full-screen=yes resize=yes above-main-window=yes "
+                  "minimise-request=iconic main-window=shown other=shown")
+            << facts;
+    }
+    EXPECT_EQ(facts.Value("log-right-click"), "menu=none") << facts;
+}

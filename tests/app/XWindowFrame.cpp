@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <thread>
@@ -149,4 +150,39 @@ unsigned long MarkWindow(unsigned long window, const char* atomName)
                     reinterpret_cast<const unsigned char*>(&serial), 1);
     XSync(display, False);
     return atom;
+}
+
+bool ReadIconic(unsigned long window)
+{
+    // WM_STATE: state, icon window; IconicState is 3.
+    const std::vector<long> state = Longs(window, "WM_STATE");
+    return !state.empty() && state.front() == IconicState;
+}
+
+void RequestWindowState(unsigned long window, const char* state, const char* also)
+{
+    Display* display = TestDisplay();
+    if (!display || !window)
+        return;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
+    request.xclient.data.l[1] = static_cast<long>(XInternAtom(display, state, False));
+    request.xclient.data.l[2] = also ? static_cast<long>(XInternAtom(display, also, False)) : 0;
+    request.xclient.data.l[3] = 2;  // from a pager or panel: the user's own request
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XSync(display, False);
+}
+
+std::vector<unsigned long> ReadStackingOrder()
+{
+    std::vector<unsigned long> windows;
+    if (Display* display = TestDisplay())
+        for (long id : Longs(DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING"))
+            windows.push_back(static_cast<unsigned long>(id));
+    return windows;
 }

@@ -39,3 +39,15 @@ std::vector<std::string> ReadAllowedActions(unsigned long window);
 // The window's _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status; empty when
 // it has none.
 std::vector<long> ReadMotifHints(unsigned long window);
+
+// Whether the window manager has the window minimised (its WM_STATE iconic).
+bool ReadIconic(unsigned long window);
+
+// Asks the window manager, as a program or a panel asks it, to add a state to the window's
+// _NET_WM_STATE ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN", ...); `also` a
+// second state in the same request, or null.
+void RequestWindowState(unsigned long window, const char* state, const char* also = nullptr);
+
+// The windows the window manager manages, from the bottom of the stack to its top
+// (_NET_CLIENT_LIST_STACKING).
+std::vector<unsigned long> ReadStackingOrder();

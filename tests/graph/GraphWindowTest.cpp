@@ -14,6 +14,7 @@
 #include "widgets/ui/PainterSurface.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QTextCursor>
+#include <QWindow>
 
 namespace {
 
@@ -273,6 +275,35 @@ TEST_F(GraphWindow, TheLogsSetUpIsNoUndoStepAndTypedTextIsInTheNormalColour)
     EXPECT_EQ(log.toPlainText(), QString());
     type("cleared");
     EXPECT_EQ(LastShownColour(), normal);
+}
+
+// A right click in the log, through the window system as a user's click comes (on a selected
+// word and on an empty line), opens no menu of the log's own: its commands are its frame's menus
+// 編集 and カラー設定, which the frame's menu bar still offers.
+TEST_F(GraphWindow, ARightClickInTheLogOpensNoMenu)
+{
+    CMesFrame& frame = *app->MessageFrame();
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CMessageView& log = Log();
+    const std::string text = "On flagellum.\n";
+    Doc().UpdateAllViews(nullptr, HINT_MESSAGE_HIT, &text);
+    log.selectAll();
+    QWindow* window = frame.windowHandle();
+    ASSERT_NE(window, nullptr);
+    for (const QPoint at : {QPoint(20, 16), QPoint(40, log.viewport()->height() - 10)}) {
+        SCOPED_TRACE(at.y());
+        const QPoint inWindow = log.viewport()->mapTo(&frame, at);
+        QTest::mouseClick(window, Qt::RightButton, {}, inWindow);
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    QStringList menus;
+    for (QAction* a : frame.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("編集(&E)"), QStringLiteral("カラー設定(&C)")}));
 }
 
 // The colour menu draws each colour item as a 90-pixel swatch of the log's background holding

@@ -3,7 +3,7 @@
 // dialog state, the program's settings, desktop files) reaches the user's own folders.
 
 #include "support/TestSupport.h"
-#include "widgets/ui/CaptionFit.h"
+#include "widgets/ui/DialogFrame.h"
 #include "widgets/ui/ControlRules.h"
 
 #include <QApplication>
@@ -33,9 +33,9 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication app(argc, argv);
-        // As the program's application does: dialogs as wide as their captions, the controls'
+        // As the program's application does: dialogs in the platform's frame, the controls'
         // typing and wheel as the platform has them.
-        FitDialogsToCaptions();
+        FrameDialogsAsThePlatform();
         FollowPlatformControls();
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();

@@ -114,6 +114,8 @@ CMessageView::CMessageView(CZorvelDoc& doc, QWidget* parent) : QTextEdit(parent)
     setObjectName(QStringLiteral("MessageView"));
     setAcceptRichText(false);
     setLineWrapMode(QTextEdit::NoWrap);
+    // The log's commands are its frame's menus; a right click offers no menu of its own.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     document()->setDocumentMargin(12);
     ApplyColours();
     QFont font(QStringLiteral("Arial"));

@@ -2,13 +2,9 @@
 
 #include "widgets/ui/WindowManagerInfo.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QDialogButtonBox>
-#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
@@ -17,30 +13,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kFilterName = QStringLiteral("CaptionFit");
-
-class CCaptionFit : public QObject {
-public:
-    explicit CCaptionFit(QObject* parent) : QObject(parent) { setObjectName(kFilterName); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if ((type == QEvent::Show || type == QEvent::WindowTitleChange) &&
-            watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && qobject_cast<QDialog*>(widget) &&
-                (type == QEvent::Show || widget->isVisible()))
-                FitToCaption(*widget);
-            // Shown, not yet on the screen: the frame a message box goes up in.
-            if (type == QEvent::Show && widget->isWindow() && qobject_cast<QMessageBox*>(widget))
-                OfferTitleAndCloseBoxOnly(*widget);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // openbox names its theme (and a configuration file given on its command line) on the root
 // window while it manages the screen.
@@ -128,19 +100,12 @@ void FitToCaption(QWidget& window)
             const QMargins m = layout->contentsMargins();
             margins = m.left() + m.right();
         }
+        // Set anew each time: a box that comes back with a shorter caption is narrower again.
         const int row = std::max(need - margins, buttons->minimumSizeHint().width());
-        if (buttons->minimumWidth() < row)
+        if (buttons->minimumWidth() != row)
             buttons->setMinimumWidth(row);
         return;
     }
     if (window.minimumWidth() < need)
         window.setMinimumWidth(need);
-}
-
-void FitDialogsToCaptions()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->findChild<QObject*>(kFilterName, Qt::FindDirectChildrenOnly))
-        return;
-    app->installEventFilter(new CCaptionFit(app));
 }

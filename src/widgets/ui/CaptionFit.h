@@ -24,11 +24,5 @@ std::optional<TitleBarTheme> SetWindowManagerTitleBar(std::optional<TitleBarThem
 int CaptionWidth(const QWidget& window, const QString& caption);
 
 // Widens `window` (a dialog or a message box) to its caption's width; a wider one stays as it
-// is.
+// is. Every dialog is fitted when it goes up and when its caption changes (DialogFrame.h).
 void FitToCaption(QWidget& window);
-
-// From now on every dialog and message box of the application is fitted to its caption when it
-// is shown and when its caption changes, and every message box goes up in a frame with its
-// caption and a close box only (no minimise, no maximise). Once per application; later calls
-// change nothing.
-void FitDialogsToCaptions();

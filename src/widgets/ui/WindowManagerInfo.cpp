@@ -93,3 +93,11 @@ void OfferTitleAndCloseBoxOnly(QWidget& window)
     window.setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, false);
     window.setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
 }
+
+void OfferOwnedFrame(QWidget& window)
+{
+    if (!window.windowHandle())
+        return;
+    window.setAttribute(Qt::WA_X11NetWmWindowTypeDialog, false);
+    window.setAttribute(Qt::WA_X11NetWmWindowTypeDialog, true);
+}

@@ -27,3 +27,12 @@ std::optional<QMargins> WindowFrameExtents(const QWidget& window);
 // made and has not gone up yet (its show event); each time it goes up again, and after each
 // change of its platform window's flags (which gives it the type of its flags alone).
 void OfferTitleAndCloseBoxOnly(QWidget& window);
+
+// Asks the window manager to keep `window`, a frame of the program's own with minimise and
+// maximise, above the program's main window and to minimise it alone. A window that names its
+// owner (transient for it) goes down with the owner's whole family whichever of them is
+// minimised, so the window's flags name none (a plain window); the dialog's type makes it a
+// window of the program's group, which the window manager keeps above the group's main window.
+// For a window whose platform window was made and has not gone up yet (its show event); each
+// time it goes up again.
+void OfferOwnedFrame(QWidget& window);
