@@ -2078,15 +2078,19 @@ QString DialogFrameFacts(QWidget* window)
     before = XSize(window);
     DoubleClickTitle(window);
     facts += QStringLiteral(" title-double-click=") + SizeAfter(window, before);
+    window->showNormal();
+    Settle();
     before = XSize(window);
     RequestWindowState(window->internalWinId(), "_NET_WM_STATE_MAXIMIZED_VERT",
                        "_NET_WM_STATE_MAXIMIZED_HORZ");
     facts += QStringLiteral(" maximise-request=") + SizeAfter(window, before);
     window->showNormal();
+    Settle();
     before = XSize(window);
     RequestWindowState(window->internalWinId(), "_NET_WM_STATE_FULLSCREEN");
     facts += QStringLiteral(" full-screen-request=") + SizeAfter(window, before);
     window->showNormal();
+    Settle();
     Xdo({"windowminimize", id});
     Settle();
     facts += QStringLiteral(" minimise-request=%1 main-window=%2")
