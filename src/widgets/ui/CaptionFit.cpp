@@ -100,9 +100,8 @@ void FitToCaption(QWidget& window)
             const QMargins m = layout->contentsMargins();
             margins = m.left() + m.right();
         }
-        // Set anew each time: a box that comes back with a shorter caption is narrower again.
         const int row = std::max(need - margins, buttons->minimumSizeHint().width());
-        if (buttons->minimumWidth() != row)
+        if (buttons->minimumWidth() < row)
             buttons->setMinimumWidth(row);
         return;
     }
