@@ -21,6 +21,8 @@
 #include "image/AviWriter.h"
 #include "imageview/ui/DialogRawImage.h"
 #include "rowlist/ui/ChainSeverDialog.h"
+#include "rowlist/ui/RowListDialogs.h"
+#include "widgets/ui/ResultFileDialog.h"
 #include "widgets/ui/BrightFigureDialog.h"
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/OverwriteDialog.h"
@@ -965,7 +967,58 @@ TEST_F(RadioKeys, TabLandsOnTheCheckedRadioAndArrowsMoveTheChoice)
         ASSERT_NO_FATAL_FAILURE(CheckRadioGroups(bar, groupsSeen));
         bar->hide();
     }
+    // What the dialogs below edit, kept while they are up.
+    auto fft = std::make_shared<CFftDialogState>();
+    auto spectrum = std::make_shared<CFftSpectrumState>();
+    spectrum->m_nTotal = spectrum->m_nFrameTotal = 100;
+    spectrum->m_nFieldTotal = 200;
+    spectrum->m_nCount = 100;
+    spectrum->m_nTo = 99;
+    auto pattern = std::make_shared<TestPatternSettings>();
+    auto items = std::make_shared<CBatchItems>();
+    items->figure = 1;
+    struct Measure {
+        MeasureAvailability available;
+        CImageMeasureSetup setup;
+    };
+    auto measure = std::make_shared<Measure>();
+    measure->available.line = true;
+    measure->setup.Preset(10, measure->available);
+    struct Params {
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchBend);
+        CParamRecord record;
+        CDocParams doc;
+    };
+    auto params = std::make_shared<Params>();
+    auto convert = std::make_shared<FigureConvertValues>();
+    convert->message = "Lines";
     const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
+        {"265 FFT", [fft] { return std::make_unique<CDialogFft>(*fft, nullptr); }},
+        {"267 FFT spectrum",
+         [spectrum] { return std::make_unique<CDialogFftSpectrum>(*spectrum, nullptr); }},
+        {"test pattern",
+         [pattern] { return std::make_unique<CDialogTestPattern>(*pattern, nullptr); }},
+        {"251 drawn-figure items",
+         [items] { return std::make_unique<CDialogBatchItems>(kBatchFigure, *items, nullptr); }},
+        {"260 image measurement",
+         [measure] {
+             return std::make_unique<CDialogImageMeasure>(measure->setup, measure->available,
+                                                          nullptr);
+         }},
+        {"255 bending parameters",
+         [params] {
+             return std::make_unique<CDialogBatchParams>(kBatchBend, params->table, params->record,
+                                                         params->doc, nullptr);
+         }},
+        {"figure conversion",
+         [convert] { return std::make_unique<CDialogFigureConvert>(*convert); }},
+        {"arrangement options", [] { return std::make_unique<CDialogArrangeOptions>(); }},
+        {"result file",
+         [] {
+             return std::make_unique<CFileOutput>(0, QString(), QStringLiteral("a.dat"),
+                                                  "Data(*.dat)|*.dat||", nullptr, nullptr,
+                                                  QStringLiteral("書出"), 147);
+         }},
         {"286 rate rewrite", [] { return std::make_unique<CDialogAviRate>(); }},
         {"285 AVI method", [] { return std::make_unique<CDialogAviMethod>(); }},
         {"codec choice", [] { return std::make_unique<CDialogAviCodec>(nullptr); }},
@@ -1083,6 +1136,23 @@ TEST_F(DialogMnemonics, APlainLetterActsWhileAButtonHasTheKeys)
         return nullptr;
     };
     const std::string folderPath = folder.Path().string();
+    // The bending parameters of a batch calculation, whose scale field has a label's letter.
+    struct BendParams {
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchBend);
+        CParamRecord record;
+        CDocParams doc;
+    };
+    auto bend = std::make_shared<BendParams>();
+    auto bendParams = [bend]() -> std::unique_ptr<QDialog> {
+        return std::make_unique<CDialogBatchParams>(kBatchBend, bend->table, bend->record,
+                                                    bend->doc, nullptr);
+    };
+    auto firstCheckBox = [](QDialog& d) -> QWidget* {
+        for (QCheckBox* c : d.findChildren<QCheckBox*>())
+            if (c->isVisible() && c->isEnabled())
+                return c;
+        return nullptr;
+    };
     const std::vector<MnemonicCase> cases = {
         {"図形登録 (rows) N", register_(true), checkBox, Qt::Key_N, Ended(kDialogNo)},
         {"図形登録 (rows) Y", register_(true), checkBox, Qt::Key_Y, Ended(kDialogYes)},
@@ -1111,6 +1181,8 @@ TEST_F(DialogMnemonics, APlainLetterActsWhileAButtonHasTheKeys)
                                          "Bitmap(*.bmp)|*.bmp||", nullptr, nullptr);
          }),
          cancel, Qt::Key_S, Ended(QDialog::Accepted)},
+        {"255 bending parameters S", bendParams, firstCheckBox, Qt::Key_S,
+         [](QDialog& d) { EXPECT_TRUE(Named<QLineEdit>(d, "scale")->hasFocus()); }},
         {"files to choose 選択",
          [folderPath]() -> std::unique_ptr<QDialog> {
              auto d = std::make_unique<CFileDialogMt>(QStringLiteral("bmp"), QString(),
