@@ -52,6 +52,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -668,6 +669,37 @@ QRect HandleAt(QSlider* slider, int value)
                                            slider);
 }
 
+// What a group's radios and a slider set is the program's for the tests that follow: the choice
+// and the value each had are put back as the user would put them, with a click, with the keys.
+struct ChoiceKeeper {
+    explicit ChoiceKeeper(const std::vector<QAbstractButton*>& group)
+    {
+        for (QAbstractButton* b : group)
+            if (b->isChecked())
+                kept = b;
+    }
+    ~ChoiceKeeper()
+    {
+        if (!kept || kept->isChecked())
+            return;
+        if (kept->isEnabled())
+            kept->click();
+        else
+            kept->setChecked(true);
+    }
+    QPointer<QAbstractButton> kept;
+};
+struct ValueKeeper {
+    explicit ValueKeeper(QSlider* slider) : slider(slider), kept(slider->value()) {}
+    ~ValueKeeper()
+    {
+        if (slider)
+            slider->setValue(kept);
+    }
+    QPointer<QSlider> slider;
+    int kept;
+};
+
 // The slider's window active (a floating bar takes it with the click) and a click on its
 // handle, which gives the slider the keys and leaves it where it stands.
 void KeysByHandle(QSlider* slider)
@@ -723,6 +755,7 @@ TEST_F(SliderTrack, AClickMovesItAPageTowardTheClickAndRepeatsWhileHeld)
     for (const ProgramSlider& s : EverySlider(*this, dir.Path())) {
         SCOPED_TRACE(s.name);
         s.with([&s](QSlider* slider) {
+            const ValueKeeper keeper(slider);
             ASSERT_NO_FATAL_FAILURE(KeysByHandle(slider));
             const int low = slider->minimum(), high = slider->maximum();
             ASSERT_GE(high - low, 3 * s.page);
@@ -780,6 +813,7 @@ TEST_F(SliderWheel, ANotchTowardTheUserMovesItAsDownDoes)
     for (const ProgramSlider& s : EverySlider(*this, dir.Path())) {
         SCOPED_TRACE(s.name);
         s.with([](QSlider* slider) {
+            const ValueKeeper keeper(slider);
             ASSERT_NO_FATAL_FAILURE(KeysByHandle(slider));
             const int low = slider->minimum();
             QTest::keyClick(slider, Qt::Key_Home);
@@ -900,6 +934,7 @@ void CheckRadioGroups(QWidget* window, int& groupsSeen)
         if (reach.size() < 2)
             continue;
         ++groupsSeen;
+        const ChoiceKeeper keeper{group};
         QAbstractButton* last = reach.back();
         last->setChecked(true);
         ASSERT_TRUE(last->isChecked());

@@ -172,8 +172,8 @@ int SideOfHandle(const QSlider& slider, QPoint point)
 
 // A press on a slider's track moves it a page toward the press as the platform's trackbar
 // does, and again and again while the button is held, until the handle reaches the pointer.
-// Qt's own press moves a page of the slider's page step, not at all for a press a little way
-// off the handle, and repeats past the pointer to the end.
+// Qt's own press moves the slider's page step, and only for a press on the groove some way off
+// the handle; held, its repeats end with a jump to the pointer.
 class CTrackPress : public QObject {
 public:
     CTrackPress()
