@@ -13,6 +13,19 @@
 #include "browser/BatchCalc.h"
 #include "browser/ui/BatchDialogs.h"
 #include "browser/ui/BatchSetUpDialogs.h"
+#include "browser/ui/DialogAviMethod.h"
+#include "browser/ui/DialogAviRate.h"
+#include "document/ui/DialogAviCodec.h"
+#include "document/ui/DialogAviCompression.h"
+#include "document/ui/DialogRegister.h"
+#include "image/AviWriter.h"
+#include "imageview/ui/DialogRawImage.h"
+#include "rowlist/ui/ChainSeverDialog.h"
+#include "rowlist/ui/RowListDialogs.h"
+#include "widgets/ui/ResultFileDialog.h"
+#include "widgets/ui/BrightFigureDialog.h"
+#include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/OverwriteDialog.h"
 #include "document/ParamRecord.h"
 #include "graph/FftDialogRules.h"
 #include "graph/ui/FftDialogs.h"
@@ -28,17 +41,25 @@
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/FrameServices.h"
 
+#include "support/ModalScript.h"
 #include "support/TestSupport.h"
 #include "support/UiWait.h"
 
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -553,4 +574,686 @@ TEST_F(SliderKeys, MoveItAsThePlatformsTrackbar)
     QTest::keyClick(speed, Qt::Key_End);
     QTest::keyClick(speed, Qt::Key_Up);
     EXPECT_EQ(zoomSpeed->SpeedLabel()->text().trimmed().toStdString(), "30 fps");
+}
+
+namespace {
+
+// A slider of the program and the page (a fifth of its range) its track and keys move it by.
+struct ProgramSlider {
+    const char* name;
+    int page;
+    // Calls `check` with the slider on the screen in its window.
+    std::function<void(const std::function<void(QSlider*)>&)> with;
+};
+
+// The process-wide AVI settings, put back after a test.
+struct AviSettingsGuard {
+    decltype(theAviSettings) kept = theAviSettings;
+    ~AviSettingsGuard()
+    {
+        theAviSettings = kept;
+        SetAviCompressorPages(nullptr);
+    }
+};
+
+// Every slider of the program: the dialog bars', the graph frame's FFT bar's, and the AVI
+// dialogs' qualities (the compression options' 0 to 100, the MJPEG page's 1 to 100).
+std::vector<ProgramSlider> EverySlider(ControlsFixture& f, const fs::path& folder)
+{
+    auto zoomSpeed = [&f](QSlider* (CZoomSpeedBarWnd::*slider)() const) {
+        return [&f, slider](const std::function<void(QSlider*)>& check) {
+            f.Frame().ShowDialogBar(IDD_ZOOM_SPEED_BAR);
+            auto* bar = static_cast<CZoomSpeedBarWnd*>(f.Frame().DialogBar(IDD_ZOOM_SPEED_BAR));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+            check((bar->*slider)());
+        };
+    };
+    return {
+        {"zoom", 2, zoomSpeed(&CZoomSpeedBarWnd::ZoomSlider)},
+        {"speed", 4, zoomSpeed(&CZoomSpeedBarWnd::SpeedSlider)},
+        {"display shift", 1, zoomSpeed(&CZoomSpeedBarWnd::ShiftSlider)},
+        {"FFT display scale", 1,
+         [&f](const std::function<void(QSlider*)>& check) {
+             f.Trigger(ID_VIEW_GRAPH);
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(f.app->GraphFrame()));
+             check(f.app->GraphFrame()->FftOptionsWindow()->Slider());
+         }},
+        {"AVI compression quality", 20,
+         [](const std::function<void(QSlider*)>& check) {
+             CDialogAviCompression dialog;
+             dialog.show();
+             const auto compressors = AviCompressors();
+             for (std::size_t i = 0; i < compressors.size(); ++i)
+                 if (compressors[i].quality)
+                     dialog.findChild<QComboBox*>(QStringLiteral("Compressor"))
+                         ->setCurrentIndex(static_cast<int>(i));
+             ASSERT_TRUE(dialog.QualitySlider()->isEnabled());
+             check(dialog.QualitySlider());
+         }},
+        {"MJPEG quality page", 19,
+         [folder](const std::function<void(QSlider*)>& check) {
+             AviSettingsGuard settings;
+             theAviSettings.codecChoice = kAviMjpegQuality;
+             CDib image(32, 16, 24);
+             image.CreateSection();
+             CAviGraphWriter writer;
+             ASSERT_TRUE(writer.Open(image, folder / "quality.avi"));
+             CDialogAviCodec::InstallCompressorPages();
+             ModalScript pages;
+             pages.Then<QDialog>([&check](QDialog& page) {
+                 auto* slider = page.findChild<QSlider*>();
+                 EXPECT_NE(slider, nullptr);
+                 if (slider)
+                     check(slider);
+                 page.reject();
+             });
+             writer.ShowCodecPropertyPages();
+             writer.Stop();
+         }},
+    };
+}
+
+// Where a slider's handle stands at `value`.
+QRect HandleAt(QSlider* slider, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = value;
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.upsideDown = slider->invertedAppearance();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+// What a group's radios and a slider set is the program's for the tests that follow: the choice
+// and the value each had are put back as the user would put them, with a click, with the keys.
+struct ChoiceKeeper {
+    explicit ChoiceKeeper(const std::vector<QAbstractButton*>& group)
+    {
+        for (QAbstractButton* b : group)
+            if (b->isChecked())
+                kept = b;
+    }
+    ~ChoiceKeeper()
+    {
+        if (!kept || kept->isChecked())
+            return;
+        if (kept->isEnabled())
+            kept->click();
+        else
+            kept->setChecked(true);
+    }
+    QPointer<QAbstractButton> kept;
+};
+struct ValueKeeper {
+    explicit ValueKeeper(QSlider* slider) : slider(slider), kept(slider->value()) {}
+    ~ValueKeeper()
+    {
+        if (slider)
+            slider->setValue(kept);
+    }
+    QPointer<QSlider> slider;
+    int kept;
+};
+
+// The slider's window active (a floating bar takes it with the click) and a click on its
+// handle, which gives the slider the keys and leaves it where it stands.
+void KeysByHandle(QSlider* slider)
+{
+    if (!qobject_cast<CDialogBar*>(slider->window()))
+        ASSERT_NO_FATAL_FAILURE(Activate(slider->window()));
+    const int before = slider->value();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, HandleAt(slider, before).center());
+    ASSERT_TRUE(testsupport::WaitFor([slider] { return slider->hasFocus(); }, 5000));
+    ASSERT_EQ(slider->value(), before);
+}
+
+// A turn of the wheel of `delta` eighths of a degree (a notch is 120; up, away from the user,
+// when positive) over a slider, as the window system gives it.
+void TurnWheelBy(QSlider* slider, int delta)
+{
+    const QPoint global = slider->mapToGlobal(slider->rect().center());
+    QWheelEvent turn(QPointF(slider->rect().center()), QPointF(global), QPoint(), QPoint(0, delta),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&turn);
+    QApplication::instance()->notify(slider, &turn);
+}
+
+// The value a slider stands at once it has stood still for a while.
+int SettledValue(QSlider* slider, int stillMs)
+{
+    int last = slider->value();
+    QElapsedTimer still;
+    still.start();
+    testsupport::WaitFor(
+        [&] {
+            if (slider->value() != last) {
+                last = slider->value();
+                still.restart();
+            }
+            return still.elapsed() > stillMs;
+        },
+        20000);
+    return last;
+}
+
+}  // namespace
+
+using SliderTrack = ControlsFixture;
+
+// Every slider of the program, clicked on its track as a user clicks: each click moves it a page
+// toward the click, wherever on the slider and however near the handle it is; a click on the
+// handle moves nothing. Held on the track, the slider goes on a page at a time until its handle
+// reaches the pointer, and stays there while the button is held.
+TEST_F(SliderTrack, AClickMovesItAPageTowardTheClickAndRepeatsWhileHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRows());
+    for (const ProgramSlider& s : EverySlider(*this, dir.Path())) {
+        SCOPED_TRACE(s.name);
+        s.with([&s](QSlider* slider) {
+            const ValueKeeper keeper(slider);
+            ASSERT_NO_FATAL_FAILURE(KeysByHandle(slider));
+            const int low = slider->minimum(), high = slider->maximum();
+            ASSERT_GE(high - low, 3 * s.page);
+            QTest::keyClick(slider, Qt::Key_Home);
+            const int middle = slider->height() / 2;
+            const struct {
+                const char* where;
+                std::function<QPoint()> at;
+                int expected;
+            } clicks[] = {
+                {"near the far end", [&] { return QPoint(slider->width() - 3, middle); },
+                 low + s.page},
+                {"lower on the slider",
+                 [&] { return QPoint(slider->width() - 3, slider->height() - 2); },
+                 low + 2 * s.page},
+                {"near the start", [&] { return QPoint(2, middle); }, low + s.page},
+                {"just beside the handle",
+                 [&] { return QPoint(HandleAt(slider, slider->value()).right() + 2, middle); },
+                 low + 2 * s.page},
+                {"just before the handle",
+                 [&] { return QPoint(HandleAt(slider, slider->value()).left() - 2, middle); },
+                 low + s.page},
+                {"on the handle", [&] { return HandleAt(slider, slider->value()).center(); },
+                 low + s.page},
+            };
+            for (const auto& c : clicks) {
+                SCOPED_TRACE(c.where);
+                QTest::mouseClick(slider, Qt::LeftButton, {}, c.at());
+                EXPECT_EQ(slider->value(), c.expected);
+            }
+            // Held over the track's middle from the start.
+            QTest::keyClick(slider, Qt::Key_Home);
+            const int x = HandleAt(slider, (low + high) / 2).center().x();
+            int reached = low;
+            while (reached < high && HandleAt(slider, reached).right() < x)
+                reached += s.page;
+            QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(x, middle));
+            EXPECT_EQ(SettledValue(slider, 1500), reached);
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(x, middle));
+            EXPECT_GT(reached, low + s.page);
+            EXPECT_EQ(slider->value(), reached);
+        });
+    }
+}
+
+using SliderWheel = ControlsFixture;
+
+// Every slider of the program with the keys: a notch of the wheel toward the user moves it as
+// Down does, a step up; a notch away as Up does; the halves of a notch make one step between
+// them. With the keys elsewhere the wheel leaves it be (the rule the wheel test above holds
+// every control to).
+TEST_F(SliderWheel, ANotchTowardTheUserMovesItAsDownDoes)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRows());
+    for (const ProgramSlider& s : EverySlider(*this, dir.Path())) {
+        SCOPED_TRACE(s.name);
+        s.with([](QSlider* slider) {
+            const ValueKeeper keeper(slider);
+            ASSERT_NO_FATAL_FAILURE(KeysByHandle(slider));
+            const int low = slider->minimum();
+            QTest::keyClick(slider, Qt::Key_Home);
+            QTest::keyClick(slider, Qt::Key_Down);
+            ASSERT_EQ(slider->value(), low + 1);
+            const struct {
+                const char* turn;
+                std::vector<int> deltas;
+                int expected;
+            } turns[] = {
+                {"a notch toward the user", {-120}, low + 2},
+                {"a notch away", {120}, low + 1},
+                {"two notches toward the user", {-240}, low + 3},
+                {"half a notch toward the user", {-60}, low + 3},
+                {"and its other half", {-60}, low + 4},
+            };
+            for (const auto& t : turns) {
+                SCOPED_TRACE(t.turn);
+                for (int delta : t.deltas)
+                    TurnWheelBy(slider, delta);
+                EXPECT_EQ(slider->value(), t.expected);
+            }
+            QTest::keyClick(slider, Qt::Key_Home);
+            TurnWheelBy(slider, 120);
+            EXPECT_EQ(slider->value(), low) << "a notch away at the start";
+        });
+    }
+}
+
+namespace {
+
+// The radio groups of a window, each in the order Tab visits the window.
+std::vector<std::vector<QAbstractButton*>> RadioGroups(QWidget* window)
+{
+    std::vector<QAbstractButton*> chain;
+    QWidget* w = window;
+    do {
+        if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->window() == window)
+            chain.push_back(radio);
+        w = w->nextInFocusChain();
+    } while (w && w != window);
+    // Radios share a choice by their exclusive button group, or else, auto-exclusive, by their
+    // parent.
+    auto key = [](QAbstractButton* b) -> const QObject* {
+        if (b->group())
+            return b->group()->exclusive() ? b->group() : nullptr;
+        return b->autoExclusive() ? b->parentWidget() : nullptr;
+    };
+    std::erase_if(chain, [&key](QAbstractButton* b) { return key(b) == nullptr; });
+    std::vector<std::vector<QAbstractButton*>> groups;
+    for (QAbstractButton* radio : chain) {
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const auto& g) { return key(g.front()) == key(radio); });
+        if (group == groups.end())
+            groups.push_back({radio});
+        else
+            group->push_back(radio);
+    }
+    std::erase_if(groups, [](const auto& g) { return g.size() < 2; });
+    return groups;
+}
+
+// The control Tab goes on from (one that takes no Tab itself) next to `from` in the window's
+// order, after it or before it, the group's other radios passed over; none when the next
+// control takes Tab itself.
+QWidget* TabNeighbour(QAbstractButton* from, const std::vector<QAbstractButton*>& group, bool after)
+{
+    for (QWidget* w = after ? from->nextInFocusChain() : from->previousInFocusChain();
+         w && w != from; w = after ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (std::find(group.begin(), group.end(), w) != group.end())
+            continue;
+        const bool takesTab = (w->focusPolicy() & Qt::TabFocus) && w->isVisible() &&
+                              w->isEnabled() && w->window() == from->window();
+        if (!takesTab)
+            continue;
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+            qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSlider*>(w))
+            return w;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+QString Describe(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("none");
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text() + QLatin1Char('/') + b->objectName();
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName();
+}
+
+// The radio `step` places on from `from` round `group` (in tab order) that can take the keys now.
+QAbstractButton* RadioAfter(const std::vector<QAbstractButton*>& group, QAbstractButton* from,
+                            int step)
+{
+    const int count = static_cast<int>(group.size());
+    const int at = static_cast<int>(std::find(group.begin(), group.end(), from) - group.begin());
+    for (int i = 1; i < count; ++i) {
+        QAbstractButton* b = group[static_cast<std::size_t>((at + step * i + 2 * count) % count)];
+        if (b->isVisible() && b->isEnabled())
+            return b;
+    }
+    return from;
+}
+
+// Every radio group of a window (as far as its radios can take the keys once the groups before
+// it have been through this): its last radio chosen, Tab from the control before it and
+// Shift+Tab from the control after it (other radios of the group aside: those stand before or
+// after it, or some of the group's fields stand between them) give the keys to that radio; Down
+// then chooses the radio after it round the group and gives it the keys, and Up goes back.
+void CheckRadioGroups(QWidget* window, int& groupsSeen)
+{
+    for (const std::vector<QAbstractButton*>& group : RadioGroups(window)) {
+        SCOPED_TRACE(Describe(group.front()).toStdString());
+        std::vector<QAbstractButton*> reach = group;
+        std::erase_if(reach, [](QAbstractButton* b) { return !b->isVisible() || !b->isEnabled(); });
+        if (reach.size() < 2)
+            continue;
+        ++groupsSeen;
+        const ChoiceKeeper keeper{group};
+        QAbstractButton* last = reach.back();
+        last->setChecked(true);
+        ASSERT_TRUE(last->isChecked());
+        bool entered = false;
+        for (const bool forward : {true, false}) {
+            SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+            QWidget* from = TabNeighbour(last, group, !forward);
+            if (!from)
+                continue;
+            entered = true;
+            from->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(from->hasFocus()) << Describe(from).toStdString();
+            QTest::keyClick(from, forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            EXPECT_EQ(Describe(QApplication::focusWidget()).toStdString(),
+                      Describe(last).toStdString());
+        }
+        EXPECT_TRUE(entered) << "no control to Tab into the group from";
+        last->setFocus(Qt::TabFocusReason);
+        for (const auto& [key, step] : {std::pair{Qt::Key_Down, 1}, std::pair{Qt::Key_Up, -1},
+                                        std::pair{Qt::Key_Up, -1}, std::pair{Qt::Key_Right, 1}}) {
+            auto* from = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            ASSERT_NE(from, nullptr);
+            QAbstractButton* expected = RadioAfter(group, from, step);
+            QTest::keyClick(from, key);
+            EXPECT_TRUE(expected->isChecked()) << Describe(expected).toStdString();
+            EXPECT_EQ(Describe(QApplication::focusWidget()).toStdString(),
+                      Describe(expected).toStdString());
+        }
+    }
+}
+
+}  // namespace
+
+using RadioKeys = ControlsFixture;
+
+// Every radio group of the panes, the dialog bars and the dialogs: Tab into it lands on its
+// checked radio, and the arrow keys move the choice round the group in tab order, as the
+// platform's dialog manager has them.
+TEST_F(RadioKeys, TabLandsOnTheCheckedRadioAndArrowsMoveTheChoice)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRows());
+    AviSettingsGuard settings;
+    int groupsSeen = 0;
+    Frame().resize(1200, 900);
+    for (int kind = 0; kind < kPaneKindCount; ++kind) {
+        SCOPED_TRACE("pane " + std::to_string(kind));
+        Frame().SwitchToolPane(kind);
+        Spin(20);
+        ASSERT_NO_FATAL_FAILURE(Activate(&Frame()));
+        ASSERT_NO_FATAL_FAILURE(CheckRadioGroups(&Frame(), groupsSeen));
+    }
+    for (int id : {IDD_IMAGE_TOOL_LOWER, IDD_IMAGE_TOOL_UPPER, IDD_COLOR_PLATE_BAR}) {
+        SCOPED_TRACE("bar " + std::to_string(id));
+        Frame().ShowDialogBar(id);
+        CDialogBar* bar = Frame().DialogBar(id);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+        // A click on a bar's control gives the bar the keys.
+        for (QRadioButton* radio : bar->findChildren<QRadioButton*>())
+            if (radio->isVisible() && radio->isEnabled()) {
+                QTest::mouseClick(radio, Qt::LeftButton);
+                ASSERT_TRUE(testsupport::WaitFor(
+                    [bar] { return QApplication::activeWindow() == bar; }, 5000));
+                break;
+            }
+        ASSERT_NO_FATAL_FAILURE(CheckRadioGroups(bar, groupsSeen));
+        bar->hide();
+    }
+    // What the dialogs below edit, kept while they are up.
+    auto fft = std::make_shared<CFftDialogState>();
+    auto spectrum = std::make_shared<CFftSpectrumState>();
+    spectrum->m_nTotal = spectrum->m_nFrameTotal = 100;
+    spectrum->m_nFieldTotal = 200;
+    spectrum->m_nCount = 100;
+    spectrum->m_nTo = 99;
+    auto pattern = std::make_shared<TestPatternSettings>();
+    auto items = std::make_shared<CBatchItems>();
+    items->figure = 1;
+    struct Measure {
+        MeasureAvailability available;
+        CImageMeasureSetup setup;
+    };
+    auto measure = std::make_shared<Measure>();
+    measure->available.line = true;
+    measure->setup.Preset(10, measure->available);
+    struct Params {
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchBend);
+        CParamRecord record;
+        CDocParams doc;
+    };
+    auto params = std::make_shared<Params>();
+    auto convert = std::make_shared<FigureConvertValues>();
+    convert->message = "Lines";
+    const std::vector<std::pair<const char*, std::function<std::unique_ptr<QDialog>()>>> dialogs = {
+        {"265 FFT", [fft] { return std::make_unique<CDialogFft>(*fft, nullptr); }},
+        {"267 FFT spectrum",
+         [spectrum] { return std::make_unique<CDialogFftSpectrum>(*spectrum, nullptr); }},
+        {"test pattern",
+         [pattern] { return std::make_unique<CDialogTestPattern>(*pattern, nullptr); }},
+        {"251 drawn-figure items",
+         [items] { return std::make_unique<CDialogBatchItems>(kBatchFigure, *items, nullptr); }},
+        {"260 image measurement",
+         [measure] {
+             return std::make_unique<CDialogImageMeasure>(measure->setup, measure->available,
+                                                          nullptr);
+         }},
+        {"255 bending parameters",
+         [params] {
+             return std::make_unique<CDialogBatchParams>(kBatchBend, params->table, params->record,
+                                                         params->doc, nullptr);
+         }},
+        {"figure conversion",
+         [convert] { return std::make_unique<CDialogFigureConvert>(*convert); }},
+        {"arrangement options", [] { return std::make_unique<CDialogArrangeOptions>(); }},
+        {"result file",
+         [] {
+             return std::make_unique<CFileOutput>(0, QString(), QStringLiteral("a.dat"),
+                                                  "Data(*.dat)|*.dat||", nullptr, nullptr,
+                                                  QStringLiteral("書出"), 147);
+         }},
+        {"286 rate rewrite", [] { return std::make_unique<CDialogAviRate>(); }},
+        {"285 AVI method", [] { return std::make_unique<CDialogAviMethod>(); }},
+        {"codec choice", [] { return std::make_unique<CDialogAviCodec>(nullptr); }},
+        {"raw image", [] { return std::make_unique<CDialogRawImage>(); }},
+        {"chain sever", [] { return std::make_unique<CDialogChainSever>(); }},
+        {"file exists", [] { return std::make_unique<COverwriteDialog>(); }},
+        {"file exists with backup", [] { return std::make_unique<CBackupOverwriteDialog>(); }},
+        {"bright figure", [] { return std::make_unique<CDialogBrightFigure>(); }},
+        {"270 bitmap arrangement", [] { return std::make_unique<CDialogBitmapArrange>(1); }},
+        {"resize and place", [] { return std::make_unique<CDialogResizePlace>(); }},
+        {"conversion",
+         [] {
+             return std::make_unique<CFileDialogConv>(QStringLiteral("cell_000.bmp"), 1, nullptr,
+                                                      nullptr);
+         }},
+        {"image save",
+         [] {
+             return std::make_unique<CFileDialogImage>(1, QStringLiteral("bmp"),
+                                                       QStringLiteral("a.bmp"),
+                                                       "Bitmap(*.bmp)|*.bmp||", nullptr, nullptr);
+         }},
+    };
+    for (const auto& [name, open] : dialogs) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QDialog> dialog = open();
+        dialog->show();
+        ASSERT_NO_FATAL_FAILURE(Activate(dialog.get()));
+        ASSERT_NO_FATAL_FAILURE(CheckRadioGroups(dialog.get(), groupsSeen));
+        dialog->hide();
+    }
+    EXPECT_GT(groupsSeen, 0);
+}
+
+namespace {
+
+// A dialog with mnemonic letters, a control that takes no typing to give the keys to, and what
+// the letter typed there must do.
+struct MnemonicCase {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> open;
+    std::function<QWidget*(QDialog&)> keys;
+    Qt::Key letter;
+    std::function<void(QDialog&)> check;
+};
+
+template <class T>
+T* Named(QDialog& dialog, const char* name)
+{
+    return dialog.findChild<T*>(QString::fromLatin1(name));
+}
+
+QAbstractButton* ButtonOf(QDialog& dialog, const QString& text)
+{
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// The dialog ended with `code`.
+std::function<void(QDialog&)> Ended(int code)
+{
+    return [code](QDialog& dialog) {
+        EXPECT_TRUE(testsupport::WaitFor([&dialog] { return !dialog.isVisible(); }, 5000));
+        EXPECT_EQ(dialog.result(), code);
+    };
+}
+
+}  // namespace
+
+using DialogMnemonics = ControlsFixture;
+
+// Every dialog of the program with mnemonic letters: while a button, check box, radio or slider
+// has the keys, the plain letter does what Alt and the letter do (a button or check box is
+// pressed, a label gives its field the keys); typed into a field, the letter is only typed.
+TEST_F(DialogMnemonics, APlainLetterActsWhileAButtonHasTheKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRows());
+    testsupport::TempDir folder;
+    testsupport::WriteFile(folder / "picked.bmp", "BM");
+    const QString typed = QString::fromStdString((folder / "new.bmp").string());
+    auto register_ = [](bool rows) {
+        return [rows]() -> std::unique_ptr<QDialog> {
+            if (rows)
+                return std::make_unique<CDialogRegisterRows>();
+            return std::make_unique<CDialogRegisterConfirm>();
+        };
+    };
+    auto checkBox = [](QDialog& d) { return d.findChild<QCheckBox*>(); };
+    // The compression options with a compressor that takes a quality and key frames.
+    auto compression = []() -> std::unique_ptr<QDialog> {
+        auto d = std::make_unique<CDialogAviCompression>();
+        d->show();  // its first show puts up the options it was given
+        const auto compressors = AviCompressors();
+        for (std::size_t i = 0; i < compressors.size(); ++i)
+            if (compressors[i].quality && compressors[i].keyFrames) {
+                Named<QComboBox>(*d, "Compressor")->setCurrentIndex(static_cast<int>(i));
+                break;
+            }
+        return d;
+    };
+    auto ok = [](QDialog& d) -> QWidget* { return ButtonOf(d, QStringLiteral("OK")); };
+    auto fileDialog = [typed](std::function<CFileDialogEx*()> make) {
+        return [typed, make]() -> std::unique_ptr<QDialog> {
+            std::unique_ptr<CFileDialogEx> d(make());
+            d->FileNameEdit()->setText(typed);
+            return d;
+        };
+    };
+    auto cancel = [](QDialog& d) -> QWidget* {
+        for (const QString& text :
+             {QStringLiteral("キャンセル"), QStringLiteral("Cancel"), QStringLiteral("ｷｬﾝｾﾙ")})
+            if (QAbstractButton* b = ButtonOf(d, text))
+                return b;
+        return nullptr;
+    };
+    const std::string folderPath = folder.Path().string();
+    // The bending parameters of a batch calculation, whose scale field has a label's letter.
+    struct BendParams {
+        CBatchKeyTable table = CBatchKeyTable::ForKind(kBatchBend);
+        CParamRecord record;
+        CDocParams doc;
+    };
+    auto bend = std::make_shared<BendParams>();
+    auto bendParams = [bend]() -> std::unique_ptr<QDialog> {
+        return std::make_unique<CDialogBatchParams>(kBatchBend, bend->table, bend->record,
+                                                    bend->doc, nullptr);
+    };
+    auto firstCheckBox = [](QDialog& d) -> QWidget* {
+        for (QCheckBox* c : d.findChildren<QCheckBox*>())
+            if (c->isVisible() && c->isEnabled())
+                return c;
+        return nullptr;
+    };
+    const std::vector<MnemonicCase> cases = {
+        {"図形登録 (rows) N", register_(true), checkBox, Qt::Key_N, Ended(kDialogNo)},
+        {"図形登録 (rows) Y", register_(true), checkBox, Qt::Key_Y, Ended(kDialogYes)},
+        {"図形登録 (confirm) N", register_(false), checkBox, Qt::Key_N, Ended(kDialogNo)},
+        {"図形登録 (confirm) Y", register_(false), checkBox, Qt::Key_Y, Ended(kDialogYes)},
+        {"ビデオの圧縮 K", compression, ok, Qt::Key_K,
+         [](QDialog& d) {
+             EXPECT_TRUE(testsupport::WaitFor(
+                 [&d] { return Named<QCheckBox>(d, "KeyFrames")->isChecked(); }, 5000));
+         }},
+        {"ビデオの圧縮 Q", compression, ok, Qt::Key_Q,
+         [](QDialog& d) { EXPECT_TRUE(Named<QSlider>(d, "Quality")->hasFocus()); }},
+        {"ビデオの圧縮 C", compression, ok, Qt::Key_C,
+         [](QDialog& d) { EXPECT_TRUE(Named<QComboBox>(d, "Compressor")->hasFocus()); }},
+        {"conversion 実行", fileDialog([] {
+             return new CFileDialogConv(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
+         }),
+         cancel, Qt::Key_S, Ended(QDialog::Accepted)},
+        {"image save 保存", fileDialog([] {
+             return new CFileDialogImage(1, QStringLiteral("bmp"), QStringLiteral("a.bmp"),
+                                         "Bitmap(*.bmp)|*.bmp||", nullptr, nullptr);
+         }),
+         cancel, Qt::Key_S, Ended(QDialog::Accepted)},
+        {"divided save Save", fileDialog([] {
+             return new CFileDialogDsave(1, QStringLiteral("bmp"), QStringLiteral("a.bmp"),
+                                         "Bitmap(*.bmp)|*.bmp||", nullptr, nullptr);
+         }),
+         cancel, Qt::Key_S, Ended(QDialog::Accepted)},
+        {"255 bending parameters S", bendParams, firstCheckBox, Qt::Key_S,
+         [](QDialog& d) { EXPECT_TRUE(Named<QLineEdit>(d, "scale")->hasFocus()); }},
+        {"files to choose 選択",
+         [folderPath]() -> std::unique_ptr<QDialog> {
+             auto d = std::make_unique<CFileDialogMt>(QStringLiteral("bmp"), QString(),
+                                                      "Bitmap(*.bmp)|*.bmp||", nullptr, nullptr);
+             d->setDirectory(QString::fromStdString(folderPath));
+             d->FileNameEdit()->setText(QStringLiteral("picked.bmp"));
+             return d;
+         },
+         cancel, Qt::Key_S, Ended(QDialog::Accepted)},
+    };
+    for (const MnemonicCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog = c.open();
+        dialog->show();
+        ASSERT_NO_FATAL_FAILURE(Activate(dialog.get()));
+        QWidget* keys = c.keys(*dialog);
+        ASSERT_NE(keys, nullptr);
+        keys->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(keys->hasFocus());
+        QTest::keyClick(keys, c.letter);
+        c.check(*dialog);
+    }
+    // In a field the letter is typed, whatever mnemonic it is.
+    std::unique_ptr<QDialog> options = compression();
+    options->show();
+    ASSERT_NO_FATAL_FAILURE(Activate(options.get()));
+    QCheckBox* keyFrameCheck = Named<QCheckBox>(*options, "KeyFrames");
+    ASSERT_TRUE(keyFrameCheck->isEnabled());
+    if (!keyFrameCheck->isChecked())
+        QTest::mouseClick(keyFrameCheck, Qt::LeftButton);
+    auto* every = Named<QLineEdit>(*options, "KeyFrameEvery");
+    ASSERT_TRUE(every->isEnabled());
+    QTest::mouseClick(every, Qt::LeftButton);
+    QTest::keyClick(every, Qt::Key_End);
+    QTest::keyClick(every, Qt::Key_K);
+    EXPECT_TRUE(every->text().endsWith(QLatin1Char('k')));
+    EXPECT_TRUE(keyFrameCheck->isChecked());
+    EXPECT_TRUE(every->hasFocus());
 }

@@ -64,6 +64,7 @@
 #include "app/DialogBars.h"
 #include "browser/ui/BatchDialogs.h"
 #include "browser/ui/BatchSetUpDialogs.h"
+#include "browser/ui/DialogAviRate.h"
 #include "browser/ui/FileListView.h"
 #include "app/MainFrame.h"
 #include "app/MesFrame.h"
@@ -77,6 +78,8 @@
 #include "document/ZorvelDoc.h"
 #include "document/UpdateHints.h"
 #include "document/ui/DialogRegister.h"
+#include "document/DocumentDialogs.h"
+#include "image/AviWriter.h"
 #include "figure/Box.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
@@ -2291,6 +2294,255 @@ void OwnedFrames()
         Key("Escape");
 }
 
+// ---------------------------------------------------------------------------------------------
+// Sliders' tracks and the wheel, a radio group's Tab and arrows, a dialog's mnemonic letters
+//
+//   "slider-track"      the speed slider of "Zoom & Speed" at its slowest speed (its handle
+//                       clicked, then Home): clicks on its track to the right (near the end,
+//                       lower on the slider, just beside the handle) and to the left; the
+//                       button held on the track's middle; a click on the zoom slider's track;
+//                       a click on the quality slider's track in the AVI compression options
+//   "slider-wheel"      the zoom slider's handle clicked, then Down, a notch of the wheel
+//                       toward the user and one away
+//   "radio-tab"         the rate-rewrite dialog with 30.00 fps chosen: Tab round into its
+//                       radio group, then Down, Up twice, Up once more, Tab
+//   "register-letters"  the two registration questions, each answered by a letter: plain
+//                       "n" and "y", and Alt+N
+
+// Runs `step` once on the first active modal dialog of class T, from the dialog's own loop.
+template <class T>
+class OnModal {
+public:
+    explicit OnModal(std::function<void(T&)> step) : m_step(std::move(step))
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isActiveWindow())
+                return;
+            m_timer.stop();
+            Settle();
+            m_step(*dialog);
+        });
+        m_timer.start();
+    }
+
+private:
+    std::function<void(T&)> m_step;
+    QTimer m_timer;
+};
+
+// Where a slider's handle stands at `value`.
+QRect HandleRectAt(QSlider* slider, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.upsideDown = slider->invertedAppearance();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+// A click at a point of a slider: "<value before> -> <value after>".
+QString ClickSlider(QSlider* slider, QPoint at)
+{
+    const int before = slider->value();
+    Click(slider, at);
+    return QStringLiteral("%1 -> %2").arg(before).arg(slider->value());
+}
+
+void SliderTrack()
+{
+    auto* bar = static_cast<CZoomSpeedBarWnd*>(Frame()->DialogBar(IDD_ZOOM_SPEED_BAR));
+    if (!WaitFor([bar] { return bar->isVisible(); })) {
+        Say(QStringLiteral("not-shown Zoom & Speed"));
+        return;
+    }
+    bar->move(700, 150);
+    Settle();
+    ActivateFrame();
+    QSlider* speed = bar->SpeedSlider();
+    Click(speed, SliderHandle(speed));
+    WaitFor([speed] { return speed->hasFocus(); }, 5000);
+    Key("Home");
+    WaitFor([speed] { return speed->value() == 0; }, 5000);
+    Say(QStringLiteral("home %1").arg(bar->SpeedLabel()->text()));
+    const int middle = speed->height() / 2;
+    Click(speed, QPoint(speed->width() - 3, middle));
+    Say(QStringLiteral("track-right %1 value=%2")
+            .arg(bar->SpeedLabel()->text())
+            .arg(speed->value()));
+    Say(QStringLiteral("track-lower %1")
+            .arg(ClickSlider(speed, QPoint(speed->width() - 3, speed->height() - 2))));
+    Say(QStringLiteral("track-left %1").arg(ClickSlider(speed, QPoint(2, middle))));
+    const QRect handle = HandleRectAt(speed, speed->value());
+    Say(QStringLiteral("track-beside %1")
+            .arg(ClickSlider(speed, QPoint(handle.right() + 2, middle))));
+
+    // Held on the track's middle from the slowest speed until the slider stands still.
+    Key("Home");
+    WaitFor([speed] { return speed->value() == 0; }, 5000);
+    const int half = (speed->minimum() + speed->maximum()) / 2;
+    const QPoint pointer =
+        speed->mapToGlobal(QPoint(HandleRectAt(speed, half).center().x(), middle));
+    Xdo({"mousemove", std::to_string(pointer.x()), std::to_string(pointer.y()), "mousedown", "1"});
+    int last = -1;
+    QElapsedTimer still;
+    still.start();
+    WaitFor(
+        [&] {
+            if (speed->value() != last) {
+                last = speed->value();
+                still.restart();
+            }
+            return still.elapsed() > 2000;
+        },
+        20000);
+    Xdo({"mouseup", "1"});
+    Settle();
+    // Where the handle first reaches the pointer, a page at a time from the start.
+    const int page = 4;
+    const int x = speed->mapFromGlobal(pointer).x();
+    int reached = 0;
+    while (reached < speed->maximum() && HandleRectAt(speed, reached).right() < x)
+        reached += page;
+    Say(QStringLiteral("held to=%1 reached=%2").arg(speed->value()).arg(reached));
+
+    QSlider* zoom = bar->ZoomSlider();
+    Say(QStringLiteral("zoom-track %1")
+            .arg(ClickSlider(zoom, QPoint(zoom->width() - 3, zoom->height() / 2))));
+    Shot("slider-track");
+
+    // The quality of a compressor that takes one, in the AVI compression options.
+    AviCompressOptions options;
+    options.quality = 0;
+    const auto compressors = AviCompressors();
+    for (std::size_t i = 0; i < compressors.size(); ++i)
+        if (compressors[i].quality) {
+            options.compressor = static_cast<int>(i);
+            break;
+        }
+    OnModal<QDialog> compression([](QDialog& dialog) {
+        auto* quality = dialog.findChild<QSlider*>(QStringLiteral("Quality"));
+        if (!quality || !quality->isEnabled()) {
+            Say(QStringLiteral("avi-quality not-offered"));
+        } else {
+            Say(QStringLiteral("avi-quality %1")
+                    .arg(
+                        ClickSlider(quality, QPoint(quality->width() - 3, quality->height() / 2))));
+            Shot("avi-quality");
+        }
+        Key("Escape");
+    });
+    GetDocumentDialogs().ChooseAviCompression(options);
+}
+
+void SliderWheel()
+{
+    auto* bar = static_cast<CZoomSpeedBarWnd*>(Frame()->DialogBar(IDD_ZOOM_SPEED_BAR));
+    if (!WaitFor([bar] { return bar->isVisible(); })) {
+        Say(QStringLiteral("not-shown Zoom & Speed"));
+        return;
+    }
+    bar->move(700, 150);
+    Settle();
+    ActivateFrame();
+    QSlider* zoom = bar->ZoomSlider();
+    Click(zoom, SliderHandle(zoom));
+    WaitFor([zoom] { return zoom->hasFocus(); }, 5000);
+    SayKeyboard(QStringLiteral("clicked"));
+    int before = zoom->value();
+    Key("Down");
+    Say(QStringLiteral("down %1 -> %2").arg(before).arg(zoom->value()));
+    before = zoom->value();
+    TurnWheel(zoom, 1, true);
+    Say(QStringLiteral("notch-down %1 -> %2").arg(before).arg(zoom->value()));
+    before = zoom->value();
+    TurnWheel(zoom, 1, false);
+    Say(QStringLiteral("notch-up %1 -> %2").arg(before).arg(zoom->value()));
+}
+
+// The text of a radio, or the name of another widget.
+QString ControlText(const QWidget* w)
+{
+    if (auto* radio = qobject_cast<const QRadioButton*>(w))
+        return radio->text();
+    return Name(w);
+}
+
+void RadioTab()
+{
+    theAviSettings.rewriteChoice = 1;  // 30.00 fps
+    OnModal<CDialogAviRate> script([](CDialogAviRate& dialog) {
+        auto focus = [] { return QApplication::focusWidget(); };
+        auto checked = [&dialog] {
+            for (QRadioButton* r : dialog.findChildren<QRadioButton*>())
+                if (r->isChecked())
+                    return r->text();
+            return QStringLiteral("none");
+        };
+        auto say = [&](const char* fact) {
+            Say(QStringLiteral("%1 focus=%2 checked=%3")
+                    .arg(QString::fromLatin1(fact), ControlText(focus()), checked()));
+        };
+        say("opened");
+        // Tab round until the keys come into the group from outside it.
+        bool outside = !qobject_cast<QRadioButton*>(focus());
+        for (int i = 0; i < 10; ++i) {
+            Key("Tab");
+            const bool radio = qobject_cast<QRadioButton*>(focus()) != nullptr;
+            if (radio && outside)
+                break;
+            outside = !radio;
+        }
+        say("tab-in");
+        Shot("radio-tab");
+        Key("Down");
+        say("down");
+        Key("Up");
+        Key("Up");
+        say("up-up");
+        Key("Up");
+        say("wrap");
+        Key("Tab");
+        say("tab-out");
+        Key("Escape");
+    });
+    CDialogAviRate::Ask(Frame(), QStringLiteral("movie.avi"), QString());
+}
+
+void RegisterLetters()
+{
+    const struct {
+        const char* question;
+        const char* key;
+    } cases[] = {{"rows", "n"}, {"confirm", "n"}, {"confirm", "y"}, {"confirm", "alt+n"}};
+    for (const auto& c : cases) {
+        QString focus;
+        OnModal<CDialogRegisterBase> answer([&focus, &c](CDialogRegisterBase& dialog) {
+            focus = Name(QApplication::focusWidget());
+            Key(c.key);
+            // A letter that answers nothing leaves the question up: Escape then cancels it.
+            if (!WaitFor([&dialog] { return !dialog.isVisible(); }, 3000))
+                Key("Escape");
+        });
+        int check = 0;
+        const std::string message = "Lines\n1\nRegistering...";
+        const int code = std::string(c.question) == "rows"
+                             ? GetDocumentDialogs().RegisterRows(message, check)
+                             : GetDocumentDialogs().RegisterConfirm(message, check);
+        Say(QStringLiteral("register %1 %2 focus=%3 answer=%4")
+                .arg(QString::fromLatin1(c.question), QString::fromLatin1(c.key), focus)
+                .arg(code));
+    }
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -2334,6 +2586,14 @@ void Script(const QString& which)
         RunWindows(s_folder);
     else if (which == QLatin1String("owned-frames"))
         OwnedFrames();
+    else if (which == QLatin1String("slider-track"))
+        SliderTrack();
+    else if (which == QLatin1String("slider-wheel"))
+        SliderWheel();
+    else if (which == QLatin1String("radio-tab"))
+        RadioTab();
+    else if (which == QLatin1String("register-letters"))
+        RegisterLetters();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

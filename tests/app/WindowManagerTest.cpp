@@ -987,3 +987,81 @@ TEST(WindowManager, TheGraphAndMessageWindowsMinimiseAlone)
     }
     EXPECT_EQ(facts.Value("log-right-click"), "menu=none") << facts;
 }
+
+// A click on a slider's track moves it a page (a fifth of its range) toward the click, wherever
+// on the track and however near the handle; held, it moves on a page at a time until the handle
+// reaches the pointer. The speed slider from its slowest speed (0.3 fps), the zoom slider, and
+// the quality slider of the AVI compression options (0 to 100).
+TEST(WindowManager, AClickOnASlidersTrackMovesItAPageTowardTheClick)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("slider-track");
+    EXPECT_EQ(facts.Value("home"), "0.3 fps") << facts;
+    EXPECT_EQ(facts.Value("track-right"), "0.8 fps value=4") << facts;
+    EXPECT_EQ(facts.Value("track-lower"), "4 -> 8") << facts;
+    EXPECT_EQ(facts.Value("track-left"), "8 -> 4") << facts;
+    EXPECT_EQ(facts.Value("track-beside"), "4 -> 8") << facts;
+    // Held: more than a page, and no further than the pointer.
+    const std::string held = facts.Value("held");
+    const auto reached = held.find(" reached=");
+    ASSERT_NE(reached, std::string::npos) << facts;
+    EXPECT_EQ(held.substr(0, reached), "to=" + held.substr(reached + 9)) << facts;
+    EXPECT_GT(std::atoi(held.c_str() + 3), 4) << facts;
+    const std::string zoom = facts.Value("zoom-track");
+    const auto arrow = zoom.find(" -> ");
+    ASSERT_NE(arrow, std::string::npos) << facts;
+    EXPECT_EQ(std::stoi(zoom.substr(arrow + 4)) - std::stoi(zoom), 2) << facts;
+    EXPECT_EQ(facts.Value("avi-quality"), "0 -> 20") << facts;
+}
+
+// After a click on the zoom slider's handle, Down moves it a step up, a notch of the wheel
+// toward the user another step up, as Down does, and a notch away a step down.
+TEST(WindowManager, AWheelNotchTowardTheUserMovesASliderAsDownDoes)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("slider-wheel");
+    EXPECT_EQ(facts.Value("clicked"), "active=Zoom & Speed focus=ZoomSlider") << facts;
+    const struct {
+        const char* fact;
+        int by;
+    } moves[] = {{"down", 1}, {"notch-down", 1}, {"notch-up", -1}};
+    for (const auto& m : moves) {
+        const std::string line = facts.Value(m.fact);
+        const auto arrow = line.find(" -> ");
+        ASSERT_NE(arrow, std::string::npos) << m.fact << facts;
+        EXPECT_EQ(std::stoi(line.substr(arrow + 4)) - std::stoi(line), m.by) << m.fact << facts;
+    }
+}
+
+// The rate-rewrite dialog opened with 30.00 fps chosen: Tab into its radio group gives the keys
+// to 30.00 fps; Down moves the choice on to 59.94 fps, Up twice back to 29.97 fps, and Up once
+// more round the group to カスタム, whose field Tab then goes on to.
+TEST(WindowManager, TabIntoARadioGroupLandsOnItsCheckedRadio)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("radio-tab");
+    EXPECT_EQ(facts.Value("tab-in"), "focus=30.00 fps checked=30.00 fps") << facts;
+    EXPECT_EQ(facts.Value("down"), "focus=59.94 fps checked=59.94 fps") << facts;
+    EXPECT_EQ(facts.Value("up-up"), "focus=29.97 fps checked=29.97 fps") << facts;
+    EXPECT_EQ(facts.Value("wrap"), "focus=カスタム checked=カスタム") << facts;
+    EXPECT_EQ(facts.Value("tab-out"), "focus=1599 checked=カスタム") << facts;
+}
+
+// Both registration questions open with the keys on their check box; a plain N answers いいえ
+// and a plain Y はい, as Alt with the letter does.
+TEST(WindowManager, APlainLetterAnswersTheRegistrationQuestions)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("register-letters");
+    const struct {
+        const char* fact;
+        const char* answer;
+    } cases[] = {
+        {"register rows n", "focus=QCheckBox answer=7"},
+        {"register confirm n", "focus=QCheckBox answer=7"},
+        {"register confirm y", "focus=QCheckBox answer=6"},
+        {"register confirm alt+n", "focus=QCheckBox answer=7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(facts.Value(c.fact), c.answer) << c.fact << facts;
+}

@@ -9,7 +9,16 @@
 //   - a wheel turn never gives a control the keyboard;
 //   - a slider's keys move it as the platform's trackbar does: Right and Down one step up, Left
 //     and Up one step down, PgDn and PgUp a page (a fifth of the range) up and down, End and
-//     Home to the ends.
+//     Home to the ends;
+//   - a press on a slider's track (anywhere off the handle) moves it a page toward the press,
+//     and a page more every little while the button is held, until the handle reaches the
+//     pointer; a notch of the wheel toward the user moves a slider that has the keyboard as
+//     Down does, a notch away as Up does;
+//   - Tab (or Shift+Tab) into a radio group gives the keyboard to its checked radio; the arrow
+//     keys move the choice round the group in tab order, Down and Right to the next radio, Up
+//     and Left to the one before, checking the radio they come to;
+//   - in a dialog, a plain letter typed while a control that takes no typing (a button, check
+//     box, radio or slider) has the keyboard does what Alt and the letter do.
 
 class QWheelEvent;
 class QWidget;
