@@ -2052,10 +2052,9 @@ QString Moved(bool moved, const CFinpView* list)
         .arg(list->BatchRunning() ? 1 : 0);
 }
 
-// The commands of the frame enabled now, by id.
-QString EnabledCommands()
+// The commands of a frame's actions enabled now, by id.
+QString EnabledCommands(CCommandActions& actions)
 {
-    CCommandActions& actions = Frame()->Actions();
     actions.UpdateAll();
     QList<int> ids = actions.Ids();
     std::sort(ids.begin(), ids.end());
@@ -2114,12 +2113,24 @@ void BatchLooking(const fs::path& folder)
     Frame()->Actions().Map().Execute(ID_VIEW_MESSAGE);
     CSubFrame* graph = app->GraphFrame();
     CMesFrame* message = app->MessageFrame();
-    if (!WaitFor([&] { return Framed(graph) && Framed(message); })) {
+    // Moved once the program has put them where it puts them.
+    if (!WaitFor([&] {
+            return Framed(graph) && Framed(message) &&
+                   SettledOuter(graph).topLeft() == QPoint(20, 50) &&
+                   SettledOuter(message).topLeft() == QPoint(20, 370);
+        })) {
         Say(QStringLiteral("frames-not-shown"));
         return;
     }
     graph->setGeometry(1040, 620, 520, 340);
     message->setGeometry(640, 660, 360, 300);
+    if (!WaitFor([&] {
+            return SettledOuter(graph).contains(QPoint(1100, 700)) &&
+                   SettledOuter(message).contains(QPoint(700, 700));
+        })) {
+        Say(QStringLiteral("frames-not-moved"));
+        return;
+    }
     for (int i = 0; i < 200; ++i)
         message->View()->append(QStringLiteral("line %1").arg(i));
     Settle();
@@ -2187,7 +2198,10 @@ void BatchLooking(const fs::path& folder)
             .arg(LoadedRow() == loaded ? QStringLiteral("same") : QString::number(LoadedRow()))
             .arg(list->BatchRunning() ? 1 : 0));
     Say(QStringLiteral("enabled %1 running=%2")
-            .arg(EnabledCommands())
+            .arg(EnabledCommands(Frame()->Actions()))
+            .arg(list->BatchRunning() ? 1 : 0));
+    Say(QStringLiteral("graph-enabled %1 running=%2")
+            .arg(EnabledCommands(graph->Actions()))
             .arg(list->BatchRunning() ? 1 : 0));
     Shot("batch-looking");
     // 中止, then the wheel over the input file list once more.

@@ -923,8 +923,8 @@ TEST(WindowManager, TheWheelChangesOnlyAControlThatHasTheKeys)
 // A conversion of 1500 images going: a scroll bar's arrow and the wheel scroll the input file
 // list and the row list, the wheel the message window's log, and a drag moves the splitters of
 // the main and the graph window, while a double click on a row loads nothing and no command
-// but the program's end is offered. Once the run has ended by its 中止, the wheel scrolls as
-// before.
+// but the program's end is offered, in the graph window neither. Once the run has ended by its
+// 中止, the wheel scrolls as before.
 TEST(WindowManager, ListsScrollAndSplittersMoveDuringABatchRun)
 {
     REQUIRE_X_TOOLS();
@@ -940,6 +940,7 @@ TEST(WindowManager, ListsScrollAndSplittersMoveDuringABatchRun)
     EXPECT_EQ(facts.Value("wheel message-log"), "moved running=1") << facts;
     EXPECT_EQ(facts.Value("double-click"), "loaded=same running=1") << facts;
     EXPECT_EQ(facts.Value("enabled"), "57665 running=1") << facts;
+    EXPECT_EQ(facts.Value("graph-enabled"), "none running=1") << facts;
     EXPECT_EQ(facts.Value("ended wheel"), "moved running=0") << facts;
 }
 

@@ -50,6 +50,9 @@ struct Windows {
     QPushButton* toolButton = nullptr;
     int toolClicks = 0;
     QMainWindow other;
+    // A frame the main window owns, of dialog type so as to stay above it (as the graph window).
+    QMainWindow* owned = nullptr;
+    QListWidget* ownedRows = nullptr;
     QListWidget* otherRows = nullptr;
     int opens = 0;
     int doubleClicks = 0;
@@ -99,13 +102,22 @@ struct Windows {
         other.setCentralWidget(otherRows);
         other.setGeometry(40, 340, 200, 120);
 
+        owned = new QMainWindow(&main, Qt::Dialog | Qt::WindowTitleHint |
+                                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+        ownedRows = new QListWidget;
+        for (int i = 0; i < 200; ++i)
+            ownedRows->addItem(QString::number(i));
+        ownedRows->setCurrentRow(0);
+        owned->setCentralWidget(ownedRows);
+        owned->setGeometry(300, 340, 200, 120);
+
         run = new QDialog(rows);
         abort = new QPushButton(QStringLiteral("Abort"), run);
         (new QVBoxLayout(run))->addWidget(abort);
         QObject::connect(abort, &QPushButton::clicked, [this] { ++aborts; });
         run->setGeometry(400, 200, 160, 80);
 
-        const QList<QWidget*> windows{&main, tool, &other, run};
+        const QList<QWidget*> windows{&main, tool, &other, owned, run};
         for (QWidget* w : windows)
             w->show();
         for (QWidget* w : windows)
@@ -206,6 +218,16 @@ TEST(RunInputFence, OnlyTheRunsWindowDialogsMenusAndTheMenuBarTakeInput)
         {"a button of a floating tool window", false,
          [](Windows& w) { Windows::Click(w.toolButton); },
          [](Windows& w) { return w.toolClicks == 1; }},
+        {"a click on a row of a frame the main window owns", false,
+         [](Windows& w) {
+             w.Activate(*w.owned);
+             Windows::Click(w.ownedRows,
+                            w.ownedRows->visualItemRect(w.ownedRows->item(2)).center());
+         },
+         [](Windows& w) { return w.ownedRows->currentRow() == 2; }},
+        {"the wheel over the list of a frame the main window owns", true,
+         [](Windows& w) { Windows::Wheel(w.ownedRows->viewport()); },
+         [](Windows& w) { return w.ownedRows->verticalScrollBar()->value() > 0; }},
         {"a shortcut of another window", false,
          [](Windows& w) {
              w.Activate(w.other);

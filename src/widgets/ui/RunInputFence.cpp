@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -145,8 +146,8 @@ bool CRunInputFence::Reaches(QWindow& window, QEvent& event)
     QWidget* widget = TopLevelWidgetOf(window);
     if (!widget || widget == m_runWindow)
         return true;
-    const Qt::WindowType type = widget->windowType();
-    if (type == Qt::Dialog || type == Qt::Popup)
+    // A dialog, not a frame of dialog type that stays above the main window.
+    if (qobject_cast<QDialog*>(widget) || widget->windowType() == Qt::Popup)
         return true;
     if (OnlyLooks(*widget, event))
         return true;

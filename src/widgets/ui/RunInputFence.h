@@ -7,8 +7,9 @@
 //
 // Reached by the user while the fence stands: the run's window, every dialog (the run's
 // questions and messages, its set-up dialogs), every popup (menus, a combo box's list) and the
-// main window's menu bar. Judged where the window system hands an event to a window, before the
-// toolkit gives the keyboard to the widget under a click.
+// main window's menu bar. The other frames (the graph and message windows, the floating bars)
+// are fenced as the main window is. Judged where the window system hands an event to a window,
+// before the toolkit gives the keyboard to the widget under a click.
 //
 // What only looks goes on in every window, as it changes nothing a run reads or writes: the
 // wheel over what it scrolls (a list, a tree, a pane, the image and graph views without the
