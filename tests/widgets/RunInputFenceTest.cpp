@@ -60,6 +60,7 @@ struct Windows {
     QDialog* run = nullptr;
     QPushButton* abort = nullptr;
     int aborts = 0;
+    int answers = 0;
 
     Windows()
     {
@@ -244,6 +245,19 @@ TEST(RunInputFence, OnlyTheRunsWindowDialogsMenusAndTheMenuBarTakeInput)
          [](Windows& w) { return w.doubleClicks == 1; }},
         {"the run window's button", true, [](Windows& w) { Windows::Click(w.abort); },
          [](Windows& w) { return w.aborts == 1; }},
+        {"a button of a question the main window opens during the run", true,
+         [](Windows& w) {
+             auto* question = new QDialog(&w.main);
+             question->setAttribute(Qt::WA_DeleteOnClose);
+             auto* yes = new QPushButton(QStringLiteral("Yes"), question);
+             (new QVBoxLayout(question))->addWidget(yes);
+             QObject::connect(yes, &QPushButton::clicked, [&w] { ++w.answers; });
+             question->setGeometry(300, 40, 160, 80);
+             question->show();
+             if (QTest::qWaitForWindowExposed(question))
+                 Windows::Click(yes);
+         },
+         [](Windows& w) { return w.answers == 1; }},
         // What only looks goes on everywhere.
         {"the wheel over the main window's list", true,
          [](Windows& w) { Windows::Wheel(w.rows->viewport()); },
