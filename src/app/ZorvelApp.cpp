@@ -237,6 +237,7 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     }
 
     m_graph = std::make_unique<CSubFrame>(*m_doc, m_frame.get());
+    m_graph->Actions().Map().SetGuard([this](int id) { return RunBlocks(id); });
     m_frame->Hooks().showGraphWindow = [this] {
         if (m_graph && m_graph->isHidden())
             ShowGraphFrame(true);
@@ -311,12 +312,16 @@ bool CZorvelApp::BrowseForExternalProgram(std::string& path, std::string& folder
     return ::BrowseForExternalProgram(path, folder, exeName, m_frame.get());
 }
 
+bool CZorvelApp::RunBlocks(int command) const
+{
+    return FrameRunBlocks(command) || (m_frame && BatchRunBlocks(*m_frame, command));
+}
+
 void CZorvelApp::RegisterFrameCommands()
 {
     CCommandMap& map = m_actions->Map();
     RegisterFrameMessageCommands(map, *m_doc, DocExtras(), *this);
-    map.SetGuard(
-        [this](int id) { return FrameRunBlocks(id) || (m_frame && BatchRunBlocks(*m_frame, id)); });
+    map.SetGuard([this](int id) { return RunBlocks(id); });
     m_programs =
         std::make_unique<CFramePrograms>(static_cast<CProgramHost&>(*this), theProgramSettings,
                                          ProgramSearchPlaces::FromEnvironment());

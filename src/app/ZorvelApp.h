@@ -104,6 +104,8 @@ private:
                                   const std::string& exeName) override;
 
     void RegisterFrameCommands();
+    // Whether a run going now keeps a command away (the same in every frame's commands).
+    bool RunBlocks(int command) const;
     void RegisterAppCommands();
     void RegisterDocumentCommands();
     void FillFileMenu();

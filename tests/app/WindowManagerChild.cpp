@@ -59,6 +59,14 @@
 //       "owned-frames"  the graph and message windows shown from ｳｨﾝﾄﾞｳ: their frames,
 //                       their place above the main window and a minimise request for each;
 //                       a right click in the message log
+//       "looking-during-batch"  a conversion of 1500 images from the input file list's menu;
+//                       while it goes, a scroll bar's arrow and the wheel over the input file
+//                       list and the row list, the handles of two splitters dragged, the wheel
+//                       over the message window's log, the graph window's splitter dragged, a
+//                       double click on a row, the commands offered; then 中止 and the wheel
+//                       once more
+//       "file-list-selection"  a file clicked in the input, then in the output file list, each
+//                       followed by a click on a row: the file's row on the screen after each
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
@@ -66,8 +74,10 @@
 #include "browser/ui/BatchSetUpDialogs.h"
 #include "browser/ui/DialogAviRate.h"
 #include "browser/ui/FileListView.h"
+#include "app/LockSplitter.h"
 #include "app/MainFrame.h"
 #include "app/MesFrame.h"
+#include "graph/ui/MessageView.h"
 #include "app/QtUiHandler.h"
 #include "app/SubFrame.h"
 #include "app/ToolBars.h"
@@ -109,6 +119,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,6 +141,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -141,6 +154,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -2543,6 +2557,279 @@ void RegisterLetters()
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Looking about while a batch run goes, and the file lists' selection
+
+// The arrow at the end of a scroll bar that scrolls on.
+QPoint AddArrow(const QScrollBar* bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    return bar->style()
+        ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar)
+        .center();
+}
+
+// The left button pressed at one point of the screen, moved in steps and released at another.
+bool DragOnScreen(QPoint from, QPoint to)
+{
+    std::vector<std::string> steps{"mousemove", std::to_string(from.x()), std::to_string(from.y()),
+                                   "mousedown", "1"};
+    for (int i = 1; i <= 4; ++i) {
+        const QPoint at = from + (to - from) * i / 4;
+        steps.insert(steps.end(), {"sleep", "0.05", "mousemove", std::to_string(at.x()),
+                                   std::to_string(at.y())});
+    }
+    steps.insert(steps.end(), {"sleep", "0.05", "mouseup", "1"});
+    const bool ok = Xdo(steps);
+    Settle();
+    return ok;
+}
+
+// "moved" or "kept", with whether the run still goes.
+QString Moved(bool moved, const CFinpView* list)
+{
+    return QStringLiteral("%1 running=%2")
+        .arg(moved ? QStringLiteral("moved") : QStringLiteral("kept"))
+        .arg(list->BatchRunning() ? 1 : 0);
+}
+
+// The commands of a frame's actions enabled now, by id.
+QString EnabledCommands(CCommandActions& actions)
+{
+    actions.UpdateAll();
+    QList<int> ids = actions.Ids();
+    std::sort(ids.begin(), ids.end());
+    QStringList enabled;
+    for (int id : ids)
+        if (actions.Action(id)->isEnabled())
+            enabled << QString::number(id);
+    return enabled.isEmpty() ? QStringLiteral("none") : enabled.join(QLatin1Char(','));
+}
+
+// Two notches of the wheel over a scroll area, toward its far end unless it stands there:
+// whether it scrolled.
+bool WheelScrolls(QAbstractScrollArea* area)
+{
+    QScrollBar* bar = area->verticalScrollBar();
+    const int before = bar->value();
+    TurnWheel(area->viewport(), 2, before < bar->maximum());
+    return bar->value() != before;
+}
+
+// While a conversion of many images goes: the wheel and a scroll bar's arrow over the input file
+// list and the row list, the handles of the frame's splitters dragged, the wheel over the
+// message window's log and the graph window's splitter dragged, a double click on a row; what
+// the commands offer then. Once the run has ended by its 中止, the wheel once more.
+void BatchLooking(const fs::path& folder)
+{
+    constexpr int kFiles = 1500;
+    const fs::path in = folder / "frames";
+    const fs::path out = folder / "results";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%04d.bmp", i);
+        GreyImage(16, 12, i % 250)->SaveByType(in / name, 1, kImageBmp, 1);
+    }
+    // The row list low enough to scroll its rows, the file lists high enough to show some.
+    CLockSplitterWnd* b = Frame()->Splitter('B');
+    const int height = b->sizes().value(0) + b->sizes().value(1);
+    b->setSizes({height - 90, 90});
+    CLockSplitterWnd* c = Frame()->Splitter('C');
+    c->setSizes({200, c->sizes().value(0) + c->sizes().value(1) - 200});
+    auto* list = qobject_cast<CFinpView*>(Frame()->View(FrameView::InputFiles));
+    const TextPair pair{in.string() + "/", "*.bmp"};
+    Doc().m_strInputDir = pair.first;
+    Doc().m_strInputFilter = pair.second;
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    if (!WaitFor([&] { return !list->Model().Listing() && list->Model().rowCount() == kFiles; })) {
+        Say(QStringLiteral("not-listed %1").arg(list->Model().rowCount()));
+        return;
+    }
+    // The graph and message windows shown from ｳｨﾝﾄﾞｳ, low on the right, clear of the lists and
+    // of the run's window in the middle of the screen; the log long enough to scroll.
+    CZorvelApp* app = CZorvelApp::Instance();
+    Frame()->Actions().Map().Execute(ID_VIEW_GRAPH);
+    Frame()->Actions().Map().Execute(ID_VIEW_MESSAGE);
+    CSubFrame* graph = app->GraphFrame();
+    CMesFrame* message = app->MessageFrame();
+    // Moved once the program has put them where it puts them.
+    if (!WaitFor([&] {
+            return Framed(graph) && Framed(message) &&
+                   SettledOuter(graph).topLeft() == QPoint(20, 50) &&
+                   SettledOuter(message).topLeft() == QPoint(20, 370);
+        })) {
+        Say(QStringLiteral("frames-not-shown"));
+        return;
+    }
+    graph->setGeometry(1040, 620, 520, 340);
+    message->setGeometry(640, 660, 360, 300);
+    if (!WaitFor([&] {
+            return SettledOuter(graph).contains(QPoint(1100, 700)) &&
+                   SettledOuter(message).contains(QPoint(700, 700));
+        })) {
+        Say(QStringLiteral("frames-not-moved"));
+        return;
+    }
+    for (int i = 0; i < 200; ++i)
+        message->View()->append(QStringLiteral("line %1").arg(i));
+    Settle();
+    {
+        BatchSetUpAnswers answers(out);
+        if (!testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("画像ファイル切り出し"),
+                                                  QString::fromUtf8("全選択＋切り出し"))) {
+            Say(QStringLiteral("no-menu-item"));
+            return;
+        }
+    }
+    CDialogBatchProgress* progress = list->ProgressDialog();
+    if (!WaitFor([&] {
+            return list->BatchRunning() && list->Runner()->m_nFilesDone >= 1 && progress &&
+                   ShownByWindowManager(progress);
+        })) {
+        Say(QStringLiteral("not-running"));
+        return;
+    }
+    Say(QStringLiteral("running yes"));
+    const struct {
+        const char* name;
+        QAbstractScrollArea* view;
+    } lists[] = {{"input-list", list->Report()}, {"row-list", RowList()}};
+    for (const auto& l : lists) {
+        const QString name = QString::fromLatin1(l.name);
+        QScrollBar* bar = l.view->verticalScrollBar();
+        if (!bar->isVisible() || bar->maximum() < 2) {
+            Say(QStringLiteral("no-scroll %1 max=%2").arg(name).arg(bar->maximum()));
+            continue;
+        }
+        // Down one line by the arrow, then back up by the wheel.
+        int before = bar->value();
+        ClickAt(bar->mapToGlobal(AddArrow(bar)));
+        Say(QStringLiteral("arrow %1 %2").arg(name, Moved(bar->value() != before, list)));
+        before = bar->value();
+        TurnWheel(l.view->viewport(), 2, false);
+        Say(QStringLiteral("wheel %1 %2").arg(name, Moved(bar->value() != before, list)));
+    }
+    for (const char which : {'A', 'C'}) {
+        CLockSplitterWnd* splitter = Frame()->Splitter(which);
+        QSplitterHandle* handle = splitter->handle(1);
+        const int before = splitter->sizes().value(0);
+        const QPoint from = handle->mapToGlobal(handle->rect().center());
+        const QPoint by = splitter->orientation() == Qt::Horizontal ? QPoint(60, 0) : QPoint(0, 40);
+        DragOnScreen(from, from + by);
+        Say(QStringLiteral("splitter %1 %2")
+                .arg(QLatin1Char(which))
+                .arg(Moved(splitter->sizes().value(0) != before, list)));
+    }
+    Say(QStringLiteral("wheel message-log %1").arg(Moved(WheelScrolls(message->View()), list)));
+    {
+        QSplitter* splitter = graph->Splitter();
+        QSplitterHandle* handle = splitter->handle(1);
+        const int before = splitter->sizes().value(0);
+        const QPoint from = handle->mapToGlobal(handle->rect().center());
+        DragOnScreen(from, from + QPoint(0, 30));
+        Say(QStringLiteral("splitter graph %1")
+                .arg(Moved(splitter->sizes().value(0) != before, list)));
+    }
+    // A double click on a row loads nothing, and only the program's end is offered.
+    const int loaded = LoadedRow();
+    Click(RowCell(kRows - 1, 1), RowCellCentre(kRows - 1, 1), 2);
+    Say(QStringLiteral("double-click loaded=%1 running=%2")
+            .arg(LoadedRow() == loaded ? QStringLiteral("same") : QString::number(LoadedRow()))
+            .arg(list->BatchRunning() ? 1 : 0));
+    Say(QStringLiteral("enabled %1 running=%2")
+            .arg(EnabledCommands(Frame()->Actions()))
+            .arg(list->BatchRunning() ? 1 : 0));
+    Say(QStringLiteral("graph-enabled %1 running=%2")
+            .arg(EnabledCommands(graph->Actions()))
+            .arg(list->BatchRunning() ? 1 : 0));
+    Shot("batch-looking");
+    // 中止, then the wheel over the input file list once more.
+    ClickAt(progress->AbortButton()->mapToGlobal(progress->AbortButton()->rect().center()));
+    if (!WaitFor([&] { return !list->BatchRunning(); })) {
+        Say(QStringLiteral("not-aborted"));
+        return;
+    }
+    Say(QStringLiteral("ended wheel %1").arg(Moved(WheelScrolls(list->Report()), list)));
+}
+
+// The highlight on the screen in one row of a file list: how many of its pixels, and whether the
+// row's right end (at the window's edge) is highlighted.
+QString ShownSelection(const CListViewEx* view, int row)
+{
+    Settle(100);
+    const QWidget* viewport = view->viewport();
+    const QRect cells = view->visualRect(view->model()->index(row, 0));
+    const QPoint at = viewport->mapToGlobal(QPoint(0, cells.top()));
+    const QImage shot = viewport->screen()
+                            ->grabWindow(0, at.x(), at.y(), viewport->width(), cells.height())
+                            .toImage();
+    const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += QColor(shot.pixel(x, y)) == highlight;
+    const bool edge =
+        !shot.isNull() && QColor(shot.pixel(shot.width() - 3, shot.height() / 2)) == highlight;
+    return count == 0 ? QStringLiteral("none")
+                      : QStringLiteral("shown edge=%1").arg(edge ? "yes" : "no");
+}
+
+// A file clicked in the input and in the output file list, then a row of the row list: the
+// file's row as the screen shows it after each click.
+void FileListSelection()
+{
+    CLockSplitterWnd* c = Frame()->Splitter('C');
+    c->setSizes({200, c->sizes().value(0) + c->sizes().value(1) - 200});
+    // The file lists wider than their columns.
+    CLockSplitterWnd* d = Frame()->Splitter('D');
+    const QList<int> sizes = d->sizes();
+    const int width = sizes.value(0) + sizes.value(1) + sizes.value(2) + sizes.value(3);
+    d->setSizes({60, (width - 120) / 2, 60, width - 120 - (width - 120) / 2});
+    const TextPair pair{s_folder.string() + "/", "*.bmp"};
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    Doc().UpdateAllViews(nullptr, HINT_FOUT_SHOW_FOLDER, &pair);
+    if (!ActivateFrame()) {
+        Say(QStringLiteral("frame-not-active"));
+        return;
+    }
+    const struct {
+        const char* name;
+        FrameView view;
+    } lists[] = {{"input", FrameView::InputFiles}, {"output", FrameView::OutputFiles}};
+    for (const auto& l : lists) {
+        auto* files = qobject_cast<CFileView*>(Frame()->View(l.view));
+        if (!WaitFor(
+                [&] { return !files->Model().Listing() && files->Model().rowCount() == kRows; })) {
+            Say(QStringLiteral("not-listed %1").arg(files->Model().rowCount()));
+            continue;
+        }
+        CListViewEx* report = files->Report();
+        const QString name = QString::fromLatin1(l.name);
+        Say(QStringLiteral("columns %1 %2")
+                .arg(name)
+                .arg(report->horizontalHeader()->length() < report->viewport()->width() ? "narrower"
+                                                                                        : "wider"));
+        Click(report->viewport(), report->visualRect(files->Model().index(1, 1)).center());
+        Say(QStringLiteral("file-clicked %1 %2").arg(name, ShownSelection(report, 1)));
+        Shot(l.view == FrameView::InputFiles ? "input-file-clicked" : "output-file-clicked");
+        Click(RowCell(2, 1), RowCellCentre(2, 1));
+        Say(QStringLiteral("row-clicked %1 %2 selected=%3")
+                .arg(name, ShownSelection(report, 1))
+                .arg(files->SelectedRows() == std::vector<int>{1} ? "kept" : "lost"));
+    }
+    Shot("file-lists-selection");
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -2594,6 +2881,10 @@ void Script(const QString& which)
         RadioTab();
     else if (which == QLatin1String("register-letters"))
         RegisterLetters();
+    else if (which == QLatin1String("looking-during-batch"))
+        BatchLooking(s_folder);
+    else if (which == QLatin1String("file-list-selection"))
+        FileListSelection();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

@@ -1065,3 +1065,43 @@ TEST(WindowManager, APlainLetterAnswersTheRegistrationQuestions)
     for (const auto& c : cases)
         EXPECT_EQ(facts.Value(c.fact), c.answer) << c.fact << facts;
 }
+
+// A conversion of 1500 images going: a scroll bar's arrow and the wheel scroll the input file
+// list and the row list, the wheel the message window's log, and a drag moves the splitters of
+// the main and the graph window, while a double click on a row loads nothing and no command
+// but the program's end is offered, in the graph window neither. Once the run has ended by its
+// 中止, the wheel scrolls as before.
+TEST(WindowManager, ListsScrollAndSplittersMoveDuringABatchRun)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("looking-during-batch");
+    ASSERT_EQ(facts.Value("running"), "yes") << facts;
+    for (const std::string list : {"input-list", "row-list"}) {
+        SCOPED_TRACE(list);
+        EXPECT_EQ(facts.Value("arrow " + list), "moved running=1") << facts;
+        EXPECT_EQ(facts.Value("wheel " + list), "moved running=1") << facts;
+    }
+    for (const std::string splitter : {"A", "C", "graph"})
+        EXPECT_EQ(facts.Value("splitter " + splitter), "moved running=1") << facts;
+    EXPECT_EQ(facts.Value("wheel message-log"), "moved running=1") << facts;
+    EXPECT_EQ(facts.Value("double-click"), "loaded=same running=1") << facts;
+    EXPECT_EQ(facts.Value("enabled"), "57665 running=1") << facts;
+    EXPECT_EQ(facts.Value("graph-enabled"), "none running=1") << facts;
+    EXPECT_EQ(facts.Value("ended wheel"), "moved running=0") << facts;
+}
+
+// A file clicked in the input and in the output file list (each wider than its columns), then a
+// row of the row list: on the screen the file's row is highlighted out to the list's right edge
+// while its list has the keys, and not at all once the row list has them; the file stays
+// chosen.
+TEST(WindowManager, TheFileListsShowTheirSelectionOnlyWithTheKeysAndToTheRightEdge)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("file-list-selection");
+    for (const std::string list : {"input", "output"}) {
+        SCOPED_TRACE(list);
+        ASSERT_EQ(facts.Value("columns " + list), "narrower") << facts;
+        EXPECT_EQ(facts.Value("file-clicked " + list), "shown edge=yes") << facts;
+        EXPECT_EQ(facts.Value("row-clicked " + list), "none selected=kept") << facts;
+    }
+}

@@ -1,11 +1,17 @@
 #include "widgets/ui/ListViewEx.h"
 
+#include "support/UiWait.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -148,4 +154,99 @@ TEST_F(ListViewEx, StateImagesAndFullRowSelection)
     EXPECT_EQ(control.horizontalHeader()->visualIndex(2), 2);
     control.SetLabelEditAllowed(false);
     EXPECT_FALSE(control.LabelEditAllowed());
+}
+
+namespace {
+
+// A list of three rows in three columns of 110 pixels, in a window wider than the columns, with
+// the keyboard.
+struct ShownList {
+    QStandardItemModel model{3, 3};
+    std::unique_ptr<CListViewEx> view;
+
+    explicit ShownList(std::unique_ptr<CListViewEx> list) : view(std::move(list))
+    {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                model.setItem(r, c, new QStandardItem(QStringLiteral("%1.%2").arg(r).arg(c)));
+        view->setModel(&model);
+        for (int c = 0; c < 3; ++c)
+            view->setColumnWidth(c, 110);
+        view->resize(600, 200);
+        view->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QApplication::setActiveWindow(view.get());
+        view->setFocus();
+        EXPECT_TRUE(testsupport::WaitFor([&] { return view->hasFocus(); }, 5000));
+    }
+
+    void ClickRow(int row, int column)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(model.index(row, column)).center());
+    }
+
+    // The viewport as the screen shows it now: the pixels the window holds after the repaints
+    // its clicks asked for, not a paint of the whole list made for the picture.
+    QImage OnScreen() const
+    {
+        testsupport::WaitFor([] { return false; }, 100);
+        const QPoint at = view->viewport()->mapTo(view.get(), QPoint());
+        return view->screen()
+            ->grabWindow(view->winId(), at.x(), at.y(), view->viewport()->width(),
+                         view->viewport()->height())
+            .toImage();
+    }
+
+    int Middle(int row) const { return view->rowViewportPosition(row) + view->rowHeight(row) / 2; }
+};
+
+struct ListKind {
+    const char* name;
+    std::function<std::unique_ptr<CListViewEx>()> make;
+    // The selection band reaches the window's right edge (else it ends with the columns).
+    bool toClientEdge;
+};
+
+const ListKind kListKinds[] = {
+    {"a list of the main window", [] { return std::make_unique<CListViewEx>(); }, true},
+    {"a list on a dialog or bar", [] { return std::make_unique<CListCtrlEx>(); }, false},
+};
+
+}  // namespace
+
+// Two rows clicked one after the other in a list that has the keys: the second row's band on
+// the screen reaches the window's right edge in a list of the main window and ends with the
+// columns on a dialog's or bar's list, and no trace of the first row's band is left.
+TEST(ListBands, AClickedRowsBandOnTheScreen)
+{
+    for (const ListKind& kind : kListKinds) {
+        SCOPED_TRACE(kind.name);
+        ShownList list(kind.make());
+        list.ClickRow(0, 0);
+        list.ClickRow(2, 1);
+        const QImage shot = list.OnScreen();
+        ASSERT_FALSE(shot.isNull());
+        const QColor highlight = list.view->palette().color(QPalette::Active, QPalette::Highlight);
+        // Right in the second column, clear of its short text.
+        const int edge = shot.width() - 3, inColumns = 2 * list.view->columnWidth(0) - 5;
+        EXPECT_EQ(QColor(shot.pixel(inColumns, list.Middle(2))), highlight);
+        EXPECT_EQ(QColor(shot.pixel(edge, list.Middle(2))) == highlight, kind.toClientEdge);
+        EXPECT_NE(QColor(shot.pixel(inColumns, list.Middle(0))), highlight);
+        EXPECT_NE(QColor(shot.pixel(edge, list.Middle(0))), highlight);
+    }
+}
+
+// Ctrl+A is no key of the lists: the rows chosen stay as they were.
+TEST(ListBands, CtrlASelectsNothing)
+{
+    for (const ListKind& kind : kListKinds) {
+        SCOPED_TRACE(kind.name);
+        ShownList list(kind.make());
+        list.ClickRow(1, 0);
+        QTest::keyClick(list.view.get(), Qt::Key_A, Qt::ControlModifier);
+        const QModelIndexList rows = list.view->selectionModel()->selectedRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front().row(), 1);
+    }
 }

@@ -225,7 +225,6 @@ CFileView::CFileView(CZorvelDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     m_model = new CFileListModel(this);
     m_report = new CListViewEx(this);
     m_report->setModel(m_model);
-    m_report->SetShowSelectionAlways(true);
     m_report->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_report->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int c = 0; c < kFileColumnCount; ++c) {
@@ -247,7 +246,10 @@ CFileView::CFileView(CZorvelDoc& doc, QWidget* parent) : QWidget(parent), m_doc(
     m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A file is a whole row of the shared selection, whichever form chose it.
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setItemDelegate(new CListSelectionDelegate(m_list, false));
 
     // The frame's splitter decides the height (the row starts low).
     setMinimumSize(16, 16);

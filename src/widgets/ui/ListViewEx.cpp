@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <utility>
@@ -98,9 +100,13 @@ bool CListViewEx::IsRowDrawnSelected(int row) const
     const QModelIndex first = model()->index(row, horizontalHeader()->logicalIndex(0));
     if (first.data(DropHighlightRole).toBool())
         return true;
-    const bool focused = hasFocus() || viewport()->hasFocus();
-    return (focused || m_bShowSelAlways) && selectionModel() &&
+    return DrawsSelection(*this, m_bShowSelAlways) && selectionModel() &&
            selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+bool CListViewEx::DrawsSelection(const QAbstractItemView& view, bool showSelectionAlways)
+{
+    return showSelectionAlways || view.hasFocus() || view.viewport()->hasFocus();
 }
 
 int CListViewEx::LabelLeft(const QModelIndex& index) const
@@ -217,6 +223,12 @@ void CListViewEx::currentChanged(const QModelIndex& current, const QModelIndex& 
     const bool rowOnly = std::exchange(m_bRowScrollOnly, true);
     QTableView::currentChanged(current, previous);
     m_bRowScrollOnly = rowOnly;
+    // The focus rectangle goes round the whole band: both rows repaint whole.
+    if (m_bFullRowSelect)
+        for (const QModelIndex& index : {previous, current})
+            if (index.isValid())
+                viewport()->update(QRect(0, rowViewportPosition(index.row()), viewport()->width(),
+                                         rowHeight(index.row())));
 }
 
 void CListViewEx::timerEvent(QTimerEvent* event)
@@ -252,19 +264,43 @@ QModelIndex CListViewEx::moveCursor(CursorAction action, Qt::KeyboardModifiers m
     }
 }
 
+int CListViewEx::ColumnsRight() const
+{
+    const int lastVisual = model() ? model()->columnCount() - 1 : -1;
+    return lastVisual >= 0 ? columnViewportPosition(horizontalHeader()->logicalIndex(lastVisual)) +
+                                 columnWidth(horizontalHeader()->logicalIndex(lastVisual))
+                           : 0;
+}
+
+void CListViewEx::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void CListViewEx::paintEvent(QPaintEvent* event)
 {
+    const int right = ColumnsRight();
+    const int clientWidth = viewport()->width();
+    // A row repainted for its selection or focus (Qt repaints its cells only) repaints its band
+    // beyond the last column too: once, as the paint asked for takes it in (a part that Qt
+    // leaves out of every paint asks no more).
+    const bool asked = std::exchange(m_bBandAsked, false);
+    if (!asked && model() && m_bFullRowSelect && m_bClientWidthSelection && right < clientWidth) {
+        const QRect painted = event->region().boundingRect();
+        const QRect beyond(right, painted.top(), clientWidth - right, painted.height());
+        if (!(QRegion(beyond) - event->region()).isEmpty()) {
+            m_bBandAsked = true;
+            viewport()->update(beyond);
+        }
+    }
     QTableView::paintEvent(event);
     if (!model() || !m_bFullRowSelect)
         return;
     QPainter p(viewport());
-    const int columns = model()->columnCount();
-    const int lastVisual = columns - 1;
-    const int right = lastVisual >= 0
-                          ? columnViewportPosition(horizontalHeader()->logicalIndex(lastVisual)) +
-                                columnWidth(horizontalHeader()->logicalIndex(lastVisual))
-                          : 0;
-    const int clientWidth = viewport()->width();
     const int firstRow = std::max(0, rowAt(0));
     int lastRow = rowAt(viewport()->height() - 1);
     if (lastRow < 0)
@@ -428,6 +464,24 @@ CListCtrlEx::CListCtrlEx(QWidget* parent) : CListViewEx(parent)
     setObjectName(QStringLiteral("CListCtrlEx"));
     m_bColumnOrderAllowed = false;
     SetLabelEditAllowed(false);
+    // The list on a dialog or bar never learns its client width: its band ends with its
+    // columns.
+    SetClientWidthSelection(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CListSelectionDelegate::CListSelectionDelegate(QAbstractItemView* view, bool showSelectionAlways)
+    : QStyledItemDelegate(view), m_view(view), m_bShowSelAlways(showSelectionAlways)
+{
+}
+
+void CListSelectionDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                             const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!CListViewEx::DrawsSelection(*m_view, m_bShowSelAlways))
+        option->state &= ~QStyle::State_Selected;
 }
 
 // ---------------------------------------------------------------------------------------------

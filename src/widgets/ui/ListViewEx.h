@@ -4,7 +4,8 @@
 // character by character and end in "...", a cut text keeps the alignment of the column drawn
 // before it, and state images (check marks and the like) are drawn left of the row's icon.
 // A row counts as selected only while the list has the focus, unless it shows its selection
-// always or the row is drop-highlighted.
+// always or the row is drop-highlighted. The lists have no select-all key: Ctrl+A selects
+// nothing (their owners offer 全選択 where they have it).
 //
 // The list moves from row to row: a click, a double click and the keys that move the focus
 // (Up, Down, Page Up, Page Down, Home, End) scroll it up or down only, never sideways; Left and
@@ -62,6 +63,9 @@ public:
     // Drawn as selected: (focused or showing its selection always) and selected, or
     // drop-highlighted.
     bool IsRowDrawnSelected(int row) const;
+    // Whether a list draws its selected rows as selected now: while it has the focus, or always
+    // when it shows its selection always. Also the rule of the file lists' plain list form.
+    static bool DrawsSelection(const QAbstractItemView& view, bool showSelectionAlways);
     // The texts of a row as drawn, by column index (empty for a column drawing nothing), and
     // the alignments used.
     std::vector<std::string> DrawnTexts(int row, std::vector<int>* alignments = nullptr) const;
@@ -88,6 +92,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -96,6 +101,8 @@ protected:
 
 private:
     void RepaintFocusAndSelection(QWidget* other);
+    // The right edge of the last column, in viewport pixels.
+    int ColumnsRight() const;
 
     QStyledItemDelegate* m_plainDelegate = nullptr;
     QStyledItemDelegate* m_ownDelegate = nullptr;
@@ -110,6 +117,8 @@ private:
     bool m_bFocusInEditor = false;
     // Set while a scroll may move the list up or down only.
     bool m_bRowScrollOnly = false;
+    // A repaint of the band beyond the last column is asked for.
+    bool m_bBandAsked = false;
 
     // The last print layout: the shown columns (left to right), their widths, the row and
     // header heights in list pixels, and device pixels per list pixel.
@@ -125,6 +134,21 @@ class CListCtrlEx : public CListViewEx {
     Q_OBJECT
 public:
     explicit CListCtrlEx(QWidget* parent = nullptr);
+};
+
+// Draws the items of a plain list (not a CListViewEx) as selected only as CListViewEx draws
+// rows: while the list has the focus, unless it shows its selection always.
+class CListSelectionDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    CListSelectionDelegate(QAbstractItemView* view, bool showSelectionAlways);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    QAbstractItemView* m_view;
+    bool m_bShowSelAlways;
 };
 
 // Draws one cell of a CListViewEx.

@@ -7,8 +7,14 @@
 //
 // Reached by the user while the fence stands: the run's window, every dialog (the run's
 // questions and messages, its set-up dialogs), every popup (menus, a combo box's list) and the
-// main window's menu bar. Judged where the window system hands an event to a window, before the
-// toolkit gives the keyboard to the widget under a click.
+// main window's menu bar. The other frames (the graph and message windows, the floating bars)
+// are fenced as the main window is. Judged where the window system hands an event to a window,
+// before the toolkit gives the keyboard to the widget under a click.
+//
+// What only looks goes on in every window, as it changes nothing a run reads or writes: the
+// wheel over what it scrolls (a list, a tree, a pane, the image and graph views without the
+// keys that zoom them; never a control that has the keyboard, which the wheel would change),
+// and the mouse on a scroll bar or a splitter's handle (its press, the drag and the release).
 
 #include <QObject>
 #include <QPointer>
@@ -27,9 +33,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Reaches(QWindow& window, QEvent& event) const;
+    bool Reaches(QWindow& window, QEvent& event);
     bool InMenuBar(const QWidget* widget) const;
+    // A mouse button pressed or released where it only looks, or the wheel turned there.
+    bool OnlyLooks(QWidget& window, QEvent& event);
 
     QPointer<QWidget> m_runWindow;
     QPointer<QMenuBar> m_menuBar;
+    // The buttons pressed on a scroll bar or a splitter's handle: their release goes there too.
+    Qt::MouseButtons m_lookingButtons;
 };

@@ -236,15 +236,26 @@ void CZoomView::paintEvent(QPaintEvent* event)
     AfterPaint();
 }
 
+WheelFlags CZoomView::WheelFlagsOf(const QWheelEvent& event)
+{
+    WheelFlags flags;
+    flags.shift = event.modifiers() & Qt::ShiftModifier;
+    flags.control = event.modifiers() & Qt::ControlModifier;
+    flags.alt = event.modifiers() & Qt::AltModifier;
+    flags.buttons = event.buttons() != Qt::NoButton;
+    return flags;
+}
+
+bool CZoomView::WheelZooms(const QWheelEvent& event)
+{
+    return WheelActionFor(WheelFlagsOf(event)) == WheelAction::Zoom;
+}
+
 void CZoomView::wheelEvent(QWheelEvent* event)
 {
     const int delta =
         event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
-    WheelFlags flags;
-    flags.shift = event->modifiers() & Qt::ShiftModifier;
-    flags.control = event->modifiers() & Qt::ControlModifier;
-    flags.alt = event->modifiers() & Qt::AltModifier;
-    flags.buttons = event->buttons() != Qt::NoButton;
+    const WheelFlags flags = WheelFlagsOf(*event);
     const QPoint at = event->position().toPoint();
     if (m_logic.OnMouseWheel(flags, delta, {at.x(), at.y()})) {
         emit zoomChanged(m_logic.ZoomIndex());

@@ -20,6 +20,10 @@ public:
     ~CZoomView() override;
 
     CZoomViewLogic& Logic() const { return m_logic; }
+    // What a turn of the wheel does to a zoom view: its keys and buttons choose a zoom or a
+    // scroll.
+    static WheelFlags WheelFlagsOf(const QWheelEvent& event);
+    static bool WheelZooms(const QWheelEvent& event);
     // The right-button zoom menu (built on each click; for tests).
     QMenu* LastMenu() const { return m_lastMenu; }
 

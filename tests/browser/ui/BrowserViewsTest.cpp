@@ -30,9 +30,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QTimer>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -295,6 +297,72 @@ TEST(FileLists, TheSelectionSurvivesTheListingAndTheSort)
     list.Report()->horizontalHeader()->sectionClicked(2);
     EXPECT_EQ(list.Model().Item(0).name, "f2999.bmp");
     EXPECT_EQ(selectedNames(), chosen);
+}
+
+// A file clicked in the input or the output list, in report or list form, in a window with an
+// edit beside it: the file shows selected while its list has the keys (in report form the band
+// reaches the window's right edge, past "Last Modified"), and once a click has given the edit
+// the keys, nothing of the list is drawn selected. The screen's pixels are judged, as the
+// clicks left them.
+TEST(FileLists, TheSelectionShowsOnlyWhileTheListHasTheKeys)
+{
+    TempDir dir;
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp"})
+        testsupport::WriteFile(dir / name, "x");
+    for (const bool output : {false, true})
+        for (const bool report : {true, false}) {
+            SCOPED_TRACE(std::string(output ? "output" : "input") +
+                         (report ? " list, report form" : " list, list form"));
+            // The window outlives the panes: it lets the list go when the panes go.
+            QWidget window;
+            Panes panes(dir);
+            CFileView& list = output ? static_cast<CFileView&>(panes.outList)
+                                     : static_cast<CFileView&>(panes.inList);
+            ASSERT_EQ(list.Model().ListFolderNow(Folder(dir), "*.bmp"), 3);
+            list.SetReportStyle(report);
+            auto* layout = new QVBoxLayout(&window);
+            layout->addWidget(&list);
+            auto* other = new QLineEdit(&window);
+            layout->addWidget(other);
+            window.resize(800, 300);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QApplication::setActiveWindow(&window);
+            QAbstractItemView* view = report ? static_cast<QAbstractItemView*>(list.Report())
+                                             : static_cast<QAbstractItemView*>(list.List());
+            // The list form lays its items out once the window shows.
+            ASSERT_TRUE(
+                WaitFor([&] { return view->visualRect(list.Model().index(1, 0)).isValid(); }));
+            const QRect row = view->visualRect(list.Model().index(1, 0));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+            ASSERT_EQ(list.SelectedRows(), std::vector<int>{1});
+            const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+            // The highlighted pixels of the row on the screen, and whether its right end is.
+            const auto shown = [&](bool* atEdge) {
+                WaitFor([] { return false; }, 100);
+                const QPoint at = view->viewport()->mapTo(&window, QPoint(0, row.top()));
+                const QImage shot = window.screen()
+                                        ->grabWindow(window.winId(), at.x(), at.y(),
+                                                     view->viewport()->width(), row.height())
+                                        .toImage();
+                int count = 0;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        count += QColor(shot.pixel(x, y)) == highlight;
+                *atEdge = QColor(shot.pixel(shot.width() - 3, shot.height() / 2)) == highlight;
+                return count;
+            };
+            bool atEdge = false;
+            EXPECT_GT(shown(&atEdge), 0);
+            if (report) {
+                ASSERT_LT(list.Report()->horizontalHeader()->length(), view->viewport()->width());
+                EXPECT_TRUE(atEdge);
+            }
+            QTest::mouseClick(other, Qt::LeftButton);
+            ASSERT_TRUE(other->hasFocus());
+            EXPECT_EQ(list.SelectedRows(), std::vector<int>{1});
+            EXPECT_EQ(shown(&atEdge), 0);
+        }
 }
 
 // A column clicked with the mouse while a large folder is still being listed holds for the whole

@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -959,6 +960,40 @@ TEST_F(RowListUser, SpaceAndReturnNeitherCheckNorLoadARow)
         }
         EXPECT_TRUE(ui->messages.empty());
     }
+}
+
+// The list has no select-all key: Ctrl+A after a click on a row, or on two, leaves the rows
+// chosen as they were; "Select Image" and "No. Intval" in particular stay unselected, as the
+// commands that take the selected rows would refuse them.
+TEST_F(RowListUser, CtrlASelectsNothing)
+{
+    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "d.bmp", 64, 48));
+    ASSERT_TRUE(testsupport::WriteBlankBmp(dir / "e.bmp", 40, 30));
+    StartOn(
+        "data number    number of points\r\n"
+        "         1              0 [d.bmp ]\r\n"
+        "         2              0 [e.bmp ]\r\n");
+    const int d = Item("d.bmp"), e = Item("e.bmp");
+    ASSERT_EQ(list->Logic().ItemCount(), 4);  // the two rows and the two special ones
+    const struct {
+        const char* name;
+        std::vector<int> chosen;
+    } cases[] = {{"d clicked", {d}}, {"d and e clicked", {d, e}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click("d.bmp");
+        if (c.chosen.size() > 1)
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, Cell(e));
+        ASSERT_EQ(list->SelectedItems(), c.chosen);
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        Spin(20);
+        EXPECT_EQ(list->SelectedItems(), c.chosen);
+        for (int row = 0; row < list->Logic().ItemCount(); ++row)
+            EXPECT_EQ(list->selectionModel()->isRowSelected(row, {}),
+                      std::find(c.chosen.begin(), c.chosen.end(), row) != c.chosen.end())
+                << "row " << row;
+    }
+    EXPECT_TRUE(ui->messages.empty());
 }
 
 // However the rows were chosen (a drag over them, a click and a Shift or Ctrl click, a click and
