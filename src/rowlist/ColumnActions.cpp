@@ -156,9 +156,10 @@ int CRowListLogic::ToggleFieldLabels()
         }
         if (kind == 3)
             continue;
-        m_doc.CountRowEdit(EditCounter::Fields, row->NextField());
+        row->NextField();
         RedrawItem(item);
     }
+    m_doc.UpdateEditMark();
     return static_cast<int>(selected.size());
 }
 
@@ -187,6 +188,7 @@ void CRowListLogic::ApplyColumnAction(int column)
         platform::Format("%d lines are selected", static_cast<int>(selected.size())),
         platform::kAppCaption, platform::Icon::Information);
     bool ask = true;
+    // Figures deleted or converted mark the point file; texts are the edit mark's.
     bool changed = false;
     for (int item : selected) {
         if (item < 0 || item >= m_nItems - 2)
@@ -201,11 +203,10 @@ void CRowListLogic::ApplyColumnAction(int column)
             if (text == (comment ? row.m_strComment : row.m_strName))
                 continue;
             if (comment)
-                m_doc.CountRowEdit(EditCounter::Comments, row.SetComment(text));
+                row.SetComment(text);
             else
-                m_doc.CountRowEdit(EditCounter::Names, row.SetName(text));
+                row.SetName(text);
             RedrawItem(item);
-            changed = true;
             continue;
         }
         if (ask) {
@@ -270,4 +271,5 @@ void CRowListLogic::ApplyColumnAction(int column)
     }
     if (changed)
         MarkPointModified();
+    m_doc.UpdateEditMark();
 }
