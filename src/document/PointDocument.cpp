@@ -194,41 +194,57 @@ void CPointDocument::TakeSavedRows()
         row->MarkSaved();
         m_savedRows.push_back(row->Identity());
     }
-    if (m_bRowsEdited) {
-        m_bRowsEdited = 0;
-        m_bTitleDirty = 1;
-    }
+    m_bOrderDiffers = false;
+    m_nRowsDiffering = 0;
+    SetEditMark(false);
 }
 
-bool CPointDocument::RowsDifferFromSaved() const
+void CPointDocument::SetEditMark(bool edited)
+{
+    if (static_cast<int>(edited) == m_bRowsEdited)
+        return;
+    m_bRowsEdited = edited ? 1 : 0;
+    m_bTitleDirty = 1;
+}
+
+void CPointDocument::UpdateEditMark()
 {
     const std::size_t n = m_rowList.size();
-    if (n != m_savedRows.size())
-        return true;
-    // Every row is read after every edit: the rows a few places on are asked for early, so
-    // that 10^5 rows, each an allocation of its own, are not read one wait at a time. What is
-    // compared lies in the first four cache lines of a row.
+    bool order = n != m_savedRows.size();
+    std::size_t differing = 0;
+    // The rows a few places on are asked for early, so that 10^5 rows, each an allocation of
+    // its own, are not read one wait at a time. What is compared lies in the first four cache
+    // lines of a row.
     constexpr std::size_t kAhead = 8;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && !order; ++i) {
         if (i + kAhead < n) {
             const char* ahead = reinterpret_cast<const char*>(m_rowList[i + kAhead].get());
             for (int line = 0; line < 4; ++line)
                 __builtin_prefetch(ahead + 64 * line);
         }
         const CRowRecord& row = *m_rowList[i];
-        if (row.Identity() != m_savedRows[i] || row.DiffersFromSaved())
-            return true;
+        order = row.Identity() != m_savedRows[i];
+        differing += row.DiffersFromSaved() ? 1 : 0;
     }
-    return false;
+    m_bOrderDiffers = order;
+    m_nRowsDiffering = order ? 0 : differing;
+    SetEditMark(order || differing > 0);
 }
 
-void CPointDocument::UpdateEditMark()
+void CPointDocument::RowValueEdited(bool was, bool now)
 {
-    const int edited = RowsDifferFromSaved() ? 1 : 0;
-    if (edited == m_bRowsEdited)
+    // Rows in another order, or other rows, differ whatever their values.
+    if (m_bOrderDiffers)
         return;
-    m_bRowsEdited = edited;
-    m_bTitleDirty = 1;
+    // A count that would go below zero, or a list of another length than the saved one, was
+    // changed without a compare: compare every row.
+    if ((was && !now && m_nRowsDiffering == 0) || m_rowList.size() != m_savedRows.size()) {
+        UpdateEditMark();
+        return;
+    }
+    if (was != now)
+        m_nRowsDiffering = now ? m_nRowsDiffering + 1 : m_nRowsDiffering - 1;
+    SetEditMark(m_nRowsDiffering > 0);
 }
 
 void CPointDocument::ClearSaveMarks()
@@ -246,6 +262,8 @@ void CPointDocument::DeleteContents()
     ForgetRows();
     m_savedRows.clear();
     m_rowList.clear();
+    m_bOrderDiffers = false;
+    m_nRowsDiffering = 0;
 }
 
 bool CPointDocument::OnNewDocument()

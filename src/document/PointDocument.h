@@ -53,10 +53,19 @@ public:
     // The edit mark: whether the rows differ from those read or last saved, in their order
     // (rows cut, pasted, copied in, added, sorted) or in a value the list edits (numbers, field
     // labels, names, comments). Compared anew after every command that changes rows, whatever
-    // edits and undos came before: the mark never stands for a count that other edits could
-    // cancel.
+    // edits and undos came before: the mark never stands for a count of edits that other edits
+    // could cancel. UpdateEditMark compares every row; after a command that changes the order
+    // or writes into rows without EditRowValue, it is the one to call.
     void UpdateEditMark();
-    bool RowsDifferFromSaved() const;
+    // One row's number, field label, name or comment changed by `edit`: the mark follows from
+    // that row alone, without a pass over every row.
+    template <class Edit>
+    void EditRowValue(CRowRecord& row, Edit&& edit)
+    {
+        const bool was = row.DiffersFromSaved();
+        edit(row);
+        RowValueEdited(was, row.DiffersFromSaved());
+    }
 
     // ----- lifecycle
     // Deletes every row; nothing keeps pointing at them (ForgetRows) and the saved order is
@@ -216,6 +225,8 @@ private:
     void OpenPointFileWithDialog(const char* title, int loadMode);
     // The rows as they stand are the saved ones: the order, and each row's values.
     void TakeSavedRows();
+    void RowValueEdited(bool was, bool now);
+    void SetEditMark(bool edited);
     void ClearSaveMarks();
     // False, after saying so, when the image folder cannot be written into a point file; `path`
     // names the file not saved. Asked before any dialog that could rename the file.
@@ -234,4 +245,10 @@ private:
     bool SaveParametersInsteadOfPointFile();
 
     bool m_bLoadReport = true;
+    // Found by the last UpdateEditMark: the rows stand in another order than the saved ones,
+    // or other rows stand; else how many of them differ from their saved values. While the
+    // order is the saved one the list holds exactly the saved rows, so this count, kept by
+    // each edited row's state before and after (EditRowValue), stays exact.
+    bool m_bOrderDiffers = false;
+    std::size_t m_nRowsDiffering = 0;
 };

@@ -156,10 +156,9 @@ int CRowListLogic::ToggleFieldLabels()
         }
         if (kind == 3)
             continue;
-        row->NextField();
+        m_doc.EditRowValue(*row, [](CRowRecord& r) { r.NextField(); });
         RedrawItem(item);
     }
-    m_doc.UpdateEditMark();
     return static_cast<int>(selected.size());
 }
 
@@ -202,10 +201,12 @@ void CRowListLogic::ApplyColumnAction(int column)
             // A text confirmed as it stood changes nothing.
             if (text == (comment ? row.m_strComment : row.m_strName))
                 continue;
-            if (comment)
-                row.SetComment(text);
-            else
-                row.SetName(text);
+            m_doc.EditRowValue(row, [&](CRowRecord& r) {
+                if (comment)
+                    r.SetComment(std::move(text));
+                else
+                    r.SetName(std::move(text));
+            });
             RedrawItem(item);
             continue;
         }
@@ -270,6 +271,5 @@ void CRowListLogic::ApplyColumnAction(int column)
         changed = true;
     }
     if (changed)
-        MarkPointModified();
-    m_doc.UpdateEditMark();
+        m_doc.SetPointModified(1);
 }

@@ -133,8 +133,7 @@ bool CRowListLogic::EndNumberEdit(int item, const std::string& text)
         platform::MessageBox("整数値を入力して下さい");
         return false;
     }
-    row->SetNumber(number);
-    m_doc.UpdateEditMark();
+    m_doc.EditRowValue(*row, [number](CRowRecord& r) { r.SetNumber(number); });
     if (item == m_nItems - 1)
         m_doc.m_params.m_nNumberStep = number;
     else if (item == m_nItems - 2)
@@ -367,18 +366,14 @@ void CRowListLogic::RenumberRows(const std::vector<int>& items, bool distinct)
     for (std::size_t k = 0; k < items.size(); ++k) {
         CRowRecord& row = *ItemRow(items[k]);
         const int old = row.m_nNumber;
-        if (k == 0)
-            row.SetNumber(SaturatedInt(base));
-        else {
-            if (distinct && old == previous)
-                ++offset;
-            row.SetNumber(SaturatedInt(old + offset));
-        }
+        if (k > 0 && distinct && old == previous)
+            ++offset;
+        const int number = SaturatedInt(k == 0 ? base : old + offset);
+        m_doc.EditRowValue(row, [number](CRowRecord& r) { r.SetNumber(number); });
         previous = old;
         if (items[k] == m_nItems - 2)
             m_doc.m_params.m_nNextNumber = row.m_nNumber;
     }
-    m_doc.UpdateEditMark();
     Window().ItemsChanged(items.front(), items.back());
 }
 

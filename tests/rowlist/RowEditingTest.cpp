@@ -376,8 +376,9 @@ struct EditMark : RowEditing {
     }
     void Number(const char* row, const char* typed)
     {
-        if (const int item = Item(row); item >= 0)
+        if (const int item = Item(row); item >= 0) {
             EXPECT_TRUE(list.EndNumberEdit(item, typed));
+        }
     }
     void Column(int column, const char* row, std::vector<std::string> answers = {})
     {
@@ -387,11 +388,11 @@ struct EditMark : RowEditing {
         list.OnColumnClick(column);
         host.textAnswers.clear();
     }
-    void Renumber(int base)
+    void Renumber(int base, bool distinct = false)
     {
         Pick({});
         doc.m_params.m_nRenumberBase = base;
-        list.OnRenumber(false);
+        list.OnRenumber(distinct);
     }
 
     // Every command that edits rows and has a way back.
@@ -406,6 +407,12 @@ struct EditMark : RowEditing {
                  Renumber(5);
              },
              [this] { Renumber(renumberedFrom); }},
+            {"Renumber with Shift from 5",
+             [this] {
+                 renumberedFrom = Row(0).m_nNumber;
+                 Renumber(5, true);
+             },
+             [this] { Renumber(renumberedFrom, true); }},
             {"d's field label", [this] { Column(kColField, "d.bmp"); },
              [this] {
                  for (int i = 0; i < 3; ++i)
@@ -454,6 +461,7 @@ TEST_F(EditMark, EachCommandAloneAgainstTheSavedRows)
     } unchanged[] = {
         {"e's number typed as it stands", [this] { Number("e.bmp", "1"); }},
         {"Renumber from the first number", [this] { Renumber(0); }},
+        {"Renumber with Shift from the first number", [this] { Renumber(0, true); }},
         {"d's field label round to its own",
          [this] {
              for (int i = 0; i < 4; ++i)
