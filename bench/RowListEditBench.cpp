@@ -3,7 +3,9 @@
 //   row n, its frame shown by the image view) against a bare sequential FFmpeg decode of the
 //   same frames, each converted to BGR rows;
 // - sorting and renumbering 100,000 rows against std::stable_sort of the same numbers (and the
-//   renumbering loop over them).
+//   renumbering loop over them);
+// - a number edited in place and put back on the last of 100,000 rows read from a point file:
+//   after each edit the rows are compared with those read, to the last row, for the edit mark.
 
 #include "BenchTempDir.h"
 #include "image/BenchTools.h"
@@ -26,6 +28,7 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -209,9 +212,39 @@ void BM_StableSortOfNumbers(benchmark::State& state)
     }
 }
 
+void BM_NumberEditOfSavedRows(benchmark::State& state)
+{
+    platform::ScopedRecordingUi ui;
+    CZorvelDoc doc;
+    CRowListLogic list{doc};
+    doc.OnNewDocument();
+    std::string text = "data number    number of points\r\n";
+    for (int i = 0; i < kRows; ++i)
+        text += "    " + std::to_string(i) + "    0 [r" + std::to_string(i) + ".bmp ]\r\n";
+    const benchtools::TempDir folder("zorvel-rowedit");
+    const std::string path = (folder / "rows.zvh").string();
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    if (!doc.OpenDocumentFile(path, 0) || list.ItemCount() != kRows + 2) {
+        state.SkipWithError("rows");
+        return;
+    }
+    const int last = kRows - 1;
+    const std::string before = std::to_string(last);
+    for (auto _ : state) {
+        list.EndNumberEdit(last, "-1");
+        list.EndNumberEdit(last, before);
+    }
+    if (doc.IsModified())
+        state.SkipWithError("modified");
+}
+
 }  // namespace
 
 BENCHMARK(BM_RowStepsThroughMovie)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareDecodeOfMovie)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SortAndRenumberRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortOfNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberEditOfSavedRows)->Unit(benchmark::kMicrosecond);

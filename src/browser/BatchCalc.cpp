@@ -312,7 +312,7 @@ CBatchResultNames ChooseResultNames(const std::string& firstTitle, const std::st
 
 struct CBatchCalcDocLink::Parked {
     RowList rows;
-    std::vector<const CRowRecord*> savedRows;
+    std::vector<std::uint64_t> savedRows;
     CRowRecord* currentRow = nullptr;
     int curRow = -1;
     int rowBelow = -1;
@@ -342,7 +342,7 @@ void CBatchCalcDocLink::ParkRows()
     Parked& p = *m_parked;
     p.rows = std::move(m_doc.m_rowList);
     m_doc.m_rowList.clear();
-    p.savedRows = m_doc.m_savedRowList;
+    p.savedRows = m_doc.m_savedRows;
     p.currentRow = m_doc.m_pCurrentRow;
     p.curRow = m_doc.m_nCurRow;
     p.rowBelow = m_doc.m_nRowBelow;
@@ -376,7 +376,7 @@ void CBatchCalcDocLink::RestoreRows()
     // The rows of the files read go; the holders of row pointers forget them first.
     m_doc.DeleteContents();
     m_doc.m_rowList = std::move(p.rows);
-    m_doc.m_savedRowList = p.savedRows;
+    m_doc.m_savedRows = p.savedRows;
     m_doc.m_pCurrentRow = p.currentRow;
     m_doc.m_nCurRow = p.curRow;
     m_doc.m_nRowBelow = p.rowBelow;
@@ -390,6 +390,8 @@ void CBatchCalcDocLink::RestoreRows()
     m_doc.m_strPointPath = p.pointPath;
     m_doc.m_params = p.params;
     m_parked.reset();
+    // The mark is the rows' own again, whatever was compared while the files' rows stood.
+    m_doc.UpdateEditMark();
     m_doc.HintBus().InitialUpdateAll();
 }
 

@@ -153,9 +153,7 @@ bool CPointDocument::IsModified() const
 {
     if (m_nLoadMode == 1 || m_nLoadMode == 2)
         return false;
-    if (m_bPointModified || m_bHeaderModified)
-        return true;
-    return std::any_of(m_editMarks.begin(), m_editMarks.end(), [](int m) { return m != 0; });
+    return m_bPointModified || m_bHeaderModified || m_bRowsEdited;
 }
 
 void CPointDocument::SetPointModified(int value)
@@ -188,65 +186,84 @@ void CPointDocument::SetCfgModified(int value)
     m_bTitleDirty = 1;
 }
 
-void CPointDocument::SetEditMark(int index, int value)
+void CPointDocument::TakeSavedRows()
 {
-    int& mark = m_editMarks[static_cast<std::size_t>(index)];
-    if (mark != value) {
-        mark = value;
-        m_bTitleDirty = 1;
+    m_savedRows.clear();
+    m_savedRows.reserve(m_rowList.size());
+    for (const auto& row : m_rowList) {
+        row->MarkSaved();
+        m_savedRows.push_back(row->Identity());
     }
+    m_bOrderDiffers = false;
+    m_nRowsDiffering = 0;
+    SetEditMark(false);
 }
 
-void CPointDocument::CountRowEdit(EditCounter counter, int change)
+void CPointDocument::SetEditMark(bool edited)
 {
-    if (change == 0)
+    if (static_cast<int>(edited) == m_bRowsEdited)
         return;
-    static constexpr int kMarkOf[6] = {3, 3, 0, 0, 1, 2};
-    const auto index = static_cast<std::size_t>(counter);
-    int& count = m_editCounts[index];
-    count += change;
-    SetEditMark(kMarkOf[index], count != 0 ? 1 : 0);
-}
-
-void CPointDocument::UpdateRowListModified()
-{
-    bool equal =
-        m_rowList.size() == m_savedRowList.size() &&
-        std::equal(m_rowList.begin(), m_rowList.end(), m_savedRowList.begin(),
-                   [](const auto& row, const CRowRecord* saved) { return row.get() == saved; });
-    if (equal == (m_editMarks[3] == 0))
-        return;
-    m_editMarks[3] = equal ? 0 : 1;
+    m_bRowsEdited = edited ? 1 : 0;
     m_bTitleDirty = 1;
+}
+
+void CPointDocument::UpdateEditMark()
+{
+    const std::size_t n = m_rowList.size();
+    bool order = n != m_savedRows.size();
+    std::size_t differing = 0;
+    // The rows a few places on are asked for early, so that 10^5 rows, each an allocation of
+    // its own, are not read one wait at a time. What is compared lies in the first four cache
+    // lines of a row.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < n && !order; ++i) {
+        if (i + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(m_rowList[i + kAhead].get());
+            for (int line = 0; line < 4; ++line)
+                __builtin_prefetch(ahead + 64 * line);
+        }
+        const CRowRecord& row = *m_rowList[i];
+        order = row.Identity() != m_savedRows[i];
+        differing += row.DiffersFromSaved() ? 1 : 0;
+    }
+    m_bOrderDiffers = order;
+    m_nRowsDiffering = order ? 0 : differing;
+    SetEditMark(order || differing > 0);
+}
+
+void CPointDocument::RowValueEdited(bool was, bool now)
+{
+    // Rows in another order, or other rows, differ whatever their values.
+    if (m_bOrderDiffers)
+        return;
+    // A count that would go below zero, or a list of another length than the saved one, was
+    // changed without a compare: compare every row.
+    if ((was && !now && m_nRowsDiffering == 0) || m_rowList.size() != m_savedRows.size()) {
+        UpdateEditMark();
+        return;
+    }
+    if (was != now)
+        m_nRowsDiffering = now ? m_nRowsDiffering + 1 : m_nRowsDiffering - 1;
+    SetEditMark(m_nRowsDiffering > 0);
 }
 
 void CPointDocument::ClearSaveMarks()
 {
     m_bHeaderModified = 0;
     m_bPointModified = 0;
-    // What was written is what the next edits are counted from: a row edited before the save
-    // and again after it counts as newly modified, and one put back as it was before the save
-    // counts as modified.
-    m_savedRowList.clear();
-    for (const auto& row : m_rowList) {
-        row->MarkSaved();
-        m_savedRowList.push_back(row.get());
-    }
-    m_editCounts.fill(0);
-    m_editMarks.fill(0);
+    // What was written is what the next edits are compared with: a row edited before the save
+    // and again after it differs, and one put back as it was before the save differs too.
+    TakeSavedRows();
     m_bTitleDirty = 1;
 }
 
 void CPointDocument::DeleteContents()
 {
     ForgetRows();
-    m_savedRowList.clear();
+    m_savedRows.clear();
     m_rowList.clear();
-}
-
-void CPointDocument::ForgetRow(const CRowRecord* row, std::size_t)
-{
-    std::erase(m_savedRowList, row);
+    m_bOrderDiffers = false;
+    m_nRowsDiffering = 0;
 }
 
 bool CPointDocument::OnNewDocument()
@@ -263,14 +280,10 @@ bool CPointDocument::OnNewDocument()
                                                      m_params.m_nNextNumber, std::string()));
     m_rowList.push_back(std::make_unique<CRowRecord>(kRowKindInterval, std::string(kIntervalName),
                                                      m_params.m_nNumberStep, std::string()));
-    m_savedRowList.clear();
-    for (const auto& row : m_rowList)
-        m_savedRowList.push_back(row.get());
-    m_editMarks.fill(0);
+    TakeSavedRows();
     m_bHeaderModified = 0;
     m_bPointModified = 0;
     m_bTitleDirty = 1;
-    m_editCounts.fill(0);
     return true;
 }
 
@@ -438,17 +451,14 @@ bool CPointDocument::OnOpenDocument(const std::string& path)
     AppendSpecialRows(content->lastNumber);
 
     if (mode == 0) {
-        m_savedRowList.clear();
-        for (const auto& row : m_rowList)
-            m_savedRowList.push_back(row.get());
-        m_editMarks.fill(0);
-        m_editCounts.fill(0);
+        TakeSavedRows();
         m_bPointModified = 0;
         m_bHeaderModified = 0;
         m_bTitleDirty = 1;
         OnRowsReplaced();
     } else {
         SetPointModified(1);
+        UpdateEditMark();
         OnRowsLoaded(first);
     }
     return true;

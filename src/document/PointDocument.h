@@ -15,6 +15,7 @@
 #include "document/PointFile.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -34,16 +35,6 @@ inline constexpr const char* kRefFileFilter =
 // number with as many digits as `files` has, '.', extension.
 std::string SplitPartName(const std::string& title, const std::string& ext, int part, int files);
 
-// The row list's edit counters (m_editCounts), each driving one of the edit marks.
-enum class EditCounter {
-    RowOrder = 0,  // cut, copy, paste and their undo; list-order mark
-    Sort = 1,      // sort and its undo; list-order mark
-    Fields = 2,    // field labels; numbers' mark
-    Numbers = 3,   // numbers; numbers' mark
-    Names = 4,     // names; names' mark
-    Comments = 5,  // comments; comments' mark
-};
-
 class CPointDocument {
 public:
     CPointDocument();
@@ -59,15 +50,22 @@ public:
     void SetPointModified(int value);
     void SetHeaderModified(int value);
     void SetCfgModified(int value);
-    void SetEditMark1(int value) { SetEditMark(0, value); }
-    void SetEditMark2(int value) { SetEditMark(1, value); }
-    void SetEditMark3(int value) { SetEditMark(2, value); }
-    // Sets or clears the list-order mark by comparing the rows with the saved order.
-    void UpdateRowListModified();
-    // Every edit of the row list is counted here: `change` is +1 for an edit away from the
-    // saved state, -1 for one back to it (a row setter's answer, or a command's own), 0 for
-    // one that changed nothing. The counter's mark shows whether the counter stands off 0.
-    void CountRowEdit(EditCounter counter, int change);
+    // The edit mark: whether the rows differ from those read or last saved, in their order
+    // (rows cut, pasted, copied in, added, sorted) or in a value the list edits (numbers, field
+    // labels, names, comments). Compared anew after every command that changes rows, whatever
+    // edits and undos came before: the mark never stands for a count of edits that other edits
+    // could cancel. UpdateEditMark compares every row; after a command that changes the order
+    // or writes into rows without EditRowValue, it is the one to call.
+    void UpdateEditMark();
+    // One row's number, field label, name or comment changed by `edit`: the mark follows from
+    // that row alone, without a pass over every row.
+    template <class Edit>
+    void EditRowValue(CRowRecord& row, Edit&& edit)
+    {
+        const bool was = row.DiffersFromSaved();
+        edit(row);
+        RowValueEdited(was, row.DiffersFromSaved());
+    }
 
     // ----- lifecycle
     // Deletes every row; nothing keeps pointing at them (ForgetRows) and the saved order is
@@ -134,8 +132,9 @@ public:
 
     // ----- data
     RowList m_rowList;
-    // The row order of the last open or new document (not owned).
-    std::vector<const CRowRecord*> m_savedRowList;
+    // The rows read or last saved, in their order (CRowRecord::Identity); their values are the
+    // rows' saved ones.
+    std::vector<std::uint64_t> m_savedRows;
     CParamRecord m_params;
     // The parameter values the document holds (box and chain tracing switches ...).
     CDocParams m_docParams;
@@ -161,15 +160,13 @@ public:
     int m_bPointModified = 0;
     int m_bHeaderModified = 0;
     int m_bCfgModified = 0;
-    // numbers and field labels; names; comments; list order
-    std::array<int, 4> m_editMarks{};
+    // The edit mark (UpdateEditMark).
+    int m_bRowsEdited = 0;
     int m_bTitleDirty = 0;
     int m_bModifiedFlag = 0;
     // 1 or 2 while point files are added, 3 during the batch read
     int m_nLoadMode = 0;
     int m_bCloseNoSave = 0;
-    // By EditCounter: cut/copy/paste/undo, sort, field labels, numbers, names, comments.
-    std::array<int, 6> m_editCounts{};
 
     // Placement points of the image-sequence run and the next one to take.
     std::vector<Vec2> m_placements;
@@ -211,8 +208,8 @@ protected:
     // to be deleted.
     virtual void ForgetRows() {}
     // The same for the row at `index` of m_rowList, which is about to be deleted (it is the
-    // last row); the saved order forgets it here.
-    virtual void ForgetRow(const CRowRecord* row, std::size_t index);
+    // last row).
+    virtual void ForgetRow(const CRowRecord* row, std::size_t index) {}
     // Removes the special rows "Select Image" and "No. Intval" from the end of the list.
     void RemoveTrailingSpecialRows();
     // The file-exists question, with the backup choice, of a save in place: asked about the file
@@ -226,7 +223,10 @@ protected:
 private:
     // The point-file open dialog with `title`, then the open in `loadMode`.
     void OpenPointFileWithDialog(const char* title, int loadMode);
-    void SetEditMark(int index, int value);
+    // The rows as they stand are the saved ones: the order, and each row's values.
+    void TakeSavedRows();
+    void RowValueEdited(bool was, bool now);
+    void SetEditMark(bool edited);
     void ClearSaveMarks();
     // False, after saying so, when the image folder cannot be written into a point file; `path`
     // names the file not saved. Asked before any dialog that could rename the file.
@@ -245,4 +245,10 @@ private:
     bool SaveParametersInsteadOfPointFile();
 
     bool m_bLoadReport = true;
+    // Found by the last UpdateEditMark: the rows stand in another order than the saved ones,
+    // or other rows stand; else how many of them differ from their saved values. While the
+    // order is the saved one the list holds exactly the saved rows, so this count, kept by
+    // each edited row's state before and after (EditRowValue), stays exact.
+    bool m_bOrderDiffers = false;
+    std::size_t m_nRowsDiffering = 0;
 };

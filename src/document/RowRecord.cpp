@@ -4,21 +4,12 @@
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 namespace {
 
 constexpr std::string_view kFieldLabels[4] = {"", "fld1", "fld2", "adj"};
-
-// The modified-state answer of the setters: how the modified flag moved, which the edit counts
-// add up. A value written as it stood changes nothing, whatever it equals: only a row that was
-// modified can come back to its saved value.
-int Report(bool differs, int& flag)
-{
-    const int was = flag != 0 ? 1 : 0;
-    flag = differs ? 1 : 0;
-    return flag - was;
-}
 
 bool StartsWith(std::string_view s, std::string_view prefix)
 {
@@ -51,6 +42,12 @@ std::size_t FrameSuffixAt(std::string_view name)
 std::string_view FieldLabel(int index)
 {
     return index >= 0 && index < 4 ? kFieldLabels[index] : std::string_view();
+}
+
+std::uint64_t CRowIdentity::Next()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -98,11 +95,11 @@ void CCyclicIndex::Normalize()
 // CRowRecord
 
 CRowRecord::CRowRecord(int kind, std::string name, int number, std::string comment, double rate)
-    : m_strName(std::move(name)),
+    : m_nNumber(number),
+      m_nSavedNumber(number),
+      m_strName(std::move(name)),
       m_strComment(std::move(comment)),
       m_nFrame(number),
-      m_nNumber(number),
-      m_nSavedNumber(number),
       m_nKind(kind),
       m_dRate(rate)
 {
@@ -112,11 +109,11 @@ CRowRecord::CRowRecord(int kind, std::string name, int number, std::string comme
 }
 
 CRowRecord::CRowRecord(FromFileTag, int kind, std::string name, int number, std::string comment)
-    : m_strName(std::move(name)),
+    : m_nNumber(number),
+      m_nSavedNumber(number),
+      m_strName(std::move(name)),
       m_strComment(std::move(comment)),
       m_nFrame(-1),
-      m_nNumber(number),
-      m_nSavedNumber(number),
       m_nKind(kind)
 {
     m_strSavedComment = m_strComment;
@@ -205,7 +202,6 @@ void CRowRecord::ParseName(bool keepField)
         return;
     m_field = CCyclicIndex(0, 3, field < 0 ? 0 : field, 4);
     m_savedField = m_field;
-    m_bFieldModified = 0;
 }
 
 void CRowRecord::ApplyAviFrameRule()
@@ -222,49 +218,18 @@ void CRowRecord::ApplyAviFrameRule()
         m_nFrame = m_nNumber;
 }
 
-int CRowRecord::SetName(std::string name)
-{
-    m_strName = std::move(name);
-    return Report(CompareName() != 0, m_bNameModified);
-}
-
-int CRowRecord::SetComment(std::string comment)
-{
-    m_strComment = std::move(comment);
-    return Report(CompareComment() != 0, m_bCommentModified);
-}
-
-int CRowRecord::SetNumber(int number)
-{
-    m_nNumber = number;
-    return Report(CompareNumber() != 0, m_bNumberModified);
-}
-
-int CRowRecord::AddToNumber(int delta)
-{
-    return SetNumber(m_nNumber + delta);
-}
-
-int CRowRecord::NextField()
-{
-    m_field.PreIncrement();
-    return Report(m_field.Get() != m_savedField.Get(), m_bFieldModified);
-}
-
 void CRowRecord::MarkSaved()
 {
     m_strSavedName = m_strName;
     m_strSavedComment = m_strComment;
     m_nSavedNumber = m_nNumber;
     m_savedField = m_field;
-    m_bNameModified = m_bCommentModified = m_bNumberModified = m_bFieldModified = 0;
 }
 
 void CRowRecord::ResetName(std::string name)
 {
     m_strName = std::move(name);
     m_strSavedName = m_strName;
-    m_bNameModified = 0;
 }
 
 std::string CRowRecord::GetCycleLabel() const

@@ -9,6 +9,7 @@
 #include "figure/Vec2.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,25 @@ inline constexpr int kRowKindSelect = 3;
 inline constexpr int kRowKindHasPoints = 4;
 inline constexpr int kRowKindInterval = 8;
 
+// Which row an object is, never given to another while the program runs: a copy of a row, and a
+// row given another's values, is another row. The document's saved state names its rows by it,
+// since an address can come back for a new row once the old one is deleted.
+class CRowIdentity {
+public:
+    CRowIdentity() : m_value(Next()) {}
+    CRowIdentity(const CRowIdentity&) : m_value(Next()) {}
+    CRowIdentity& operator=(const CRowIdentity&)
+    {
+        m_value = Next();
+        return *this;
+    }
+    std::uint64_t Value() const { return m_value; }
+
+private:
+    static std::uint64_t Next();
+    std::uint64_t m_value;
+};
+
 inline constexpr std::string_view kSelectImageName = "Select Image";
 inline constexpr std::string_view kIntervalName = "No. Intval";
 
@@ -108,16 +128,20 @@ public:
     // A deep copy; a name that still carries suffixes is parsed again.
     std::unique_ptr<CRowRecord> CloneRow() const;
 
-    // Setters that report the modified state: 1 newly modified, -1 modified and now back at
-    // the saved value, 0 otherwise (modified already, or written as it was).
-    int SetName(std::string name);
-    int SetComment(std::string comment);
-    int SetNumber(int number);
-    int AddToNumber(int delta);
-    int NextField();
-    int CompareName() const { return m_strName == m_strSavedName ? 0 : 1; }
-    int CompareComment() const { return m_strComment == m_strSavedComment ? 0 : 1; }
-    int CompareNumber() const { return m_nNumber == m_nSavedNumber ? 0 : 1; }
+    // The values the row list edits. Whether the document differs from its file is the
+    // document's to judge (CPointDocument::UpdateEditMark), from these against the saved ones.
+    void SetName(std::string name) { m_strName = std::move(name); }
+    void SetComment(std::string comment) { m_strComment = std::move(comment); }
+    void SetNumber(int number) { m_nNumber = number; }
+    void NextField() { m_field.PreIncrement(); }
+    // Whether a value the list edits (number, field label, name, comment) differs from the
+    // one read or last saved.
+    bool DiffersFromSaved() const
+    {
+        return m_nNumber != m_nSavedNumber || m_field.Get() != m_savedField.Get() ||
+               m_strName != m_strSavedName || m_strComment != m_strSavedComment;
+    }
+    std::uint64_t Identity() const { return m_identity.Value(); }
     // The movie frame the row shows: its frame, or its number while the frame is unset (-1).
     int FrameOrNumber() const { return m_nFrame == -1 ? m_nNumber : m_nFrame; }
 
@@ -171,29 +195,31 @@ public:
     // 0x400 chains.
     int FigureGroupMask() const;
 
-    // Texts
-    std::string m_strName;
-    int m_bFieldRow = 0;
-    std::string m_strSavedName;
-    std::string m_strComment;
-    std::string m_strSavedComment;
-    std::string m_strItemText1;
-    std::string m_strItemText2;
+private:
+    // The row's identity and the values the edit mark compares come first, side by side: the
+    // document reads them of every row after every edit (CPointDocument::UpdateEditMark).
+    CRowIdentity m_identity;
 
+public:
     // Numbers
-    int m_nFrame = 0;
     int m_nNumber = 0;
     int m_nSavedNumber = 0;
-    // Chain points from the first up to and including the tip.
-    int m_nChainTip = 0;
-
-    int m_bFieldModified = 0;
-    int m_bNameModified = 0;
-    int m_bCommentModified = 0;
-    int m_bNumberModified = 0;
     // 0 whole frame, 1 "fld1", 2 "fld2", 3 "adj"
     CCyclicIndex m_field{0, 3, 0, 4};
     CCyclicIndex m_savedField{0, 3, 0, 4};
+
+    // Texts
+    std::string m_strName;
+    std::string m_strSavedName;
+    std::string m_strComment;
+    std::string m_strSavedComment;
+    int m_bFieldRow = 0;
+    std::string m_strItemText1;
+    std::string m_strItemText2;
+
+    int m_nFrame = 0;
+    // Chain points from the first up to and including the tip.
+    int m_nChainTip = 0;
 
     // Point groups (labels B T E, R r, s S, t e, a A in the point file)
     std::vector<Vec2> m_chainPoints;

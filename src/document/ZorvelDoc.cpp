@@ -164,7 +164,6 @@ void CZorvelDoc::ForgetRows()
 
 void CZorvelDoc::ForgetRow(const CRowRecord* row, std::size_t index)
 {
-    CPointDocument::ForgetRow(row, index);
     if (m_pCurrentRow == row)
         m_pCurrentRow = nullptr;
     std::erase(m_workList, row);

@@ -206,6 +206,7 @@ void CZorvelDoc::AddRowsFromNames(const std::vector<std::string>& names, int fie
     for (auto& row : rows)
         m_rowList.push_back(std::move(row));
     SetPointModified(1);
+    UpdateEditMark();
     OnRowsLoaded(first);
 }
 

@@ -156,7 +156,7 @@ int CRowListLogic::ToggleFieldLabels()
         }
         if (kind == 3)
             continue;
-        m_doc.CountRowEdit(EditCounter::Fields, row->NextField());
+        m_doc.EditRowValue(*row, [](CRowRecord& r) { r.NextField(); });
         RedrawItem(item);
     }
     return static_cast<int>(selected.size());
@@ -187,6 +187,7 @@ void CRowListLogic::ApplyColumnAction(int column)
         platform::Format("%d lines are selected", static_cast<int>(selected.size())),
         platform::kAppCaption, platform::Icon::Information);
     bool ask = true;
+    // Figures deleted or converted mark the point file; texts are the edit mark's.
     bool changed = false;
     for (int item : selected) {
         if (item < 0 || item >= m_nItems - 2)
@@ -200,12 +201,13 @@ void CRowListLogic::ApplyColumnAction(int column)
             // A text confirmed as it stood changes nothing.
             if (text == (comment ? row.m_strComment : row.m_strName))
                 continue;
-            if (comment)
-                m_doc.CountRowEdit(EditCounter::Comments, row.SetComment(text));
-            else
-                m_doc.CountRowEdit(EditCounter::Names, row.SetName(text));
+            m_doc.EditRowValue(row, [&](CRowRecord& r) {
+                if (comment)
+                    r.SetComment(std::move(text));
+                else
+                    r.SetName(std::move(text));
+            });
             RedrawItem(item);
-            changed = true;
             continue;
         }
         if (ask) {
@@ -269,5 +271,5 @@ void CRowListLogic::ApplyColumnAction(int column)
         changed = true;
     }
     if (changed)
-        MarkPointModified();
+        m_doc.SetPointModified(1);
 }

@@ -133,7 +133,7 @@ bool CRowListLogic::EndNumberEdit(int item, const std::string& text)
         platform::MessageBox("整数値を入力して下さい");
         return false;
     }
-    m_doc.CountRowEdit(EditCounter::Numbers, row->SetNumber(number));
+    m_doc.EditRowValue(*row, [number](CRowRecord& r) { r.SetNumber(number); });
     if (item == m_nItems - 1)
         m_doc.m_params.m_nNumberStep = number;
     else if (item == m_nItems - 2)
@@ -183,7 +183,7 @@ void CRowListLogic::OnEditCut()
     m_actionStack.push_back(1);
     m_bCanUndo = 1;
     m_bCanPaste = 1;
-    m_doc.CountRowEdit(EditCounter::RowOrder, 1);
+    m_doc.UpdateEditMark();
 }
 
 void CRowListLogic::OnEditCopy()
@@ -221,7 +221,6 @@ void CRowListLogic::OnEditCopy()
     m_actionStack.push_back(0);
     m_bCanUndo = 1;
     m_bCanPaste = 1;
-    m_doc.CountRowEdit(EditCounter::RowOrder, 1);
 }
 
 void CRowListLogic::OnEditPaste()
@@ -255,8 +254,7 @@ void CRowListLogic::OnEditPaste()
     m_bCanPaste = m_cutStack.empty() ? 0 : 1;
     m_actionStack.push_back(2);
     m_bCanUndo = 1;
-    m_doc.CountRowEdit(EditCounter::RowOrder, 1);
-    m_doc.UpdateRowListModified();
+    m_doc.UpdateEditMark();
 }
 
 void CRowListLogic::OnEditUndo()
@@ -333,8 +331,7 @@ void CRowListLogic::OnEditUndo()
         m_bCanPaste = m_cutStack.empty() ? 0 : 1;
     m_actionStack.pop_back();
     m_bCanUndo = m_actionStack.empty() ? 0 : 1;
-    m_doc.CountRowEdit(EditCounter::RowOrder, -1);
-    m_doc.UpdateRowListModified();
+    m_doc.UpdateEditMark();
 }
 
 // =============================================================================================
@@ -366,22 +363,17 @@ void CRowListLogic::RenumberRows(const std::vector<int>& items, bool distinct)
     const long long base = m_doc.m_params.m_nRenumberBase;
     long long offset = base - ItemRow(items.front())->m_nNumber;
     int previous = 0;
-    int change = 0;
     for (std::size_t k = 0; k < items.size(); ++k) {
         CRowRecord& row = *ItemRow(items[k]);
         const int old = row.m_nNumber;
-        if (k == 0)
-            change += row.SetNumber(SaturatedInt(base));
-        else {
-            if (distinct && old == previous)
-                ++offset;
-            change += row.SetNumber(SaturatedInt(old + offset));
-        }
+        if (k > 0 && distinct && old == previous)
+            ++offset;
+        const int number = SaturatedInt(k == 0 ? base : old + offset);
+        m_doc.EditRowValue(row, [number](CRowRecord& r) { r.SetNumber(number); });
         previous = old;
         if (items[k] == m_nItems - 2)
             m_doc.m_params.m_nNextNumber = row.m_nNumber;
     }
-    m_doc.CountRowEdit(EditCounter::Numbers, change);
     Window().ItemsChanged(items.front(), items.back());
 }
 
@@ -455,7 +447,7 @@ void CRowListLogic::OnSortRows()
     sortUndo = 1;
     canUndo = 0;
     canCut = 0;
-    m_doc.CountRowEdit(EditCounter::Sort, 1);
+    m_doc.UpdateEditMark();
 }
 
 void CRowListLogic::OnUndoSort()
@@ -500,7 +492,7 @@ void CRowListLogic::OnUndoSort()
     m_bSortUndo = 0;
     m_bCanUndo = m_actionStack.empty() ? 0 : 1;
     m_bCanCut = m_cutStack.empty() ? 0 : 1;
-    m_doc.CountRowEdit(EditCounter::Sort, -1);
+    m_doc.UpdateEditMark();
 }
 
 // =============================================================================================

@@ -78,6 +78,8 @@ std::vector<CPointRun> BuildRuns(const std::vector<CElement*>& figures, int poin
 void CRowListLogic::MarkPointModified()
 {
     m_doc.SetPointModified(1);
+    // A track's texts may have been written into a row that was read.
+    m_doc.UpdateEditMark();
 }
 
 bool CRowListLogic::IsFrameSource(const std::string& text)
@@ -90,8 +92,7 @@ std::string CRowListLogic::FrameText(const CRowRecord& row) const
 {
     if (!IsFrameSource(row.m_strName))
         return row.m_strName;
-    return row.m_strName +
-           platform::Format("<%d>", row.FrameOrNumber());
+    return row.m_strName + platform::Format("<%d>", row.FrameOrNumber());
 }
 
 int CRowListLogic::EditTargetItem(std::string_view prefix) const
@@ -145,6 +146,7 @@ void CRowListLogic::FinishNewRows(RowList& rows)
     for (std::size_t i = first; i < all.size(); ++i)
         added.push_back(all[i].get());
     m_nItems = AppendRowItems(&added);
+    m_doc.UpdateEditMark();
 }
 
 void CRowListLogic::ApplyPreparedKind(int item, CRowRecord& row)

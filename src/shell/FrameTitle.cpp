@@ -2,8 +2,6 @@
 
 #include "document/PointDocument.h"
 
-#include <algorithm>
-
 namespace {
 const char* Mark(bool set)
 {
@@ -14,8 +12,7 @@ const char* Mark(bool set)
 FrameTitleFields FrameTitleFieldsOf(const CPointDocument& doc)
 {
     FrameTitleFields f;
-    f.edited = std::any_of(doc.m_editMarks.begin(), doc.m_editMarks.end(),
-                           [](int mark) { return mark != 0; });
+    f.edited = doc.m_bRowsEdited != 0;
     f.pointName = doc.m_strPointName;
     f.pointModified = doc.m_bPointModified != 0;
     f.headerModified = doc.m_bHeaderModified != 0;

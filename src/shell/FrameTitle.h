@@ -7,7 +7,7 @@
 class CPointDocument;
 
 struct FrameTitleFields {
-    bool edited = false;  // any of the four edit marks
+    bool edited = false;  // the rows differ from those read or last saved
     std::string pointName;
     bool pointModified = false;
     bool headerModified = false;

@@ -360,7 +360,8 @@ TEST_F(DocumentWiring, OpeningAddingSplittingAndStartingAgain)
     EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), (dir / "parts" / "cut-2.zvh").string());
 
     // A new document asks first; Cancel keeps the rows.
-    Doc().SetEditMark2(1);
+    Doc().m_rowList[0]->SetComment("edited");
+    Doc().UpdateEditMark();
     ui->messages.clear();
     ui->QueueAnswer(Answer::Cancel);
     Trigger(ID_FILE_NEW);

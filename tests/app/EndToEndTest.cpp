@@ -79,7 +79,8 @@ TEST_F(EndToEnd, CommandLineFileEditCloseQuestionAndSaveAs)
     EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), cells.string());
 
     // An edit mark shows in the title on the next idle pass.
-    Doc().SetEditMark3(1);
+    Doc().m_rowList[1]->SetComment("moved");
+    Doc().UpdateEditMark();
     Spin(20);
     EXPECT_TRUE(Frame().windowTitle().startsWith("  EDIT(*)"));
 

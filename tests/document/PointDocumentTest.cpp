@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <deque>
+#include <functional>
 #include <numbers>
 #include <sys/stat.h>
 
@@ -63,7 +64,7 @@ std::string Snapshot(CPointDocument& doc)
     s += "|" + doc.m_strPointName + doc.m_strPointDir + doc.m_strCfgTitle + doc.m_strCfgDir +
          doc.m_strInputDir + doc.m_strInputFilter;
     s += platform::Format("|%d%d%d%d", doc.m_bPointModified, doc.m_bHeaderModified,
-                          doc.m_bCfgModified, doc.m_editMarks[3]);
+                          doc.m_bCfgModified, doc.m_bRowsEdited);
     std::string params;
     AppendParameterLines(params, doc.m_params, doc.m_docParams);
     return s + params + platform::Format("%d", theRGBquad.m_widthResampling);
@@ -125,13 +126,89 @@ TEST_F(PointDocumentTest, NewDocumentAndModifiedState)
     EXPECT_EQ(m_doc.m_bTitleDirty, 0);
     m_doc.SetHeaderModified(1);  // unchanged, but the header mark refreshes the title anyway
     EXPECT_EQ(m_doc.m_bTitleDirty, 1);
+}
 
-    std::swap(m_doc.m_rowList[0], m_doc.m_rowList[1]);
-    m_doc.UpdateRowListModified();
-    EXPECT_EQ(m_doc.m_editMarks[3], 1);
-    std::swap(m_doc.m_rowList[0], m_doc.m_rowList[1]);
-    m_doc.UpdateRowListModified();
-    EXPECT_EQ(m_doc.m_editMarks[3], 0);
+// The edit mark compares the rows with those read or last saved: their order, which rows they
+// are, and the values the list edits. A copy standing where its original stood, with the same
+// values, is another row; a row deleted and a new one made where it was (which can take the
+// freed row's address) is another row too.
+TEST_F(PointDocumentTest, TheEditMarkComparesTheRowsWithThoseReadOrSaved)
+{
+    using Step = std::function<void(RowList&)>;
+    const struct Case {
+        const char* name;
+        Step edit;
+        bool edited;
+    } cases[] = {
+        {"nothing", [](RowList&) {}, false},
+        {"two rows swapped", [](RowList& r) { std::swap(r[0], r[1]); }, true},
+        {"swapped and swapped back",
+         [](RowList& r) {
+             std::swap(r[0], r[1]);
+             std::swap(r[0], r[1]);
+         },
+         false},
+        {"a number", [](RowList& r) { r[1]->SetNumber(7); }, true},
+        {"a number and back", [](RowList& r) { r[1]->SetNumber(7), r[1]->SetNumber(2); }, false},
+        {"a field label", [](RowList& r) { r[0]->NextField(); }, true},
+        {"a field label round to its own",
+         [](RowList& r) {
+             for (int i = 0; i < 4; ++i)
+                 r[0]->NextField();
+         },
+         false},
+        {"a name", [](RowList& r) { r[2]->SetName("x.bmp"); }, true},
+        {"a comment", [](RowList& r) { r[2]->SetComment("note"); }, true},
+        {"one number back, another label still changed",
+         [](RowList& r) {
+             r[1]->SetNumber(7);
+             r[0]->NextField();
+             r[1]->SetNumber(2);
+         },
+         true},
+        {"a copy in its original's place", [](RowList& r) { r[1] = r[1]->CloneRow(); }, true},
+        {"a row made again where it was",
+         [](RowList& r) {
+             const CRowRecord& old = *r[1];
+             auto again = std::make_unique<CRowRecord>(old.m_nKind, old.m_strName, old.m_nNumber,
+                                                       old.m_strComment);
+             r[1] = std::move(again);
+         },
+         true},
+        {"a row gone", [](RowList& r) { r.erase(r.begin()); }, true},
+    };
+    const std::string path =
+        Put("rows.zvh", kHeader + Row(1, "a.bmp ") + Row(2, "b.bmp ") + Row(3, "c.bmp "));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc.OnNewDocument();
+        ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
+        EXPECT_EQ(m_doc.m_bRowsEdited, 0);
+        m_doc.m_bTitleDirty = 0;
+        c.edit(m_doc.m_rowList);
+        m_doc.UpdateEditMark();
+        EXPECT_EQ(m_doc.m_bRowsEdited, c.edited ? 1 : 0);
+        EXPECT_EQ(m_doc.IsModified(), c.edited);
+        EXPECT_EQ(m_doc.m_bTitleDirty, c.edited ? 1 : 0) << "the title follows the mark";
+    }
+
+    // A save makes the rows as written the saved ones: the way back to the values read is an
+    // edit then.
+    m_doc.OnNewDocument();
+    ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
+    m_doc.m_rowList[1]->SetNumber(7);
+    std::swap(m_doc.m_rowList[0], m_doc.m_rowList[2]);
+    m_doc.UpdateEditMark();
+    ASSERT_EQ(m_doc.m_bRowsEdited, 1);
+    m_doc.OnSavePointFile();
+    EXPECT_EQ(m_doc.m_bRowsEdited, 0);
+    EXPECT_FALSE(m_doc.IsModified());
+    m_doc.m_rowList[1]->SetNumber(2);
+    m_doc.UpdateEditMark();
+    EXPECT_EQ(m_doc.m_bRowsEdited, 1);
+    m_doc.m_rowList[1]->SetNumber(7);
+    m_doc.UpdateEditMark();
+    EXPECT_EQ(m_doc.m_bRowsEdited, 0);
 }
 
 TEST_F(PointDocumentTest, OpenReplacesRowsAndNamesTheDocument)
@@ -153,7 +230,7 @@ TEST_F(PointDocumentTest, OpenReplacesRowsAndNamesTheDocument)
     EXPECT_EQ(m_doc.m_params.scale, 2.0);
     EXPECT_EQ(m_doc.m_bCfgModified, 1);
     EXPECT_FALSE(m_doc.IsModified());
-    EXPECT_EQ(m_doc.m_savedRowList.size(), 4u);
+    EXPECT_EQ(m_doc.m_savedRows.size(), 4u);
     EXPECT_TRUE(HasMessage(platform::Format(
         "データ読み込み正常終了\n5 lines in\n<%s>\n\n2 lines into ListView\n", path.c_str())));
 
@@ -283,7 +360,9 @@ TEST_F(PointDocumentTest, RefusedReadsLeaveTheDocumentAsItWas)
 {
     ASSERT_TRUE(m_doc.OpenDocumentFile(
         Put("good.zvh", "[ds = 3]\r\n" + kHeader + Row(1, "a.bmp ") + Row(2, "b.bmp ")), 0));
-    m_doc.SetEditMark1(1);
+    m_doc.m_rowList[0]->SetNumber(5);
+    m_doc.UpdateEditMark();
+    ASSERT_EQ(m_doc.m_bRowsEdited, 1);
     const std::string bad = "[tone_720_to_640 = -3]\r\n[scale = 9]\r\n[movie_ellipse = 0]\r\n";
     const std::pair<const char*, std::string> cases[] = {
         {"header.zvh", bad + "data\r\n"},

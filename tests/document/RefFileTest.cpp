@@ -499,7 +499,7 @@ TEST_F(RefFileTest, ClosingAsksForUnsavedReferenceDrawings)
     doc.SaveRefAsCommand();
     AddRef(std::make_unique<CDot>(2, 2, 0, 1));
     doc.m_bPointModified = 0;
-    doc.m_editMarks.fill(0);
+    doc.m_bRowsEdited = 0;
 
     ui.QueueAnswer(platform::Answer::Yes);
     EXPECT_TRUE(doc.CanCloseFrame());

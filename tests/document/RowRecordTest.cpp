@@ -1,6 +1,7 @@
 #include "document/PointFile.h"
 #include "document/RowRecord.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(RowRecord, NameSuffixesAreTakenOff)
@@ -45,39 +46,53 @@ TEST(RowRecord, FileRowsStartWithoutFrameAndTakeTheNumberForAvi)
     EXPECT_EQ(CRowRecord::FromFile(2, "clip.avi |12|", 7, "")->m_nFrame, 12);
 }
 
-TEST(RowRecord, SettersReportTheModifiedState)
+// Each value the list edits, changed and put back; after a save the values written are the
+// saved ones. A copy is another row, with an identity of its own, and so is a row that is given
+// another's values.
+TEST(RowRecord, ValuesAgainstTheSavedOnesAndIdentity)
 {
+    using Edit = std::function<void(CRowRecord&)>;
+    const struct {
+        const char* name;
+        Edit change;
+        Edit back;
+    } cases[] = {
+        {"number", [](CRowRecord& r) { r.SetNumber(5); }, [](CRowRecord& r) { r.SetNumber(1); }},
+        {"field label", [](CRowRecord& r) { r.NextField(); },
+         [](CRowRecord& r) {
+             for (int i = 0; i < 3; ++i)
+                 r.NextField();
+         }},
+        {"name", [](CRowRecord& r) { r.SetName("b.bmp"); },
+         [](CRowRecord& r) { r.SetName("a.bmp"); }},
+        {"comment", [](CRowRecord& r) { r.SetComment("other"); },
+         [](CRowRecord& r) { r.SetComment("note"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRowRecord row(kRowKindImage, "a.bmp", 1, "note");
+        EXPECT_FALSE(row.DiffersFromSaved());
+        c.change(row);
+        EXPECT_TRUE(row.DiffersFromSaved());
+        c.back(row);
+        EXPECT_FALSE(row.DiffersFromSaved());
+        c.change(row);
+        row.MarkSaved();
+        EXPECT_FALSE(row.DiffersFromSaved());
+        c.back(row);
+        EXPECT_TRUE(row.DiffersFromSaved()) << "the value before the save";
+    }
     CRowRecord row(kRowKindImage, "a.bmp", 1, "note");
-    EXPECT_EQ(row.NextField(), 1);
-    EXPECT_EQ(row.NextField(), 0);
-    EXPECT_EQ(row.NextField(), 0);
-    EXPECT_EQ(row.NextField(), -1);
-    EXPECT_EQ(row.m_bFieldModified, 0);
-
-    // A value written as it stood changes nothing; only a modified value comes back.
-    EXPECT_EQ(row.SetComment("note"), 0);
-    EXPECT_EQ(row.SetComment("other"), 1);
-    EXPECT_EQ(row.SetComment("third"), 0);
-    EXPECT_EQ(row.SetComment("note"), -1);
-    EXPECT_EQ(row.SetComment("note"), 0);
-
-    EXPECT_EQ(row.SetNumber(1), 0);
-    EXPECT_EQ(row.AddToNumber(0), 0);
-    EXPECT_EQ(row.SetNumber(5), 1);
-    EXPECT_EQ(row.AddToNumber(-4), -1);
-    EXPECT_EQ(row.AddToNumber(0), 0);
-    EXPECT_EQ(row.SetName("a.bmp"), 0);
-    EXPECT_EQ(row.SetName("b.bmp"), 1);
-
-    // After a save the values written are the saved ones.
-    EXPECT_EQ(row.SetNumber(7), 1);
-    row.MarkSaved();
-    EXPECT_EQ(row.m_bNumberModified, 0);
-    EXPECT_EQ(row.SetNumber(1), 1);
-    EXPECT_EQ(row.SetNumber(7), -1);
     row.ResetName("c.bmp");
-    EXPECT_EQ(row.m_bNameModified, 0);
-    EXPECT_EQ(row.CompareName(), 0);
+    EXPECT_FALSE(row.DiffersFromSaved());
+
+    const auto copy = row.CloneRow();
+    EXPECT_NE(copy->Identity(), row.Identity());
+    CRowRecord assigned(kRowKindImage, "d.bmp", 4, "");
+    const std::uint64_t before = assigned.Identity();
+    assigned = row;
+    EXPECT_NE(assigned.Identity(), before);
+    EXPECT_NE(assigned.Identity(), row.Identity());
 }
 
 TEST(CyclicIndex, StepsWrapBothWays)

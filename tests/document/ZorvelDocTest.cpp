@@ -720,8 +720,7 @@ std::string RowState(const CZorvelDoc& d)
     s += platform::Format("|%d %zu %zu %zu %d|%d %d %d %d %d|%d|%zu", d.m_pCurrentRow != nullptr,
                           d.m_workList.size(), d.m_itemQueue.size(), d.m_selectedRows.size(),
                           d.m_bSelectionRun, d.m_nCurRow, d.m_nRowBelow, d.m_nRowAbove,
-                          d.m_nRangeFirst, d.m_nRangeLast, d.m_bImageLoaded,
-                          d.m_savedRowList.size());
+                          d.m_nRangeFirst, d.m_nRangeLast, d.m_bImageLoaded, d.m_savedRows.size());
     return s;
 }
 
@@ -774,8 +773,6 @@ TEST_F(ZorvelDocTest, ReadingAgainDuringARunLeavesNoPointerToTheOldRows)
     }
     for (const CRowRecord* row : doc->m_workList)
         EXPECT_TRUE(live(row));
-    for (const CRowRecord* row : doc->m_savedRowList)
-        EXPECT_TRUE(live(row));
     EXPECT_EQ(RowState(*doc), RowState(fresh));
 
     // A refused read changes nothing; a new document lets go of everything as well.
@@ -796,7 +793,7 @@ TEST_F(ZorvelDocTest, ReadingAgainDuringARunLeavesNoPointerToTheOldRows)
     EXPECT_EQ(doc->ReadPointFileRows(path, record, PointFileKeyTable), 1);
     EXPECT_EQ(doc->m_pCurrentRow, nullptr);
     EXPECT_TRUE(doc->m_workList.empty());
-    EXPECT_TRUE(doc->m_savedRowList.empty());
+    EXPECT_TRUE(doc->m_savedRows.empty());
     EXPECT_EQ(hints.initialUpdates, 3);
 }
 
@@ -829,12 +826,9 @@ TEST_F(ZorvelDocTest, AddingRowsForgetsTheSpecialRowsItReplaces)
     EXPECT_EQ(doc->m_nRowAbove, 2);
     EXPECT_EQ(doc->m_nRangeFirst, -1);  // a range that reached a special row is gone
     EXPECT_EQ(doc->m_nRangeLast, -1);
-    for (const CRowRecord* row : doc->m_savedRowList) {
-        bool found = false;
-        for (const auto& r : doc->m_rowList)
-            found = found || r.get() == row;
-        EXPECT_TRUE(found);
-    }
+    // Rows the file does not hold: both marks, whatever the list does next.
+    EXPECT_EQ(doc->m_bPointModified, 1);
+    EXPECT_EQ(doc->m_bRowsEdited, 1);
 
     // Rows made from image names replace the special rows the same way.
     doc->m_pCurrentRow = doc->m_rowList.back().get();

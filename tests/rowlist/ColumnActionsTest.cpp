@@ -44,7 +44,7 @@ TEST_F(ColumnActions, FieldLabelsStepAndSpecialRowsRefuse)
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(list.ItemText(1, kColField), "fld1");
     EXPECT_EQ(list.ItemText(0, kColField), "");
-    EXPECT_EQ(doc.m_editMarks[0], 1);
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
 
     ui.Clear();
     window.selected = {};
@@ -145,13 +145,18 @@ TEST_F(ColumnActions, CommentsAndNamesAreEditedRowByRow)
     EXPECT_EQ(Row(1).m_strComment, "");
     EXPECT_EQ(host.edited.size(), 2u);
     EXPECT_EQ(host.edited[0].first, 151);
-    EXPECT_EQ(doc.m_editMarks[2], 1);
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
+    EXPECT_EQ(doc.m_bPointModified, 0) << "a text is no figure";
+    host.textAnswers = {std::string("")};
+    window.selected = {0};
+    list.OnColumnClick(kColComment);
+    EXPECT_EQ(doc.m_bRowsEdited, 0) << "the comment is back as it was read";
     host.textAnswers = {std::string("e.bmp")};
     window.selected = {3};
     list.OnColumnClick(kColImage);
     EXPECT_EQ(host.edited.back(), (std::pair<int, std::string>{191, "d.bmp"}));
     EXPECT_EQ(Row(3).m_strName, "e.bmp");
-    EXPECT_EQ(doc.m_editMarks[1], 1);
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
 }
 
 TEST_F(RowListCommands, ContextMenuRowsAndEnables)

@@ -4,6 +4,7 @@
 #include "RowListFixture.h"
 
 #include "document/ParamRecord.h"
+#include "shell/FrameTitle.h"
 
 #include <algorithm>
 #include <functional>
@@ -56,8 +57,7 @@ TEST_F(RowEditing, CutPasteAndTwoUndosPutRowsBack)
     EXPECT_EQ(Names(), (NameList{"r0", "r1", "r2", "r6"}));
     EXPECT_EQ(list.m_cutStack.size(), 3u);
     EXPECT_TRUE(list.CanUndo());
-    EXPECT_EQ(doc.m_editCounts[0], 1);
-    EXPECT_EQ(doc.m_editMarks[3], 1);
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
 
     Select({1});
     list.m_nClickedRow = 1;
@@ -74,8 +74,7 @@ TEST_F(RowEditing, CutPasteAndTwoUndosPutRowsBack)
     EXPECT_EQ(Names(), (NameList{"r0", "r1", "r2", "r3", "r4", "r5", "r6"}));
     EXPECT_FALSE(list.CanUndo());
     EXPECT_EQ(list.m_bCanPaste, 0);
-    EXPECT_EQ(doc.m_editCounts[0], 0);
-    EXPECT_EQ(doc.m_editMarks[3], 0);
+    EXPECT_EQ(doc.m_bRowsEdited, 0);
     EXPECT_EQ(list.ItemCount(), Rows());
 }
 
@@ -148,7 +147,7 @@ TEST_F(RowEditing, RenumberPlainAndDistinct)
     EXPECT_EQ(Numbers(), (std::vector<int>{10, 11, 12, 13}));
     EXPECT_EQ(host.baseCommits, 1);
     EXPECT_EQ(doc.m_params.m_nNextNumber, Row(4).m_nNumber);
-    EXPECT_EQ(doc.m_editMarks[0], 1);
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
 
     Open({5, 5, 5, 6});
     doc.m_params.m_nRenumberBase = 10;
@@ -172,7 +171,7 @@ TEST_F(RowEditing, SortAndItsUndo)
     Open({1, 2, 3, 4});
     list.OnSortRows();
     EXPECT_FALSE(list.CanUndoSort());
-    EXPECT_EQ(doc.m_editCounts[1], 0);
+    EXPECT_EQ(doc.m_bRowsEdited, 0);
 
     Open({30, 10, INT32_MIN, 20, INT32_MAX, 10});
     list.OnSortRows();
@@ -180,11 +179,11 @@ TEST_F(RowEditing, SortAndItsUndo)
     // Equal numbers keep their order.
     EXPECT_EQ(Names(), (NameList{"r2", "r1", "r5", "r3", "r0", "r4"}));
     EXPECT_TRUE(list.CanUndoSort());
-    EXPECT_EQ(doc.m_editMarks[3], 1);
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
     list.OnUndoSort();
     EXPECT_EQ(Names(), (NameList{"r0", "r1", "r2", "r3", "r4", "r5"}));
     EXPECT_FALSE(list.CanUndoSort());
-    EXPECT_EQ(doc.m_editCounts[1], 0);
+    EXPECT_EQ(doc.m_bRowsEdited, 0);
 }
 
 TEST_F(RowEditing, UndoAfterASortNeverDeletesOrOwnsARowTwice)
@@ -279,6 +278,7 @@ TEST_F(RowEditing, NumberEdits)
 {
     Open({1, 2});
     const int interval = list.ItemCount() - 1, select = interval - 1;
+    const int step = Row(interval).m_nNumber, next = Row(select).m_nNumber;
     EXPECT_TRUE(list.EndNumberEdit(interval, "+3"));
     EXPECT_EQ(list.ItemText(interval, kColNumber), "+3");
     EXPECT_EQ(doc.m_params.m_nNumberStep, 3);
@@ -286,7 +286,7 @@ TEST_F(RowEditing, NumberEdits)
     EXPECT_EQ(doc.m_params.m_nNextNumber, 40);
     EXPECT_TRUE(list.EndNumberEdit(0, "-7"));
     EXPECT_EQ(Row(0).m_nNumber, -7);
-    EXPECT_EQ(doc.m_editMarks[0], 1);
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
     EXPECT_TRUE(list.EndNumberEdit(0, ""));  // ignored
     EXPECT_EQ(Row(0).m_nNumber, -7);
     for (const char* bad : {"1a", "99999999999", "-", "1-2", "2147483648"}) {
@@ -296,166 +296,376 @@ TEST_F(RowEditing, NumberEdits)
         EXPECT_EQ(ui.messages[0].text, "整数値を入力して下さい");
         EXPECT_EQ(Row(0).m_nNumber, -7);
     }
-    // Back at the saved number: the count of number edits goes down again.
-    const int edits = doc.m_editCounts[3];
+    // Back at the saved number, the two special rows still edited; then they too.
     EXPECT_TRUE(list.EndNumberEdit(0, "1"));
-    EXPECT_EQ(doc.m_editCounts[3], edits - 1);
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
+    EXPECT_TRUE(list.EndNumberEdit(interval, platform::Format("%+d", step)));
+    EXPECT_EQ(doc.m_bRowsEdited, 1);
+    EXPECT_TRUE(list.EndNumberEdit(select, std::to_string(next)));
+    EXPECT_EQ(doc.m_bRowsEdited, 0);
+    EXPECT_FALSE(doc.IsModified());
 }
 
-// Every command that counts row edits, from one table. A use that leaves every value as it was
-// counts nothing: no mark, nothing to ask at the close, and a real edit after it marks the
-// document. The way back to the saved state clears the marks. After a save the counting starts
-// from what was written: the way back to the values before the save is an edit again.
-TEST_F(RowEditing, EveryCountedCommandCountsFromTheSavedState)
-{
+namespace {
+
+// Rows d e f g h numbered 0 1 2 4 3: g and h out of order, so that a sort moves them. e holds a
+// chain of two points, which a column action can delete.
+const char* const kFiveRows =
+    "data number    number of points\r\n"
+    "         0              0 [d.bmp ]\r\n"
+    "         1              2 [e.bmp ]\r\n0: 1000 1000 B\r\n1: 2000 2000 T\r\n"
+    "         2              0 [f.bmp ]\r\n"
+    "         4              0 [g.bmp ]\r\n"
+    "         3              0 [h.bmp ]\r\n";
+
+// The edit mark after any edits and undos, judged against what the list shows: the lines a
+// save would write and the numbers of the two special rows, compared with those at the open or
+// the last save.
+struct EditMark : RowEditing {
     using Step = std::function<void()>;
-    auto column = [&](int col, std::vector<int> items, std::vector<std::string> answers) {
-        Select(std::move(items));
-        for (std::string& a : answers)
-            host.textAnswers.push_back(std::move(a));
-        list.OnColumnClick(col);
+    // A command that edits rows, and the command that takes its change back; `copies` when
+    // the edit puts a new copy of a row into the list.
+    struct Command {
+        const char* name;
+        Step edit;
+        Step back;
+        bool copies = false;
     };
-    auto renumber = [&](int base, bool distinct) {
-        Select({});
-        doc.m_params.m_nRenumberBase = base;
-        list.OnRenumber(distinct);
-    };
-    auto act = [&](std::vector<int> items, void (CRowListLogic::*command)()) {
+
+    void OpenFive()
+    {
+        doc.OnNewDocument();
+        ASSERT_TRUE(OpenText(kFiveRows));
+        baseline = Shown();
+    }
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> shown = SavedRows();
+        for (int i = std::max(list.ItemCount() - 2, 0); i < list.ItemCount(); ++i)
+            shown.push_back(Row(i).m_strName + " " + std::to_string(Row(i).m_nNumber));
+        return shown;
+    }
+    void Save()
+    {
+        doc.OnSavePointFile();
+        baseline = Shown();
+    }
+    // The title's mark and the close question say whether the rows differ from the file (or
+    // `other`, where a row stands that is not the one saved, with the same values).
+    void Check(const std::string& after, std::optional<bool> other = std::nullopt)
+    {
+        SCOPED_TRACE("after " + after);
+        const bool differs = other.value_or(Shown() != baseline);
+        EXPECT_EQ(BuildFrameTitle(doc).substr(0, 9), differs ? "  EDIT(*)" : "  EDIT( )");
+        EXPECT_EQ(doc.IsModified(), differs) << "the close asks";
+    }
+    // The rows named (absent rows left out), selected and clicked as the user does.
+    void Pick(std::vector<const char*> names)
+    {
+        std::vector<int> items;
+        for (const char* name : names)
+            if (const int item = name ? Item(name) : -1; item >= 0)
+                items.push_back(item);
         Select(items);
         list.m_nClickedRow = items.empty() ? -1 : items.front();
+    }
+    void Act(const char* row, void (CRowListLogic::*command)())
+    {
+        Pick({row});
         (list.*command)();
-    };
-    auto toggles = [&](int n) {
-        for (int k = 0; k < n; ++k)
-            column(kColField, {1}, {});
-    };
-    struct Case {
+    }
+    void Number(const char* row, const char* typed)
+    {
+        if (const int item = Item(row); item >= 0) {
+            EXPECT_TRUE(list.EndNumberEdit(item, typed));
+        }
+    }
+    void Column(int column, const char* row, std::vector<std::string> answers = {})
+    {
+        Pick({row});
+        for (std::string& a : answers)
+            host.textAnswers.push_back(std::move(a));
+        list.OnColumnClick(column);
+        host.textAnswers.clear();
+    }
+    void Renumber(int base, bool distinct = false)
+    {
+        Pick({});
+        doc.m_params.m_nRenumberBase = base;
+        list.OnRenumber(distinct);
+    }
+
+    // Every command that edits rows and has a way back.
+    std::vector<Command> Commands()
+    {
+        return {
+            {"e's number 1 to 7", [this] { Number("e.bmp", "7"); },
+             [this] { Number("e.bmp", "1"); }},
+            {"Renumber from 5",
+             [this] {
+                 renumberedFrom = Row(0).m_nNumber;
+                 Renumber(5);
+             },
+             [this] { Renumber(renumberedFrom); }},
+            {"Renumber with Shift from 5",
+             [this] {
+                 renumberedFrom = Row(0).m_nNumber;
+                 Renumber(5, true);
+             },
+             [this] { Renumber(renumberedFrom, true); }},
+            {"d's field label", [this] { Column(kColField, "d.bmp"); },
+             [this] {
+                 for (int i = 0; i < 3; ++i)
+                     Column(kColField, "d.bmp");
+             }},
+            {"h's comment", [this] { Column(kColComment, "h.bmp", {"note"}); },
+             [this] { Column(kColComment, "h.bmp", {""}); }},
+            {"g's name", [this] { Column(kColImage, "g.bmp", {"x.bmp"}); },
+             [this] { Column(kColImage, "x.bmp", {"g.bmp"}); }},
+            {"f cut", [this] { Act("f.bmp", &CRowListLogic::OnEditCut); },
+             [this] { Act(nullptr, &CRowListLogic::OnEditUndo); }},
+            {"f cut and pasted before d",
+             [this] {
+                 Act("f.bmp", &CRowListLogic::OnEditCut);
+                 Act("d.bmp", &CRowListLogic::OnEditPaste);
+             },
+             [this] {
+                 Act(nullptr, &CRowListLogic::OnEditUndo);
+                 Act(nullptr, &CRowListLogic::OnEditUndo);
+             }},
+            {"e copied and pasted before h",
+             [this] {
+                 Act("e.bmp", &CRowListLogic::OnEditCopy);
+                 Act("h.bmp", &CRowListLogic::OnEditPaste);
+             },
+             [this] { Act(nullptr, &CRowListLogic::OnEditUndo); }, true},
+            {"Sorting", [this] { list.OnSortRows(); }, [this] { list.OnUndoSort(); }},
+        };
+    }
+
+    std::vector<std::string> baseline;
+    int renumberedFrom = 0;
+    ScriptedFilePrompts prompts;
+};
+
+}  // namespace
+
+// Each command alone: a use that leaves every value as it was marks nothing and hides nothing;
+// the edit marks the document, the way back clears the mark. After a save the written rows are
+// the saved ones: the way back to the values before the save is an edit then.
+TEST_F(EditMark, EachCommandAloneAgainstTheSavedRows)
+{
+    const struct {
         const char* name;
-        std::vector<int> numbers;
-        EditCounter counter;
-        int mark;
-        Step unchanged;  // leaves every value as it was
-        Step edit;       // a real change
-        Step back;       // back to the saved state
-    };
-    const std::vector<Case> cases = {
-        {"number edit",
-         {0, 1, 2, 3, 4},
-         EditCounter::Numbers,
-         0,
-         [&] { EXPECT_TRUE(list.EndNumberEdit(1, "1")); },
-         [&] { EXPECT_TRUE(list.EndNumberEdit(1, "7")); },
-         [&] { EXPECT_TRUE(list.EndNumberEdit(1, "1")); }},
-        {"renumber",
-         {0, 1, 2, 3, 4},
-         EditCounter::Numbers,
-         0,
-         [&] { renumber(0, false); },
-         [&] { renumber(5, false); },
-         [&] { renumber(0, false); }},
-        {"renumber with Shift",
-         {0, 1, 2, 3, 4},
-         EditCounter::Numbers,
-         0,
-         [&] { renumber(0, true); },
-         [&] { renumber(5, true); },
-         [&] { renumber(0, true); }},
-        {"field labels",
-         {0, 1, 2, 3, 4},
-         EditCounter::Fields,
-         0,
-         [&] { toggles(4); },
-         [&] { toggles(1); },
-         [&] { toggles(3); }},
-        {"comments",
-         {0, 1, 2, 3, 4},
-         EditCounter::Comments,
-         2,
-         [&] {
-             column(kColComment, {0, 1}, {"", ""});
-         },
-         [&] { column(kColComment, {1}, {"note"}); },
-         [&] { column(kColComment, {1}, {""}); }},
-        {"names",
-         {0, 1, 2, 3, 4},
-         EditCounter::Names,
-         1,
-         [&] { column(kColImage, {1}, {"r1.bmp"}); },
-         [&] { column(kColImage, {1}, {"other.bmp"}); },
-         [&] { column(kColImage, {1}, {"r1.bmp"}); }},
-        {"sort",
-         {1, 0, 2, 3, 4},
-         EditCounter::Sort,
-         3,
-         [&] {
+        Step unchanged;
+    } unchanged[] = {
+        {"e's number typed as it stands", [this] { Number("e.bmp", "1"); }},
+        {"Renumber from the first number", [this] { Renumber(0); }},
+        {"Renumber with Shift from the first number", [this] { Renumber(0, true); }},
+        {"d's field label round to its own",
+         [this] {
+             for (int i = 0; i < 4; ++i)
+                 Column(kColField, "d.bmp");
+         }},
+        {"h's comment confirmed as it stands", [this] { Column(kColComment, "h.bmp", {""}); }},
+        {"g's name confirmed as it stands", [this] { Column(kColImage, "g.bmp", {"g.bmp"}); }},
+        {"d cut and undone",
+         [this] {
+             Act("d.bmp", &CRowListLogic::OnEditCut);
+             Act(nullptr, &CRowListLogic::OnEditUndo);
+         }},
+        {"f cut and pasted back before g",
+         [this] {
+             Act("f.bmp", &CRowListLogic::OnEditCut);
+             Act("g.bmp", &CRowListLogic::OnEditPaste);
+         }},
+        {"e copied and the copy undone",
+         [this] {
+             Act("e.bmp", &CRowListLogic::OnEditCopy);
+             Act(nullptr, &CRowListLogic::OnEditUndo);
+         }},
+        {"Sorting and its undo",
+         [this] {
              list.OnSortRows();
              list.OnUndoSort();
-         },
-         [&] { list.OnSortRows(); },
-         [&] { list.OnUndoSort(); }},
-        {"cut",
-         {0, 1, 2, 3, 4},
-         EditCounter::RowOrder,
-         3,
-         [&] {
-             act({2}, &CRowListLogic::OnEditCopy);
-             act({}, &CRowListLogic::OnEditUndo);
-         },
-         [&] { act({1}, &CRowListLogic::OnEditCut); },
-         [&] { act({}, &CRowListLogic::OnEditUndo); }},
-        {"cut and paste",
-         {0, 1, 2, 3, 4},
-         EditCounter::RowOrder,
-         3,
-         [&] {
-             act({1}, &CRowListLogic::OnEditCut);
-             act({}, &CRowListLogic::OnEditUndo);
-         },
-         [&] {
-             act({1}, &CRowListLogic::OnEditCut);
-             act({3}, &CRowListLogic::OnEditPaste);
-         },
-         [&] {
-             act({}, &CRowListLogic::OnEditUndo);
-             act({}, &CRowListLogic::OnEditUndo);
          }},
     };
-    ScriptedFilePrompts prompts;
-    // A column action that changed a text also marks the point file itself, back or not.
-    auto unmarked = [&](const char* when) {
-        SCOPED_TRACE(when);
-        EXPECT_EQ(doc.m_editMarks, (std::array<int, 4>{0, 0, 0, 0}));
-    };
-    auto marked = [&](const Case& c, const char* when) {
-        SCOPED_TRACE(when);
-        EXPECT_EQ(doc.m_editMarks[static_cast<std::size_t>(c.mark)], 1);
-        EXPECT_TRUE(doc.IsModified());
-    };
-    for (const Case& c : cases) {
+    const std::vector<Command> commands = Commands();
+    ASSERT_EQ(std::size(unchanged), commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const Command& c = commands[i];
         SCOPED_TRACE(c.name);
-        Open(c.numbers);
-        const std::vector<std::string> opened = SavedRows();
-        c.unchanged();
-        EXPECT_EQ(SavedRows(), opened);
-        EXPECT_EQ(doc.m_editCounts[static_cast<std::size_t>(c.counter)], 0);
-        unmarked("unchanged");
-        EXPECT_FALSE(doc.IsModified()) << "the close would ask";
+        OpenFive();
+        unchanged[i].unchanged();
+        Check(unchanged[i].name);
+        EXPECT_EQ(Shown(), baseline);
         c.edit();
-        EXPECT_NE(SavedRows(), opened);
-        marked(c, "edited after the unchanged use");
+        ASSERT_NE(Shown(), baseline) << "no edit";
+        Check("the edit after the unchanged use");
         c.back();
-        EXPECT_EQ(SavedRows(), opened);
-        unmarked("back");
+        Check("the way back");
+        EXPECT_EQ(Shown(), baseline);
 
         c.edit();
-        doc.OnSavePointFile();
-        unmarked("saved");
-        EXPECT_FALSE(doc.IsModified());
+        Save();
+        Check("the save");
         c.back();
-        marked(c, "back to the values before the save");
+        Check("the way back to the values before the save");
+        EXPECT_NE(Shown(), baseline);
         c.edit();
-        unmarked("at the saved values again");
+        // A new copy is another row than the copy saved, though it shows the same values.
+        Check("the edit again", c.copies ? std::optional<bool>(true) : std::nullopt);
     }
+}
+
+// Every ordered pair of commands, each taken back in either order, and with a save between the
+// two: whatever edits and undos came before, the mark and the close question say whether the
+// rows differ from the file; edits of different kinds and rows never cancel each other.
+TEST_F(EditMark, EveryPairOfCommandsInAnyOrderOfTheirWaysBack)
+{
+    const std::vector<Command> commands = Commands();
+    for (const Command& a : commands)
+        for (const Command& b : commands) {
+            if (&a == &b)
+                continue;
+            SCOPED_TRACE(std::string(a.name) + ", then " + b.name);
+            const std::string an = a.name, bn = b.name;
+            const std::vector<std::pair<std::string, Step>> orders[] = {
+                {{an, a.edit}, {bn, b.edit}, {bn + " back", b.back}, {an + " back", a.back}},
+                {{an, a.edit}, {bn, b.edit}, {an + " back", a.back}, {bn + " back", b.back}},
+                {{an, a.edit},
+                 {"the save", [this] { Save(); }},
+                 {bn, b.edit},
+                 {bn + " back", b.back},
+                 {an + " back", a.back}},
+            };
+            for (const auto& steps : orders) {
+                OpenFive();
+                for (const auto& [name, step] : steps) {
+                    step();
+                    Check(name);
+                }
+            }
+        }
+}
+
+// The edits that once cancelled each other, as they were found: each leaves the rows other
+// than the file, and a save writes them as shown.
+TEST_F(EditMark, EditsThatOnceCancelledEachOther)
+{
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> saved;  // "number name" of the rows written
+    } cases[] = {
+        {"e's number, then d's field label round to its own",
+         {[this] { Number("e.bmp", "7"); },
+          [this] {
+              for (int i = 0; i < 4; ++i)
+                  Column(kColField, "d.bmp");
+          }},
+         {"0 d.bmp", "7 e.bmp", "2 f.bmp", "4 g.bmp", "3 h.bmp"}},
+        {"d's field label fld1, then e's number 1 to 7 to 1",
+         {[this] { Column(kColField, "d.bmp"); }, [this] { Number("e.bmp", "7"); },
+          [this] { Number("e.bmp", "1"); }},
+         {"0 d.bmp fld1", "1 e.bmp", "2 f.bmp", "4 g.bmp", "3 h.bmp"}},
+        {"d's field label fld1, then Renumber from 5 and back from the first number",
+         {[this] { Column(kColField, "d.bmp"); }, [this] { Renumber(5); }, [this] { Renumber(0); }},
+         {"0 d.bmp fld1", "1 e.bmp", "2 f.bmp", "4 g.bmp", "3 h.bmp"}},
+        {"f cut and pasted before d, Sorting, its undo",
+         {[this] { Act("f.bmp", &CRowListLogic::OnEditCut); },
+          [this] { Act("d.bmp", &CRowListLogic::OnEditPaste); }, [this] { list.OnSortRows(); },
+          [this] { list.OnUndoSort(); }},
+         {"2 f.bmp", "0 d.bmp", "1 e.bmp", "4 g.bmp", "3 h.bmp"}},
+        {"e 1 to 7, copied before h, the copy back to 1, the paste undone",
+         {[this] { Number("e.bmp", "7"); }, [this] { Act("e.bmp", &CRowListLogic::OnEditCopy); },
+          [this] { Act("h.bmp", &CRowListLogic::OnEditPaste); },
+          [this] { EXPECT_TRUE(list.EndNumberEdit(Item("h.bmp") - 1, "1")); },
+          [this] { Act(nullptr, &CRowListLogic::OnEditUndo); }},
+         {"0 d.bmp", "7 e.bmp", "2 f.bmp", "4 g.bmp", "3 h.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenFive();
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            c.steps[k]();
+            Check("step " + std::to_string(k + 1));
+        }
+        EXPECT_EQ(BuildFrameTitle(doc).substr(0, 9), "  EDIT(*)");
+        std::vector<std::string> rows;
+        for (const std::string& line : SavedRows()) {
+            int number = 0;
+            char name[64] = {};
+            if (std::sscanf(line.c_str(), "%d %*d [%63[^]]", &number, name) == 2) {
+                std::string text = name;
+                while (!text.empty() && text.back() == ' ')
+                    text.pop_back();
+                rows.push_back(std::to_string(number) + " " + text);
+            }
+        }
+        EXPECT_EQ(rows, c.saved);
+        Save();
+        Check("the save");
+    }
+}
+
+// Figures deleted by a column action, figures registered into a row, rows added: the point
+// file's mark stays until a save, whatever list edits come and go around them, so the close
+// asks; the edit mark goes on saying whether the list differs.
+TEST_F(EditMark, FiguresAndAddedRowsStayMarkedThroughOtherEdits)
+{
+    testsupport::WriteFile(dir / "k.bmp", "");
+    const struct {
+        const char* name;
+        Step edit;
+    } marking[] = {
+        {"e's chain deleted",
+         [this] {
+             host.deleteAnswers = {kDialogOk};
+             Column(kColChain, "e.bmp");
+         }},
+        {"a dot registered into e",
+         [this] {
+             CDot dot(1, 1, 0, 1);
+             list.StoreDotFigures({&dot}, Item("e.bmp"));
+         }},
+        {"a row added from an image file",
+         [this] {
+             host.filePaths = {(dir / "k.bmp").string()};
+             list.AddImageFiles();
+         }},
+    };
+    for (const auto& m : marking)
+        for (const Command& c : Commands()) {
+            SCOPED_TRACE(std::string(m.name) + " and " + c.name);
+            for (int order = 0; order < 2; ++order) {
+                OpenFive();
+                const auto marked = [&](const char* when) {
+                    SCOPED_TRACE(when);
+                    EXPECT_NE(Shown(), baseline);
+                    EXPECT_TRUE(doc.IsModified()) << "the close asks";
+                    EXPECT_EQ(doc.m_bPointModified, 1);
+                };
+                if (order == 0) {
+                    m.edit();
+                    marked(m.name);
+                    c.edit();
+                    marked(c.name);
+                } else {
+                    c.edit();
+                    m.edit();
+                    marked(m.name);
+                }
+                c.back();
+                marked("the way back");
+                Save();
+                Check("the save");
+                c.edit();
+                Check(c.name);
+                c.back();
+                Check("the way back after the save");
+            }
+        }
 }
 
 // Edit sequences from a table, applied to a point file; the saved file line by line.

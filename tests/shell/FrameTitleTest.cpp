@@ -47,7 +47,8 @@ TEST(FrameTitle, FollowsTheDocumentsMarks)
     CZorvelDoc doc;
     doc.OnNewDocument();
     doc.SetHeaderModified(1);
-    doc.SetEditMark3(1);
+    doc.m_rowList[0]->SetNumber(7);
+    doc.UpdateEditMark();
     const std::string title = BuildFrameTitle(doc);
     EXPECT_EQ(title.substr(0, 9), "  EDIT(*)");
     EXPECT_NE(title.find("Header (*)"), std::string::npos);

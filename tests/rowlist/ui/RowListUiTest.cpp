@@ -422,6 +422,96 @@ struct RowListUser : AppFixture {
         EXPECT_TRUE(testsupport::WaitFor([&] { return list->indexWidget(index) == nullptr; }, 5000))
             << "the editor stays open on item " << item;
     }
+    void ClickHeader(int column)
+    {
+        QHeaderView* header = list->horizontalHeader();
+        list->scrollTo(list->model()->index(0, column));
+        const int x = header->sectionViewportPosition(column) + 5;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    // The base typed into the Main bar's box, then its Renumber button; the list's commands go
+    // to the list, so a row is clicked first.
+    void RenumberFrom(const char* base)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, Cell(0));
+        QLineEdit* edit = Frame().MainBar()->RenumberCombo()->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromUtf8(base));
+        ClickBarButton("Main", 32789);
+        Spin(20);
+    }
+    // The number's cell of `item`, clear of the check box at its left.
+    QPoint NumberCell(int item)
+    {
+        const QModelIndex index = list->model()->index(item, kColNumber);
+        list->scrollTo(index);
+        const QRect r = list->visualRect(index);
+        return QPoint(r.right() - 4, r.center().y());
+    }
+    // A click on the number of `item`, F2, the number typed and Return.
+    void EditNumber(int item, const char* typed)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, NumberCell(item));
+        QTest::keyClick(list, Qt::Key_F2);
+        ASSERT_NO_FATAL_FAILURE(TypeNumber(item, typed));
+        Spin(20);
+    }
+    // A key of the edit menu on the list, after the idle pass a user's key always comes after.
+    void Key(Qt::Key key)
+    {
+        list->setFocus();
+        Spin(20);
+        QTest::keyClick(list, key, Qt::ControlModifier);
+        Spin(20);
+    }
+    // The close box's question answered Yes, and the file-exists dialog's 上書き: the questions
+    // asked.
+    std::vector<std::string> CloseAndSave()
+    {
+        ui->messages.clear();
+        ui->QueueAnswer(platform::Answer::Yes);
+        {
+            ModalScript script;
+            script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
+            EXPECT_TRUE(Frame().close());
+        }
+        std::vector<std::string> questions;
+        for (const auto& m : ui->messages)
+            if (m.buttons == platform::Buttons::YesNoCancel)
+                questions.push_back(m.text);
+        return questions;
+    }
+    // "number name" of the rows the list shows, and of the rows of the file, the name with its
+    // field label.
+    std::vector<std::string> ShownRows()
+    {
+        std::vector<std::string> rows;
+        const CRowListLogic& logic = list->Logic();
+        for (int i = 0; i + 2 < logic.ItemCount(); ++i) {
+            const CRowRecord& row = *logic.ItemRow(i);
+            const std::string label = row.GetCycleLabel();
+            rows.push_back(std::to_string(row.m_nNumber) + " " + row.m_strName +
+                           (label.empty() ? "" : " " + label));
+        }
+        return rows;
+    }
+    std::vector<std::string> FileRows()
+    {
+        std::vector<std::string> rows;
+        for (const std::string& line :
+             RowListFixture::RowLines(platform::DecodeText(testsupport::ReadFile(file)))) {
+            int number = 0;
+            char name[64] = {};
+            if (std::sscanf(line.c_str(), "%d %*d [%63[^]]", &number, name) != 2)
+                continue;
+            std::string text = name;
+            while (!text.empty() && text.back() == ' ')
+                text.pop_back();
+            rows.push_back(std::to_string(number) + " " + text);
+        }
+        return rows;
+    }
     // File > Save over the opened file; the rows of the file written.
     std::vector<std::string> SaveAndRead()
     {
@@ -589,7 +679,7 @@ TEST_F(RowListUser, NumbersAreEditedInPlaceWithARowLoaded)
     ASSERT_NO_FATAL_FAILURE(TypeNumber(Item("b.bmp"), "12"));
     EXPECT_EQ(rows.ItemRow(Item("b.bmp"))->m_nNumber, 12);
     EXPECT_EQ(rows.m_nLoadedRow, Item("b.bmp"));
-    EXPECT_TRUE(Doc().m_editMarks[0]) << "the numbers' edit mark";
+    EXPECT_TRUE(Doc().m_bRowsEdited) << "the edit mark";
     EXPECT_FALSE(rows.CanCut()) << "cut stays parked";
 }
 
@@ -629,7 +719,7 @@ TEST_F(RowListUser, F2EditsTheNumberWhereverTheRowWasClicked)
         EXPECT_EQ(number.data().toString(), QString::number(c.number));
     }
     EXPECT_EQ(rows.ItemRow(Item("c.bmp"))->m_nNumber, 3);
-    EXPECT_TRUE(Doc().m_editMarks[0]) << "the numbers' edit mark";
+    EXPECT_TRUE(Doc().m_bRowsEdited) << "the edit mark";
 }
 
 // A track opened for editing: sorting waits (its menu command is grey and the header click does
@@ -716,27 +806,6 @@ TEST_F(RowListUser, AnUnchangedEditDoesNotHideTheNextOne)
         "         2              0 [c.bmp ]\r\n"
         "         3              0 [d.bmp ]\r\n"
         "         4              0 [e.bmp ]\r\n";
-    auto renumberFrom = [&](const char* base) {
-        Click("a.bmp");  // the list's commands go to the list
-        QLineEdit* edit = Frame().MainBar()->RenumberCombo()->lineEdit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, QString::fromUtf8(base));
-        ClickBarButton("Main", 32789);
-        Spin(20);
-    };
-    auto numberCell = [&](std::string_view name) {
-        const QModelIndex index = list->model()->index(Item(name), kColNumber);
-        list->scrollTo(index);
-        const QRect r = list->visualRect(index);
-        return QPoint(r.right() - 4, r.center().y());
-    };
-    auto editNumber = [&](std::string_view name, const char* typed) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, numberCell(name));
-        QTest::keyClick(list, Qt::Key_F2);
-        ASSERT_NO_FATAL_FAILURE(TypeNumber(Item(name), typed));
-        Spin(20);
-    };
     struct Case {
         const char* name;
         std::function<void()> unchanged;
@@ -745,12 +814,12 @@ TEST_F(RowListUser, AnUnchangedEditDoesNotHideTheNextOne)
     };
     const Case cases[] = {
         {"refused renumber base, then Renumber from 5",
-         [&] { renumberFrom("1.5"); },
-         [&] { renumberFrom("5"); },
+         [&] { RenumberFrom("1.5"); },
+         [&] { RenumberFrom("5"); },
          {5, 6, 7, 8, 9}},
         {"F2 and Return without a change, then 1 to 7",
-         [&] { editNumber("c.bmp", "2"); },
-         [&] { editNumber("b.bmp", "7"); },
+         [&] { EditNumber(Item("c.bmp"), "2"); },
+         [&] { EditNumber(Item("b.bmp"), "7"); },
          {0, 7, 2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -768,18 +837,7 @@ TEST_F(RowListUser, AnUnchangedEditDoesNotHideTheNextOne)
             << Frame().windowTitle().toStdString();
 
         // The close asks about the point file; Yes and the file-exists dialog's 上書き save it.
-        ui->messages.clear();
-        ui->QueueAnswer(platform::Answer::Yes);
-        {
-            ModalScript script;
-            script.Then<CBackupOverwriteDialog>([](auto& d) { d.OverwriteButton()->click(); });
-            EXPECT_TRUE(Frame().close());
-        }
-        std::vector<std::string> questions;
-        for (const auto& m : ui->messages)
-            if (m.buttons == platform::Buttons::YesNoCancel)
-                questions.push_back(m.text);
-        EXPECT_EQ(questions,
+        EXPECT_EQ(CloseAndSave(),
                   std::vector<std::string>{file.string() + "\nに加えた変更を保存しますか？\n"});
         const std::vector<std::string> rows =
             RowListFixture::RowLines(platform::DecodeText(testsupport::ReadFile(file)));
@@ -788,6 +846,101 @@ TEST_F(RowListUser, AnUnchangedEditDoesNotHideTheNextOne)
             if (row.find('[') != std::string::npos)
                 numbers.push_back(std::atoi(row.c_str()));
         EXPECT_EQ(numbers, c.saved);
+    }
+}
+
+// Edits of different kinds and rows, and undos, as a user makes them with keys and clicks: each
+// leaves the rows other than the file, so the title keeps its EDIT mark, the close asks about
+// the point file, and Yes writes the rows as the list shows them.
+TEST_F(RowListUser, EditsAndUndosNeverHideAChangeFromTheClose)
+{
+    const std::string text =
+        "data number    number of points\r\n"
+        "         0              0 [d.bmp ]\r\n"
+        "         1              0 [e.bmp ]\r\n"
+        "         2              0 [f.bmp ]\r\n"
+        "         3              0 [g.bmp ]\r\n"
+        "         4              0 [h.bmp ]\r\n";
+    auto fieldLabel = [&](int clicks) {
+        Click("d.bmp");
+        for (int i = 0; i < clicks; ++i)
+            ClickHeader(kColField);
+        Spin(20);
+    };
+    auto click = [&](const char* name) {
+        Click(name);
+        Spin(20);
+    };
+    const struct {
+        const char* name;
+        const char* shot;
+        std::function<void()> edits;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"e's number with F2, then d's field label clicked round to its own",
+         "edit-mark-label",
+         [&] {
+             EditNumber(Item("e.bmp"), "7");
+             fieldLabel(4);
+         },
+         {"0 d.bmp", "7 e.bmp", "2 f.bmp", "3 g.bmp", "4 h.bmp"}},
+        {"d's field label fld1, then e's number 1 to 7 to 1",
+         "edit-mark-number",
+         [&] {
+             fieldLabel(1);
+             EditNumber(Item("e.bmp"), "7");
+             EditNumber(Item("e.bmp"), "1");
+         },
+         {"0 d.bmp fld1", "1 e.bmp", "2 f.bmp", "3 g.bmp", "4 h.bmp"}},
+        {"d's field label fld1, then Renumber from 5 and back from 0",
+         "edit-mark-renumber",
+         [&] {
+             fieldLabel(1);
+             RenumberFrom("5");
+             RenumberFrom("0");
+         },
+         {"0 d.bmp fld1", "1 e.bmp", "2 f.bmp", "3 g.bmp", "4 h.bmp"}},
+        {"f cut and pasted before d, Sorting, 取り消し(Sorting)",
+         "edit-mark-sort",
+         [&] {
+             click("f.bmp");
+             Key(Qt::Key_X);
+             click("d.bmp");
+             Key(Qt::Key_V);
+             ClickBarButton("Main", 32798);
+             Spin(20);
+             ClickBarButton("Main", 32799);
+             Spin(20);
+         },
+         {"2 f.bmp", "0 d.bmp", "1 e.bmp", "3 g.bmp", "4 h.bmp"}},
+        {"e 1 to 7, copied and pasted before h, the copy back to 1, Ctrl+Z",
+         "edit-mark-copy",
+         [&] {
+             EditNumber(Item("e.bmp"), "7");
+             click("e.bmp");
+             Key(Qt::Key_C);
+             click("h.bmp");
+             Key(Qt::Key_V);
+             ASSERT_EQ(list->Logic().ItemRow(Item("h.bmp") - 1)->m_strName, "e.bmp");
+             EditNumber(Item("h.bmp") - 1, "1");
+             Key(Qt::Key_Z);
+         },
+         {"0 d.bmp", "7 e.bmp", "2 f.bmp", "3 g.bmp", "4 h.bmp"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartOn(text);
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        c.edits();
+        EXPECT_EQ(ShownRows(), c.saved);
+        Spin(20);
+        EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("  EDIT(*)")))
+            << Frame().windowTitle().toStdString();
+        Shot(c.shot);
+        EXPECT_EQ(CloseAndSave(),
+                  std::vector<std::string>{file.string() + "\nに加えた変更を保存しますか？\n"});
+        EXPECT_EQ(FileRows(), c.saved);
     }
 }
 
