@@ -921,9 +921,9 @@ void CMainFrame::SaveFrameSettings()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // A batch run ends first: the rows of its point file leave the document before anything
-    // is saved, and what it changed for the run is back before the settings are written.
-    EndBatchRun(*this);
+    // The sequence ends every run first (a batch, a pane's run over rows): the rows of a
+    // batch's point file leave the document before anything is saved, and what a run changed
+    // is back before the settings are written.
     if (!RunCloseSequence(m_doc, DocExtras(), *this)) {
         event->ignore();
         return;

@@ -16,6 +16,7 @@
 #include "document/ui/QtDocumentPrompts.h"
 #include "document/ZorvelDoc.h"
 #include "figure/FigureGlobals.h"
+#include "figure/ImageSurface.h"
 #include "image/AviWriter.h"
 #include "image/Imgcb.h"
 #include "image/MovieReader.h"
@@ -34,6 +35,7 @@
 #include "widgets/ui/ControlRules.h"
 #include "widgets/ui/DialogFrame.h"
 #include "widgets/ui/OtherFileDialogs.h"
+#include "widgets/ui/PainterSurface.h"
 #include "widgets/ui/ProgramLauncher.h"
 #include "widgets/ui/ViewRegistry.h"
 
@@ -154,6 +156,7 @@ CZorvelApp::~CZorvelApp()
         SetDocumentDialogs(m_previousDialogs);
         SetMovieFrameRateAsker({});
         SetAviCompressorPages({});
+        SetImageSurfaceMaker({});
     }
     m_prompts.reset();
     m_dialogs.reset();
@@ -189,6 +192,8 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     m_previousDialogs = SetDocumentDialogs(m_dialogs.get());
     CDialogFrameRate::InstallAsFrameRateAsker();
     CDialogAviCodec::InstallCompressorPages();
+    // Figures drawn into pictures and copies as the view draws them.
+    SetImageSurfaceMaker(MakePainterImageSurface);
 
     QString file;
     for (const QString& a : arguments) {

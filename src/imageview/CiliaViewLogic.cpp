@@ -3,8 +3,8 @@
 #include "document/ZorvelDoc.h"
 #include "figure/BoxSelect.h"
 #include "figure/Dot.h"
-#include "figure/RasterSurface.h"
 #include "figure/Element.h"
+#include "figure/ImageSurface.h"
 #include "image/ProcessSettings.h"
 #include "imageview/CanvasBrushes.h"
 #include "imageview/SequenceStep.h"
@@ -210,13 +210,13 @@ std::unique_ptr<CDib> CCiliaViewLogic::CopySelection(CElement* selection)
         m_doc.RebuildVisibleFigureLists();
     }
     if (const FigureList* figures = GetVisibleFigureLists()) {
-        CRasterSurface surface(*copy);
+        const std::unique_ptr<CDrawSurface> surface = MakeImageSurface(*copy);
         const bool editTool = m_nTool == ID_TOOL_CAPTURE;
         for (CElement* figure : *figures)
-            figure->Draw(surface, z, editTool ? m_pPickedFigure : nullptr, 0);
+            figure->Draw(*surface, z, editTool ? m_pPickedFigure : nullptr, 0);
         if (editTool)
             for (CElement* figure : *figures)
-                figure->DrawHandle(surface, z, m_pPickedFigure);
+                figure->DrawHandle(*surface, z, m_pPickedFigure);
     }
     if (selectEntry) {
         selectEntry->shown = selectShown;

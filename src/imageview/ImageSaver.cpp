@@ -6,7 +6,7 @@
 #include "document/ZorvelDoc.h"
 #include "figure/Element.h"
 #include "figure/FigureGlobals.h"
-#include "figure/RasterSurface.h"
+#include "figure/ImageSurface.h"
 #include "image/FrameTreatment.h"
 #include "image/Tiff.h"
 #include "imageview/ImageFileDialogs.h"
@@ -79,9 +79,9 @@ void DrawFiguresAtImageScale(CDib& image, const FigureList& figures)
     const Vec2 savedOrigin = ViewOrigin;
     ViewOrigin = Vec2(0.0, 0.0);
     {
-        CRasterSurface surface(image);
+        const std::unique_ptr<CDrawSurface> surface = MakeImageSurface(image);
         for (CElement* figure : figures)
-            figure->Draw(surface, 1.0, nullptr, 0);
+            figure->Draw(*surface, 1.0, nullptr, 0);
     }
     ViewOrigin = savedOrigin;
 }

@@ -2,6 +2,7 @@
 
 #include "document/ZorvelDoc.h"
 #include "figure/ToolTable.h"
+#include "shell/RunStops.h"
 #include "shell/ShellDoc.h"
 
 CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras)
@@ -32,7 +33,9 @@ CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras)
         return CloseStop::Run;
     }
     if (extras.queueRunFlag || doc.m_bWorkerRunning || extras.chainWorker) {
-        // Nothing it uses may go before the worker has ended.
+        // The queue ends as its Stop ends it: the worker's last report, handled after this,
+        // starts no next row. Nothing the worker uses may go before it has ended.
+        EndChainQueue(doc, extras);
         StopChainWorker(doc, extras, true);
         return CloseStop::Worker;
     }
@@ -43,6 +46,10 @@ CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras)
 
 bool RunCloseSequence(CZorvelDoc& doc, CShellDocExtras& extras, CCloseSteps& steps)
 {
+    // The runs of their own (a batch, a pane's run over rows) end first as their 中止 ends
+    // them: what they put into the document or the settings for the run is back before
+    // anything is saved, and whatever their end asks comes before the questions.
+    RunStops().StopAll();
     // A worker is waited for whatever else was running.
     if (StopRunsForClose(doc, extras) != CloseStop::Worker && extras.chainWorker)
         StopChainWorker(doc, extras, true);

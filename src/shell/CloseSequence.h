@@ -1,7 +1,8 @@
 #pragma once
-// Closing the main window: stop what runs, drop the pending step calls, write the profile, and
-// only then let the document ask its save questions. A cancelled question keeps the program
-// running with the profile already written and the runs stopped.
+// Closing the main window: stop what runs (the runs registered in RunStops(), then the
+// document's own), drop the pending step calls, write the profile, and only then let the
+// document ask its save questions. A cancelled question keeps the program running with the
+// profile already written and the runs stopped.
 
 class CZorvelDoc;
 struct CShellDocExtras;
@@ -9,7 +10,7 @@ struct CShellDocExtras;
 enum class CloseStop {
     BoxTracking,     // box tracing was stopped and its tracker dropped
     Run,             // a processing run or playback was stopped
-    Worker,          // the tracking worker was told to stop and has ended
+    Worker,          // the tracking queue ended, its worker told to stop and ended
     ReleaseSources,  // nothing ran: the row list closes the image sources
 };
 

@@ -35,6 +35,7 @@ bool FrameRunBlocks(int command)
     if (!AppState().m_bFrameRunGoing)
         return false;
     switch (command) {
+        case ID_APP_EXIT:
         case ID_APP_ABOUT:
         case ID_VIEW_STATUS_BAR:
         case ID_VIEW_MAIN_BAR:

@@ -38,7 +38,8 @@ void ClearSubtractionBackground(CZorvelDoc& doc);
 
 // While a pane's frame run goes (AppState().m_bFrameRunGoing), every command but those that
 // only show or hide windows and bars is disabled: opening, closing, editing, tracking,
-// switching the tool pane or starting another run would pull the document from under it.
+// switching the tool pane or starting another run would pull the document from under it. The
+// program's end stays: the close ends the run before it asks anything.
 bool FrameRunBlocks(int command);
 
 void RegisterFrameMessageCommands(CCommandMap& map, CZorvelDoc& doc, CShellDocExtras& extras,

@@ -27,10 +27,14 @@
 #include "graph/ui/FftDialogs.h"
 #include "image/Dib.h"
 #include "image/FFT.h"
+#include "image/ProcessSettings.h"
 #include "image/RGBquad.h"
 #include "image/ui/ToneView.h"
+#include "imagepanes/ProcessLogic.h"
 #include "imagepanes/ToneLogic.h"
 #include "imageview/FrameHooks.h"
+#include "imageview/ImageSaver.h"
+#include "imageview/ImageViewTestSupport.h"
 #include "imageview/FrameSamples.h"
 #include "imageview/SequenceStep.h"
 #include "imageview/ui/CiliaView.h"
@@ -448,6 +452,100 @@ TEST_F(BatchEndToEnd, TheConversionWritesWhatTheViewShowsAndTheTonePaneShowsItsC
         ADD_FAILURE() << m.text;
 }
 
+// A subtraction background loaded (背景減算 on in 画像処理), then a conversion whose dialog
+// unticks 背景減算: the run writes the frames as they are, and afterwards the setting, the
+// 画像処理 pane (also once the pane has been left and shown again) and the next conversion
+// dialog have 背景減算 on, as before the dialog.
+TEST_F(BatchEndToEnd, BackgroundSubtractionUntickedForAConversionIsOnAgainAfterIt)
+{
+    const CProcessSettings savedProcess = theProcessSettings;
+    struct Back {
+        const CProcessSettings& saved;
+        ~Back() { theProcessSettings = saved; }
+    } back{savedProcess};
+    ASSERT_TRUE(Start());
+    Frame().resize(1200, 900);
+    Frame().show();
+    Spin(20);
+    const fs::path in = dir / "frames";
+    const fs::path out = dir / "converted";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    constexpr int kLevel = 100;
+    ASSERT_EQ(GreyImage(24, 16, kLevel)->SaveByType(in / "f.bmp", 1, kImageBmp, 1), 1);
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, in, 1, "*.bmp"));
+
+    const fs::path background = dir / "background.bmp";
+    ASSERT_EQ(GreyImage(24, 16, 30)->SaveByType(background, 1, kImageBmp, 1), 1);
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePathAndReturn(d, background); });
+        ASSERT_NO_FATAL_FAILURE(Trigger(ID_BACKGROUND_LOAD));
+    }
+    ASSERT_NE(Doc().m_pRefImage, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_PANE_PROCESS));
+    Spin(20);
+    const auto paneBox = [this] {
+        return Frame().ToolPaneWidget()->findChild<QCheckBox*>(
+            QStringLiteral("check%1").arg(IDC_PROCESS_SUBTRACT));
+    };
+    ASSERT_NE(paneBox(), nullptr);
+    ASSERT_TRUE(paneBox()->isChecked());
+    ASSERT_EQ(theProcessSettings.SubtractBackground, 1);
+
+    const fs::path written = out / "c_000.bmp";
+    {
+        ModalScript script;
+        script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+            QCheckBox* subtract = dlg.Check(1297);
+            EXPECT_TRUE(subtract->isEnabled());
+            EXPECT_TRUE(subtract->isChecked());
+            QTest::mouseClick(subtract, Qt::LeftButton, {}, QPoint(6, subtract->height() / 2));
+            EXPECT_FALSE(subtract->isChecked());
+            TypePathAndReturn(dlg, written);
+        });
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list,
+                                                         QString::fromUtf8("画像ファイル切り出し"),
+                                                         QString::fromUtf8("全選択＋切り出し")));
+        ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning() && script.Pending() == 0; }));
+    }
+    Spin(20);
+    // This run only: nothing subtracted from the frame.
+    CDib file;
+    ASSERT_EQ(file.ReadBmpFile(written), 1);
+    EXPECT_EQ(int(file.RowPtr(5)[5]), kLevel);
+
+    EXPECT_EQ(theProcessSettings.SubtractBackground, 1);
+    ASSERT_NE(paneBox(), nullptr);
+    EXPECT_TRUE(paneBox()->isChecked());
+    // The pane's controls go into the settings as it is left.
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_PANE_TONE));
+    Spin(20);
+    EXPECT_EQ(theProcessSettings.SubtractBackground, 1);
+    ASSERT_NO_FATAL_FAILURE(Trigger(ID_PANE_PROCESS));
+    Spin(20);
+    ASSERT_NE(paneBox(), nullptr);
+    EXPECT_TRUE(paneBox()->isChecked());
+    {
+        bool offered = false;
+        ModalScript script;
+        script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+            offered = dlg.Check(1297)->isChecked();
+            dlg.reject();
+        });
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list,
+                                                         QString::fromUtf8("画像ファイル切り出し"),
+                                                         QString::fromUtf8("全選択＋切り出し")));
+        ASSERT_TRUE(WaitFor([&] { return script.Pending() == 0; }));
+        EXPECT_TRUE(offered);
+    }
+    EXPECT_EQ(theProcessSettings.SubtractBackground, 1);
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+}
+
 // A batch conversion and a batch measurement of an h264 .mp4 (with B-frames) and an ffv1 .mkv,
 // chosen from the input list's menu: every frame is positioned, read by the view's sequence step
 // and written (or measured) with its own level, without a word.
@@ -738,8 +836,8 @@ struct FftEndToEnd : BatchEndToEnd {
         }
         const fs::path raw = dir / "frames.raw";
         testsupport::WriteFile(raw, bytes);
-        return testsupport::NumpyRingSpectra(raw, width, height, top, left, n, window, lower,
-                                             upper, smooth);
+        return testsupport::NumpyRingSpectra(raw, width, height, top, left, n, window, lower, upper,
+                                             smooth);
     }
 
     // Each written spectrum equals numpy's to the six digits the file holds.

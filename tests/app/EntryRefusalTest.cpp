@@ -127,6 +127,18 @@ Opened Dialog(QDialog* dialog, QLineEdit* edit, std::shared_ptr<void> state = {}
     return o;
 }
 
+// Dialog 270 with the boxes ticked (each click reads its controls into the program's pattern
+// settings, which a dialog of an earlier case may have left ticked), the entry going into
+// `edit`.
+Opened ArrangeDialog(std::initializer_list<int> ticks, int edit)
+{
+    auto* d = new CDialogBitmapArrange(0);
+    for (int id : ticks)
+        if (!d->Check(id)->isChecked())
+            d->Check(id)->click();
+    return Dialog(d, d->Edit(edit));
+}
+
 // The spectrum dialog over 100 frames (200 fields), with the entry going into `edit`.
 Opened SpectrumDialog(QLineEdit* (CDialogFftSpectrum::*edit)() const)
 {
@@ -303,26 +315,17 @@ std::vector<Case> Cases()
          "3000000000", kInteger},
         {"270 frames per block",
          [] {
-             auto* d = new CDialogBitmapArrange(0);
-             d->Check(1498)->click();
-             d->Check(1569)->click();
-             return Dialog(d, d->Edit(1572));
+             return ArrangeDialog({1498, 1569}, 1572);
          },
          "1", IntRange("2", "65536"), Case::OnLeaving, "two", kInteger},
         {"270 divider width",
          [] {
-             auto* d = new CDialogBitmapArrange(0);
-             d->Check(1498)->click();
-             d->Check(1505)->click();
-             return Dialog(d, d->Edit(1506));
+             return ArrangeDialog({1498, 1505}, 1506);
          },
          "40000", IntRange("0", "32000")},
         {"270 re-gridded pixels",
          [] {
-             auto* d = new CDialogBitmapArrange(0);
-             d->Check(1498)->click();
-             d->Check(1571)->click();
-             return Dialog(d, d->Edit(1573));
+             return ArrangeDialog({1498, 1571}, 1573);
          },
          "31", IntRange("32", "65536"), Case::OnLeaving, "1e3", kInteger},
         {"265 FFT offset (checked by OK)",

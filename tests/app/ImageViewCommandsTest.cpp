@@ -19,9 +19,14 @@
 #include "document/UpdateHints.h"
 #include "document/ParamRecord.h"
 #include "figure/Box.h"
+#include "figure/ChainStereo.h"
+#include "figure/Dot.h"
 #include "figure/Element.h"
+#include "figure/Ellipse.h"
+#include "figure/Hshape.h"
 #include "figure/Line.h"
 #include "figure/ToolTable.h"
+#include "figure/Tshape.h"
 #include "graph/FftDialogRules.h"
 #include "graph/FigureAnalysis.h"
 #include "graph/ui/FftDialogs.h"
@@ -74,6 +79,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -81,6 +87,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+std::vector<std::unique_ptr<CElement>> Single(std::unique_ptr<CElement> figure)
+{
+    std::vector<std::unique_ptr<CElement>> figures;
+    figures.push_back(std::move(figure));
+    return figures;
+}
 
 struct ImageViewCommands : AppFixture {
     CProcessSettings savedProcess = theProcessSettings;
@@ -184,6 +197,38 @@ struct ImageViewCommands : AppFixture {
             if (a->text() == QString::fromUtf8(text))
                 return a;
         return nullptr;
+    }
+    // イメージ > 書き込み clicked in the menu, the name typed and Return pressed in its dialog with
+    // full colour chosen; the file read back (null when nothing was written).
+    QImage WriteFromImageMenu(const fs::path& saved)
+    {
+        QMenu* image = nullptr;
+        for (QAction* a : Frame().menuBar()->actions())
+            if (a->text() == QStringLiteral("イメージ(&I)"))
+                image = a->menu();
+        EXPECT_NE(image, nullptr);
+        if (!image)
+            return {};
+        image->popup(Frame().mapToGlobal(QPoint(40, 40)));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(image));
+        QAction* write = Item(*image, "書き込み(&W)");
+        EXPECT_TRUE(write && write->isEnabled());
+        if (!write)
+            return {};
+        {
+            ModalScript script;
+            script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
+                QAbstractButton* fullColour = d.DepthGroup()->button(0);
+                QTest::mouseClick(fullColour, Qt::LeftButton, {},
+                                  QPoint(6, fullColour->height() / 2));
+                d.FileNameEdit()->setFocus();
+                d.FileNameEdit()->selectAll();
+                QTest::keyClicks(d.FileNameEdit(), QString::fromStdString(saved.string()));
+                QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
+            });
+            QTest::mouseClick(image, Qt::LeftButton, {}, image->actionGeometry(write).center());
+        }
+        return QImage(QString::fromStdString(saved.string())).convertToFormat(QImage::Format_RGB32);
     }
     CImageToolUpperWnd& PaintBrushBar()
     {
@@ -443,31 +488,7 @@ TEST_F(ImageViewCommands, ASavedImageHasTheCentreMarkersTheViewShows)
     view.viewport()->repaint();
     const QImage shown = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    QMenu* image = nullptr;
-    for (QAction* a : Frame().menuBar()->actions())
-        if (a->text() == QStringLiteral("イメージ(&I)"))
-            image = a->menu();
-    ASSERT_NE(image, nullptr);
-    image->popup(Frame().mapToGlobal(QPoint(40, 40)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(image));
-    QAction* write = Item(*image, "書き込み(&W)");
-    ASSERT_NE(write, nullptr);
-    ASSERT_TRUE(write->isEnabled());
-    const fs::path saved = dir / "marked.bmp";
-    {
-        ModalScript script;
-        script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
-            QAbstractButton* fullColour = d.DepthGroup()->button(0);
-            QTest::mouseClick(fullColour, Qt::LeftButton, {}, QPoint(6, fullColour->height() / 2));
-            d.FileNameEdit()->setFocus();
-            d.FileNameEdit()->selectAll();
-            QTest::keyClicks(d.FileNameEdit(), QString::fromStdString(saved.string()));
-            QTest::keyClick(d.FileNameEdit(), Qt::Key_Return);
-        });
-        QTest::mouseClick(image, Qt::LeftButton, {}, image->actionGeometry(write).center());
-    }
-    const QImage file =
-        QImage(QString::fromStdString(saved.string())).convertToFormat(QImage::Format_RGB32);
+    const QImage file = WriteFromImageMenu(dir / "marked.bmp");
     ASSERT_FALSE(file.isNull());
     ASSERT_EQ(file.size(), QSize(160, 120));
     const QRgb grey = qRgb(kGrey, kGrey, kGrey);
@@ -482,6 +503,74 @@ TEST_F(ImageViewCommands, ASavedImageHasTheCentreMarkersTheViewShows)
                 EXPECT_EQ(inFile, shown.pixel(c.x + dx, c.y + dy) != grey);
                 EXPECT_EQ(inFile, std::abs(dx) + std::abs(dy) == 1);
             }
+}
+
+// Figures of every kind that draws with a pen, each with a pen 3 pixels wide (as a .ref file
+// of such figures brings them), written by イメージ > 書き込み from the menu: the file has the
+// figure's pixels exactly where the view at zoom 1 shows them, the wide pen's included.
+TEST_F(ImageViewCommands, ASavedPictureDrawsEachFigureAsWideAsTheView)
+{
+    Prepare({{"Version 1.0/DirHistDib_0", (dir.Path().string() + "/").c_str()}});
+    CCiliaView& view = StartShown();
+    constexpr int kGrey = 200;
+    TriggerWithFile(ID_IMAGE_READ, Bmp("plain.bmp", 160, 120, kGrey),
+                    "画像ファイル読み込み(Image file)");
+    ASSERT_EQ(view.Cilia().Zoom(), 1.0);
+    static constexpr int kPen = 3;
+    static constexpr COLORREF kColour = RGB(255, 0, 0);
+    using Figures = std::vector<std::unique_ptr<CElement>>;
+    const struct {
+        const char* kind;
+        std::function<Figures()> make;
+    } kinds[] = {
+        {"Dot", [] { return Single(std::make_unique<CDot>(40, 50, kColour, kPen)); }},
+        {"Chain",
+         [] {
+             Figures chain;
+             auto first = std::make_unique<CChain>(30, 20, kColour, kPen);
+             chain.push_back(std::make_unique<CChain>(70, 90, kColour, kPen, first.get()));
+             chain.insert(chain.begin(), std::move(first));
+             return chain;
+         }},
+        {"Line", [] { return Single(std::make_unique<CLine>(20, 30, 90, 130, kColour, kPen)); }},
+        {"Box", [] { return Single(std::make_unique<CBox>(25, 35, 80, 110, kColour, kPen)); }},
+        {"Ellipse",
+         [] { return Single(std::make_unique<CEllipse>(30, 40, 85, 120, kColour, kPen)); }},
+        {"Tshape",
+         [] { return Single(std::make_unique<CTshape>(30, 40, 85, 120, kColour, kPen)); }},
+        {"Hshape",
+         [] { return Single(std::make_unique<CHshape>(30, 40, 85, 120, kColour, kPen)); }},
+        {"ChainStereo",
+         [] { return Single(std::make_unique<CChainStereo>(30, 40, 85, 120, kColour, kPen)); }},
+    };
+    const QRgb grey = qRgb(kGrey, kGrey, kGrey);
+    int saved = 0;
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        Doc().SetActiveLayer(LAYER_BMP);
+        Doc().ClearImageFigures();
+        for (std::unique_ptr<CElement>& figure : k.make())
+            ASSERT_NE(Doc().RegisterFigure(std::move(figure), 0, 0), nullptr);
+        Doc().RebuildVisibleFigureLists();
+        Doc().UpdateAllViews(nullptr, HINT_REDRAW_IMAGE);
+        ASSERT_EQ(view.horizontalScrollBar()->value(), 0);
+        ASSERT_EQ(view.verticalScrollBar()->value(), 0);
+        view.viewport()->repaint();
+        const QImage shown =
+            view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage file = WriteFromImageMenu(dir / ("wide" + std::to_string(saved++) + ".bmp"));
+        ASSERT_EQ(file.size(), QSize(160, 120));
+        // The figure's pixels are compared, not their colour (the view may mark a figure).
+        int inView = 0, differ = 0;
+        for (int y = 0; y < file.height(); ++y)
+            for (int x = 0; x < file.width(); ++x) {
+                const bool drawn = shown.pixel(x, y) != grey;
+                inView += drawn ? 1 : 0;
+                differ += drawn != (file.pixel(x, y) != grey) ? 1 : 0;
+            }
+        EXPECT_GT(inView, 0);
+        EXPECT_EQ(differ, 0) << "of " << inView << " figure pixels in the view";
+    }
 }
 
 // The stamp tools check their own buttons and leave the others as they were: after "Box stamp

@@ -67,6 +67,14 @@
 //                       once more
 //       "file-list-selection"  a file clicked in the input, then in the output file list, each
 //                       followed by a click on a row: the file's row on the screen after each
+//       "pane-run-<pane>[-<way>]"  3,000 rows added (the point file modified), then the run
+//                       of <pane> ("figure": 点 / 輝度平均 of the drawn-figure pane, "bending":
+//                       輝度 of the bending pane) over 3,000 rows started with its 計算 button;
+//                       while it goes the main window is closed by its close box, or with
+//                       "-alt-f4" by Alt+F4 once a click on the status bar has given it the
+//                       keys, or with "-menu" by ﾌｧｲﾙ > アプリケーションの終了; the result-file
+//                       dialog answered with a name and Return, every other box with its
+//                       default button, the save question with No
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
@@ -85,6 +93,9 @@
 #include "app/ZorvelMain.h"
 #include "calc/BendingPane.h"
 #include "calc/CalcV.h"
+#include "calc/FigurePane.h"
+#include "calc/ui/CalcFormView.h"
+#include "document/RowRecord.h"
 #include "document/ZorvelDoc.h"
 #include "document/UpdateHints.h"
 #include "document/ui/DialogRegister.h"
@@ -160,6 +171,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -2830,6 +2842,209 @@ void FileListSelection()
     Shot("file-lists-selection");
 }
 
+// ---------------------------------------------------------------------------------------------
+// The main window closed while a calculation pane's run over rows goes
+
+constexpr int kRunRows = 3000;
+
+// The windows a pane's run and the close put up, each answered once it is up and active, and
+// told with how the run then stands: the result-file dialog with the file's name typed and
+// Return, the save question with its No button, any other box with its default button.
+class PaneRunAnswers {
+public:
+    PaneRunAnswers(fs::path result, std::function<QString()> state)
+        : m_result(std::move(result)), m_state(std::move(state))
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (m_busy || !modal || modal == m_last || !modal->isVisible() || !modal->isActiveWindow())
+            return;
+        m_busy = true;
+        m_last = modal;
+        Settle();
+        if (auto* output = qobject_cast<CFileOutput*>(modal)) {
+            Shot("pane-run-result-dialog");
+            Say(QStringLiteral("result-dialog %1").arg(m_state()));
+            QLineEdit* name = output->FileNameEdit();
+            name->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, QString::fromStdString(m_result.string()));
+            Key("Return");
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->text().contains(QString::fromUtf8("変更を保存"))) {
+                Shot("pane-run-question");
+                Say(QStringLiteral("question %1 %2").arg(OneLine(box->text()), m_state()));
+                if (QAbstractButton* no = box->button(QMessageBox::No))
+                    ClickAt(no->mapToGlobal(no->rect().center()));
+            } else {
+                Say(QStringLiteral("box %1 %2").arg(OneLine(box->text()), m_state()));
+                QAbstractButton* answer = box->defaultButton();
+                if (!answer && !box->buttons().isEmpty())
+                    answer = box->buttons().front();
+                if (answer)
+                    ClickAt(answer->mapToGlobal(answer->rect().center()));
+            }
+        } else {
+            Say(QStringLiteral("unexpected %1").arg(modal->metaObject()->className()));
+        }
+        m_busy = false;
+    }
+
+    fs::path m_result;
+    std::function<QString()> m_state;
+    QTimer m_timer;
+    QPointer<QWidget> m_last;
+    bool m_busy = false;
+};
+
+// The lines of a result file that begin with the number of a measured row.
+int ResultRows(const fs::path& path)
+{
+    std::istringstream lines(testsupport::ReadFile(path));
+    std::string line;
+    int rows = 0;
+    while (std::getline(lines, line)) {
+        const int number = std::atoi(line.c_str());
+        rows += number >= 100 && number < 100 + kRunRows ? 1 : 0;
+    }
+    return rows;
+}
+
+void PaneRunClose(const QString& which, const fs::path& folder)
+{
+    const bool bending = which.startsWith(QLatin1String("pane-run-bending"));
+    // The rows measured, before the two special rows: one image, a figure on each.
+    Doc().m_strInputDir = folder.string() + "/";
+    const TextPair pair{Doc().m_strInputDir, "*.bmp"};
+    Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+    std::vector<std::unique_ptr<CRowRecord>> added;
+    for (int i = 0; i < kRunRows; ++i) {
+        // The bending pane measures tracked flagella.
+        auto row = std::make_unique<CRowRecord>(bending ? kRowKindChain : kRowKindImage, "a.bmp",
+                                                100 + i, "");
+        if (bending)
+            for (int k = 0; k < 30; ++k)
+                row->m_chainPoints.push_back(Vec2(12000, 4000 + 1000 * k));
+        else
+            row->m_dots = {Vec2(12000, 10000)};
+        row->UpdateKindFlags();
+        added.push_back(std::move(row));
+    }
+    auto& rows = Doc().m_rowList;
+    rows.insert(rows.end() - 2, std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
+    // Rows added: the point file is modified.
+    Doc().SetPointModified(1);
+    Doc().UpdateAllViews(nullptr, HINT_LIST_RESET);
+    Frame()->SwitchToolPane(bending ? 0 : 6);
+    auto* pane = qobject_cast<CCalcFormView*>(Frame()->ToolPaneWidget());
+    if (!pane || !WaitFor([&] { return pane->isVisible(); })) {
+        Say(QStringLiteral("no-pane"));
+        return;
+    }
+    // A control scrolled into the pane's view first, as a user scrolls to it.
+    const auto button = [&](int id) {
+        QAbstractButton* b = pane->ControlAs<QAbstractButton>(id);
+        if (b) {
+            pane->ensureWidgetVisible(b);
+            Settle();
+        }
+        return b;
+    };
+    const auto tick = [&](int id) {
+        QAbstractButton* b = button(id);
+        if (b && !b->isChecked())
+            Click(b, {6, b->height() / 2});
+        return b && b->isChecked();
+    };
+    if (bending ? !tick(IDC_BEND_ITEM_TRACE + 4) || !tick(IDC_BEND_AVERAGE)
+                : !tick(IDC_FIG_KIND_FIRST) || !tick(IDC_FIG_ITEM_FIRST + 12)) {
+        Say(QStringLiteral("not-chosen"));
+        return;
+    }
+    Say(QStringLiteral("before rows=%1 listed=%2 title=%3")
+            .arg(Doc().m_rowList.size())
+            .arg(RowList()->Logic().ItemCount())
+            .arg(Frame()->windowTitle()));
+    bool closed = false;
+    QObject::connect(Frame(), &CMainFrame::frameClosed, [&closed] { closed = true; });
+    const fs::path result = folder / "result.csv";
+    QPointer<CCalcFormView> watched = pane;
+    PaneRunAnswers answers(result, [watched, &result] {
+        const bool progress = watched && watched->Progress() && watched->Progress()->isVisible();
+        QStringList modals;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isModal())
+                modals << QString::fromLatin1(w->metaObject()->className());
+        return QStringLiteral("running=%1 progress=%2 result=%3 modal=%4")
+            .arg(Doc().m_bFrameRunFlag)
+            .arg(progress ? "shown" : "hidden")
+            .arg(fs::exists(result) ? "written" : "none")
+            .arg(modals.join(QLatin1Char(',')));
+    });
+    Click(button(IDC_CALCULATE));
+    // Going, with rows still to come, and its progress shown by the window manager.
+    if (!WaitFor([&] {
+            return Doc().m_bFrameRunFlag && pane->Progress() &&
+                   ShownByWindowManager(pane->Progress());
+        })) {
+        Say(QStringLiteral("not-running flag=%1 progress=%2 work=%3 result=%4")
+                .arg(Doc().m_bFrameRunFlag)
+                .arg(pane->Progress() ? (pane->Progress()->isVisible() ? "shown" : "hidden")
+                                      : "none")
+                .arg(Doc().m_workList.size())
+                .arg(fs::exists(result) ? "written" : "none"));
+        return;
+    }
+    Shot(bending ? "pane-run-bending" : "pane-run-figure");
+    Say(QStringLiteral("running progress=shown"));
+    if (which.endsWith(QLatin1String("-alt-f4"))) {
+        ActivateFrame();
+        Key("alt+F4");
+    } else if (which.endsWith(QLatin1String("-menu"))) {
+        QMenuBar* bar = Frame()->menuBar();
+        QMenu* file = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->menu() && a->text().startsWith(QString::fromUtf8("ﾌｧｲﾙ")))
+                file = a->menu();
+        if (!file) {
+            Say(QStringLiteral("no-file-menu"));
+            return;
+        }
+        Click(bar, bar->actionGeometry(file->menuAction()).center());
+        if (!WaitFor([&] { return file->isVisible(); })) {
+            Say(QStringLiteral("menu-not-shown"));
+            return;
+        }
+        QAction* exit = nullptr;
+        QStringList enabled;
+        for (QAction* a : file->actions()) {
+            if (CCommandActions::IdOf(a) == ID_APP_EXIT)
+                exit = a;
+            if (a->isEnabled() && !a->isSeparator() && a->isVisible())
+                enabled << a->text();
+        }
+        Shot("pane-run-menu");
+        Say(QStringLiteral("menu-enabled %1").arg(enabled.join(QLatin1Char('|'))));
+        if (exit)
+            ClickAt(file->mapToGlobal(file->actionGeometry(exit).center()));
+    } else {
+        ClickAt(CloseBox(Frame()));
+    }
+    WaitFor([&] { return closed; }, 60000);
+    Say(QStringLiteral("closed %1 frame=%2")
+            .arg(closed ? "yes" : "no")
+            .arg(ShownByWindowManager(Frame()) ? "shown" : "gone"));
+    Say(QStringLiteral("result rows=%1 of %2").arg(ResultRows(result)).arg(kRunRows));
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -2885,6 +3100,8 @@ void Script(const QString& which)
         BatchLooking(s_folder);
     else if (which == QLatin1String("file-list-selection"))
         FileListSelection();
+    else if (which.startsWith(QLatin1String("pane-run-")))
+        PaneRunClose(which, s_folder);
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

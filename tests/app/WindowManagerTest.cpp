@@ -1105,3 +1105,39 @@ TEST(WindowManager, TheFileListsShowTheirSelectionOnlyWithTheKeysAndToTheRightEd
         EXPECT_EQ(facts.Value("row-clicked " + list), "none selected=kept") << facts;
     }
 }
+
+// A calculation pane's run over 3,000 rows (点 / 輝度平均 of the drawn-figure pane, 輝度 of the
+// bending pane) with the document modified, and the main window closed while it goes: by its
+// close box as openbox draws it, by Alt+F4, or by ﾌｧｲﾙ > アプリケーションの終了, which the run
+// leaves enabled. The run ends as its 中止 ends it: its result-file dialog comes first, with the
+// run ended and nothing over it, and the rows measured so far are written; then the save
+// question stands alone, and once it is answered the program ends.
+TEST(WindowManager, ClosingTheMainWindowDuringAPanesRunEndsTheRunBeforeTheQuestion)
+{
+    REQUIRE_X_TOOLS();
+    for (const char* script : {"pane-run-figure", "pane-run-figure-alt-f4", "pane-run-figure-menu",
+                               "pane-run-bending", "pane-run-bending-alt-f4"}) {
+        SCOPED_TRACE(script);
+        const ScriptFacts facts = RunScript(script);
+        ASSERT_EQ(facts.Value("running"), "progress=shown") << facts;
+        if (std::string(script).ends_with("-menu")) {
+            EXPECT_NE(facts.Value("menu-enabled").find("アプリケーションの終了(&X)"),
+                      std::string::npos)
+                << facts;
+        }
+        EXPECT_EQ(facts.Value("result-dialog"),
+                  "running=0 progress=hidden result=none modal=CFileOutput")
+            << facts;
+        EXPECT_NE(facts.Value("question")
+                      .find("/rows.zvh|に加えた変更を保存しますか？ running=0 progress=hidden "
+                            "result=written modal=QMessageBox"),
+                  std::string::npos)
+            << facts;
+        EXPECT_EQ(facts.Value("closed"), "yes frame=gone") << facts;
+        const std::string rows = facts.Value("result");
+        const int measured = std::atoi(rows.substr(rows.find('=') + 1).c_str());
+        EXPECT_GE(measured, 1) << facts;
+        EXPECT_LT(measured, 3000) << facts;
+        EXPECT_EQ(facts.Value("exit"), "0") << facts;
+    }
+}

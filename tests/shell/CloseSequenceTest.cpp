@@ -3,9 +3,14 @@
 #include "document/ZorvelDoc.h"
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
+#include "shell/RunStops.h"
 #include "shell/ShellDoc.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -103,18 +108,64 @@ TEST_F(CloseSequence, ARunIsStoppedAndTheRowShown)
     EXPECT_EQ(log.hints, std::vector<int>{HINT_ENSURE_ROW_VISIBLE});
 }
 
-TEST_F(CloseSequence, TheTrackingWorkerIsToldToStop)
+// The queue run ends with its worker: the worker's last report, handled after the close (or
+// behind its question), starts no next row.
+TEST_F(CloseSequence, TheTrackingWorkerIsToldToStopAndItsQueueEnds)
 {
     for (int queue : {0, 1}) {
         doc.m_evStop.Reset();
         doc.m_evContinue.Reset();
         extras.queueRunFlag = queue;
         doc.m_bWorkerRunning = 1 - queue;
+        doc.m_itemQueue.assign({4, 5, 6});
         EXPECT_EQ(StopRunsForClose(doc, extras), CloseStop::Worker);
         EXPECT_TRUE(doc.m_evContinue.IsSet());
         EXPECT_TRUE(doc.m_evStop.IsSet());
+        EXPECT_EQ(extras.queueRunFlag, 0);
+        EXPECT_TRUE(doc.m_itemQueue.empty());
     }
     EXPECT_TRUE(log.hints.empty());
+}
+
+// Runs of their own (a batch, a pane's run) end before the document's runs stop and before
+// anything is saved or asked, each once, whichever way they end one another; runs not going
+// and runs whose owner went are left alone.
+TEST_F(CloseSequence, RegisteredRunsEndBeforeEverythingElse)
+{
+    struct Fake {
+        const char* name;
+        bool going;
+    };
+    Steps steps;
+    steps.answer = false;
+    Fake batch{"batch", true}, pane{"pane", true}, idle{"idle", false}, gone{"gone", true};
+    auto reg = [&](Fake& f, std::function<void()> also = {}) {
+        return RunStops().Add({[&f] { return f.going; },
+                               [&f, &steps, also] {
+                                   steps.log.push_back(std::string("stop ") + f.name);
+                                   f.going = false;
+                                   if (also)
+                                       also();
+                               }});
+    };
+    CRunStops::Registration goneRun = reg(gone);
+    // The batch's end ends the pane's run too (a batch steps a pane): stopped once.
+    CRunStops::Registration batchRun = reg(batch, [&] { pane.going = false; });
+    CRunStops::Registration paneRun = reg(pane);
+    CRunStops::Registration idleRun = reg(idle);
+    {
+        CRunStops::Registration dropped = std::move(goneRun);
+    }
+    doc.m_bRunning = 2;
+    log.hints.clear();
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps));
+    EXPECT_EQ(steps.log, (std::vector<std::string>{"stop batch", "steps", "save", "ask"}));
+    EXPECT_EQ(doc.m_bRunning, 0);
+    // A second close finds nothing going.
+    steps.log.clear();
+    pane.going = true;
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps));
+    EXPECT_EQ(steps.log, (std::vector<std::string>{"stop pane", "steps", "save", "ask"}));
 }
 
 TEST_F(CloseSequence, ProfileIsWrittenBeforeTheQuestionsAndCancelKeepsRunning)

@@ -310,6 +310,9 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
     theRGBquad.m_widthResampling = s.m_nWidthRescale;
     StartRun([this, finish, savedWidth, savedSubtraction, outDir, pattern = type.pattern] {
         theRGBquad.m_widthResampling = savedWidth;
+        // Before the panes load their controls: a pane showing this run's choice would write it
+        // back as it is left.
+        theProcessSettings.SubtractBackground = savedSubtraction;
         const TextPair folder{outDir, pattern};
         m_doc.UpdateAllViews(nullptr, HINT_DOUT_SELECT_FOLDER, &folder);
         m_doc.UpdateAllViews(nullptr, HINT_TONE_PANE_LOAD);
@@ -319,7 +322,6 @@ void CFinpView::ConvertFiles(std::vector<std::string> names, std::function<void(
             m_doc.UpdateAllViews(nullptr, theRGBquad.m_showOriginal && !theRGBquad.m_inverted
                                               ? HINT_TONE_PREVIEW
                                               : HINT_TONE_CONVERT);
-        theProcessSettings.SubtractBackground = savedSubtraction;
         finish();
     });
 }

@@ -38,6 +38,8 @@ CCalcFormView::CCalcFormView(CZorvelDoc& doc, int kind, QWidget* parent)
     m_runTimer = new QTimer(this);
     m_runTimer->setInterval(0);
     connect(m_runTimer, &QTimer::timeout, this, &CCalcFormView::StepRun);
+    m_runStop =
+        RunStops().Add({[this] { return m_runTimer->isActive(); }, [this] { AbortSteppedRun(); }});
 }
 
 CCalcFormView::~CCalcFormView()
@@ -352,6 +354,17 @@ void CCalcFormView::StepRun()
 {
     if (!m_core || !m_core->StepRun())
         EndSteppedRun();
+}
+
+void CCalcFormView::AbortSteppedRun()
+{
+    if (!m_runTimer->isActive())
+        return;
+    // As "中止": the flag cleared, and the steps that see it finish what was measured.
+    m_doc.m_bFrameRunFlag = 0;
+    while (m_core && m_core->StepRun()) {
+    }
+    EndSteppedRun();
 }
 
 void CCalcFormView::EndSteppedRun()

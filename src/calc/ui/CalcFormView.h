@@ -9,6 +9,7 @@
 #include "calc/ui/QtCalcPrompts.h"
 #include "shell/PaneIdle.h"
 #include "shell/PaneSwitcher.h"
+#include "shell/RunStops.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -115,6 +116,9 @@ protected:
 private:
     void StepRun();
     void EndSteppedRun();
+    // The run ended as "中止" ends it (the rows measured so far written), at once: the close
+    // ends it so before it asks anything.
+    void AbortSteppedRun();
 
     CCalcV* m_core = nullptr;
     QWidget* m_form = nullptr;
@@ -124,4 +128,5 @@ private:
     CQtCalcPrompts m_prompts;
     QPointer<CDialogListProgress> m_progress;
     QTimer* m_runTimer = nullptr;
+    CRunStops::Registration m_runStop;
 };

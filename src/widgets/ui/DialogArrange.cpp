@@ -470,6 +470,7 @@ void CDialogBitmapArrange::ReadChecks()
     p.regridSpace = m_checks[1571]->isChecked() ? 1 : 0;
     m_rules.divider.dividers = m_checks[1505]->isChecked() ? 1 : 0;
     m_rules.divider.colorKind = m_rgb->isChecked() ? 0 : 1;
+    TakeRead();
 }
 
 bool CDialogBitmapArrange::ReadEdits()
@@ -485,8 +486,16 @@ bool CDialogBitmapArrange::ReadEdits()
         m_rules.pattern.blockFrames = p.blockFrames;
         m_rules.pattern.regridPixels = p.regridPixels;
         m_rules.divider.width = d.width;
+        TakeRead();
     }
     return ok;
+}
+
+void CDialogBitmapArrange::TakeRead()
+{
+    // The pattern settings are the program's, not the dialog's: what a click has read stays,
+    // and ｷｬﾝｾﾙ clears only what would make a pattern.
+    thePatternSettings = m_rules.pattern;
 }
 
 void CDialogBitmapArrange::UpdateEnables()

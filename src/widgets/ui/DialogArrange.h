@@ -78,8 +78,9 @@ class CDialogBitmapArrange : public QDialog {
     Q_OBJECT
 public:
     // `allowMove`: "ボックスを動かす" may be chosen; it also becomes the move-box setting. The
-    // pattern settings come from thePatternSettings and go back there on OK; on Cancel no
-    // pattern is made (the direction is kept).
+    // pattern settings come from thePatternSettings, and every read of the controls (a click on
+    // a box the enabling follows, OK) puts them back there; on Cancel no pattern is made, and
+    // what was read (the direction, the counts) is kept.
     explicit CDialogBitmapArrange(int allowMove, QWidget* parent = nullptr);
     ~CDialogBitmapArrange() override;
     CBitmapArrangeRules m_rules;
@@ -96,6 +97,8 @@ public:
 private:
     void Show();
     void ReadChecks();
+    // The pattern settings as read into thePatternSettings.
+    void TakeRead();
     void UpdateEnables();
 
     std::map<int, QLineEdit*> m_edits;

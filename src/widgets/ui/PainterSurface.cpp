@@ -1,5 +1,7 @@
 #include "widgets/ui/PainterSurface.h"
 
+#include "figure/RasterSurface.h"
+
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -449,4 +451,60 @@ void CPainterSurface::Segments(const ViewPoint* points, int count)
     }
     if (!lines.empty())
         m_painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+}
+
+namespace {
+
+// The layer the painter draws on; declared before the painter surface among the bases, so it
+// goes after that has drawn what it held back, and then stores what was drawn.
+struct PaintedLayer {
+    explicit PaintedLayer(CDib& image)
+        : target(image),
+          layer(image.GetWidth(), image.GetHeight(), QImage::Format_ARGB32_Premultiplied)
+    {
+        if (layer.isNull())
+            return;
+        layer.fill(Qt::transparent);
+        painter.begin(&layer);
+    }
+    ~PaintedLayer()
+    {
+        if (!painter.isActive())
+            return;
+        painter.end();
+        CRasterSurface pixels(target);
+        for (int y = 0; y < layer.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+            for (int x = 0; x < layer.width(); ++x)
+                if (qAlpha(row[x]) != 0)
+                    pixels.SetPixel({x, y}, RGB(qRed(row[x]), qGreen(row[x]), qBlue(row[x])));
+        }
+    }
+    PaintedLayer(const PaintedLayer&) = delete;
+    PaintedLayer& operator=(const PaintedLayer&) = delete;
+
+    CDib& target;
+    QImage layer;
+    QPainter painter;
+};
+
+class CImagePainterSurface final : private PaintedLayer, public CPainterSurface {
+public:
+    explicit CImagePainterSurface(CDib& image)
+        : PaintedLayer(image), CPainterSurface(painter, {0, 0})
+    {
+    }
+    bool Ready() const { return painter.isActive(); }
+};
+
+}  // namespace
+
+std::unique_ptr<CDrawSurface> MakePainterImageSurface(CDib& image)
+{
+    if (!image.IsAddressable() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
+        return nullptr;
+    auto surface = std::make_unique<CImagePainterSurface>(image);
+    if (!surface->Ready())
+        return nullptr;
+    return surface;
 }

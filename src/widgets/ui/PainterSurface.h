@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <memory>
 #include <vector>
 
 class QImage;
@@ -77,3 +78,9 @@ private:
     QPoint m_offset;                 // painter point to pixel of m_target
     QRect m_clip;                    // the pixels of m_target the painter may set
 };
+
+// Figures drawn into an image's pixels as the views draw them (MakeImageSurface): the painter
+// surface draws on a clear layer the image's size, and when the surface goes every pixel it set
+// is stored in the image by the raster surface's colour rule (an 8-bit image takes the grey
+// level or the nearest colour of its table). Null when the layer cannot be made.
+std::unique_ptr<CDrawSurface> MakePainterImageSurface(CDib& image);

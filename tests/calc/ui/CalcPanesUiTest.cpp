@@ -31,6 +31,8 @@
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "shell/ShellDoc.h"
+#include "shell/CloseSequence.h"
 #include "shell/PaneSwitcher.h"
 #include "platform/Numbers.h"
 #include "support/ModalScript.h"
@@ -812,6 +814,120 @@ TEST_F(PaneWindowTest, BrightnessRunsOverCompressedMoviesMeasureEveryFrameAndLea
                 m.text.rfind("計算結果書き込み正常終了", 0) != 0)
                 ADD_FAILURE() << m.caption << ": " << m.text;
         doc.CloseAllSources();
+    }
+}
+
+// The close of the main window during each pane's own run over rows (the sequence the main
+// window runs, with a document whose questions are recorded): the run ends as its 中止 ends it
+// before anything is asked. Its result-file dialog comes with the run over and writes the rows
+// measured so far; the question comes after, with the progress gone, and the pane takes its
+// commands again.
+TEST_F(PaneWindowTest, TheCloseEndsEachPanesRunBeforeItAsks)
+{
+    testsupport::TempDir dir;
+    GreyBmp(dir / "f.bmp", 120);
+    doc.m_strInputDir = dir.Path().string() + "/";
+    doc.m_strPointName = "cells.zvh";
+    constexpr int kRows = 400;
+    enum Pane { Bending, Figures, Swimming };
+    for (const Pane kind : {Bending, Figures, Swimming}) {
+        SCOPED_TRACE(kind);
+        doc.m_rowList.clear();
+        for (int k = 0; k < kRows; ++k) {
+            auto row = std::make_unique<CRowRecord>(kRowKindImage, "f.bmp", 100 + k, "");
+            if (kind == Bending)
+                for (int i = 0; i < 30; ++i)
+                    row->m_chainPoints.push_back(Vec2(12000, 4000 + 1000 * i));
+            if (kind == Figures)
+                row->m_dots = {Vec2(12000, 10000)};
+            doc.m_rowList.push_back(std::move(row));
+        }
+        if (kind == Swimming) {
+            auto cell = std::make_unique<CRowRecord>(kRowKindImage, "*Cell_1", 1, "");
+            cell->m_chainPoints.assign(kRows, Vec2(12000, 10000));
+            cell->m_nChainTip = kRows;
+            cell->m_strItemText2 = "f.bmp<100>";
+            cell->m_strItemText1 = "f.bmp<" + std::to_string(100 + kRows - 1) + ">";
+            doc.m_rowList.push_back(std::move(cell));
+        }
+        struct Rows : CDocObserver {
+            Rows(CZorvelDoc& d, bool cells) : doc(d), cells(cells) { d.AddObserver(this); }
+            ~Rows() override { doc.RemoveObserver(this); }
+            void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+            {
+                if (hint != HINT_COLLECT_WORK_ROWS)
+                    return;
+                doc.m_workList.clear();
+                for (const auto& r : doc.m_rowList)
+                    if ((r->m_strName.rfind("*Cell", 0) == 0) == cells)
+                        doc.m_workList.push_back(r.get());
+            }
+            CZorvelDoc& doc;
+            bool cells;
+        } rows(doc, kind == Swimming);
+        CCiliaViewLogic view(doc);
+        std::unique_ptr<CCalcFormView> pane;
+        ModalScript script;
+        if (kind == Bending) {
+            theProcessParams.average_along_flagellum = 1;
+            BendingItem(doc.m_params) = 4;
+            pane = std::make_unique<CCalcView>(doc, &parent);
+        } else if (kind == Figures) {
+            pane = std::make_unique<CCalcViewD>(doc, &parent);
+            for (int id : {1267, 1288}) {  // 点, 輝度平均
+                auto* radio = Control<QRadioButton>(pane.get(), id);
+                QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+            }
+        } else {
+            doc.m_params.movie_calc_item = SWIM_BRIGHTNESS;
+            pane = std::make_unique<CCalcViewM>(doc, &parent);
+            script.Then<CDialogBrightFigure>([](CDialogBrightFigure& d) { d.accept(); });
+        }
+        const fs::path result = dir / ("r" + std::to_string(kind) + ".csv");
+        std::string atResultDialog;
+        script.Then<CFileOutput>([&](CFileOutput& d) {
+            atResultDialog = "run=" + std::to_string(doc.m_bFrameRunFlag) +
+                             " progress=" + (pane->Progress()->isVisible() ? "shown" : "hidden");
+            d.SeparatorGroup()->button(SEP_COMMA)->click();
+            TypePathAndReturn(d, result);
+        });
+        QPushButton* calculate = Control<QPushButton>(pane.get(), 1033);
+        QTest::mouseClick(calculate, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::WaitFor([&] {
+            return pane->Progress() &&
+                   pane->Progress()->ItemText()->text().trimmed().toInt() >= 102;
+        }));
+        ASSERT_EQ(doc.m_bFrameRunFlag, 1);
+
+        struct Steps : CCloseSteps {
+            std::function<std::string()> state;
+            std::string asked;
+            void RemovePendingSteps() override {}
+            void SaveFrameSettings() override {}
+            bool CanCloseFrame() override
+            {
+                asked = state();
+                return false;
+            }
+        } steps;
+        steps.state = [&] {
+            return "run=" + std::to_string(doc.m_bFrameRunFlag) +
+                   " progress=" + (pane->Progress()->isVisible() ? "shown" : "hidden") +
+                   " result=" + (fs::exists(result) ? "written" : "none") +
+                   " pane=" + (calculate->isEnabled() ? "enabled" : "waiting");
+        };
+        EXPECT_FALSE(RunCloseSequence(doc, DocExtras(), steps));
+        EXPECT_EQ(atResultDialog, "run=0 progress=hidden");
+        EXPECT_EQ(steps.asked, "run=0 progress=hidden result=written pane=enabled");
+        EXPECT_EQ(script.Pending(), 0);
+        const std::vector<double> measured = MeasuredValues(result);
+        EXPECT_GE(measured.size(), 1u) << testsupport::ReadFile(result);
+        EXPECT_LT(measured.size(), std::size_t{kRows}) << testsupport::ReadFile(result);
+        // The run stays ended: nothing more is measured or written.
+        const std::string written = testsupport::ReadFile(result);
+        QTest::qWait(50);
+        EXPECT_EQ(testsupport::ReadFile(result), written);
+        EXPECT_EQ(AppState().m_bFrameRunGoing, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Ui.h"
 #include "widgets/ui/DialogArrange.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -264,6 +265,64 @@ TEST_F(ImagePanes, BitmapArrangement)
     cancelled.reject();
     EXPECT_EQ(thePatternSettings.createPattern, 0);
     EXPECT_EQ(thePatternSettings.direction, 1);
+}
+
+// What a click of the dialog has read stays the program's after ｷｬﾝｾﾙ: 左から右へ chosen, then
+// 時間軸をブロック化する ticked (which reads the controls); a frame count typed, then
+// 空間軸を刻み直す ticked. The next dialog shows that direction and that count, with no pattern
+// to make. A choice made after the last click (上から下へ, a count typed) was never read, and
+// ｷｬﾝｾﾙ drops it.
+TEST_F(ImagePanes, BitmapArrangementCancelKeepsWhatAClickRead)
+{
+    thePatternSettings = CPatternSettings{};
+    auto click = [](QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    };
+    auto cancel = [&](CDialogBitmapArrange& dialog) {
+        click(Find<QPushButton>(dialog, "IDCANCEL"));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    };
+    {
+        CDialogBitmapArrange dialog(0);
+        dialog.show();
+        ASSERT_TRUE(Find<QRadioButton>(dialog, "radio1499")->isChecked());
+        click(dialog.Check(1498));
+        click(Find<QRadioButton>(dialog, "radio1500"));
+        click(dialog.Check(1569));
+        QLineEdit* frames = dialog.Edit(1572);
+        ASSERT_TRUE(frames->isEnabled());
+        frames->setFocus();
+        frames->selectAll();
+        QTest::keyClicks(frames, "24");
+        click(dialog.Check(1571));
+        cancel(dialog);
+    }
+    EXPECT_EQ(thePatternSettings.createPattern, 0);
+    EXPECT_EQ(thePatternSettings.blockTime, 0);
+    EXPECT_EQ(thePatternSettings.regridSpace, 0);
+    {
+        CDialogBitmapArrange dialog(0);
+        dialog.show();
+        EXPECT_TRUE(Find<QRadioButton>(dialog, "radio1500")->isChecked());
+        EXPECT_FALSE(Find<QRadioButton>(dialog, "radio1499")->isChecked());
+        EXPECT_EQ(dialog.Edit(1572)->text(), "24");
+        EXPECT_FALSE(dialog.Check(1498)->isChecked());
+        EXPECT_FALSE(dialog.Check(1569)->isChecked());
+        EXPECT_FALSE(dialog.Check(1571)->isChecked());
+        // Changed, never read by a click: dropped.
+        click(dialog.Check(1498));
+        click(dialog.Check(1569));
+        click(Find<QRadioButton>(dialog, "radio1499"));
+        QLineEdit* frames = dialog.Edit(1572);
+        frames->setFocus();
+        frames->selectAll();
+        QTest::keyClicks(frames, "8");
+        cancel(dialog);
+    }
+    CDialogBitmapArrange dialog(0);
+    dialog.show();
+    EXPECT_TRUE(Find<QRadioButton>(dialog, "radio1500")->isChecked());
+    EXPECT_EQ(dialog.Edit(1572)->text(), "24");
 }
 
 TEST_F(ImagePanes, ArrangeOptions)
