@@ -1070,16 +1070,18 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
 
     const bool little = writer.m_littleEndian != 0;
     if (indexed) {
-        // All reds, then all greens, then all blues; entries beyond the table are black.
+        // All reds, then all greens, then all blues, each 8-bit value in the high byte; entries
+        // beyond the table are black.
         const std::size_t entriesPerTable = std::size_t(1) << bits;
         std::vector<std::uint8_t> map(colorMapBytes, 0);
+        const auto value = [](std::uint8_t component) {
+            return static_cast<std::uint16_t>(component << 8);
+        };
         for (int i = 0; i < m_colorCount && static_cast<std::size_t>(i) < entriesPerTable; ++i) {
             const RGBQUAD& q = m_colorTable[i];
-            PutWord(&map[2 * i], static_cast<std::uint16_t>(q.rgbRed * 257), little);
-            PutWord(&map[2 * (entriesPerTable + i)], static_cast<std::uint16_t>(q.rgbGreen * 257),
-                    little);
-            PutWord(&map[2 * (2 * entriesPerTable + i)],
-                    static_cast<std::uint16_t>(q.rgbBlue * 257), little);
+            PutWord(&map[2 * i], value(q.rgbRed), little);
+            PutWord(&map[2 * (entriesPerTable + i)], value(q.rgbGreen), little);
+            PutWord(&map[2 * (2 * entriesPerTable + i)], value(q.rgbBlue), little);
         }
         // Flushed here, so a failure is told as the colour map's.
         if (std::fwrite(map.data(), 1, map.size(), stream) != map.size() ||
