@@ -3,6 +3,7 @@
 #include "image/Dib.h"
 #include "image/FfmpegSupport.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -363,7 +364,8 @@ bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& 
     d.path = path;
     d.file = std::make_unique<platform::AtomicFile>(path);
     if (!d.file->Open()) {
-        ShowWriteError(path);
+        // A movie that cannot be created or replaced is told as any picture that cannot be.
+        platform::ReportLoadFailure(path);
         d.file.reset();
         return false;
     }

@@ -1,6 +1,7 @@
 // TIFF files: reading pages into a CDib, and the page writer.
 
 #include "image/Dib.h"
+#include "image/DibStreams.h"
 #include "image/FileIo.h"
 #include "image/Tiff.h"
 #include "platform/AtomicFile.h"
@@ -1143,12 +1144,30 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
     return 1;
 }
 
-int CDib::WriteTiff(const std::filesystem::path& path, int byteOrder) const
+namespace {
+
+// A single save ends any multi-page output in progress.
+void EndMultiPageOutput()
 {
-    // A single save ends any multi-page output in progress.
     theTiffWriter.Close();
     if (g_singleSaveHook)
         g_singleSaveHook();
+}
+
+}  // namespace
+
+int WriteTiffStream(const CDib& image, std::FILE* stream, int byteOrder)
+{
+    EndMultiPageOutput();
+    CTiffWriter writer;
+    if (!writer.Begin(stream, byteOrder))
+        return 0;
+    return image.WriteTiffBody(writer) ? 1 : 0;
+}
+
+int CDib::WriteTiff(const std::filesystem::path& path, int byteOrder) const
+{
+    EndMultiPageOutput();
     CTiffWriter writer;
     if (!writer.Open(path, byteOrder))
         return 0;

@@ -474,7 +474,8 @@ TEST_F(AviWriterTest, UnwritableFolderIsReported)
     CAviGraphWriter writer;
     EXPECT_FALSE(writer.Open(*image, dir / "no such folder" / "x.avi"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text.rfind("Movie Error: cannot write the AVI file!\n", 0), 0u);
+    EXPECT_EQ(ui.messages[0].text,
+              "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" + (dir / "no such folder" / "x.avi").string());
     EXPECT_EQ(writer.Run(), 0);
     EXPECT_NE(writer.PushBitmap(*image), 0);
 }
