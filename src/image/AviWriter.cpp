@@ -1,5 +1,6 @@
 #include "image/AviWriter.h"
 
+#include "image/AviOpenDml.h"
 #include "image/Dib.h"
 #include "image/FfmpegSupport.h"
 #include "platform/AtomicFile.h"
@@ -284,6 +285,7 @@ struct CAviGraphWriter::Impl {
     std::uint32_t headerRate = 0;
     std::uint32_t headerScale = 0;
     std::string streamName;
+    bool openDmlIndexes = true;
     // From the compression options: a key frame every so many frames (0: the encoder's own) and
     // the quality of each frame as the encoder takes it (0: its own).
     int keyInterval = 0;
@@ -394,6 +396,11 @@ void CAviGraphWriter::SetStreamHeader(std::uint32_t rate, std::uint32_t scale, s
     }
     d.streamRate = q;
     d.streamName = std::move(name);
+}
+
+void CAviGraphWriter::SetOpenDmlIndexes(bool always)
+{
+    m_impl->openDmlIndexes = always;
 }
 
 bool CAviGraphWriter::SetCompressOptions(const AviCompressOptions& options)
@@ -723,6 +730,10 @@ bool CAviGraphWriter::FinishFile()
         d.failed = true;
         if (!d.file->TruncateTo(static_cast<std::uint64_t>(d.framesEnd)))
             return false;
+    } else if (CompleteOpenDml(fileno(stream), d.openDmlIndexes) == OpenDmlResult::WriteFailed) {
+        // Without room for the OpenDML indexes the movie stays a whole AVI 1.0 file with its
+        // frames and "idx1"; a write that failed may have damaged it.
+        return false;
     }
     HeaderPatch patch;
     if (d.patchRate) {
