@@ -260,19 +260,23 @@ TEST(TiffWrite, EveryKindPassesLibtiffAndImageMagickWithItsPixels)
             EXPECT_EQ(info.err, "");
             if (bits == 16) {
                 EXPECT_EQ(MagickDump(file, "gray", 16), Plane16(dib));
-            } else if (bits <= 8) {
-                // ImageMagick scales a colour map's 16-bit values by 255 / 65535, and the map
-                // holds each 8-bit component x 256: it reads each one within 1 below.
-                const std::string read = MagickDump(file), written = ToRgb(dib);
-                ASSERT_EQ(read.size(), written.size());
+            } else {
+                EXPECT_EQ(MagickDump(file), ToRgb(dib));
+            }
+            if (bits <= 8) {
+                // ImageMagick's own reading of the colour map: it scales each 16-bit value by
+                // 255 / 65535, and the map holds each 8-bit component x 256, so every component
+                // comes out as written or 1 below.
+                const auto magick = RunTool({"convert", file.string(), "-depth", "8", "rgb:-"});
+                ASSERT_EQ(magick.exitCode, 0) << magick.err;
+                const std::string written = ToRgb(dib);
+                ASSERT_EQ(magick.out.size(), written.size());
                 int off = 0;
-                for (std::size_t i = 0; i < read.size(); ++i) {
-                    const int d = std::uint8_t(written[i]) - std::uint8_t(read[i]);
+                for (std::size_t i = 0; i < written.size(); ++i) {
+                    const int d = std::uint8_t(written[i]) - std::uint8_t(magick.out[i]);
                     off += d < 0 || d > 1;
                 }
                 EXPECT_EQ(off, 0);
-            } else {
-                EXPECT_EQ(MagickDump(file), ToRgb(dib));
             }
             if (bits == 32) {  // opaque for readers that take the fourth sample as alpha
                 const std::string rgba = MagickDump(file, "rgba");
