@@ -223,7 +223,7 @@ void CConvSettings::ApplyEnablingToGlobals(const ConvEnabling& enabling) const
     if (!enabling.marks)
         theProcessSettings.MarkStart = theProcessSettings.MarkEnd = 0;
     if (!enabling.trailRgb)
-        theConversionOptions.TrailRGB = 0;
+        theProcessSettings.ColorCoding = 0;
 }
 
 bool CConvSettings::SetMarkThreshold(double value)

@@ -15,11 +15,11 @@ inline constexpr const char* kInputFramesFormat = "Input:  %d frames";
 // What a batch conversion hands to the image view's sequence step for the whole run. Brightness
 // conversion, inversion and monochrome conversion are not here: they are the colour table's
 // display and load switches (theRGBquad), which the tone pane shows, so that the files written
-// look as the view does.
+// look as the view does. Nor is the trail's "RGB": it is the processing settings' colour coding
+// (theProcessSettings.ColorCoding), which the sequence step reads and the processing pane shows.
 struct CConversionOptions {
     int Trimming = 0;          // trimming and arrangement
     int DrawShownFigures = 0;  // "表示図形描画"
-    int TrailRGB = 0;          // "RGB" of the bright-object trail
     int BatchRunning = 0;      // a conversion loop runs
     // The document side of the run.
     int ExistPolicy = 1;    // 0 overwrite all, 1 ask at that time, 2 stop
@@ -127,8 +127,8 @@ struct CConvSettings {
     // トリミング＆配置 or 背景減算: 齣区切, 区切毎に出力 and the frames of a division are
     // enabled exactly while a trail is chosen.
     void EnableByTrail();
-    // What may be touched now; ApplyEnablingToGlobals clears the marks and the RGB trail in the
-    // process settings when they may not be used.
+    // What may be touched now; ApplyEnablingToGlobals clears the marks and the colour coding in
+    // the process settings when they may not be used.
     ConvEnabling UpdateEnabling() const;
     void ApplyEnablingToGlobals(const ConvEnabling& enabling) const;
 

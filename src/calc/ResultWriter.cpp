@@ -4,6 +4,7 @@
 #include "calc/CalcSettings.h"
 #include "document/PointFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 
@@ -328,13 +329,13 @@ int WriteResultFile(const std::string& path, std::string_view ext, const CalcCol
     std::string old;
     if (std::filesystem::is_directory(path, ec) ||
         (append && !platform::ReadWholeFile(path, old))) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return 0;
     }
     platform::WaitCursor wait;
     platform::AtomicFile file(path);
     if (!file.Open()) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return 0;
     }
 
@@ -424,7 +425,7 @@ int WriteResultFile(const std::string& path, std::string_view ext, const CalcCol
     }
     if (!out.Finish() || !file.Commit()) {
         file.Abandon();
-        ReportSaveFailure(path);
+        platform::ReportSaveFailure(path);
         return 0;
     }
     if (!silent)

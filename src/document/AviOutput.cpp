@@ -44,6 +44,8 @@ int CAviOutput::Start(const CDib& image, const std::string& path)
         const double rate = std::round(AviPlaybackRate * 1000.0);
         if (rate >= 1.0 && rate <= 2.0e9)
             writer->SetStreamHeader(static_cast<std::uint32_t>(rate), 1000, kAviStreamName);
+        // A movie under 1 GB is a plain AVI 1.0 file, as that writer makes it.
+        writer->SetOpenDmlIndexes(false);
         AviCompressOptions options;
         started = writer->Open(*frame, path, false) &&
                   GetDocumentDialogs().ChooseAviCompression(options) &&

@@ -2,6 +2,7 @@
 
 #include "document/PointFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -37,7 +38,7 @@ bool ReadParameterText(const std::filesystem::path& path, CParamRecord& record, 
     lineCount = 0;
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes)) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return false;
     }
     platform::WaitCursor wait;

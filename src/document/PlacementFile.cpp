@@ -2,6 +2,7 @@
 
 #include "document/PointFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -74,7 +75,7 @@ std::optional<std::vector<Vec2>> ReadPlacementFile(const std::filesystem::path& 
 {
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes)) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return std::nullopt;
     }
     return ParsePlacementText(platform::DecodeText(bytes));

@@ -4,6 +4,7 @@
 #include "document/ParamFile.h"
 #include "document/WriteReported.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -635,7 +636,7 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
     std::vector<const CRowRecord*> constRows(list.begin(), list.end());
     PointFileText text = BuildPointFileText(m_params, m_docParams, constRows, &overrides);
     if (!platform::AtomicWrite(path, platform::EncodeText(text.text, nullptr, m_pointEncoding))) {
-        ReportSaveFailure(path);
+        platform::ReportSaveFailure(path);
         return 0;
     }
 

@@ -5,6 +5,7 @@
 #include "document/TextScan.h"
 #include "image/RGBquad.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/Ui.h"
@@ -617,7 +618,7 @@ std::optional<PointFileContent> ReadPointFile(const std::filesystem::path& path,
 {
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes)) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return std::nullopt;
     }
     platform::WaitCursor wait;
@@ -824,28 +825,16 @@ bool IsPointFile(const std::filesystem::path& path)
     return false;
 }
 
-void ReportLoadFailure(const std::filesystem::path& path)
-{
-    platform::MessageBox("ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" + path.string(),
-                         platform::kAppCaption, platform::Icon::Warning);
-}
-
-void ReportSaveFailure(const std::filesystem::path& path)
-{
-    platform::MessageBox("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。\n" + path.string(), platform::kAppCaption,
-                         platform::Icon::Warning);
-}
-
 bool WriteFileReported(const std::filesystem::path& path, std::string_view bytes)
 {
     platform::AtomicFile file(path);
     if (!file.Open()) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return false;
     }
     if (!file.Write(bytes) || !file.Commit()) {
         file.Abandon();
-        ReportSaveFailure(path);
+        platform::ReportSaveFailure(path);
         return false;
     }
     return true;

@@ -110,7 +110,3 @@ PointFileText BuildPointFileText(CParamRecord& record, const CDocParams& doc,
 // Whether the file at `path` is a point file: its extension is .zvh or .pnt (in any case), or
 // it holds the header line of one.
 bool IsPointFile(const std::filesystem::path& path);
-
-// The reports of the document framework for a file that could not be read or saved.
-void ReportLoadFailure(const std::filesystem::path& path);
-void ReportSaveFailure(const std::filesystem::path& path);

@@ -7,6 +7,7 @@
 #include "figure/FigureArchive.h"
 #include "platform/Archive.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -143,7 +144,7 @@ int CZorvelDoc::ReadReferenceDrawings(const std::string& path, int setNames)
     m_nSkippedFigures = 0;
     std::string bytes;
     if (!platform::ReadWholeFile(path, bytes)) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return 0;
     }
     std::vector<std::unique_ptr<CElement>> figures;
@@ -153,7 +154,7 @@ int CZorvelDoc::ReadReferenceDrawings(const std::string& path, int setNames)
             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
         ReadFigureList(ar, figures);
     } catch (const platform::ArchiveException&) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return 0;
     }
     const int total = static_cast<int>(figures.size());
@@ -226,7 +227,7 @@ bool CZorvelDoc::WriteReferenceDrawings(const std::string& path)
         platform::WaitCursor wait;
         WriteFigureList(ar, figures);
     } catch (const std::exception&) {
-        ReportSaveFailure(path);
+        platform::ReportSaveFailure(path);
         return false;
     }
     const std::vector<std::uint8_t>& bytes = ar.Bytes();

@@ -10,6 +10,7 @@
 #include "image/RGBquad.h"
 #include "image/Tiff.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -634,7 +635,7 @@ int CZorvelDoc::LoadSingleImage(const std::string& path)
     if (BlankImageMode == 0 && GetOpenSourceName().empty()) {
         std::FILE* file = platform::OpenRegularFile(path);
         if (!file) {
-            ReportLoadFailure(path);
+            platform::ReportLoadFailure(path);
             return 0;
         }
         std::fclose(file);

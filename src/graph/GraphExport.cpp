@@ -2,6 +2,7 @@
 
 #include "document/PointFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -170,7 +171,7 @@ int WriteGraphData(const std::filesystem::path& path, const std::string& extensi
     }
     platform::AtomicFile file(path);
     if (!file.Open()) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return 0;
     }
     int lines = 0;
@@ -179,7 +180,7 @@ int WriteGraphData(const std::filesystem::path& path, const std::string& extensi
         const std::string text = BuildGraphExportText(columns, code, settings.separator, lines);
         if (!file.Write(text) || !file.Commit()) {
             file.Abandon();
-            ReportSaveFailure(path);
+            platform::ReportSaveFailure(path);
             return 0;
         }
     }

@@ -1,8 +1,10 @@
 #include "image/AviWriter.h"
 
+#include "image/AviOpenDml.h"
 #include "image/Dib.h"
 #include "image/FfmpegSupport.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -283,6 +285,7 @@ struct CAviGraphWriter::Impl {
     std::uint32_t headerRate = 0;
     std::uint32_t headerScale = 0;
     std::string streamName;
+    bool openDmlIndexes = true;
     // From the compression options: a key frame every so many frames (0: the encoder's own) and
     // the quality of each frame as the encoder takes it (0: its own).
     int keyInterval = 0;
@@ -363,7 +366,8 @@ bool CAviGraphWriter::Open(const CDib& firstImage, const std::filesystem::path& 
     d.path = path;
     d.file = std::make_unique<platform::AtomicFile>(path);
     if (!d.file->Open()) {
-        ShowWriteError(path);
+        // A movie that cannot be created or replaced is told as any picture that cannot be.
+        platform::ReportLoadFailure(path);
         d.file.reset();
         return false;
     }
@@ -392,6 +396,11 @@ void CAviGraphWriter::SetStreamHeader(std::uint32_t rate, std::uint32_t scale, s
     }
     d.streamRate = q;
     d.streamName = std::move(name);
+}
+
+void CAviGraphWriter::SetOpenDmlIndexes(bool always)
+{
+    m_impl->openDmlIndexes = always;
 }
 
 bool CAviGraphWriter::SetCompressOptions(const AviCompressOptions& options)
@@ -721,6 +730,10 @@ bool CAviGraphWriter::FinishFile()
         d.failed = true;
         if (!d.file->TruncateTo(static_cast<std::uint64_t>(d.framesEnd)))
             return false;
+    } else if (CompleteOpenDml(fileno(stream), d.openDmlIndexes) == OpenDmlResult::WriteFailed) {
+        // Without room for the OpenDML indexes the movie stays a whole AVI 1.0 file with its
+        // frames and "idx1"; a write that failed may have damaged it.
+        return false;
     }
     HeaderPatch patch;
     if (d.patchRate) {

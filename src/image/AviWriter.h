@@ -5,9 +5,12 @@
 // PushBitmap per image, and Stop (or the destructor) to finish the file.
 //
 // The file starts with the AVI 1.0 header chunks at their usual offsets (the playback-rate
-// rewrite relies on them) and grows past 1 GB with OpenDML extensions. Rows are stored bottom
-// up as DIBs are. The movie goes to a temporary file that replaces the target only when it is
-// finished, so an abandoned or failed movie leaves any previous file as it was.
+// rewrite relies on them) and grows past 1 GB with OpenDML extensions: a RIFF "AVIX" after
+// another, the main header counting the frames of the first RIFF and the "odml" list those of
+// the file. An OpenDML movie carries those headers and its indexes however small it is (see
+// SetOpenDmlIndexes). Rows are stored bottom up as DIBs are. The movie goes to a temporary file
+// that replaces the target only when it is finished, so an abandoned or failed movie leaves any
+// previous file as it was.
 
 #include <cstdint>
 #include <filesystem>
@@ -92,6 +95,10 @@ public:
     // AviPlaybackRate), the stream's name, and "DIB " as the handler of full frames. A rate or
     // scale of 0 goes back to AviPlaybackRate.
     void SetStreamHeader(std::uint32_t rate, std::uint32_t scale, std::string name);
+    // On (as the writer starts): every movie is an OpenDML one, with the "odml" list, the
+    // stream's super index and a standard index for each RIFF besides "idx1". Off: a movie under
+    // 1 GB is a plain AVI 1.0 file with "idx1" alone.
+    void SetOpenDmlIndexes(bool always);
     // The compressor of the compression options and its settings, in place of the one Open
     // picked. A compressor that cannot take the movie's format is reported; frames then go out
     // uncompressed. False when the writer is not open or already running.

@@ -2,8 +2,10 @@
 
 #include "image/Dib.h"
 
+#include "image/DibStreams.h"
 #include "image/FileIo.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReports.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -492,24 +494,32 @@ int CDib::Compress(int compress)
     return 1;
 }
 
+// The file is opened as the document opens an output: one that cannot be created or replaced
+// gets the document's report of a file that could not be opened, one whose new bytes cannot
+// take its place the report of a failed save, each naming the file, and the file stays as it
+// was. A failure while writing is told by the writer of the type.
 int CDib::SaveByType(const std::filesystem::path& path, int components, int type,
                      int tiffByteOrder) const
 {
-    if (type == 2)
-        return WriteJpeg(path, components);
-    if (type == 3)
-        return WriteTiff(path, tiffByteOrder);
-    if (type != 1)
+    if (type < 1 || type > 3)
         return 0;
     platform::AtomicFile out(path);
     if (!out.Open()) {
-        platform::MessageBox("write error");
+        platform::ReportLoadFailure(path);
         return 0;
     }
-    if (!WriteBmp(out.Stream()))
+    const int written = type == 1   ? WriteBmp(out.Stream())
+                        : type == 2 ? WriteJpegStream(*this, out.Stream(), components)
+                                    : WriteTiffStream(*this, out.Stream(), tiffByteOrder);
+    if (!written) {
+        out.Abandon();
+        // The BMP and TIFF writers have told what failed; the JPEG encoder tells nothing.
+        if (type == 2)
+            platform::ReportSaveFailure(path);
         return 0;
+    }
     if (!out.Commit()) {
-        platform::MessageBox("write error");
+        platform::ReportSaveFailure(path);
         return 0;
     }
     return 1;

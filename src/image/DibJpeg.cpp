@@ -1,6 +1,7 @@
 // JPEG files: a CDib from a CJpegImage buffer and back.
 
 #include "image/Dib.h"
+#include "image/DibStreams.h"
 #include "image/JpegImage.h"
 #include "platform/AtomicFile.h"
 #include "platform/Ui.h"
@@ -207,17 +208,38 @@ void CDib::RgbToJpegBuffer(CJpegImage& jpeg) const
         RgbRow(*this, r, jpeg.Row(r));
 }
 
+namespace {
+
+// Whether an image can be a JPEG file: uncompressed pixels, a table for 8 bits and fewer.
+bool JpegWritable(const CDib& dib)
+{
+    const int count = dib.GetBitCount();
+    if (!dib.HasPixels() || dib.IsCompressed() ||
+        (count != 1 && count != 4 && count != 8 && count != 16 && count != 24 && count != 32))
+        return false;
+    return count > 8 || dib.GetColorCount() > 0;
+}
+
+// Grey tables give grey files unless colour was asked for; every other image is RGB.
+bool JpegGrey(const CDib& dib, int components)
+{
+    return dib.GetBitCount() <= 8 && components != 3 && GreyTable(dib);
+}
+
+}  // namespace
+
 int CDib::WriteJpeg(const std::filesystem::path& path, int components) const
 {
-    const int bits = GetBitCount();
-    if (!m_bits || IsCompressed() ||
-        (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32))
+    if (!JpegWritable(*this))
         return 0;
-    const bool indexed = bits <= 8 && m_colorCount > 0;
-    if (bits <= 8 && !indexed)
-        return 0;
-    // Grey tables give grey files unless colour was asked for; every other image is RGB.
-    const bool grey = indexed && components != 3 && GreyTable(*this);
-    DibSource source(*this, grey);
+    DibSource source(*this, JpegGrey(*this, components));
     return CJpegImage::EncodeFile(path, GetWidth(), GetHeight(), source.Layout(), source);
+}
+
+int WriteJpegStream(const CDib& image, std::FILE* stream, int components)
+{
+    if (!JpegWritable(image))
+        return 0;
+    DibSource source(image, JpegGrey(image, components));
+    return CJpegImage::Encode(stream, image.GetWidth(), image.GetHeight(), source.Layout(), source);
 }

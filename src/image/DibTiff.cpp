@@ -1,6 +1,7 @@
 // TIFF files: reading pages into a CDib, and the page writer.
 
 #include "image/Dib.h"
+#include "image/DibStreams.h"
 #include "image/FileIo.h"
 #include "image/Tiff.h"
 #include "platform/AtomicFile.h"
@@ -1070,16 +1071,18 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
 
     const bool little = writer.m_littleEndian != 0;
     if (indexed) {
-        // All reds, then all greens, then all blues; entries beyond the table are black.
+        // All reds, then all greens, then all blues, each 8-bit value in the high byte; entries
+        // beyond the table are black.
         const std::size_t entriesPerTable = std::size_t(1) << bits;
         std::vector<std::uint8_t> map(colorMapBytes, 0);
+        const auto value = [](std::uint8_t component) {
+            return static_cast<std::uint16_t>(component << 8);
+        };
         for (int i = 0; i < m_colorCount && static_cast<std::size_t>(i) < entriesPerTable; ++i) {
             const RGBQUAD& q = m_colorTable[i];
-            PutWord(&map[2 * i], static_cast<std::uint16_t>(q.rgbRed * 257), little);
-            PutWord(&map[2 * (entriesPerTable + i)], static_cast<std::uint16_t>(q.rgbGreen * 257),
-                    little);
-            PutWord(&map[2 * (2 * entriesPerTable + i)],
-                    static_cast<std::uint16_t>(q.rgbBlue * 257), little);
+            PutWord(&map[2 * i], value(q.rgbRed), little);
+            PutWord(&map[2 * (entriesPerTable + i)], value(q.rgbGreen), little);
+            PutWord(&map[2 * (2 * entriesPerTable + i)], value(q.rgbBlue), little);
         }
         // Flushed here, so a failure is told as the colour map's.
         if (std::fwrite(map.data(), 1, map.size(), stream) != map.size() ||
@@ -1141,12 +1144,30 @@ int CDib::WriteTiffBody(CTiffWriter& writer) const
     return 1;
 }
 
-int CDib::WriteTiff(const std::filesystem::path& path, int byteOrder) const
+namespace {
+
+// A single save ends any multi-page output in progress.
+void EndMultiPageOutput()
 {
-    // A single save ends any multi-page output in progress.
     theTiffWriter.Close();
     if (g_singleSaveHook)
         g_singleSaveHook();
+}
+
+}  // namespace
+
+int WriteTiffStream(const CDib& image, std::FILE* stream, int byteOrder)
+{
+    EndMultiPageOutput();
+    CTiffWriter writer;
+    if (!writer.Begin(stream, byteOrder))
+        return 0;
+    return image.WriteTiffBody(writer) ? 1 : 0;
+}
+
+int CDib::WriteTiff(const std::filesystem::path& path, int byteOrder) const
+{
+    EndMultiPageOutput();
     CTiffWriter writer;
     if (!writer.Open(path, byteOrder))
         return 0;

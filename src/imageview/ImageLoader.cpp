@@ -8,6 +8,7 @@
 #include "imageview/FrameSteps.h"
 #include "imageview/ImageViewDialogs.h"
 #include "imageview/ZoomViewLogic.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 
@@ -206,7 +207,7 @@ std::unique_ptr<CDib> CZoomViewLogic::ReadFileByType(const std::string& path)
     if (std::filesystem::is_regular_file(path, ec))
         file.reset(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        ReportLoadFailure(path);
+        platform::ReportLoadFailure(path);
         return nullptr;
     }
     const std::string ext = UpperExtension(path);

@@ -11,6 +11,7 @@
 #include "image/Tiff.h"
 #include "imageview/ImageFileDialogs.h"
 #include "imageview/ZoomViewLogic.h"
+#include "platform/FileReports.h"
 #include "platform/Numbers.h"
 #include "platform/ReadOnlyMark.h"
 #include "platform/Ui.h"
@@ -178,7 +179,7 @@ bool MayWriteOutput(const std::string& path, int policy)
             // written. Otherwise it is never removed here: the writer replaces it only once the
             // new file is complete.
             if (platform::HasReadOnlyMark(target)) {
-                ReportSaveFailure(target);
+                platform::ReportSaveFailure(target);
                 return false;
             }
             return true;

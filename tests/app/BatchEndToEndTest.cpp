@@ -546,6 +546,124 @@ TEST_F(BatchEndToEnd, BackgroundSubtractionUntickedForAConversionIsOnAgainAfterI
         ADD_FAILURE() << m.text;
 }
 
+// 画像ファイル切り出し > 全選択＋切り出し over six grey frames of a bright cell moving right, with
+// 明るい物体, モノクロ化 and "RGB" ticked in the conversion dialog as a user ticks them: every
+// output is a 24-bit picture (ImageMagick reads three 8-bit channels), the first frame as it is,
+// then the running maximum with each new frame put into one channel, red, green, blue, red ...
+TEST_F(BatchEndToEnd, TheBrightTrailInRgbCodesEachFrameInTheNextChannel)
+{
+    REQUIRE_TOOL("identify");
+    REQUIRE_TOOL("convert");
+    ViewTreatmentGuard guard;
+    const CProcessSettings savedProcess = theProcessSettings;
+    ASSERT_TRUE(Start());
+    Frame().resize(1200, 900);
+    Frame().show();
+    Spin(20);
+    const fs::path in = dir / "cell";
+    const fs::path out = dir / "trail";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    constexpr int kFrames = 6, kWidth = 20, kHeight = 12;
+    // Frame k: background 30 + k, a 3 x 3 cell of 180 + 10 k centred at (row 5, column 3 + 2 k).
+    const auto level = [](int k, int r, int c) {
+        const bool cell = std::abs(r - 5) <= 1 && std::abs(c - (3 + 2 * k)) <= 1;
+        return cell ? 180 + 10 * k : 30 + k;
+    };
+    for (int k = 0; k < kFrames; ++k) {
+        CDib image(kWidth, kHeight, 8);
+        image.SetColorTable(nullptr, 0);
+        image.m_pixelKind = 1;
+        image.m_colorFlag = 0;
+        image.CreateSection();
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c)
+                image.RowPtr(r)[c] = static_cast<std::uint8_t>(level(k, r, c));
+        ASSERT_EQ(image.WriteTiff(in / platform::Format("cell%02d.tif", k), 1), 1);
+    }
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListInputs(*list, in, kFrames));
+
+    bool offered = false, taken = false;
+    {
+        ModalScript script;
+        script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+            const auto click = [&](int id) {
+                QCheckBox* box = dlg.Check(id);
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            };
+            // The frames as they are: no tone conversion, no inversion.
+            for (int id : {1144, 1177})
+                if (dlg.Check(id)->isChecked())
+                    click(id);
+            if (!dlg.Check(1145)->isChecked())
+                click(1145);
+            click(1206);
+            offered = dlg.Check(1578)->isEnabled();
+            click(1578);
+            taken = dlg.Check(1206)->isChecked() && dlg.Check(1145)->isChecked() &&
+                    dlg.Check(1578)->isChecked();
+            Shot("rgb-trail-dialog");
+            TypePathAndReturn(dlg, out / "trail_000.bmp");
+        });
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*list,
+                                                         QString::fromUtf8("画像ファイル切り出し"),
+                                                         QString::fromUtf8("全選択＋切り出し")));
+        ASSERT_TRUE(WaitFor([&] { return !list->BatchRunning() && script.Pending() == 0; }));
+    }
+    theProcessSettings = savedProcess;
+    for (const auto& m : ui->messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_TRUE(offered);
+    ASSERT_TRUE(taken);
+
+    // What the run must write, frame by frame: bytes red, green, blue per pixel.
+    std::vector<std::uint8_t> trail(3 * kWidth * kHeight);
+    for (int k = 0; k < kFrames; ++k) {
+        SCOPED_TRACE(k);
+        for (int r = 0; r < kHeight; ++r)
+            for (int c = 0; c < kWidth; ++c)
+                for (int channel = 0; channel < 3; ++channel) {
+                    // The first frame in every channel; then red, green, blue, red, green.
+                    const bool coded = k == 0 || channel == (k - 1) % 3;
+                    std::uint8_t& v = trail[3 * (r * kWidth + c) + channel];
+                    v = std::max<std::uint8_t>(v, coded ? level(k, r, c) : 0);
+                }
+        const fs::path written = out / platform::Format("trail_%03d.bmp", k);
+        ASSERT_TRUE(fs::exists(written));
+        // Three channels of 8 bits each, stored as colours (an 8-bit picture is a palette one,
+        // "PseudoClass"); the first frame's colours are all grey.
+        const auto depth = testsupport::RunTool({"identify", "-format", "%z %r", written.string()});
+        ASSERT_EQ(depth.exitCode, 0) << depth.err;
+        EXPECT_EQ(depth.out, k == 0 ? "8 DirectClass Gray " : "8 DirectClass sRGB ");
+        const fs::path raw = out / "written.rgb";
+        ASSERT_EQ(testsupport::RunTool(
+                      {"convert", written.string(), "-depth", "8", "rgb:" + raw.string()})
+                      .exitCode,
+                  0);
+        const std::string bytes = testsupport::ReadFile(raw);
+        ASSERT_EQ(bytes.size(), trail.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < trail.size(); ++i)
+            differ += std::uint8_t(bytes[i]) != trail[i];
+        EXPECT_EQ(differ, 0);
+        // The cell of this frame stands in its channel alone (from the second frame on).
+        if (k > 0) {
+            const std::size_t at = 3 * (5 * kWidth + 3 + 2 * k);
+            for (int channel = 0; channel < 3; ++channel) {
+                const int v = std::uint8_t(bytes[at + channel]);
+                if (channel == (k - 1) % 3)
+                    EXPECT_EQ(v, 180 + 10 * k) << channel;
+                else
+                    EXPECT_LT(v, 60) << channel;  // the backgrounds only
+            }
+        }
+        fs::remove(raw);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator{}), kFrames);
+}
+
 // A batch conversion and a batch measurement of an h264 .mp4 (with B-frames) and an ffv1 .mkv,
 // chosen from the input list's menu: every frame is positioned, read by the view's sequence step
 // and written (or measured) with its own level, without a word.

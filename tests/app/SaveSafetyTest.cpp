@@ -4,6 +4,12 @@
 // read-only picture under "すべて上書き", a backup of another user's point file.
 
 #include "AppFixture.h"
+#include "InputListMenu.h"
+
+#include "app/SubFrame.h"
+#include "browser/ui/BatchDialogs.h"
+#include "browser/ui/FileListView.h"
+#include "document/UpdateHints.h"
 
 #include "figure/Dot.h"
 #include "figure/FigureArchive.h"
@@ -16,6 +22,7 @@
 #include "platform/Numbers.h"
 #include "rowlist/ui/ZorvelView.h"
 #include "shell/CommandIds.h"
+#include "widgets/ui/DialogTiffOptions.h"
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/OverwriteDialog.h"
@@ -365,6 +372,123 @@ TEST_F(SaveSafety, OverwriteAllKeepsAReadOnlyPicture)
     EXPECT_EQ(ui->messages[0].icon, platform::Icon::Warning);
     for (const auto& e : fs::directory_iterator(dir.Path()))
         EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+}
+
+// イメージ > 書き込み in the main window (BMP, JPEG, TIFF) and in the graph window, and a batch
+// conversion, each onto a picture of another user's in that user's folder, run as a user
+// without root's rights: the file cannot be replaced, so the user is told so by the file's name
+// (the document's report of a file that could not be opened), the picture stays as it was and
+// nothing is left beside it.
+TEST_F(SaveSafety, APictureTheUserMayNotReplaceIsToldByItsName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a picture to a user other than the one saving";
+    const testsupport::PlainUser user = testsupport::UnprivilegedUser();
+    const fs::path cells = dir / "cells.bmp", frames = dir / "frames", theirs = dir / "theirs";
+    fs::create_directories(frames);
+    fs::create_directories(theirs);
+    ASSERT_EQ(GreyImage(60, 40, 90)->SaveByType(cells, 1, kImageBmp, 1), 1);
+    ASSERT_EQ(GreyImage(30, 20, 120)->SaveByType(frames / "f.bmp", 1, kImageBmp, 1), 1);
+    for (const fs::path& p : {dir.Path(), frames, theirs})
+        ASSERT_EQ(::chmod(p.c_str(), 0755), 0);
+    for (const fs::path& p : {cells, frames / "f.bmp"})
+        ASSERT_EQ(::chmod(p.c_str(), 0644), 0);
+    const char* const names[] = {"pic.bmp", "pic.jpg", "pic.tif", "graph.bmp", "f_000.bmp"};
+    for (const char* name : names) {
+        testsupport::WriteFile(theirs / name, std::string("their picture ") + name);
+        ASSERT_EQ(::chmod((theirs / name).c_str(), 0644), 0);
+    }
+    ASSERT_TRUE(Start());
+    Show();
+    {
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, cells); });
+        Answered(script, [&] { Choose("イメージ(&I)", ID_IMAGE_READ); });
+    }
+    const auto paneImage = GreyImage(48, 32, 70);
+    Doc().UpdateAllViews(nullptr, HINT_DIBVIEW_NEW_IMAGE, paneImage.get());
+    auto* list = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(list, nullptr);
+
+    // The image save dialog onto `target` with "すべて上書き"; TIFF asks its options.
+    const auto imageSave = [&](const fs::path& target, const std::function<void()>& command) {
+        ModalScript script;
+        script.Then<CFileDialogImage>([&](CFileDialogImage& d) {
+            QAbstractButton* all = d.PolicyGroup()->button(0);
+            QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2));
+            TypePath(d, target);
+        });
+        if (target.extension() == ".tif")
+            script.Then<CDialogTiffOptions>([](CDialogTiffOptions& d) { d.accept(); });
+        Answered(script, command);
+    };
+    const auto graphWrite = [&] {
+        CSubFrame& graph = *app->GraphFrame();
+        graph.Actions().UpdateAll();
+        QAction* action = graph.Actions().Action(ID_DIB_WRITE);
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    };
+    const struct {
+        const char* what;
+        const char* name;
+        std::function<void(const fs::path&)> save;
+    } cases[] = {
+        {"イメージ > 書き込み, BMP", "pic.bmp",
+         [&](const fs::path& t) { imageSave(t, [&] { Choose("イメージ(&I)", ID_IMAGE_WRITE); }); }},
+        {"イメージ > 書き込み, JPEG", "pic.jpg",
+         [&](const fs::path& t) { imageSave(t, [&] { Choose("イメージ(&I)", ID_IMAGE_WRITE); }); }},
+        {"イメージ > 書き込み, TIFF", "pic.tif",
+         [&](const fs::path& t) { imageSave(t, [&] { Choose("イメージ(&I)", ID_IMAGE_WRITE); }); }},
+        {"the graph window's イメージ > 書き出し", "graph.bmp",
+         [&](const fs::path& t) { imageSave(t, graphWrite); }},
+        {"画像ファイル切り出し > 全選択＋切り出し", "f_000.bmp",
+         [&](const fs::path& t) {
+             const TextPair pair{frames.string() + "/", "*.bmp"};
+             Doc().m_strInputDir = pair.first;
+             Doc().m_strInputFilter = pair.second;
+             Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+             ASSERT_TRUE(testsupport::WaitFor(
+                 [&] { return !list->Model().Listing() && list->Model().rowCount() == 1; }));
+             ModalScript script;
+             script.Then<CFileDialogConv>([&](CFileDialogConv& d) { TypePath(d, t); })
+                 .Then<COverwriteDialog>([](COverwriteDialog& d) { d.accept(); });
+             ASSERT_TRUE(testsupport::ChooseFromInputListMenu(
+                 *list, QString::fromUtf8("画像ファイル切り出し"),
+                 QString::fromUtf8("全選択＋切り出し")));
+             ASSERT_TRUE(testsupport::WaitFor(
+                 [&] { return !list->BatchRunning() && script.Pending() == 0; }));
+             Spin(50);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path target = theirs / c.name;
+        ui->messages.clear();
+        {
+            // The thread that runs the program takes on the user for the file system.
+            ::setfsgid(user.gid);
+            ::setfsuid(user.uid);
+            struct Back {
+                ~Back()
+                {
+                    ::setfsuid(0);
+                    ::setfsgid(0);
+                }
+            } back;
+            c.save(target);
+        }
+        // JPEG's 8-bit picture is forced to grey first (its own notice); then the one failure.
+        std::vector<std::string> warnings;
+        for (const auto& m : ui->messages)
+            if (m.text.rfind("グレースケールへ強制変換", 0) != 0)
+                warnings.push_back(m.text);
+        EXPECT_EQ(warnings, std::vector<std::string>{"ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" +
+                                                     target.string()});
+        EXPECT_EQ(testsupport::ReadFile(target), std::string("their picture ") + c.name);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(theirs), fs::directory_iterator()),
+              std::ssize(names));
 }
 
 // Ctrl+S on a point file of another user's that the user may read but not write, in a folder of

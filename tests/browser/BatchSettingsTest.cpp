@@ -163,7 +163,7 @@ TEST(ConvSettings, MonochromeOffSwitchesFieldsCutOutAndMarksOff)
     EXPECT_FALSE(e.fieldMode);
 
     theProcessSettings.MarkStart = theProcessSettings.MarkEnd = 1;
-    theConversionOptions.TrailRGB = 1;
+    theProcessSettings.ColorCoding = 1;
     s.OnMonochrome(false);
     EXPECT_EQ(s.m_bFieldSplit, 0);
     EXPECT_EQ(s.m_bBoxCutOut, 0);
@@ -175,7 +175,7 @@ TEST(ConvSettings, MonochromeOffSwitchesFieldsCutOutAndMarksOff)
     s.ApplyEnablingToGlobals(e);
     EXPECT_EQ(theProcessSettings.MarkStart, 0);
     EXPECT_EQ(theProcessSettings.MarkEnd, 0);
-    EXPECT_EQ(theConversionOptions.TrailRGB, 0);
+    EXPECT_EQ(theProcessSettings.ColorCoding, 0);
     theProcessSettings = saved;
     theConversionOptions = savedOptions;
 }

@@ -7,6 +7,7 @@
 #include "image/Dib.h"
 #include "image/MovieReader.h"
 #include "platform/Ui.h"
+#include "support/AviChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -474,9 +475,149 @@ TEST_F(AviWriterTest, UnwritableFolderIsReported)
     CAviGraphWriter writer;
     EXPECT_FALSE(writer.Open(*image, dir / "no such folder" / "x.avi"));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text.rfind("Movie Error: cannot write the AVI file!\n", 0), 0u);
+    EXPECT_EQ(ui.messages[0].text,
+              "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" + (dir / "no such folder" / "x.avi").string());
     EXPECT_EQ(writer.Run(), 0);
     EXPECT_NE(writer.PushBitmap(*image), 0);
+}
+
+// The OpenDML writer's movies are OpenDML ones however small: the "odml" list with the file's
+// frame count, the stream's super index leading to a standard index of every frame, and "idx1"
+// besides; ffprobe counts every frame and our reader reads them. Asked for the AVI 1.0 layout,
+// a small movie holds "idx1" alone.
+TEST_F(AviWriterTest, ASmallOpenDmlMovieCarriesItsHeadersAndIndexes)
+{
+    REQUIRE_TOOL("ffprobe");
+    AviPlaybackRate = 30.0;
+    struct Case {
+        const char* name;
+        int codec;
+        bool grey;
+        bool openDml;
+    };
+    const Case cases[] = {
+        {"colour", kAviUncompressed, false, true},
+        {"grey", kAviUncompressed, true, true},
+        {"mjpeg", kAviMjpeg, false, true},
+        {"avi 1.0", kAviUncompressed, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theAviSettings.codecChoice = c.codec;
+        std::vector<std::unique_ptr<CDib>> frames;
+        for (int i = 0; i < 5; ++i)
+            frames.push_back(c.grey ? GreyFrame(30, 17, i) : ColourFrame(33, 20, i));
+        const auto path = dir / (std::string(c.name) + ".avi");
+        CAviGraphWriter writer;
+        writer.SetOpenDmlIndexes(c.openDml);
+        ASSERT_TRUE(Write(writer, path, frames));
+
+        const testsupport::AviFacts f = testsupport::ReadAviFacts(path);
+        EXPECT_EQ(f.error, "");
+        EXPECT_EQ(f.riffs, std::vector<std::string>{"AVI "});
+        EXPECT_EQ(f.framesPerRiff, std::vector<std::uint32_t>{5});
+        EXPECT_EQ(f.mainFrames, 5u);
+        EXPECT_EQ(f.streamLength, 5u);
+        EXPECT_TRUE(f.hasIdx1);
+        EXPECT_EQ(f.idx1Entries, 5u);
+        EXPECT_EQ(f.odml, c.openDml);
+        EXPECT_EQ(f.superIndex, c.openDml);
+        if (c.openDml) {
+            EXPECT_EQ(f.odmlFrames, 5u);
+            ASSERT_EQ(f.superEntries.size(), 1u);
+            EXPECT_EQ(f.superEntries[0].duration, 5u);
+            EXPECT_EQ(f.superEntries[0].size, 32u + 8 * 5);
+            EXPECT_EQ(f.standardIndexes, std::vector<std::uint32_t>{5});
+            EXPECT_TRUE(f.standardEntriesMatch);
+        } else {
+            EXPECT_TRUE(f.standardIndexes.empty());
+        }
+
+        EXPECT_EQ(ProbeMovie(path).frames, 5);
+        EXPECT_EQ(DecodeComplaints(path), "");
+        CMovieReader reader;
+        reader.SetKeepIndexed(true);
+        ASSERT_EQ(reader.Open(path.string()), 1);
+        EXPECT_EQ(reader.m_lastFrame, 4);
+        if (c.codec == kAviUncompressed)
+            for (int i : {4, 0, 2}) {
+                CDib back;
+                ASSERT_TRUE(reader.ReadFrame(i, back));
+                EXPECT_EQ(Packed(back), Packed(*frames[i])) << i;
+            }
+    }
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+// A movie past 1 GB (uncompressed 1024 x 1024 colour frames of 3 MB) goes on in a RIFF "AVIX":
+// the main header counts the frames of the first RIFF, those its idx1 lists, and the "odml"
+// list and the stream header all of them; the super index leads to a standard index per RIFF.
+// ffprobe and our reader take every frame, the last ones from the second RIFF.
+TEST_F(AviWriterTest, AMoviePastOneGigabyteCountsItsFirstRiffInTheMainHeader)
+{
+    REQUIRE_TOOL("ffprobe");
+    // In memory where a file system of the test's own can be mounted: the disk is spared the
+    // gigabyte and its sync.
+    testsupport::SmallFileSystem memory(std::size_t(1400) << 20);
+    const std::filesystem::path folder = memory.Mounted() ? memory.Path() : dir.Path();
+    theAviSettings.codecChoice = kAviUncompressed;
+    AviPlaybackRate = 30.0;
+    constexpr int kSide = 1024, kFrames = 360;  // 1,080 MB
+    auto image = std::make_unique<CDib>(kSide, kSide, 24);
+    image->CreateSection();
+    const auto mark = [&](int i) {  // frame i's number in the first pixel of its top row
+        std::uint8_t* p = image->RowPtr(0);
+        p[0] = static_cast<std::uint8_t>(i);
+        p[1] = static_cast<std::uint8_t>(i >> 8);
+        p[2] = 77;
+    };
+    const auto path = folder / "big.avi";
+    {
+        CAviGraphWriter writer;
+        mark(0);
+        ASSERT_TRUE(writer.Open(*image, path));
+        ASSERT_EQ(writer.Run(), 1);
+        for (int i = 0; i < kFrames; ++i) {
+            mark(i);
+            ASSERT_EQ(writer.PushBitmap(*image), 0) << i;
+        }
+        writer.Stop();
+        EXPECT_EQ(writer.FramesWritten(), kFrames);
+    }
+    ASSERT_GT(std::filesystem::file_size(path), std::uintmax_t(1) << 30);
+
+    const testsupport::AviFacts f = testsupport::ReadAviFacts(path);
+    EXPECT_EQ(f.error, "");
+    EXPECT_EQ(f.riffs, (std::vector<std::string>{"AVI ", "AVIX"}));
+    ASSERT_EQ(f.framesPerRiff.size(), 2u);
+    const std::uint32_t first = f.framesPerRiff[0];
+    EXPECT_EQ(first + f.framesPerRiff[1], std::uint32_t(kFrames));
+    EXPECT_GT(f.framesPerRiff[1], 0u);
+    EXPECT_TRUE(f.hasIdx1);
+    EXPECT_EQ(f.idx1Entries, first);
+    EXPECT_EQ(f.mainFrames, first);
+    EXPECT_TRUE(f.odml);
+    EXPECT_EQ(f.odmlFrames, std::uint32_t(kFrames));
+    EXPECT_EQ(f.streamLength, std::uint32_t(kFrames));
+    ASSERT_EQ(f.superEntries.size(), 2u);
+    EXPECT_EQ(f.superEntries[0].duration, first);
+    EXPECT_EQ(f.superEntries[1].duration, f.framesPerRiff[1]);
+    EXPECT_EQ(f.standardIndexes, f.framesPerRiff);
+    EXPECT_TRUE(f.standardEntriesMatch);
+
+    EXPECT_EQ(ProbeMovie(path).frames, kFrames);
+    CMovieReader reader;
+    ASSERT_EQ(reader.Open(path.string()), 1);
+    EXPECT_EQ(reader.m_lastFrame, kFrames - 1);
+    for (int i : {kFrames - 1, static_cast<int>(first), static_cast<int>(first) - 1, 0}) {
+        CDib back;
+        ASSERT_TRUE(reader.ReadFrame(i, back)) << i;
+        const std::uint8_t* p = back.RowPtr(0);
+        EXPECT_EQ(p[0] | p[1] << 8, i);
+        EXPECT_EQ(p[2], 77);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    std::filesystem::remove(path);
 }
 
 TEST(AviRateChoice, Choices)

@@ -13,7 +13,8 @@ namespace imagefile {
 std::string ToRgb(const CDib& dib);
 // The 16-bit sample plane as little-endian bytes, top row first.
 std::string Plane16(const CDib& dib);
-// ImageMagick's dump of a file ("rgb", "gray" ...) at the given depth, little-endian.
+// ImageMagick's dump of a file ("rgb", "gray" ...) at the given depth, little-endian; a palette
+// TIFF at depth 8 is first made RGBA by libtiff, which reads its colour map as it is meant.
 std::string MagickDump(const std::filesystem::path& file, const std::string& format = "rgb",
                        int depth = 8);
 // A test picture as raw RGB: smooth ramps with some noise, so palettes get many colours.

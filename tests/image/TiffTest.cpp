@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sstream>
 
 using imagefile::MagickDump;
 using imagefile::MakeImage;
@@ -179,10 +180,10 @@ TEST(TiffWrite, PageLayoutOfAnEightBitImage)
     EXPECT_EQ(Le32(b, 8 + 4 * 479), 5534u + 479 * 640);
     EXPECT_EQ(Le32(b, 8 + 4 * 480), 640u);      // first byte count
     EXPECT_EQ(Le32(b, ifd + 2 + 12 * 12), 0u);  // no next page
-    // colour map: component x 257, so grey 255 is 65535
+    // colour map: each component shifted into the high byte, so grey 255 is 65280
     const std::size_t map = ifd + 2 + 144 + 4;
-    EXPECT_EQ(Le16(b, map + 2 * 255), 65535);
-    EXPECT_EQ(Le16(b, map + 2 * 1), 257);
+    EXPECT_EQ(Le16(b, map + 2 * 255), 65280);
+    EXPECT_EQ(Le16(b, map + 2 * 1), 256);
     EXPECT_EQ(b.substr(5534, 640), std::string(reinterpret_cast<const char*>(dib.RowPtr(0)), 640));
 }
 
@@ -262,6 +263,21 @@ TEST(TiffWrite, EveryKindPassesLibtiffAndImageMagickWithItsPixels)
             } else {
                 EXPECT_EQ(MagickDump(file), ToRgb(dib));
             }
+            if (bits <= 8) {
+                // ImageMagick's own reading of the colour map: it scales each 16-bit value by
+                // 255 / 65535, and the map holds each 8-bit component x 256, so every component
+                // comes out as written or 1 below.
+                const auto magick = RunTool({"convert", file.string(), "-depth", "8", "rgb:-"});
+                ASSERT_EQ(magick.exitCode, 0) << magick.err;
+                const std::string written = ToRgb(dib);
+                ASSERT_EQ(magick.out.size(), written.size());
+                int off = 0;
+                for (std::size_t i = 0; i < written.size(); ++i) {
+                    const int d = std::uint8_t(written[i]) - std::uint8_t(magick.out[i]);
+                    off += d < 0 || d > 1;
+                }
+                EXPECT_EQ(off, 0);
+            }
             if (bits == 32) {  // opaque for readers that take the fourth sample as alpha
                 const std::string rgba = MagickDump(file, "rgba");
                 ASSERT_EQ(rgba.size(), 37u * 23 * 4);
@@ -277,6 +293,83 @@ TEST(TiffWrite, EveryKindPassesLibtiffAndImageMagickWithItsPixels)
                 EXPECT_EQ(ToRgb(back), ToRgb(dib));
             }
         }
+}
+
+// A palette page's colour map holds each 8-bit component in the high byte (x 256, not x 257),
+// as libtiff's tiffinfo lists it, in both byte orders and for every palette depth; our reader
+// takes the same table back.
+TEST(TiffWrite, ColourMapHoldsEachComponentInItsHighByte)
+{
+    REQUIRE_TOOL("tiffinfo");
+    TempDir dir;
+    for (int bits : {1, 4, 8})
+        for (int order : {1, 0}) {
+            SCOPED_TRACE(std::to_string(bits) + (order ? " II" : " MM"));
+            CDib dib;
+            MakeImage(dib, 6, 3, bits, 2);
+            const int entries = 1 << bits;
+            for (int i = 0; i < entries; ++i)
+                dib.GetColorTable()[i] = RGBQUAD{static_cast<std::uint8_t>(255 - i),    // blue
+                                                 static_cast<std::uint8_t>(i * 3 + 1),  // green
+                                                 static_cast<std::uint8_t>(i), 0};      // red
+            const auto file = dir / ("map" + std::to_string(bits) + std::to_string(order) + ".tif");
+            ASSERT_EQ(dib.WriteTiff(file, order), 1);
+            const auto info = RunTool({"tiffinfo", "-c", file.string()});
+            ASSERT_EQ(info.exitCode, 0) << info.err;
+            // tiffinfo's lines "entry: red green blue" after "Color Map:".
+            const auto at = info.out.find("Color Map:");
+            ASSERT_NE(at, std::string::npos) << info.out;
+            std::istringstream lines(info.out.substr(at + 10));
+            int listed = 0;
+            for (std::string line; std::getline(lines, line) && listed < entries;) {
+                std::istringstream fields(line);
+                int index = -1;
+                char colon = 0;
+                unsigned red = 0, green = 0, blue = 0;
+                if (!(fields >> index >> colon >> red >> green >> blue))
+                    continue;
+                ASSERT_EQ(index, listed);
+                const RGBQUAD& q = dib.GetColorTable()[index];
+                EXPECT_EQ(red, q.rgbRed * 256u) << index;
+                EXPECT_EQ(green, q.rgbGreen * 256u) << index;
+                EXPECT_EQ(blue, q.rgbBlue * 256u) << index;
+                ++listed;
+            }
+            EXPECT_EQ(listed, entries);
+            CDib back;
+            ASSERT_EQ(back.ReadTiff(file), 1);
+            EXPECT_EQ(ToRgb(back), ToRgb(dib));
+        }
+}
+
+// Colour maps as other programs write them, each 8-bit component x 256 or x 257: both read as
+// the same table.
+TEST(TiffRead, ColourMapsScaledBy256Or257GiveTheSameTable)
+{
+    TempDir dir;
+    for (std::uint32_t scale : {256u, 257u}) {
+        SCOPED_TRACE(scale);
+        std::vector<std::uint32_t> map(3 * 256, 0);
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            map[i] = i * scale;                      // red
+            map[256 + i] = (255 - i) * scale;        // green
+            map[512 + i] = ((i * 7) % 256) * scale;  // blue
+        }
+        WriteFile(dir / "pal.tif",
+                  BuildTiff(true, {std::string("\x00\x01\xFE\xFF", 4)}, [&](const auto& o) {
+                      auto f = GreyFields(4, 1, 8, {o[0]}, 1, 3);
+                      f.push_back({320, 3, map});
+                      return f;
+                  }));
+        CDib pal;
+        ASSERT_EQ(pal.ReadTiff(dir / "pal.tif"), 1);
+        for (int i = 0; i < 256; ++i) {
+            const RGBQUAD& q = pal.GetColorTable()[i];
+            ASSERT_EQ(q.rgbRed, i) << i;
+            ASSERT_EQ(q.rgbGreen, 255 - i) << i;
+            ASSERT_EQ(q.rgbBlue, (i * 7) % 256) << i;
+        }
+    }
 }
 
 TEST(TiffWrite, SixteenBitOptionOffWritesThePaletteImage)

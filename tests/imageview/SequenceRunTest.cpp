@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -170,7 +171,7 @@ struct SequenceFixture : ::testing::Test {
         std::vector<std::string> messages;
     };
     LimitedRun RunWithFileSizeLimit(const std::vector<std::string>& inputs, const std::string& out,
-                                    rlim_t limit)
+                                    rlim_t limit, int type = kImageTiff)
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -183,7 +184,7 @@ struct SequenceFixture : ::testing::Test {
             setrlimit(RLIMIT_FSIZE, &r);
             ui.messages.clear();
             std::string report;
-            for (const int result : Run(inputs, out))
+            for (const int result : Run(inputs, out, type))
                 report += std::to_string(result) + ' ';
             report += '\n';
             for (const auto& m : ui.messages)
@@ -216,6 +217,48 @@ struct SequenceFixture : ::testing::Test {
             at = end + 1;
         }
         return run;
+    }
+
+    // Every writer of the sequence step's results, and the displayed image's save, each writing
+    // `input` (the view's image for the save) over whatever stands at the output with "すべて
+    // 上書き"; `name` is a file name of its type.
+    struct Writer {
+        const char* what;
+        const char* name;
+        std::function<int(const std::string& out)> save;
+        bool stack = false;  // the multi-page stack, which tells its failure in words of its own
+    };
+    std::vector<Writer> Writers(const std::string& input)
+    {
+        return {
+            {"a BMP file of the sequence step", "ro.bmp",
+             [=, this](const std::string& out) {
+                 return Step(input, out, kImageBmp, kOverwriteAll);
+             }},
+            {"a JPEG file of the sequence step", "ro.jpg",
+             [=, this](const std::string& out) {
+                 return Step(input, out, kImageJpeg, kOverwriteAll);
+             }},
+            {"a TIFF file of the sequence step", "ro.tif",
+             [=, this](const std::string& out) {
+                 return Step(input, out, kImageTiff, kOverwriteAll);
+             }},
+            {"a multi-page stack", "stack.tif",
+             [=, this](const std::string& out) {
+                 theImageOutput.pageMode = 2;
+                 return Step(input, out, kImageTiff, kOverwriteAll);
+             },
+             true},
+            {"an AVI movie", "movie.avi",
+             [=, this](const std::string& out) {
+                 doc.m_aviOut.m_nAviOutTotal = 2;
+                 return Step(input, out, kImageBmp, kOverwriteAll);
+             }},
+            {"the displayed image's save", "shown.bmp",
+             [this](const std::string& out) {
+                 return SaveImage(view, out, 3, 1, kImageBmp, kOverwriteAll);
+             }},
+        };
     }
 
     void ExpectNoTemporaryFiles()
@@ -572,27 +615,40 @@ TEST_F(SequenceFixture, OutputsNeverReplaceInputsAndFollowThePolicy)
     EXPECT_NE(ui.messages[0].text.find("does not exist"), std::string::npos);
 }
 
-// A disk that fills up before a stack or AVI holds a single page or frame: the first step fails,
-// the write failure is said, nothing can be kept, and the older file of the name stays byte for
-// byte with no temporary file beside it.
+// A disk that fills up before a file, a stack or an AVI holds a single picture, page or frame:
+// the first step fails, the write failure is said once (the JPEG encoder, which has no words of
+// its own, by the document's report naming the file), nothing can be kept, and the older file
+// of the name stays byte for byte with no temporary file beside it.
 TEST_F(SequenceFixture, FullDiskLeavesTheOldOutputWhole)
 {
     const auto inputs = WriteFrames(4, 200, 200, 8, 31);
     const std::string old = std::string("II*\0old output\0\xff", 17);
-    for (const bool avi : {false, true}) {
-        SCOPED_TRACE(avi ? "AVI" : "stack");
+    const struct {
+        const char* name;
+        int type;
+        bool stack, avi;
+        std::string told;
+        bool named;  // the file's path follows the message
+    } cases[] = {
+        {"full.bmp", kImageBmp, false, false, "write error", false},
+        {"full.jpg", kImageJpeg, false, false, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。\n", true},
+        {"full.tif", kImageTiff, false, false, std::string(kTiffBodyWriteMessage), false},
+        {"stack.tif", kImageTiff, true, false, std::string(kTiffBodyWriteMessage), false},
+        {"full.avi", kImageBmp, false, true, "Movie Error: cannot write the AVI file!\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         BeginSequenceRun(doc);
-        const fs::path out = dir / (avi ? "full.avi" : "full.tif");
+        const fs::path out = dir / c.name;
         testsupport::WriteFile(out, old);
-        if (avi)
+        if (c.avi)
             doc.m_aviOut.m_nAviOutTotal = int(inputs.size());
-        else
+        if (c.stack)
             theImageOutput.pageMode = 2;
-        const LimitedRun run = RunWithFileSizeLimit(inputs, out.string(), 20000);
+        const LimitedRun run = RunWithFileSizeLimit(inputs, out.string(), 20000, c.type);
         EXPECT_EQ(run.results, std::vector<int>{0});
         ASSERT_EQ(run.messages.size(), 1u);
-        EXPECT_EQ(run.messages[0], avi ? "Movie Error: cannot write the AVI file!\n" + out.string()
-                                       : std::string(kTiffBodyWriteMessage));
+        EXPECT_EQ(run.messages[0], c.named ? c.told + out.string() : c.told);
         EXPECT_EQ(testsupport::ReadFile(out), old);
         theImageOutput.pageMode = 1;
         doc.m_aviOut.m_nAviOutTotal = 0;
@@ -768,34 +824,7 @@ TEST_F(SequenceFixture, OverwriteAllLeavesAReadOnlyFileAndSaysSo)
 {
     const auto inputs = WriteFrames(2, 16, 8, 8, 35);
     ASSERT_EQ(view.LoadImage(&inputs[0], 1), 1);
-    struct Writer {
-        const char* what;
-        const char* name;
-        std::function<int(const std::string& out)> save;
-    };
-    const Writer writers[] = {
-        {"a BMP file of the sequence step", "ro.bmp",
-         [&](const std::string& out) { return Step(inputs[1], out, kImageBmp, kOverwriteAll); }},
-        {"a JPEG file of the sequence step", "ro.jpg",
-         [&](const std::string& out) { return Step(inputs[1], out, kImageJpeg, kOverwriteAll); }},
-        {"a TIFF file of the sequence step", "ro.tif",
-         [&](const std::string& out) { return Step(inputs[1], out, kImageTiff, kOverwriteAll); }},
-        {"a multi-page stack", "stack.tif",
-         [&](const std::string& out) {
-             theImageOutput.pageMode = 2;
-             return Step(inputs[1], out, kImageTiff, kOverwriteAll);
-         }},
-        {"an AVI movie", "movie.avi",
-         [&](const std::string& out) {
-             doc.m_aviOut.m_nAviOutTotal = 2;
-             return Step(inputs[1], out, kImageBmp, kOverwriteAll);
-         }},
-        {"the displayed image's save", "shown.bmp",
-         [&](const std::string& out) {
-             return SaveImage(view, out, 3, 1, kImageBmp, kOverwriteAll);
-         }},
-    };
-    for (const Writer& w : writers) {
+    for (const Writer& w : Writers(inputs[1])) {
         SCOPED_TRACE(w.what);
         BeginSequenceRun(doc);
         const fs::path out = dir / w.name;
@@ -815,6 +844,52 @@ TEST_F(SequenceFixture, OverwriteAllLeavesAReadOnlyFileAndSaysSo)
         EXPECT_EQ(ui.messages[0].icon, platform::Icon::Warning);
     }
     ExpectNoTemporaryFiles();
+}
+
+// Every writer of the sequence step and the displayed image's save, onto a file of another
+// user's in that user's folder, run as a user without root's rights: the file can be neither
+// replaced nor written in place, so the one message names it (the document's report of a file
+// that could not be opened; the stack's own words for the stack), and it stays as it was.
+TEST_F(SequenceFixture, AFileTheUserMayNotReplaceIsToldByItsName)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the file to a user other than the one saving";
+    const auto inputs = WriteFrames(2, 16, 8, 8, 36);
+    ASSERT_EQ(view.LoadImage(&inputs[0], 1), 1);
+    const fs::path theirs = dir / "theirs";
+    fs::create_directory(theirs);
+    for (const fs::path& folder : {dir.Path(), theirs})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    for (const std::string& input : inputs)
+        ASSERT_EQ(::chmod(input.c_str(), 0644), 0);
+    const std::vector<Writer> writers = Writers(inputs[1]);
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.what);
+        const fs::path out = theirs / w.name;
+        testsupport::WriteFile(out, "their picture");
+        ASSERT_EQ(::chmod(out.c_str(), 0644), 0);
+        const std::string expected = w.stack
+                                         ? platform::Format(kTiffOpenMessage.data(), out.c_str())
+                                         : "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。\n" + out.string();
+        // 0 refused with that message alone, 1 written, 2 refused in other words
+        const int result = testsupport::RunUnprivileged([&] {
+            BeginSequenceRun(doc);
+            ui.messages.clear();
+            const int written = w.save(out.string());
+            EndSequenceRun(doc, true);
+            if (written)
+                return 1;
+            if (ui.messages.size() == 1 && ui.messages[0].text == expected)
+                return 0;
+            for (const auto& m : ui.messages)
+                std::fprintf(stderr, "told: %s\n", m.text.c_str());
+            return 2;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(testsupport::ReadFile(out), "their picture");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(theirs), fs::directory_iterator()),
+              std::ssize(writers));
 }
 
 // Field-1 replacement writes n - 1 frames; the first call holds its image and returns 1. Each

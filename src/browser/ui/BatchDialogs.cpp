@@ -403,7 +403,7 @@ void CFileDialogConv::ShowValues()
     setCheck(1564, theProcessSettings.MarkStart);
     setCheck(1567, theProcessSettings.MarkEnd);
     setCheck(1257, theConversionOptions.DrawShownFigures);
-    setCheck(1578, theConversionOptions.TrailRGB);
+    setCheck(1578, theProcessSettings.ColorCoding);
     const auto setInt = [this](int id, int value) { Edit(id)->setText(QString::number(value)); };
     setInt(1246, m_s.m_nStep);
     setInt(1291, m_s.m_nFirstFrame);
@@ -447,7 +447,7 @@ int CFileDialogConv::TakeValues()
     theProcessSettings.MarkStart = check(1564);
     theProcessSettings.MarkEnd = check(1567);
     theConversionOptions.DrawShownFigures = check(1257);
-    theConversionOptions.TrailRGB = check(1578);
+    theProcessSettings.ColorCoding = check(1578);
     // A non-number keeps the value the member had; the first such edit is returned.
     int refused = 0;
     const auto take = [this, &refused](int id, int& value) {

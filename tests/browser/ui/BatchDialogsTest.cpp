@@ -184,7 +184,7 @@ TEST(FileDialogConv, ClicksKeepTheOtherChoices)
     theProcessSettings.SubtractBackground = 0;
     theProcessSettings.MarkStart = theProcessSettings.MarkEnd = 0;
     theConversionOptions.DrawShownFigures = 0;
-    theConversionOptions.TrailRGB = 0;
+    theProcessSettings.ColorCoding = 0;
     TempDir out;
     CFileDialogConv dlg(QStringLiteral("cell_000.bmp"), 1, nullptr, nullptr);
     dlg.m_s.m_bMonochrome = 1;
