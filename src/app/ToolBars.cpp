@@ -239,6 +239,11 @@ bool CFloatingToolBar::DockIn(Qt::ToolBarArea area, const std::function<void()>&
     const bool shown = isVisible();
     hide();
     place();
+    // Docked, the bar leaves its floating window behind. The frame makes its children native
+    // windows once one of its floating windows is given one; a docked bar that kept the window
+    // the window manager had framed could be taken back to the screen's top level by the window
+    // manager (the bar then stands at the frame's top left, or alone without a frame).
+    setAttribute(Qt::WA_NativeWindow, false);
     setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
     if (shown)
         show();

@@ -119,12 +119,6 @@ CZorvelApp::CZorvelApp(StartOptions options) : m_options(std::move(options))
     m_previousUi = platform::SetUiHandler(&m_ui);
     FitDialogsToCaptions();
     FollowPlatformControls();
-    // A window of its own for a widget only where one is asked for: otherwise a frame's floating
-    // window (a dialog bar) given one makes every child of the frame native too, and a tool bar
-    // docked again then keeps the window the window manager framed, which the window manager may
-    // still take back to the screen's top level (the bar left at the frame's top left, or
-    // standing alone without a frame).
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     m_ui.SetStatusSink([this](int pane, const QString& text) {
         if (m_frame)
             m_frame->SetPaneText(pane, text);

@@ -209,6 +209,7 @@ TEST_F(MenuChecks, TheImageMenuDrawsNoBoxBesideAnUncheckedItem)
                       Frame().menuBar()->actionGeometry(image->menuAction()).center());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(image));
     Spin(50);
+    Shot("image-menu");
     const QImage shown = image->grab().toImage();
     // The mark column of an item (from its left edge as wide as it is high, inside a margin):
     // whether it shows anything but the menu's plain background.

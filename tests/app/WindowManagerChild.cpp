@@ -2267,9 +2267,14 @@ QString DropFacts(CZorvelToolBar* bar)
     QStringList names;
     for (const auto& [x, name] : row)
         names << name;
-    return QStringLiteral("docked=yes area=%1 row=%2 whole=%3")
+    // Still there a while later, once the window manager has dealt with the window the bar
+    // floated in.
+    Settle(1000);
+    const bool stays = SettledGeometry(bar) == place && !bar->isWindow();
+    return QStringLiteral("docked=yes area=%1 row=%2 whole=%3 stays=%4")
         .arg(AreaName(Frame()->toolBarArea(bar)), names.join(QLatin1Char('|')),
-             Whole(bar) ? QStringLiteral("yes") : QStringLiteral("no"));
+             Whole(bar) ? QStringLiteral("yes") : QStringLiteral("no"),
+             stays ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
 // The rows of bars at the top as they stand: each row's bars from left to right.

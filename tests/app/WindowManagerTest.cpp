@@ -962,7 +962,7 @@ TEST(WindowManager, APressAnywhereOnAFigureToolBarGivesTheImageViewTheKeys)
 // every button: "Select tools" after "Main", at the end of the second row, before "Main" and
 // after it again (each time taken out of its row by its handle first); "Draw tools", longer than
 // the room left in the first row, after "Main", "DirInp", which no longer fits, going to a row
-// of its own. The bar never stays a window of its own.
+// of its own. The bar never stays a window of its own, and stays where it docked.
 TEST(WindowManager, AToolBarDroppedOnARowDocksThereWhole)
 {
     REQUIRE_X_TOOLS();
@@ -979,7 +979,7 @@ TEST(WindowManager, AToolBarDroppedOnARowDocksThereWhole)
     for (const auto& [drop, row] : drops) {
         SCOPED_TRACE(drop);
         EXPECT_EQ(facts.Value(std::string("drop ") + drop),
-                  std::string("docked=yes area=top ") + row + " whole=yes")
+                  std::string("docked=yes area=top ") + row + " whole=yes stays=yes")
             << facts;
     }
     // "DirInp", which no longer fits after "Draw tools", in a row of its own.
