@@ -10,6 +10,7 @@
 #include "platform/Ui.h"
 #include "shell/AppState.h"
 #include "shell/CommandIds.h"
+#include "shell/DockRows.h"
 #include "widgets/ui/CaptionFit.h"
 #include "widgets/ui/CommandActions.h"
 #include "widgets/ui/TitleBarPresses.h"
@@ -29,6 +30,9 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QWidgetAction>
+
+#include <algorithm>
+#include <map>
 
 bool CZorvelToolBar::s_execMenus = true;
 int CZorvelToolBar::s_colorMenuLayer = -1;
@@ -91,9 +95,9 @@ CFloatingToolBar::CFloatingToolBar(const QString& title, QWidget* parent, bool k
         Qt::QueuedConnection);
     connect(
         &presses, &CTitleBarPresses::titleDragged, this,
-        [this](QWidget* window, QPoint pointer) {
+        [this](QWidget* window, QPoint pointer, QPoint place) {
             if (window == this)
-                DockOver(pointer);
+                DockOver(pointer, place);
         },
         Qt::QueuedConnection);
 }
@@ -131,10 +135,13 @@ bool CFloatingToolBar::DockAgain()
         return false;
     // A floating bar keeps its place in the frame's rows, where it was docked.
     const Qt::ToolBarArea area = frame->toolBarArea(this);
-    return DockIn(area == Qt::NoToolBarArea ? Qt::TopToolBarArea : area);
+    if (area != Qt::NoToolBarArea)
+        return DockIn(area, [] {});
+    return DockIn(Qt::TopToolBarArea,
+                  [this, frame] { frame->addToolBar(Qt::TopToolBarArea, this); });
 }
 
-bool CFloatingToolBar::DockOver(const QPoint& pointer)
+bool CFloatingToolBar::DockOver(const QPoint& pointer, const QPoint& place)
 {
     auto* frame = qobject_cast<QMainWindow*>(parentWidget());
     if (!frame || !isWindow())
@@ -146,28 +153,97 @@ bool CFloatingToolBar::DockOver(const QPoint& pointer)
     const QWidget* centre = frame->centralWidget();
     const QRect middle = centre ? QRect(centre->mapToGlobal(QPoint(0, 0)), centre->size()) : inside;
     const int reach = sizeHint().height();
+    Qt::ToolBarArea area = Qt::NoToolBarArea;
     if (pointer.y() < middle.top() + reach)
-        return DockIn(Qt::TopToolBarArea);
-    if (pointer.y() > middle.bottom() - reach)
-        return DockIn(Qt::BottomToolBarArea);
-    if (pointer.x() < middle.left() + reach)
-        return DockIn(Qt::LeftToolBarArea);
-    if (pointer.x() > middle.right() - reach)
-        return DockIn(Qt::RightToolBarArea);
-    return false;
+        area = Qt::TopToolBarArea;
+    else if (pointer.y() > middle.bottom() - reach)
+        area = Qt::BottomToolBarArea;
+    else if (pointer.x() < middle.left() + reach)
+        area = Qt::LeftToolBarArea;
+    else if (pointer.x() > middle.right() - reach)
+        area = Qt::RightToolBarArea;
+    if (area == Qt::NoToolBarArea || !isAreaAllowed(area))
+        return false;
+
+    // The area's rows as the frame shows them: its docked bars, grouped by where they stand
+    // across the rows, counted from the frame's edge inward (the frame's first row is at its
+    // edge).
+    const bool horizontal = area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea;
+    const bool inwardUp = area == Qt::BottomToolBarArea || area == Qt::RightToolBarArea;
+    auto along = [horizontal](const QPoint& p) { return horizontal ? p.x() : p.y(); };
+    auto across = [horizontal, inwardUp](const QPoint& p) {
+        const int at = horizontal ? p.y() : p.x();
+        return inwardUp ? -at : at;
+    };
+    std::vector<QToolBar*> docked{this};
+    std::map<int, DockRow> byPlace;
+    for (QToolBar* bar : frame->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        if (bar == this || bar->isWindow() || !bar->isVisible() || frame->toolBarArea(bar) != area)
+            continue;
+        const QRect r(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        const int from = std::min(across(r.topLeft()), across(r.bottomRight()));
+        const int to = std::max(across(r.topLeft()), across(r.bottomRight())) + 1;
+        DockRow& row = byPlace[from];
+        row.from = from;
+        row.to = std::max(row.to, to);
+        docked.push_back(bar);
+        const QSize whole = bar->sizeHint();
+        row.bars.push_back({static_cast<int>(docked.size() - 1), along(r.topLeft()),
+                            along(r.bottomRight()) + 1,
+                            horizontal ? whole.width() : whole.height()});
+    }
+    std::vector<DockRow> rows;
+    for (auto& [from, row] : byPlace) {
+        std::sort(row.bars.begin(), row.bars.end(),
+                  [](const RowBar& a, const RowBar& b) { return a.start < b.start; });
+        rows.push_back(std::move(row));
+    }
+    // Along a side the bar stands about as long as it is wide along the top.
+    const int rowLength = horizontal ? frame->width() : middle.height();
+    const DockPlace plan =
+        PlaceDroppedBar(rows, across(pointer), along(place), sizeHint().width(), 0, rowLength);
+    auto bar = [&docked](int id) { return docked[static_cast<std::size_t>(id)]; };
+    return DockIn(area, [&] {
+        switch (plan.kind) {
+            case DockPlace::InRow:
+                if (plan.before) {
+                    frame->insertToolBar(bar(plan.before), this);
+                } else {
+                    // After the row's last bar: before it, then that bar before this one.
+                    QToolBar* last = bar(rows[static_cast<std::size_t>(plan.row)].bars.back().id);
+                    frame->insertToolBar(last, this);
+                    frame->insertToolBar(this, last);
+                }
+                break;
+            case DockPlace::NewRowFirst: {
+                QToolBar* first = bar(rows.front().bars.front().id);
+                frame->insertToolBar(first, this);
+                frame->insertToolBarBreak(first);
+                break;
+            }
+            case DockPlace::NewRowLast:
+                frame->addToolBarBreak(area);
+                frame->addToolBar(area, this);
+                break;
+        }
+        for (int id : plan.wrapBefore)
+            frame->insertToolBarBreak(bar(id));
+    });
 }
 
-bool CFloatingToolBar::DockIn(Qt::ToolBarArea area)
+bool CFloatingToolBar::DockIn(Qt::ToolBarArea area, const std::function<void()>& place)
 {
     auto* frame = qobject_cast<QMainWindow*>(parentWidget());
     if (!frame || !isAreaAllowed(area))
         return false;
     const bool shown = isVisible();
     hide();
-    // In the area it floated from, the bar goes back to its own place in the rows; in another,
-    // at the end of its rows.
-    if (frame->toolBarArea(this) != area)
-        frame->addToolBar(area, this);
+    place();
+    // Docked, the bar leaves its floating window behind. The frame makes its children native
+    // windows once one of its floating windows is given one; a docked bar that kept the window
+    // the window manager had framed could be taken back to the screen's top level by the window
+    // manager (the bar then stands at the frame's top left, or alone without a frame).
+    setAttribute(Qt::WA_NativeWindow, false);
     setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
     if (shown)
         show();
@@ -212,6 +288,11 @@ CZorvelToolBar::CZorvelToolBar(const BarInfo& info, CCommandActions& actions, CB
         info.topBottomOnly ? (Qt::TopToolBarArea | Qt::BottomToolBarArea) : Qt::AllToolBarAreas;
     setAllowedAreas(m_dockAreas);
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // The presses that no button takes (on a separator, a gap, the handle) reach the bar itself;
+    // the button that opens the buttons a short row leaves out takes its own.
+    installEventFilter(this);
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->installEventFilter(this);
 }
 
 int CZorvelToolBar::AverageCharWidth() const
@@ -298,17 +379,20 @@ void CZorvelToolBar::SetDockingAllowed(bool allowed)
 
 bool CZorvelToolBar::eventFilter(QObject* watched, QEvent* event)
 {
+    // A left press anywhere on a bar of the drawing tools, docked or floating, first makes the
+    // image view the active view: on a button before the button acts, elsewhere on the bar
+    // before the bar's own handling (a drag of its handle).
+    if (event->type() == QEvent::MouseButtonPress && m_bActivatesImageView &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        m_host.ActivateImageView();
     auto* button = qobject_cast<QToolButton*>(watched);
     if (!button)
         return QToolBar::eventFilter(watched, event);
     const int id = CCommandActions::IdOf(button->defaultAction());
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (me->button() == Qt::RightButton)
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
                 return true;
-            if (me->button() == Qt::LeftButton && m_bActivatesImageView)
-                m_host.ActivateImageView();
             break;
         }
         case QEvent::MouseButtonRelease: {
@@ -369,10 +453,8 @@ void CZorvelToolBar::ShowColorMenu(const RightClickAction& action, const QPoint&
     if (action.menu == 174) {
         menu->addAction(m_actions.Action(ID_COLOR_PALETTE_KIND));
         for (int id : {ID_LAYER_BMP, ID_LAYER_REF}) {
-            QAction* layer = m_actions.Action(id);
-            layer->setCheckable(true);
             m_actions.Update(id);
-            menu->addAction(layer);
+            menu->addAction(m_actions.Action(id));
         }
     } else {
         menu->addAction(m_actions.Action(ID_COLOR_PALETTE));

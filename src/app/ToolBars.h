@@ -24,10 +24,11 @@ public:
     virtual void SetStatusMessage(const QString& text) = 0;
     // The paint colour of the image tool bar (the swatch of colour menus without a row).
     virtual QColor PaintColor() = 0;
-    // The image view, which a press on a drawing tool's button makes the active view.
+    // The image view, which a press on a bar of the drawing tools makes the active view.
     virtual const QWidget* ImageView() const = 0;
-    // A press on a drawing tool's button, docked or floating: the image view becomes the active
-    // view and, with the frame made the active window, has the keyboard.
+    // A press on a bar of the drawing tools (a button, a separator, a gap, the handle), docked
+    // or floating: the image view becomes the active view and, with the frame made the active
+    // window, has the keyboard.
     virtual void ActivateImageView() = 0;
 };
 
@@ -50,14 +51,18 @@ public:
     // Docks the floating bar again in its frame where it was docked (the frame's top when it
     // never was); false when it stays floating (docking is off for it).
     bool DockAgain();
-    // Docks the floating bar in the docking place of its frame under a screen point, if any.
-    bool DockOver(const QPoint& pointer);
+    // Docks the floating bar in the docking area of its frame under a screen point, if any: in
+    // the row under the point, at the place among its bars where the bar's window stands
+    // (`place`, its top left on the screen), whole (the bars that no longer fit in that row
+    // begin a new one).
+    bool DockOver(const QPoint& pointer, const QPoint& place);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool DockIn(Qt::ToolBarArea area);
+    // Docks the bar in an area, `place` having put it in the frame's rows.
+    bool DockIn(Qt::ToolBarArea area, const std::function<void()>& place);
     bool m_bKeepsFrameKeyboard;
 };
 
@@ -104,8 +109,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Bars without combos wait with their buttons until they are shown.
     bool m_bLazy = false;
-    // A press on a button makes the image view the active view before the button acts (the
-    // bars of the drawing tools): the buttons show the commands as the image view gives them.
+    // A press anywhere on the bar makes the image view the active view before the press acts
+    // (the bars of the drawing tools): the buttons show the commands as the image view gives
+    // them.
     bool m_bActivatesImageView = false;
     bool eventFilter(QObject* watched, QEvent* event) override;
     CBarHost& Host() { return m_host; }

@@ -75,6 +75,13 @@
 //                       keys, or with "-menu" by ﾌｧｲﾙ > アプリケーションの終了; the result-file
 //                       dialog answered with a name and Return, every other box with its
 //                       default button, the save question with No
+//       "figure-bar-presses"  a row loaded; on each bar of the drawing tools, docked and
+//                       floating, a press on a button, a separator, a gap and the handle, each
+//                       after a click on a row (and, docked, in R of "Image Tool Upper"); then
+//                       R clicked, Draw tools' separator pressed, Down, and a row clicked,
+//                       ページめくり's handle pressed, Down
+//       "title-drops"   the titles of "Select tools" and "Draw tools" dragged onto the rows of
+//                       bars: after "Main", at the end of the second row, before "Main"
 // It prints what the test checks, one fact a line, and "end" when the script has run.
 
 #include "app/DialogBars.h"
@@ -161,6 +168,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
@@ -170,6 +178,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -3045,6 +3054,360 @@ void PaneRunClose(const QString& which, const fs::path& folder)
     Say(QStringLiteral("result rows=%1 of %2").arg(ResultRows(result)).arg(kRunRows));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Presses anywhere on the bars of the drawing tools; floating bars dropped on the rows
+
+// The bars of the drawing tools: the draw bar and the palettes.
+std::vector<CZorvelToolBar*> FigureToolBars()
+{
+    std::vector<CZorvelToolBar*> bars;
+    for (CZorvelToolBar* bar : Frame()->Bars())
+        if (bar->Info().barClass == BarClass::Draw || bar->Info().barClass == BarClass::Palette)
+            bars.push_back(bar);
+    return bars;
+}
+
+// A bar's handle, where the style puts it on a horizontal bar, in the bar's coordinates.
+QRect HandleRect(QToolBar* bar)
+{
+    QStyleOptionToolBar option;
+    option.initFrom(bar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.toolBarArea = Qt::TopToolBarArea;
+    option.state |= QStyle::State_Horizontal;
+    return bar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, bar);
+}
+
+// Where on a bar a press lands, in the bar's coordinates: a button (Draw nothing where the bar
+// has it, else its first), its first separator, a gap (the middle of the widest stretch of the
+// bar's middle line with no control, off the handle) and the handle. Null for what it lacks.
+struct BarSpot {
+    const char* name;
+    QPoint at;
+};
+std::vector<BarSpot> SpotsOf(CZorvelToolBar* bar)
+{
+    const QRect handle = HandleRect(bar);
+    QPoint button, separator;
+    if (QAction* none = bar->ButtonAction(ID_FIG_NONE))
+        button = bar->widgetForAction(none)->geometry().center();
+    for (QAction* a : bar->actions()) {
+        QWidget* w = bar->widgetForAction(a);
+        if (!w || !w->isVisible())
+            continue;
+        if (a->isSeparator() && separator.isNull())
+            separator = w->geometry().center();
+        if (!a->isSeparator() && button.isNull() && qobject_cast<QToolButton*>(w))
+            button = w->geometry().center();
+    }
+    QPoint gap;
+    const int y = bar->height() / 2;
+    int runStart = -1, best = 0;
+    for (int x = handle.right() + 1; x <= bar->width(); ++x) {
+        const bool empty = x < bar->width() && !bar->childAt(QPoint(x, y));
+        if (empty && runStart < 0)
+            runStart = x;
+        if (!empty && runStart >= 0) {
+            if (x - runStart > best) {
+                best = x - runStart;
+                gap = QPoint((runStart + x - 1) / 2, y);
+            }
+            runStart = -1;
+        }
+    }
+    return {
+        {"button", button}, {"separator", separator}, {"gap", gap}, {"handle", handle.center()}};
+}
+
+// Whether a bar shows every button (no button of hidden buttons, as long as its buttons).
+bool Whole(QToolBar* bar)
+{
+    auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    return (!more || !more->isVisible()) && bar->width() >= bar->sizeHint().width();
+}
+
+// A bar's place once the frame has laid its rows out (its docks are animated): the same after
+// the window manager and the program have caught up once more.
+QRect SettledGeometry(QWidget* bar)
+{
+    QRect place, before;
+    WaitFor([&] {
+        Settle(100);
+        before = place;
+        place = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        return place == before;
+    });
+    return place;
+}
+
+// Puts a bar docked (in its row; a bar that floats in a row of its own after the frame's
+// rows) or floating over the image view, whole; false when it does not come there.
+bool PutBar(CZorvelToolBar* bar, bool docked)
+{
+    if (bar->isHidden())
+        Frame()->Actions().Map().Execute(bar->Info().viewCommand);
+    if (docked) {
+        if (bar->isWindow()) {
+            WaitFor([bar] { return bar->isVisible(); });
+            Settle();
+            // In a row of its own after the frame's rows, whole.
+            Frame()->addToolBarBreak(Qt::TopToolBarArea);
+            Frame()->addToolBar(Qt::TopToolBarArea, bar);
+            bar->DockAgain();
+        }
+        if (!WaitFor([bar] { return bar->isVisible() && !bar->isWindow(); }))
+            return false;
+    } else {
+        if (!bar->isWindow()) {
+            bar->FloatAt(QPoint(300, 700));
+            bar->resize(bar->sizeHint());
+            bar->show();
+        }
+        if (!WaitFor([bar] { return bar->isVisible() && Framed(bar); }))
+            return false;
+    }
+    SettledGeometry(bar);
+    return true;
+}
+
+// The keyboard given elsewhere as a user gives it: a click on a row of the row list, and then
+// for a docked bar a click into R of "Image Tool Upper" (another window).
+bool KeysElsewhere(QLineEdit* red, bool intoRed)
+{
+    Click(RowCell(2, 1), RowCellCentre(2, 1));
+    if (!WaitFor([] { return RowList()->hasFocus() && Frame()->isActiveWindow(); }, 5000))
+        return false;
+    if (!intoRed)
+        return true;
+    Click(red);
+    return WaitFor([red] { return red->hasFocus() && red->window()->isActiveWindow(); }, 5000);
+}
+
+// Once the frame is the active window with the keyboard in the image view, or a while has
+// passed: where the keyboard is.
+QString KeyboardAfterPress()
+{
+    QWidget* view = Frame()->View(FrameView::ImageView);
+    WaitFor([view] { return Frame()->isActiveWindow() && view->hasFocus(); }, 2000);
+    return SettledKeyboard();
+}
+
+void FigureBarPresses()
+{
+    CMainFrame* frame = Frame();
+    frame->ShowDialogBar(IDD_IMAGE_TOOL_UPPER);
+    auto* upper = static_cast<CImageToolUpperWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_UPPER));
+    // The other dialog bars out of the way.
+    for (int id : {IDD_ZOOM_SPEED_BAR, IDD_IMAGE_TOOL_LOWER})
+        frame->DialogBar(id)->hide();
+    if (!WaitFor([upper] { return upper->isVisible() && Framed(upper); })) {
+        Say(QStringLiteral("not-shown Image Tool Upper"));
+        return;
+    }
+    upper->move(1250, 400);
+    Settle();
+    if (!LoadFirstRow())
+        return;
+    QLineEdit* red = upper->ColorEdit(0);
+    for (CZorvelToolBar* bar : FigureToolBars()) {
+        const bool dockedAtStart = bar->isVisible() && !bar->isWindow();
+        for (const bool docked : {true, false}) {
+            const QString where =
+                FactName(bar) + (docked ? QStringLiteral(" docked") : QStringLiteral(" floating"));
+            if (!PutBar(bar, docked)) {
+                Say(QStringLiteral("not-placed %1").arg(where));
+                continue;
+            }
+            Shot((QStringLiteral("presses-") + FactName(bar) +
+                  (docked ? QStringLiteral("-docked") : QStringLiteral("-floating")))
+                     .toUtf8()
+                     .constData());
+            if (!Whole(bar))
+                Say(QStringLiteral("squeezed %1").arg(where));
+            for (const BarSpot& spot : SpotsOf(bar)) {
+                const QString fact =
+                    QStringLiteral("press %1 %2").arg(where, QString::fromLatin1(spot.name));
+                if (spot.at.isNull()) {
+                    Say(fact + QStringLiteral(" absent"));
+                    continue;
+                }
+                if (!KeysElsewhere(red, docked)) {
+                    Say(fact + QStringLiteral(" keys-not-elsewhere ") + Keyboard());
+                    continue;
+                }
+                Click(bar, spot.at);
+                Say(fact + QLatin1Char(' ') + KeyboardAfterPress());
+            }
+        }
+        // Back as it was: in its place in its row, or hidden.
+        if (dockedAtStart) {
+            bar->DockAgain();
+            WaitFor([bar] { return bar->isVisible() && !bar->isWindow(); });
+        } else {
+            bar->hide();
+        }
+        Settle();
+    }
+
+    // The user's steps and keys: R clicked, a press on the floating Draw tools' separator, Down;
+    // the row list clicked, a press on the docked ページめくり's handle, Down.
+    auto down = [red](const char* name, CZorvelToolBar* bar, bool docked, const char* spotName) {
+        if (!PutBar(bar, docked)) {
+            Say(QStringLiteral("not-placed %1").arg(FactName(bar)));
+            return;
+        }
+        Click(RowCell(2, 1), RowCellCentre(2, 1));
+        if (!docked)
+            Click(red);
+        Settle();
+        QPoint at;
+        for (const BarSpot& spot : SpotsOf(bar))
+            if (std::string(spot.name) == spotName)
+                at = spot.at;
+        const QString redBefore = red->text();
+        auto selected = [] {
+            const std::vector<int> items = RowList()->SelectedItems();
+            return items.size() == 1 ? items.front() : -1;
+        };
+        const int selectedBefore = selected();
+        const int loaded = LoadedRow();
+        Click(bar, at);
+        KeyboardAfterPress();
+        Key("Down");
+        WaitFor([loaded] { return LoadedRow() != loaded; }, 3000);
+        Settle();
+        Say(QStringLiteral("down %1 red=%2 loaded=%3->%4 selected=%5->%6")
+                .arg(QString::fromLatin1(name),
+                     red->text() == redBefore ? QStringLiteral("kept")
+                                              : redBefore + QStringLiteral("->") + red->text())
+                .arg(loaded)
+                .arg(LoadedRow())
+                .arg(selectedBefore)
+                .arg(selected()));
+    };
+    down("draw-separator", frame->Bar("Draw tools"), false, "separator");
+    frame->Bar("Draw tools")->hide();
+    down("page-handle", frame->Bar("ページめくり"), true, "handle");
+    Shot("presses-done");
+}
+
+// A floating bar's title dragged so that its frame's left edge lands at `left` with the pointer
+// at `y`, across the rows.
+void DropByTitle(CZorvelToolBar* bar, int left, int y)
+{
+    const QRect outer = Outer(XFrame(bar));
+    const QPoint from = TitlePoint(bar);
+    DragTitle(bar, QPoint(left + from.x() - outer.x(), y));
+}
+
+// Where a dropped bar went once the frame has laid its rows out: docked or a window of its own
+// (framed or not), the bars of its row from left to right, and whether it shows every button.
+QString DropFacts(CZorvelToolBar* bar)
+{
+    WaitFor([bar] { return !bar->isWindow() && bar->isVisible(); }, 5000);
+    const QRect place = SettledGeometry(bar);
+    if (bar->isWindow())
+        return QStringLiteral("docked=no window=%1")
+            .arg(Framed(bar) ? QStringLiteral("framed") : QStringLiteral("frameless"));
+    std::vector<std::pair<int, QString>> row;
+    for (CZorvelToolBar* other : Frame()->Bars())
+        if (other->isVisible() && !other->isWindow() &&
+            other->mapToGlobal(QPoint(0, 0)).y() == place.y())
+            row.push_back({other->mapToGlobal(QPoint(0, 0)).x(), FactName(other)});
+    std::sort(row.begin(), row.end());
+    QStringList names;
+    for (const auto& [x, name] : row)
+        names << name;
+    // Still there a while later, once the window manager has dealt with the window the bar
+    // floated in.
+    Settle(1000);
+    const bool stays = SettledGeometry(bar) == place && !bar->isWindow();
+    return QStringLiteral("docked=yes area=%1 row=%2 whole=%3 stays=%4")
+        .arg(AreaName(Frame()->toolBarArea(bar)), names.join(QLatin1Char('|')),
+             Whole(bar) ? QStringLiteral("yes") : QStringLiteral("no"),
+             stays ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+// The rows of bars at the top as they stand: each row's bars from left to right.
+QString TopRows()
+{
+    std::map<int, std::vector<std::pair<int, QString>>> rows;
+    for (CZorvelToolBar* bar : Frame()->Bars())
+        if (bar->isVisible() && !bar->isWindow() &&
+            Frame()->toolBarArea(bar) == Qt::TopToolBarArea) {
+            const QPoint at = bar->mapToGlobal(QPoint(0, 0));
+            rows[at.y()].push_back({at.x(), FactName(bar) + (Whole(bar) ? "" : "(squeezed)")});
+        }
+    QStringList lines;
+    for (auto& [y, row] : rows) {
+        std::sort(row.begin(), row.end());
+        QStringList names;
+        for (const auto& [x, name] : row)
+            names << name;
+        lines << names.join(QLatin1Char('|'));
+    }
+    return lines.join(QStringLiteral(" / "));
+}
+
+void TitleDrops()
+{
+    CMainFrame* frame = Frame();
+    ActivateFrame();
+    CZorvelToolBar* main = frame->Bar("Main");
+    CZorvelToolBar* page = frame->Bar("ページめくり");
+    SettledGeometry(main);
+    Say(QStringLiteral("rows-before %1").arg(TopRows()));
+    CZorvelToolBar* select = frame->Bar("Select tools");
+    CZorvelToolBar* draw = frame->Bar("Draw tools");
+    auto rowMiddle = [](QWidget* bar) { return bar->mapToGlobal(bar->rect().center()).y(); };
+    // Each drop from a bar floating away from the rows: from 表示 the first time, then taken
+    // out of its row by a drag of its handle, as a user floats it.
+    const struct {
+        const char* name;
+        CZorvelToolBar* bar;
+        std::function<int()> left;  // where the frame's left edge is let go
+        std::function<int()> y;     // the pointer across the rows
+    } drops[] = {
+        {"after-main", select,
+         [main] { return main->mapToGlobal(QPoint(main->width() * 3 / 4, 0)).x(); },
+         [main, rowMiddle] { return rowMiddle(main); }},
+        {"row-end", select,
+         [page] {
+             return page->window()->mapToGlobal(QPoint(page->window()->width() - 400, 0)).x();
+         },
+         [page, rowMiddle] { return rowMiddle(page); }},
+        {"before-main", select, [main] { return main->mapToGlobal(QPoint(0, 0)).x() + 2; },
+         [main, rowMiddle] { return rowMiddle(main); }},
+        {"after-main", select,
+         [main] { return main->mapToGlobal(QPoint(main->width() * 3 / 4, 0)).x(); },
+         [main, rowMiddle] { return rowMiddle(main); }},
+        {"draw-after-main", draw,
+         [main] { return main->mapToGlobal(QPoint(main->width() * 3 / 4, 0)).x(); },
+         [main, rowMiddle] { return rowMiddle(main); }},
+    };
+    int round = 0;
+    for (const auto& drop : drops) {
+        ++round;
+        CZorvelToolBar* bar = drop.bar;
+        if (bar->isHidden()) {
+            Frame()->Actions().Map().Execute(bar->Info().viewCommand);
+        } else if (!bar->isWindow()) {
+            DragOut(bar, QPoint(500, 600));
+        }
+        if (!WaitFor([bar] { return bar->isVisible() && bar->isWindow() && Framed(bar); })) {
+            Say(QStringLiteral("not-floating %1").arg(FactName(bar)));
+            continue;
+        }
+        SettledOuter(bar);
+        DropByTitle(bar, drop.left(), drop.y());
+        Say(QStringLiteral("drop %1 %2 %3 %4")
+                .arg(round)
+                .arg(QString::fromLatin1(drop.name), FactName(bar), DropFacts(bar)));
+        Say(QStringLiteral("rows %1 %2").arg(round).arg(TopRows()));
+        Shot(("title-drop-" + std::to_string(round)).c_str());
+    }
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -3102,6 +3465,10 @@ void Script(const QString& which)
         FileListSelection();
     else if (which.startsWith(QLatin1String("pane-run-")))
         PaneRunClose(which, s_folder);
+    else if (which == QLatin1String("figure-bar-presses"))
+        FigureBarPresses();
+    else if (which == QLatin1String("title-drops"))
+        TitleDrops();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

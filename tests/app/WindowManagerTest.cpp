@@ -1141,3 +1141,76 @@ TEST(WindowManager, ClosingTheMainWindowDuringAPanesRunEndsTheRunBeforeTheQuesti
         EXPECT_EQ(facts.Value("exit"), "0") << facts;
     }
 }
+
+// On every bar of the drawing tools, docked in its row and floating, a press on a button, a
+// separator, a gap between the controls and the handle, each after a click on a row (docked,
+// then in R of "Image Tool Upper" too), makes the frame the active window with the keyboard in
+// the image view. Down then steps to the next row, and leaves R and the row list's selection as
+// they were.
+TEST(WindowManager, APressAnywhereOnAFigureToolBarGivesTheImageViewTheKeys)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("figure-bar-presses");
+    const struct {
+        const char* bar;
+        bool separators;
+    } bars[] = {
+        {"Diagnosis", true},     {"Oscon_tools", true}, {"For_moving_cells", true},
+        {"AutoTracking", true},  {"StereoPair", true},  {"Zoom", false},
+        {"ページめくり", false}, {"Draw_tools", true},  {"Select_tools", false},
+    };
+    for (const auto& b : bars) {
+        for (const std::string state : {"docked", "floating"}) {
+            const std::string where = std::string(b.bar) + " " + state;
+            SCOPED_TRACE(where);
+            EXPECT_EQ(facts.Value("not-placed " + where), "<none>") << facts;
+            EXPECT_EQ(facts.Value("squeezed " + where), "<none>") << facts;
+            for (const std::string spot : {"button", "separator", "gap", "handle"}) {
+                const bool absent = spot == "separator" && !b.separators;
+                EXPECT_EQ(facts.Value("press " + where + " " + spot),
+                          absent ? "absent" : "active=frame focus=image-view")
+                    << spot << facts;
+            }
+        }
+    }
+    // Down loads the next row (which the row list then shows), not R's value nor the row list's
+    // selection.
+    EXPECT_EQ(facts.Value("down draw-separator").rfind("red=kept loaded=0->1 ", 0), 0u) << facts;
+    EXPECT_EQ(facts.Value("down page-handle"), "red=kept loaded=1->2 selected=2->2") << facts;
+}
+
+// A floating tool bar's title dragged onto the frame's rows of bars docks the bar in the row
+// under the pointer, at the place among that row's bars where its frame was let go, showing
+// every button: "Select tools" after "Main", at the end of the second row, before "Main" and
+// after it again (each time taken out of its row by its handle first); "Draw tools", longer than
+// the room left in the first row, after "Main", "DirInp", which no longer fits, going to a row
+// of its own. The bar never stays a window of its own, and stays where it docked.
+TEST(WindowManager, AToolBarDroppedOnARowDocksThereWhole)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("title-drops");
+    EXPECT_EQ(facts.Value("rows-before"), "Main|Zoom|DirInp / ページめくり|For_moving_cells")
+        << facts;
+    const std::pair<const char*, const char*> drops[] = {
+        {"1 after-main Select_tools", "row=Main|Select_tools|Zoom|DirInp"},
+        {"2 row-end Select_tools", "row=ページめくり|For_moving_cells|Select_tools"},
+        {"3 before-main Select_tools", "row=Select_tools|Main|Zoom|DirInp"},
+        {"4 after-main Select_tools", "row=Main|Select_tools|Zoom|DirInp"},
+        {"5 draw-after-main Draw_tools", "row=Main|Draw_tools|Select_tools|Zoom"},
+    };
+    for (const auto& [drop, row] : drops) {
+        SCOPED_TRACE(drop);
+        EXPECT_EQ(facts.Value(std::string("drop ") + drop),
+                  std::string("docked=yes area=top ") + row + " whole=yes stays=yes")
+            << facts;
+    }
+    // "DirInp", which no longer fits after "Draw tools", in a row of its own.
+    EXPECT_EQ(facts.Value("rows 5"),
+              "Main|Draw_tools|Select_tools|Zoom / DirInp / ページめくり|For_moving_cells")
+        << facts;
+    // Every bar at the top shows every button.
+    for (int round = 1; round <= 5; ++round)
+        EXPECT_EQ(facts.Value("rows " + std::to_string(round)).find("(squeezed)"),
+                  std::string::npos)
+            << facts;
+}

@@ -90,12 +90,19 @@ QAction* CCommandActions::Make(int id, const void* window)
 void CCommandActions::Update(QAction* a, const CmdUI& ui)
 {
     a->setEnabled(ui.enabled);
-    if (ui.keepCheck)
-        return;
-    if (ui.checked && !a->isCheckable())
+    if (!ui.keepCheck)
+        SetCheck(a, ui.checked);
+}
+
+void CCommandActions::SetCheck(QAction* a, bool checked)
+{
+    if (checked) {
         a->setCheckable(true);
-    if (a->isCheckable())
-        a->setChecked(ui.checked);
+        a->setChecked(true);
+    } else {
+        a->setChecked(false);
+        a->setCheckable(false);
+    }
 }
 
 void CCommandActions::Update(int id)

@@ -32,6 +32,9 @@ public:
     int ShortcutCommand(const QKeyCombination& key) const;
 
     static int IdOf(const QAction* action);
+    // Ticks or clears an item: checkable only while checked, since a menu draws an empty box
+    // beside a checkable item that is not checked, where the platform draws nothing.
+    static void SetCheck(QAction* action, bool checked);
 
 private:
     QAction* Make(int id, const void* window);

@@ -201,7 +201,7 @@ void CTitleBarPresses::ReadEvents()
                 XQueryPointer(x.display, DefaultRootWindow(x.display), &root, &child, &px, &py, &wx,
                               &wy, &mask);
                 x.pressed = nullptr;
-                emit titleDragged(window, QPoint(px, py));
+                emit titleDragged(window, QPoint(px, py), place);
             }
         }
     }

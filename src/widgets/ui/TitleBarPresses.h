@@ -26,8 +26,9 @@ signals:
     // Two presses on the same window's title bar within the double-click time and distance.
     void doubleClicked(QWidget* window);
     // The button, pressed on a window's title bar, released after the window manager moved the
-    // window; `pointer` is where on the screen it was released.
-    void titleDragged(QWidget* window, QPoint pointer);
+    // window; `pointer` is where on the screen it was released, `place` where the window's own
+    // top left then stands.
+    void titleDragged(QWidget* window, QPoint pointer, QPoint place);
 
 private:
     CTitleBarPresses();

@@ -1,5 +1,6 @@
 #include "widgets/ui/ZoomView.h"
 
+#include "widgets/ui/CommandActions.h"
 #include "widgets/ui/DibImage.h"
 #include "widgets/ui/FrameServices.h"
 #include "widgets/ui/PainterSurface.h"
@@ -290,8 +291,7 @@ void CZoomView::ShowZoomMenu(const QPoint& global)
             QString::number(kZoomFactors[static_cast<std::size_t>(i)], 'f', i < 4 ? 2 : 1)
                 .replace(QStringLiteral("0.50"), QStringLiteral("0.5"))
                 .replace(QStringLiteral("0.70"), QStringLiteral("0.7"))));
-        item->setCheckable(true);
-        item->setChecked(i == m_logic.ZoomIndex());
+        CCommandActions::SetCheck(item, i == m_logic.ZoomIndex());
         connect(item, &QAction::triggered, this, [this, i] {
             m_logic.OnZoomPreset(ID_ZOOM_PRESET_FIRST + i);
             emit zoomChanged(m_logic.ZoomIndex());
