@@ -755,7 +755,7 @@ bool CPointDocument::SaveModifiedReference()
     if (answer == Answer::No)
         return true;
     // A file gone since it was read: the close is refused, without a further box.
-    if (!Exists(m_strRefPath))
+    if (!CanSaveOver(m_strRefPath))
         return false;
     if (!ConfirmOverwriteOf(m_strRefPath) || !WriteReferenceDrawings(m_strRefPath))
         return false;
@@ -776,6 +776,11 @@ void CPointDocument::FollowMovedReference(const fs::path& path)
 bool CPointDocument::ConfirmOverwriteOf(const std::string& path)
 {
     return GetDocumentPrompts().ConfirmOverwrite(NameOf(path), FolderOf(path));
+}
+
+bool CPointDocument::CanSaveOver(const std::string& path)
+{
+    return Exists(path);
 }
 
 // =============================================================================================
@@ -994,11 +999,8 @@ void CPointDocument::OnSaveParameterFile()
                              m_strCfgPath.c_str()),
             Icon::Question, Buttons::YesNo) != Answer::Yes)
         return;
-    if (!Exists(m_strCfgPath)) {
-        // The current parameter file is gone (or was never written): save it under a name.
-        SaveParameterFileUnderName();
+    if (!CanSaveOver(m_strCfgPath))
         return;
-    }
     if (IsPointFile(m_strCfgPath)) {
         SaveParametersInsteadOfPointFile();
         return;
@@ -1076,7 +1078,7 @@ int CPointDocument::SaveParameterFileModified()
     if (answer == Answer::No)
         return 1;
     // A file gone since it was read: the close is refused, without a further box.
-    if (!Exists(m_strCfgPath))
+    if (!CanSaveOver(m_strCfgPath))
         return 0;
     if (IsPointFile(m_strCfgPath))
         return SaveParametersInsteadOfPointFile() ? 1 : 0;

@@ -420,8 +420,9 @@ TEST_F(SaveSafety, SavingOverADeletedParameterOrDrawingFileDoesNothing)
         EXPECT_TRUE(fs::is_empty(folder));
         EXPECT_EQ(Doc().m_strCfgPath, cfg.string());
         EXPECT_EQ(Doc().m_strRefPath, ref.string());
-        if (save.cfgModified >= 0)
+        if (save.cfgModified >= 0) {
             EXPECT_EQ(Doc().m_bCfgModified, save.cfgModified);
+        }
     }
     EXPECT_TRUE(fs::is_empty(dir / "work"));
 }
