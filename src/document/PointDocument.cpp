@@ -255,6 +255,7 @@ bool CPointDocument::OnNewDocument()
     m_strPointPath = m_strPointDir + m_strPointName;
     m_strRefDir.clear();
     m_pointEncoding = platform::TextEncoding::Cp932;
+    m_bStandsForFile = false;
     DeleteContents();
     m_params.m_nRenumberBase = 0;
     m_params.m_nNextNumber = 0;
@@ -326,6 +327,7 @@ std::optional<PointFileContent> CPointDocument::ReadPointFileFor(const std::stri
             m_strRefDir = dir;
             m_strCfgDir = dir;
             m_pointEncoding = content->encoding;
+            m_bStandsForFile = true;
             PromoteRefFolder(dir);
             break;
         case 2:
@@ -463,8 +465,8 @@ bool CPointDocument::OpenDocumentFile(const std::string& path, int loadMode)
         ~ModeReset() { mode = 0; }
     } reset{m_nLoadMode};
     // The file the document stands for, open already, is only brought forward: no question,
-    // no second read, its edits kept. (A new document stands for no file, whatever its name.)
-    if (loadMode == 0 && m_strPointName != kNewPointFileName && SameFile(path, m_strPointPath))
+    // no second read, its edits kept.
+    if (loadMode == 0 && m_bStandsForFile && SameFile(path, m_strPointPath))
         return true;
     bool ok = (loadMode != 0 || SaveModified()) && OnOpenDocument(path);
     if (ok)
@@ -666,6 +668,7 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
         m_strPointDir = FolderOf(path);
         m_strRefDir = m_strPointDir;
         m_strCfgDir = m_strPointDir;
+        m_bStandsForFile = true;
         PromoteRefFolder(m_strPointDir);
     }
     return 1;

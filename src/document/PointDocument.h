@@ -157,6 +157,9 @@ public:
     // UTF-8 is saved as UTF-8, a CP932 one as CP932 while its text fits.
     platform::TextEncoding m_pointEncoding = platform::TextEncoding::Cp932;
     platform::TextEncoding m_cfgEncoding = platform::TextEncoding::Cp932;
+    // The document stands for the point file m_strPointPath: it was read from it or saved as it.
+    // A new document stands for none, though it bears a name and a path.
+    bool m_bStandsForFile = false;
 
     int m_bPointModified = 0;
     int m_bHeaderModified = 0;
