@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -358,6 +360,34 @@ void ApplyDefaults(ParamHome home, CParamRecord* record, CDocParams* doc, CProce
     }
 }
 
+// The number at the start of a value text as "%lg" reads it: an overflow as an infinity, "inf"
+// and "nan" as themselves; nothing when the text holds no number.
+std::optional<double> ReadDouble(std::string_view value)
+{
+    std::size_t used = 0;
+    const double v = platform::ToDouble(value, &used);
+    if (!used)
+        return std::nullopt;
+    return v;
+}
+
+// The number at the start of a value text as "%d" reads it. One beyond int's ends stands as one
+// past the end on its side: every bound of the table lies within int, so a rule gives it what it
+// gives the number itself.
+std::optional<long long> ReadInt(std::string_view value)
+{
+    int v = 0;
+    std::size_t used = 0;
+    switch (platform::ScanIntClamped(value, v, used)) {
+        case platform::NumberScan::Number:
+            return v;
+        case platform::NumberScan::OutOfRange:
+            return v < 0 ? INT_MIN - 1LL : INT_MAX + 1LL;
+        default:
+            return std::nullopt;
+    }
+}
+
 double ClampDouble(const ParamDef& def, double v)
 {
     switch (def.rule) {
@@ -374,10 +404,10 @@ double ClampDouble(const ParamDef& def, double v)
     }
 }
 
-int ClampInt(const ParamDef& def, int v)
+long long ClampInt(const ParamDef& def, long long v)
 {
-    const int lo = static_cast<int>(def.info.lower);
-    const int hi = static_cast<int>(def.info.upper);
+    const long long lo = static_cast<long long>(def.info.lower);
+    const long long hi = static_cast<long long>(def.info.upper);
     if (def.info.kind == ParamKind::Switch)
         return v != 0 ? 1 : 0;
     switch (def.rule) {
@@ -500,11 +530,11 @@ int CParamRecord::SetByKey(std::string_view value, int id, CDocParams& doc)
     if (!def || def->info.kind == ParamKind::Reserved)
         return 0;
 
-    using platform::NumberScan;
     if (def->rule == Rule::FilterWeight) {
-        double v = 0;
-        if (const NumberScan scan = platform::ScanDouble(value, v); scan != NumberScan::Number)
-            return scan == NumberScan::OutOfRange ? -1 : 0;
+        std::optional<double> read = ReadDouble(value);
+        if (!read)
+            return 0;
+        double v = *read;
         if (!(v >= theFilter.m_weightMin))
             v = theFilter.m_weightMin;
         if (v > theFilter.m_weightMax)
@@ -518,17 +548,23 @@ int CParamRecord::SetByKey(std::string_view value, int id, CDocParams& doc)
         ref.s->assign(value);
         return 1;
     }
+    // A number the key's type cannot hold is taken when the key's rule brings it into range,
+    // and refused (-1) when the rule leaves it where no variable holds it.
     if (ref.d) {
-        double v = 0;
-        if (const NumberScan scan = platform::ScanDouble(value, v); scan != NumberScan::Number)
-            return scan == NumberScan::OutOfRange ? -1 : 0;
-        *ref.d = ClampDouble(*def, v);
+        std::optional<double> read = ReadDouble(value);
+        if (!read)
+            return 0;
+        const double v = ClampDouble(*def, *read);
+        if (!std::isfinite(v))
+            return -1;
+        *ref.d = v;
         return 1;
     }
     if (ref.i) {
-        int v = 0;
-        if (const NumberScan scan = platform::ScanInt(value, v); scan != NumberScan::Number)
-            return scan == NumberScan::OutOfRange ? -1 : 0;
+        std::optional<long long> read = ReadInt(value);
+        if (!read)
+            return 0;
+        long long v = *read;
         switch (def->rule) {
             case Rule::Digitizer:
                 v = v == 1 ? 1 : 0;
@@ -547,7 +583,9 @@ int CParamRecord::SetByKey(std::string_view value, int id, CDocParams& doc)
                 v = ClampInt(*def, v);
                 break;
         }
-        *ref.i = v;
+        if (v < INT_MIN || v > INT_MAX)
+            return -1;
+        *ref.i = static_cast<int>(v);
         return 1;
     }
     return 0;

@@ -133,8 +133,10 @@ public:
     // Parses "key = value" (brackets removed): the key ends at the first blank or '='; the value
     // follows every blank and '=' after it. Returns 1 when a value was stored, 0 when nothing
     // was, and -1 (nothing stored) for a number the key's type cannot hold (beyond int, or no
-    // finite double): a reader refuses such a line. `found` tells whether the key was in the
-    // table with a non-empty value (stored or not).
+    // finite double) that the key's rule leaves unbounded: a reader refuses such a line. A rule
+    // that bounds the number stores what it gives (a clamped key its bound, a NaN its lower
+    // one). `found` tells whether the key was in the table with a non-empty value (stored or
+    // not).
     int ParseLine(std::string_view line, CDocParams& doc, const ParamKey* table,
                   bool* found = nullptr);
     // Stores a value text for a key id into this record, the document or the process; the

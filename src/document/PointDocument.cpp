@@ -273,6 +273,7 @@ bool CPointDocument::OnNewDocument()
     m_strPointPath = m_strPointDir + m_strPointName;
     m_strRefDir.clear();
     m_pointEncoding = platform::TextEncoding::Cp932;
+    m_bStandsForFile = false;
     DeleteContents();
     m_params.m_nRenumberBase = 0;
     m_params.m_nNextNumber = 0;
@@ -340,6 +341,7 @@ std::optional<PointFileContent> CPointDocument::ReadPointFileFor(const std::stri
             m_strRefDir = dir;
             m_strCfgDir = dir;
             m_pointEncoding = content->encoding;
+            m_bStandsForFile = true;
             PromoteRefFolder(dir);
             break;
         case 2:
@@ -474,8 +476,8 @@ bool CPointDocument::OpenDocumentFile(const std::string& path, int loadMode)
         ~ModeReset() { mode = 0; }
     } reset{m_nLoadMode};
     // The file the document stands for, open already, is only brought forward: no question,
-    // no second read, its edits kept. (A new document stands for no file, whatever its name.)
-    if (loadMode == 0 && m_strPointName != kNewPointFileName && SameFile(path, m_strPointPath))
+    // no second read, its edits kept.
+    if (loadMode == 0 && m_bStandsForFile && SameFile(path, m_strPointPath))
         return true;
     bool ok = (loadMode != 0 || SaveModified()) && OnOpenDocument(path);
     if (ok)
@@ -677,6 +679,7 @@ int CPointDocument::WritePointFile(const std::string& path, const std::vector<CR
         m_strPointDir = FolderOf(path);
         m_strRefDir = m_strPointDir;
         m_strCfgDir = m_strPointDir;
+        m_bStandsForFile = true;
         PromoteRefFolder(m_strPointDir);
     }
     return 1;
@@ -766,7 +769,7 @@ bool CPointDocument::SaveModifiedReference()
     if (answer == Answer::No)
         return true;
     // A file gone since it was read: the close is refused, without a further box.
-    if (!Exists(m_strRefPath))
+    if (!CanSaveOver(m_strRefPath))
         return false;
     if (!ConfirmOverwriteOf(m_strRefPath) || !WriteReferenceDrawings(m_strRefPath))
         return false;
@@ -787,6 +790,11 @@ void CPointDocument::FollowMovedReference(const fs::path& path)
 bool CPointDocument::ConfirmOverwriteOf(const std::string& path)
 {
     return GetDocumentPrompts().ConfirmOverwrite(NameOf(path), FolderOf(path));
+}
+
+bool CPointDocument::CanSaveOver(const std::string& path)
+{
+    return Exists(path);
 }
 
 // =============================================================================================
@@ -1005,11 +1013,8 @@ void CPointDocument::OnSaveParameterFile()
                              m_strCfgPath.c_str()),
             Icon::Question, Buttons::YesNo) != Answer::Yes)
         return;
-    if (!Exists(m_strCfgPath)) {
-        // The current parameter file is gone (or was never written): save it under a name.
-        SaveParameterFileUnderName();
+    if (!CanSaveOver(m_strCfgPath))
         return;
-    }
     if (IsPointFile(m_strCfgPath)) {
         SaveParametersInsteadOfPointFile();
         return;
@@ -1087,7 +1092,7 @@ int CPointDocument::SaveParameterFileModified()
     if (answer == Answer::No)
         return 1;
     // A file gone since it was read: the close is refused, without a further box.
-    if (!Exists(m_strCfgPath))
+    if (!CanSaveOver(m_strCfgPath))
         return 0;
     if (IsPointFile(m_strCfgPath))
         return SaveParametersInsteadOfPointFile() ? 1 : 0;

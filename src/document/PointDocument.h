@@ -156,6 +156,9 @@ public:
     // UTF-8 is saved as UTF-8, a CP932 one as CP932 while its text fits.
     platform::TextEncoding m_pointEncoding = platform::TextEncoding::Cp932;
     platform::TextEncoding m_cfgEncoding = platform::TextEncoding::Cp932;
+    // The document stands for the point file m_strPointPath: it was read from it or saved as it.
+    // A new document stands for none, though it bears a name and a path.
+    bool m_bStandsForFile = false;
 
     int m_bPointModified = 0;
     int m_bHeaderModified = 0;
@@ -216,6 +219,10 @@ protected:
     // `path` that is written (a parameter or reference file can lie outside the folder the
     // document names for it since a Save As); true when it may be written.
     bool ConfirmOverwriteOf(const std::string& path);
+    // Whether the parameter or reference-drawing file the document stands for may be saved
+    // over: a file deleted since it was read (or never written) is not written, and nothing is
+    // offered in its place (no dialog, no word).
+    static bool CanSaveOver(const std::string& path);
     // The reference-drawing file was moved to `path` (with the point file into its folder):
     // the document names it there, so that its next save writes it in place.
     void FollowMovedReference(const std::filesystem::path& path);

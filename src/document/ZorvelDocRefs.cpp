@@ -101,12 +101,8 @@ void CZorvelDoc::SaveRefAsCommand()
 
 void CZorvelDoc::SaveRefCommand()
 {
-    std::error_code ec;
-    if (m_strRefPath.empty() || !fs::exists(fs::path(m_strRefPath), ec)) {
-        // The file is gone (or was never written): the drawings are saved under a name.
-        SaveRefAsCommand();
+    if (!CanSaveOver(m_strRefPath))
         return;
-    }
     if (!ConfirmOverwriteOf(m_strRefPath))
         return;
     if (WriteReferenceDrawings(m_strRefPath))

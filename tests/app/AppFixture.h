@@ -152,6 +152,18 @@ struct AppFixture : ::testing::Test {
     }
 };
 
+// `text` typed into `widget` key by key; a character no key of QTest's names (Japanese) comes
+// as the text of a key press, as an input method gives it.
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 // A file dialog answered as a user does: in the path's folder, its name typed over the proposed
 // one, and Return. (A whole path typed would meet the name box's completion list, which comes
 // when the folders are read.)
@@ -161,6 +173,6 @@ inline void TypePathAndReturn(CFileDialogEx& dialog, const std::filesystem::path
     QLineEdit* name = dialog.FileNameEdit();
     name->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(name, QString::fromStdString(path.filename().string()));
+    TypeText(name, QString::fromStdString(path.filename().string()));
     QTest::keyClick(name, Qt::Key_Return);
 }

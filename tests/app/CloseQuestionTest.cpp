@@ -199,44 +199,49 @@ TEST_F(CloseQuestion, YesForAFileDeletedSinceItWasReadKeepsTheProgramOpenWithout
 
 // The point file open already, edited, and chosen again from the ファイル menu's recent files or
 // with Ctrl+O: it is only brought forward. No save question, nothing read again: the edit stays
-// in the document, still to be saved.
+// in the document, still to be saved. A file named as the new document is no different.
 TEST_F(CloseQuestion, TheOpenFileChosenAgainKeepsItsEdit)
 {
-    const fs::path work = dir / "work1.zvh";
-    testsupport::WriteFile(work, std::string("[scale = 2]\r\n[Image_file_ext = tif]\r\n") +
-                                     kHeader + "         1              0 [a.tif ]\r\n");
     ASSERT_TRUE(Start());
     Frame().show();
-    Frame().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-    OpenPointFile(work);
-    ASSERT_EQ(Doc().m_strPointPath, work.string());
-    ASSERT_EQ(AppState().m_recentFiles.Entries().at(0), work.string());
-    const std::string ext = PickAnotherInputPattern();
-    ASSERT_TRUE(Doc().IsModified());
-    for (const bool recent : {true, false}) {
-        SCOPED_TRACE(recent ? "the first recent file" : "Ctrl+O");
+    for (const char* name : {"work1.zvh", "新規.zvh"}) {
+        SCOPED_TRACE(name);
+        const fs::path work = dir / name;
+        testsupport::WriteFile(work, std::string("[scale = 2]\r\n[Image_file_ext = tif]\r\n") +
+                                         kHeader + "         1              0 [a.tif ]\r\n");
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
         ui->Clear();
-        // Were the question asked, No would read the file again.
-        ui->QueueAnswer(Answer::No);
-        if (recent) {
-            ChooseMenuItem("ﾌｧｲﾙ(&F)", ID_FILE_MRU_FIRST);
-        } else {
-            ModalScript script;
-            script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePathAndReturn(d, work); });
-            Frame().activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-            auto* rows = Frame().findChild<CZorvelView*>();
-            ASSERT_NE(rows, nullptr);
-            rows->setFocus();
-            QTest::keyClick(rows, Qt::Key_O, Qt::ControlModifier);
-            EXPECT_TRUE(testsupport::WaitFor([&] { return script.Pending() == 0; }));
+        ui->QueueAnswer(Answer::No);  // the last file's edit, when it is asked about
+        OpenPointFile(work);
+        ASSERT_EQ(Doc().m_strPointPath, work.string());
+        ASSERT_EQ(AppState().m_recentFiles.Entries().at(0), work.string());
+        const std::string ext = PickAnotherInputPattern();
+        ASSERT_TRUE(Doc().IsModified());
+        for (const bool recent : {true, false}) {
+            SCOPED_TRACE(recent ? "the first recent file" : "Ctrl+O");
+            ui->Clear();
+            // Were the question asked, No would read the file again.
+            ui->QueueAnswer(Answer::No);
+            if (recent) {
+                ChooseMenuItem("ﾌｧｲﾙ(&F)", ID_FILE_MRU_FIRST);
+            } else {
+                ModalScript script;
+                script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePathAndReturn(d, work); });
+                Frame().activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+                auto* rows = Frame().findChild<CZorvelView*>();
+                ASSERT_NE(rows, nullptr);
+                rows->setFocus();
+                QTest::keyClick(rows, Qt::Key_O, Qt::ControlModifier);
+                EXPECT_TRUE(testsupport::WaitFor([&] { return script.Pending() == 0; }));
+            }
+            Spin(50);
+            EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+            EXPECT_EQ(Doc().m_strPointPath, work.string());
+            EXPECT_EQ(Doc().m_params.Image_file_ext, ext);
+            EXPECT_TRUE(Doc().IsModified());
+            EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), work.string());
         }
-        Spin(50);
-        EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
-        EXPECT_EQ(Doc().m_strPointPath, work.string());
-        EXPECT_EQ(Doc().m_params.Image_file_ext, ext);
-        EXPECT_TRUE(Doc().IsModified());
-        EXPECT_EQ(AppState().m_recentFiles.Entries().at(0), work.string());
     }
 }

@@ -884,7 +884,9 @@ TEST_F(FileDialogTyping, EveryFileDialogGoesToATypedPatternsFolderAndFiltersIt)
 // the keyboard there (Return again on the empty box does nothing); nothing is opened or written,
 // whatever extension the dialog gives a typed name. A refusal sent by a click (a folder that is
 // not there; in an open dialog a file that is not there) gives the keyboard back to the name box
-// with the name selected, as Return does, so the next name typed goes there.
+// with the name selected, as Return does, so the next name typed goes there. All the while the
+// answer button reads the dialog's own text ("保存", "選択", "実行"...), as a file name typed
+// shows it: also with the name box empty or naming a folder.
 TEST_F(FileDialogTyping, EveryFileDialogEntersATypedFolderAndEmptiesTheNameBox)
 {
     const struct {
@@ -904,6 +906,19 @@ TEST_F(FileDialogTyping, EveryFileDialogEntersATypedFolderAndEmptiesTheNameBox)
         {PathText(t.sub), true, t.sub},
     };
     OnEveryFileDialog(2, [&](DialogAtHand& at, const FileDialogCase& dialog) {
+        // The dialog's own answer text, as a file name in the name box shows it.
+        at.edit->setFocus();
+        QTest::keyClick(at.edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(at.edit, QStringLiteral("zz.bmp"));
+        QApplication::processEvents();
+        const QString own = at.answer->text();
+        auto expectOwnText = [&](const char* when) {
+            EXPECT_TRUE(WaitFor([&] { return at.answer->text() == own; }))
+                << when << ": " << at.answer->text().toStdString() << " for " << own.toStdString();
+        };
+        QTest::keyClick(at.edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(at.edit, Qt::Key_Delete);
+        expectOwnText("the name box emptied");
         for (const auto& step : steps) {
             SCOPED_TRACE(step.typed.toStdString() + (step.click ? " and a click" : " and Return"));
             at.Type(step.typed, step.click);
@@ -911,6 +926,7 @@ TEST_F(FileDialogTyping, EveryFileDialogEntersATypedFolderAndEmptiesTheNameBox)
             at.ExpectIn(step.folder);
             EXPECT_EQ(at.edit->text().toStdString(), "");
             EXPECT_TRUE(at.edit->hasFocus());
+            expectOwnText("the folder entered");
             if (!step.click) {
                 // Return again, on the emptied name box: nothing to open or write.
                 QTest::keyClick(at.edit, Qt::Key_Return);
@@ -919,6 +935,11 @@ TEST_F(FileDialogTyping, EveryFileDialogEntersATypedFolderAndEmptiesTheNameBox)
             }
             EXPECT_EQ(FilesUnder(t.tree), before);
         }
+        // A folder's name typed and not yet answered.
+        QTest::keyClicks(at.edit, QStringLiteral(".."));
+        expectOwnText("a folder's name typed");
+        QTest::keyClick(at.edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(at.edit, Qt::Key_Delete);
         // A folder that is not there, typed as a folder with Return and with a file name and a
         // click: reported, the dialog stays where it was.
         for (const QString& typed : {PathText(t.missing) + "/", PathText(t.missing / "zz.bmp")}) {

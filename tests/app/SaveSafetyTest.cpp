@@ -32,13 +32,17 @@
 #include "support/UiWait.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
+#include <cfloat>
 #include <filesystem>
 #include <functional>
 #include <span>
@@ -157,26 +161,32 @@ TEST_F(SaveSafety, ABackupSaveOntoAFullDiskKeepsTheFileUnderItsName)
     EXPECT_EQ(Doc().m_strPointPath, target.string());
 }
 
-// A point file with a number no double holds, opened with Ctrl+O and its path typed: refused
-// with the line named, and the open document stays as it was.
-TEST_F(SaveSafety, APointFileWithANumberNoDoubleHoldsIsRefusedWithItsLine)
+// Point files with numbers no double holds, opened with Ctrl+O and their paths typed. Where
+// nothing bounds the key (`scale`) the file is refused with the line named, and the open document
+// stays as it was; a clamped key takes its bound (a NaN its lower one) and the file opens with
+// its rows.
+TEST_F(SaveSafety, APointFileWithANumberNoDoubleHoldsIsRefusedUnlessItsKeyIsClamped)
 {
-    const fs::path good = dir / "good.zvh", bad = dir / "bad.zvh";
+    const fs::path good = dir / "good.zvh", bad = dir / "bad.zvh", clamped = dir / "clamped.zvh";
     testsupport::WriteFile(good, "[scale = 2]\r\n" + kHeader + Row(1, "a.bmp ") + Row(2, "b.bmp "));
     testsupport::WriteFile(bad, "[ds = 4]\r\n[scale = 1e400]\r\n" + kHeader + Row(1, "x.bmp "));
+    testsupport::WriteFile(clamped, "[ds = nan]\r\n[framing_rate = 1e400]\r\n" + kHeader +
+                                        Row(1, "x.bmp ") + Row(2, "y.bmp ") + Row(3, "z.bmp "));
     ASSERT_TRUE(Start({QString::fromStdString(good.string())}));
     Show();
     auto* rows = Frame().findChild<CZorvelView*>();
     ASSERT_NE(rows, nullptr);
-    Frame().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
-    rows->setFocus();
-    ui->messages.clear();
-    {
+    auto open = [&](const fs::path& path) {
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        rows->setFocus();
+        ui->messages.clear();
         ModalScript script;
-        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, bad); });
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, path); });
         Answered(script, [&] { QTest::keyClick(rows, Qt::Key_O, Qt::ControlModifier); });
-    }
+    };
+
+    open(bad);
     ASSERT_EQ(ui->messages.size(), 1u);
     EXPECT_EQ(ui->messages[0].text, "不正なデータファイルです。\nat 2:\n [scale = 1e400]");
     EXPECT_EQ(Doc().m_strPointPath, good.string());
@@ -184,6 +194,16 @@ TEST_F(SaveSafety, APointFileWithANumberNoDoubleHoldsIsRefusedWithItsLine)
     EXPECT_EQ(Doc().m_params.ds, 1.0);
     ASSERT_EQ(Doc().m_rowList.size(), 4u);
     EXPECT_EQ(Doc().m_rowList[1]->m_strName, "b.bmp");
+
+    open(clamped);
+    for (const auto& m : ui->messages)
+        EXPECT_EQ(m.text.find("不正なデータファイル"), std::string::npos) << m.text;
+    EXPECT_EQ(Doc().m_strPointPath, clamped.string());
+    EXPECT_EQ(Doc().m_params.ds, 0.001);
+    EXPECT_EQ(Doc().m_params.framing_rate, DBL_MAX);
+    ASSERT_EQ(Doc().m_rowList.size(), 5u);
+    EXPECT_EQ(Doc().m_rowList[2]->m_strName, "z.bmp");
+    EXPECT_EQ(rows->model()->rowCount(), 5);
 }
 
 // 補助線 > 名付けて保存 as fig.ref, the point file saved into another folder (fig.ref moves with
@@ -333,6 +353,85 @@ TEST_F(SaveSafety, AFileThatCannotBeOpenedForWritingIsToldSo)
         EXPECT_EQ(testsupport::ReadFile(ref), refBytes);
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
     }
+}
+
+// パラメーター > 上書き保存 of q.cfg (with and without a change) and 補助線 > 上書き保存 of
+// fig.ref, chosen from the menus after both files were deleted: what is no longer there is not
+// written, and nothing else happens: no dialog comes up, no file is made, nothing is said but
+// the question about the unchanged parameters, which comes first.
+TEST_F(SaveSafety, SavingOverADeletedParameterOrDrawingFileDoesNothing)
+{
+    const fs::path folder = dir / "work";
+    fs::create_directories(folder);
+    const fs::path cfg = folder / "q.cfg", ref = folder / "fig.ref";
+    testsupport::WriteFile(cfg, "[scale = 2]\r\n");
+    ASSERT_TRUE(Start());
+    Show();
+    {
+        // Read as the user reads it: the panes show what was read.
+        ModalScript script;
+        script.Then<CFileDialogEx>([&](CFileDialogEx& d) { TypePath(d, cfg); });
+        Answered(script, [&] { Choose("パラメーター(&P)", ID_CFG_READ); });
+    }
+    ASSERT_EQ(Doc().m_strCfgPath, cfg.string());
+    Doc().SetActiveLayer(LAYER_REF);
+    ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(5, 5, 0, 1), 0, 0), nullptr);
+    ASSERT_TRUE(Doc().WriteReferenceDrawings(ref.string()));
+    ASSERT_EQ(Doc().AddReferenceDrawings(ref.string(), 1), 1);
+    ASSERT_NE(Doc().RegisterFigure(std::make_unique<CDot>(9, 9, 0, 1), 0, 0), nullptr);
+    fs::remove(cfg);
+    fs::remove(ref);
+
+    const struct {
+        const char* what;
+        const char* menu;
+        int command;
+        int cfgModified;  // -1: the drawings
+        std::vector<std::string> said;
+    } saves[] = {
+        {"unchanged parameters",
+         "パラメーター(&P)",
+         ID_CFG_SAVE,
+         0,
+         {"このファイル\n" + cfg.string() + "\nはまだ更新されていませんが、\n保存しますか?"}},
+        {"changed parameters", "パラメーター(&P)", ID_CFG_SAVE, 1, {}},
+        {"the drawings", "補助線", ID_REF_SAVE, -1, {}},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        if (save.cfgModified >= 0)
+            Doc().SetCfgModified(save.cfgModified);
+        ui->messages.clear();
+        if (save.cfgModified == 0)
+            ui->QueueAnswer(platform::Answer::Yes);
+        std::vector<std::string> dialogs;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                dialogs.push_back(modal->metaObject()->className());
+                modal->reject();
+            }
+        });
+        watch.start();
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        Choose(save.menu, save.command);
+        Spin(100);
+        watch.stop();
+        EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+        std::vector<std::string> said;
+        for (const auto& m : ui->messages)
+            said.push_back(m.text);
+        EXPECT_EQ(said, save.said);
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_EQ(Doc().m_strCfgPath, cfg.string());
+        EXPECT_EQ(Doc().m_strRefPath, ref.string());
+        if (save.cfgModified >= 0) {
+            EXPECT_EQ(Doc().m_bCfgModified, save.cfgModified);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "work"));
 }
 
 // イメージ > 書き込み onto a read-only ro.bmp of the user's own with "すべて上書き": that choice

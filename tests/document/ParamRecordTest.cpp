@@ -100,25 +100,79 @@ TEST_F(ParamRecordTest, ValuesAreBroughtIntoRange)
     }
 }
 
-// A number its key's type cannot hold (beyond int, or no finite double) stores nothing and
-// says so: the readers refuse the line. The process-wide values are kept too.
-TEST_F(ParamRecordTest, NumbersTheKeyCannotHoldAreRefused)
+// A number its key's type cannot hold (beyond int, or no finite double) that the key's rule
+// leaves unbounded stores nothing and says so: the readers refuse the line. The process-wide
+// values are kept too.
+TEST_F(ParamRecordTest, NumbersNothingBoundsAreRefused)
 {
-    const double weight = theFilter.Weight();
-    const std::string before = Line(FindParamPosition("scale")) + Line(FindParamPosition("ds")) +
-                               Line(FindParamPosition("nspan")) +
-                               Line(FindParamPosition("movie_filter_weight"));
-    for (const char* line : {"scale = 1e400", "scale = -1e400", "scale = inf", "ds = nan",
-                             "ds = -nan(1)", "nspan = 99999999999999", "nspan = -2147483649",
-                             "movie_filter_weight = 1e999", "movie_filter_weight = nan"}) {
+    const char* const keys[] = {"scale",
+                                "angle_pair",
+                                "box_stamp_angle",
+                                "n_set_increment",
+                                "zorvel_view_top_index",
+                                "box_trace_limit_value"};
+    std::string before;
+    for (const char* key : keys)
+        before += Line(FindParamPosition(key));
+    for (const char* line :
+         {"scale = 1e400", "scale = -1e400", "scale = inf", "scale = nan", "angle_pair = -inf",
+          "box_stamp_angle = nan", "n_set_increment = 99999999999", "n_set_increment = -2147483649",
+          "zorvel_view_top_index = 99999999999", "box_trace_limit_value = 2147483648"}) {
         bool found = false;
         EXPECT_EQ(m_record.ParseLine(line, m_doc, ParamKeyTable, &found), -1) << line;
         EXPECT_TRUE(found) << line;
     }
-    EXPECT_EQ(Line(FindParamPosition("scale")) + Line(FindParamPosition("ds")) +
-                  Line(FindParamPosition("nspan")) + Line(FindParamPosition("movie_filter_weight")),
-              before);
-    EXPECT_EQ(theFilter.Weight(), weight);
+    std::string after;
+    for (const char* key : keys)
+        after += Line(FindParamPosition(key));
+    EXPECT_EQ(after, before);
+}
+
+// The same numbers for a key whose rule bounds them take what the rule gives: a clamped double
+// its upper bound past it, its lower bound below it and for a NaN; a clamped int its bound; a
+// key whose other values become 0 (or a switch's 1) that value. The line is taken.
+TEST_F(ParamRecordTest, NumbersPastAClampedKeyTakeItsBound)
+{
+    const struct {
+        const char* line;
+        const char* written;
+    } cases[] = {
+        {"ds = nan", "[ds = 0.001]"},
+        {"ds = -nan(1)", "[ds = 0.001]"},
+        {"ds = 1e400", "[ds = 1000]"},
+        {"ds = -inf", "[ds = 0.001]"},
+        {"framing_rate = 1e400", "[framing_rate = 1.79769e+308]"},
+        {"framing_rate = nan", "[framing_rate = 1e-15]"},
+        {"movie_chisq = inf", "[movie_chisq = 1.79769e+308]"},
+        {"tone_gamma = NAN", "[tone_gamma = 1e-06]"},
+        {"box_stamp_width_ref = 1e999", "[box_stamp_width_ref = 10000]"},
+        {"movie_filter_weight = 1e999", "[movie_filter_weight = 1]"},
+        {"movie_filter_weight = nan", "[movie_filter_weight = 0]"},
+        {"nspan = 99999999999999", "[nspan = 100]"},
+        {"nspan = -2147483649", "[nspan = 1]"},
+        {"terminate = 99999999999", "[terminate = 2]"},
+        {"movie_x_axis = 99999999999", "[movie_x_axis = 0]"},
+        {"zorvel_view_top_index = -99999999999", "[zorvel_view_top_index = 0]"},
+        {"box_trace_limit_value = -99999999999", "[box_trace_limit_value = 2]"},
+        {"type_of_digitizer = 99999999999", "[type_of_digitizer = 0]"},
+        {"tone_720_to_640 = -99999999999", "[tone_720_to_640 = 0]"},
+        {"movie_grid = 99999999999", "[movie_grid = 1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CParamRecord record;
+        CDocParams doc;
+        bool found = false;
+        EXPECT_EQ(record.ParseLine(c.line, doc, ParamKeyTable, &found), 1);
+        EXPECT_TRUE(found);
+        const std::string_view line(c.line);
+        const std::string key(line.substr(0, line.find(' ')));
+        std::string out;
+        ASSERT_EQ(record.WriteLine(out, FindParamPosition(key), doc), 1);
+        EXPECT_EQ(out, c.written);
+        EXPECT_EQ(doc.m_bDigitizerConvert, 0);
+        EXPECT_EQ(doc.m_bAspectConvert, 0);
+    }
 }
 
 TEST_F(ParamRecordTest, SpecialKeys)

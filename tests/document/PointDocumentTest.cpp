@@ -9,6 +9,7 @@
 #include "platform/Ui.h"
 #include "support/TestSupport.h"
 
+#include <cfloat>
 #include <deque>
 #include <functional>
 #include <numbers>
@@ -247,8 +248,10 @@ TEST_F(PointDocumentTest, OpenReplacesRowsAndNamesTheDocument)
 }
 
 // The file the document stands for, opened again (the recent files, the open command): nothing
-// is asked and nothing read, the edit stays and is still to be saved. Another file is asked
-// about and read; so is a file that only bears the new document's name.
+// is asked and nothing read, the edit stays and is still to be saved, whatever the file's name
+// (the new document's included). Another file is asked about and read; so is a file that only
+// bears the new document's name, beside a new document, and a file the document last stood
+// for before a new document.
 TEST_F(PointDocumentTest, TheOpenFileOpenedAgainStaysAsItIs)
 {
     m_doc.m_strPointDir = m_dir.Path().string() + "/";
@@ -256,31 +259,47 @@ TEST_F(PointDocumentTest, TheOpenFileOpenedAgainStaysAsItIs)
     const std::string named = Put(kNewPointFileName, kHeader + Row(1, "a.bmp "));
     ASSERT_EQ(m_doc.m_strPointPath, named);
     ASSERT_TRUE(m_doc.OpenDocumentFile(named, 0));
+    EXPECT_TRUE(HasMessage("データ読み込み正常終了"));
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "Select Image", "No. Intval"}));
 
     const std::string path = Put("run.zvh", kHeader + Row(1, "b.bmp ") + Row(2, "c.bmp "));
-    ASSERT_TRUE(m_doc.OpenDocumentFile(path, 0));
-    m_doc.m_rowList[0]->ResetName("edited.bmp");
-    m_doc.SetPointModified(1);
-    m_ui.Clear();
-    m_doc.recent.clear();
-    m_ui.QueueAnswer(Answer::No);  // were it asked
-    for (const std::string& again : {path, Path("./run.zvh")}) {
-        EXPECT_TRUE(m_doc.OpenDocumentFile(again, 0));
-        EXPECT_TRUE(m_ui.messages.empty());
-        EXPECT_EQ(Names(),
-                  (std::vector<std::string>{"edited.bmp", "c.bmp", "Select Image", "No. Intval"}));
-        EXPECT_TRUE(m_doc.IsModified());
-        EXPECT_EQ(m_doc.m_nLoadMode, 0);
+    for (const std::string& file : {named, path}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(m_doc.OpenDocumentFile(file, 0));
+        const std::vector<std::string> read = Names();
+        m_doc.m_rowList[0]->ResetName("edited.bmp");
+        m_doc.SetPointModified(1);
+        std::vector<std::string> edited = read;
+        edited[0] = "edited.bmp";
+        m_ui.Clear();
+        m_doc.recent.clear();
+        m_ui.QueueAnswer(Answer::No);  // were it asked
+        const std::string relative = "./" + fs::path(file).filename().string();
+        for (const std::string& again : {file, Path(relative)}) {
+            EXPECT_TRUE(m_doc.OpenDocumentFile(again, 0));
+            EXPECT_TRUE(m_ui.messages.empty());
+            EXPECT_EQ(Names(), edited);
+            EXPECT_TRUE(m_doc.IsModified());
+            EXPECT_EQ(m_doc.m_nLoadMode, 0);
+        }
+        EXPECT_TRUE(m_doc.recent.empty());
+        m_doc.SetPointModified(0);
     }
-    EXPECT_TRUE(m_doc.recent.empty());
 
     m_ui.Clear();
     m_ui.QueueAnswer(Answer::No);
+    m_doc.SetPointModified(1);
     ASSERT_TRUE(m_doc.OpenDocumentFile(named, 0));
     EXPECT_TRUE(HasMessage("に加えた変更を保存しますか？"));
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "Select Image", "No. Intval"}));
     EXPECT_FALSE(m_doc.IsModified());
+
+    // After a new document the file it stood for is read again.
+    m_doc.OnNewDocument();
+    m_ui.Clear();
+    ASSERT_TRUE(m_doc.OpenDocumentFile(named, 0));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.bmp", "Select Image", "No. Intval"}));
+    EXPECT_TRUE(HasMessage("データ読み込み正常終了"));
 }
 
 TEST_F(PointDocumentTest, ImageFolderOfTheFile)
@@ -856,9 +875,10 @@ TEST_F(PointDocumentTest, RefusedParameterFileChangesNothing)
     EXPECT_EQ(m_doc.paneLoads, 1);
 }
 
-// A number that no double (or int) holds is refused by every reader as a malformed line is:
-// the message names the line, and the document, its parameters and its placements stay as
-// they were. Only what the value's type can hold is taken.
+// A number that no double (or int) holds, for a key whose rule gives it no bound, is refused by
+// every reader as a malformed line is: the message names the line, and the document, its
+// parameters and its placements stay as they were. Only what the value's type can hold is
+// taken; a clamped key takes its bound (a NaN its lower one), and its file opens with its rows.
 TEST_F(PointDocumentTest, NumbersNoVariableHoldsAreRefusedWithTheirLine)
 {
     ASSERT_TRUE(m_doc.OpenDocumentFile(
@@ -878,17 +898,18 @@ TEST_F(PointDocumentTest, NumbersNoVariableHoldsAreRefusedWithTheirLine)
         {Open, first + "[scale = 1e400]\r\n" + kHeader, 3, "[scale = 1e400]"},
         {Open, first + "[scale = -1e400]\r\n" + kHeader, 3, "[scale = -1e400]"},
         {Open, first + "[scale = inf]\r\n" + kHeader, 3, "[scale = inf]"},
-        {Open, first + "[ds = nan]\r\n" + kHeader, 3, "[ds = nan]"},
-        {Open, first + "[nspan = 99999999999]\r\n" + kHeader, 3, "[nspan = 99999999999]"},
-        {Open, first + "[movie_filter_weight = 1e999]\r\n" + kHeader, 3,
-         "[movie_filter_weight = 1e999]"},
+        {Open, first + "[angle_pair = nan]\r\n" + kHeader, 3, "[angle_pair = nan]"},
+        {Open, first + "[n_set_increment = 99999999999]\r\n" + kHeader, 3,
+         "[n_set_increment = 99999999999]"},
+        {Open, first + "[box_stamp_angle = -1e999]\r\n" + kHeader, 3, "[box_stamp_angle = -1e999]"},
         {Open, first + kHeader + Row(1, "c.avi |Rate=1e400|"), 4,
          platform::Format("%10d     %10d [c.avi |Rate=1e400|]", 1, 0)},
         {Open, first + kHeader + Row(1, "c.avi |99999999999|"), 4,
          platform::Format("%10d     %10d [c.avi |99999999999|]", 1, 0)},
         {AddWithCfg, first + "[scale = 1e400]\r\n" + kHeader, 3, "[scale = 1e400]"},
         {Cfg, first + "[scale = 1e400]\r\n", 3, "[scale = 1e400]"},
-        {Cfg, "[nspan = -99999999999]\r\n", 1, "[nspan = -99999999999]"},
+        {Cfg, "[zorvel_view_top_index = 99999999999]\r\n", 1,
+         "[zorvel_view_top_index = 99999999999]"},
         {XY, "10 20\r\n1e400,5\r\n", 2, "1e400,5"},
         {XY, "10 20\r\n30 -inf\r\n", 2, "30 -inf"},
     };
@@ -926,6 +947,20 @@ TEST_F(PointDocumentTest, NumbersNoVariableHoldsAreRefusedWithTheirLine)
               1);
     EXPECT_EQ(m_doc.m_params.scale, 1.7e308);
     EXPECT_EQ(m_doc.m_params.ds, 0.001);  // read as 0, then held at its least
+
+    m_ui.Clear();
+    ASSERT_TRUE(m_doc.OpenDocumentFile(
+        Put("clamped.zvh",
+            "[ds = nan]\r\n[framing_rate = 1e400]\r\n[nspan = -99999999999]\r\n"
+            "[movie_chisq = inf]\r\n" +
+                kHeader + Row(1, "x.bmp ") + Row(2, "y.bmp ")),
+        0));
+    EXPECT_EQ(m_doc.m_params.ds, 0.001);
+    EXPECT_EQ(m_doc.m_params.framing_rate, DBL_MAX);
+    EXPECT_EQ(m_doc.m_params.nspan, 1);
+    EXPECT_EQ(m_doc.m_docParams.movie_chisq, DBL_MAX);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"x.bmp", "y.bmp", "Select Image", "No. Intval"}));
+    EXPECT_TRUE(HasMessage("データ読み込み正常終了"));
 }
 
 TEST_F(PointDocumentTest, BatchParameterLines)
@@ -947,16 +982,21 @@ TEST_F(PointDocumentTest, ParameterFileSaveAndCloseQuestion)
     EXPECT_EQ(m_doc.SaveParameterFileModified(), 1);
     EXPECT_TRUE(m_ui.messages.empty());
 
-    // saving over a file that is not there offers Save as
+    // saving over a file that is not there writes nothing and does nothing else: no dialog, no
+    // word, and the changes are still to be saved
     m_doc.m_strCfgName = "defalt.cfg";
     m_doc.m_strCfgDir = m_dir.Path().string() + "/";
     m_doc.m_strCfgPath = m_doc.m_strCfgDir + m_doc.m_strCfgName;
     m_prompts.paths = {Path("saved.cfg")};
+    const std::size_t requests = m_prompts.requests.size();
     m_doc.OnSaveParameterFile();
-    EXPECT_TRUE(fs::exists(Path("saved.cfg")));
-    EXPECT_EQ(m_prompts.requests.back().defaultExt, "cfg");
-    EXPECT_EQ(m_doc.m_bCfgModified, 1);  // another file: the current one is still unsaved
+    EXPECT_EQ(m_prompts.requests.size(), requests);
+    EXPECT_TRUE(m_ui.messages.empty());
+    EXPECT_FALSE(fs::exists(Path("saved.cfg")));
+    EXPECT_FALSE(fs::exists(m_doc.m_strCfgPath));
+    EXPECT_EQ(m_doc.m_bCfgModified, 1);
     EXPECT_EQ(m_doc.m_strCfgName, "defalt.cfg");
+    m_prompts.paths.clear();
 
     // closing: Yes for a missing file keeps the program open, without a further word
     m_ui.Clear();

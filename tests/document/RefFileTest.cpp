@@ -301,13 +301,19 @@ TEST_F(RefFileTest, SaveCommands)
     EXPECT_EQ(prompts.confirmed, std::vector<std::string>{Path("named.ref")});
     EXPECT_EQ(FiguresInFile(Path("named.ref")), 2u);
 
-    // The file has gone meanwhile: the drawings are saved under a name instead.
+    // The file has gone meanwhile: it is not written, and nothing else happens (no dialog, no
+    // question, no word, no other file).
     std::filesystem::remove(Path("named.ref"));
     prompts.paths.push_back(Path("renamed.ref"));
+    ui.Clear();
     doc.SaveRefCommand();
-    EXPECT_EQ(prompts.requests.size(), 2u);
-    EXPECT_TRUE(std::filesystem::exists(Path("renamed.ref")));
-    EXPECT_EQ(doc.m_strRefTitle, "renamed.ref");
+    EXPECT_EQ(prompts.requests.size(), 1u);
+    EXPECT_EQ(prompts.confirmed.size(), 1u);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(std::filesystem::exists(Path("named.ref")));
+    EXPECT_FALSE(std::filesystem::exists(Path("renamed.ref")));
+    EXPECT_EQ(doc.m_strRefTitle, "named.ref");
+    EXPECT_EQ(doc.m_strRefPath, Path("named.ref"));
 }
 
 // The reference-drawing file moves with a Save As of the point file into another folder, and the

@@ -14,8 +14,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,73 @@ TEST_F(ViewFixture, ShiftWheelZoomsAndTheSignalFollows)
     QApplication::sendEvent(view.viewport(), &wheel);
     EXPECT_EQ(view.Cilia().ZoomIndex(), before + 1);
     EXPECT_EQ(shown, before + 1);
+}
+
+// A zoom that makes the image larger than the view adds scroll bars, and the view is smaller by
+// them: a zoom chosen from the right-button menu puts the clicked image point in the middle of
+// the view with its bars, and a Shift+wheel turn at the lower right reaches the scroll limit the
+// bars leave (the last columns and rows in view).
+TEST_F(ViewFixture, AZoomThatAddsScrollBarsCentresAndStopsWithThem)
+{
+    auto grey = std::make_unique<CDib>(1200, 900, 8);
+    grey->SetColorTable(nullptr, 0);
+    grey->m_pixelKind = 1;
+    grey->m_colorFlag = 0;
+    ASSERT_TRUE(grey->CreateSection());
+    CCiliaViewLogic& logic = view.Cilia();
+    ASSERT_TRUE(logic.SetDisplayImage(logic.MakeDisplayImage(std::move(grey))));
+    auto scroll = [&] {
+        return QPoint(view.horizontalScrollBar()->value(), view.verticalScrollBar()->value());
+    };
+    const QSize frame(2 * view.frameWidth(), 2 * view.frameWidth());
+
+    // x0.5 shows all 600 x 450 in a view of 700 x 520; the right click at image (600, 400),
+    // then "x 2.0" from the menu with the keys.
+    view.resize(700 + frame.width(), 520 + frame.height());
+    logic.ResetView(true);
+    QApplication::processEvents();
+    ASSERT_EQ(logic.ZoomIndex(), 2);
+    ASSERT_EQ(view.viewport()->size(), QSize(700, 520));
+    const QSize before = view.viewport()->size();
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, QPoint(300, 200));
+    QMenu* menu = view.LastMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QAction* twice = nullptr;
+    for (QAction* item : menu->actions())
+        if (item->text() == "x 2.0")
+            twice = item;
+    ASSERT_NE(twice, nullptr);
+    menu->setActiveAction(twice);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(logic.ZoomIndex(), 6);
+    const QSize after = view.viewport()->size();
+    ASSERT_LT(after.width(), before.width()) << "no scroll bars came";
+    ASSERT_LT(after.height(), before.height()) << "no scroll bars came";
+    // The image point (600, 400) lands at (1200, 800) plus the centre's remainder of 2.
+    const QPoint target(1200 + before.width() / 2 % 2, 800 + before.height() / 2 % 2);
+    EXPECT_EQ(scroll(), target - QPoint(after.width() / 2, after.height() / 2));
+    EXPECT_EQ((scroll().x() + after.width() / 2) / 2, 600);
+    EXPECT_EQ((scroll().y() + after.height() / 2) / 2, 400);
+
+    // x0.7 shows all 840 x 630 in a view of 900 x 700; Shift+wheel up at its lower right.
+    view.resize(900 + frame.width(), 700 + frame.height());
+    logic.ChangeZoom(3);
+    QApplication::processEvents();
+    ASSERT_EQ(view.viewport()->size(), QSize(900, 700));
+    ASSERT_EQ(scroll(), QPoint(0, 0));
+    const QPointF corner(890, 690);
+    QWheelEvent wheel(corner, view.viewport()->mapToGlobal(corner), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &wheel);
+    QApplication::processEvents();
+    ASSERT_EQ(logic.ZoomIndex(), 4);
+    const QSize shown = view.viewport()->size();
+    ASSERT_LT(shown.width(), 900) << "no scroll bars came";
+    EXPECT_EQ(scroll(), QPoint(1200 - shown.width(), 900 - shown.height()));
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 1200 - shown.width());
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 900 - shown.height());
 }
 
 TEST(DibPainting, PartsAsThirtyTwoBitRowsEqualQtsOwnConversion)

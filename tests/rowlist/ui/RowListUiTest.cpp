@@ -47,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -1465,11 +1466,52 @@ void ChooseFromRowMenu(CZorvelView& list, int item, const QString& text)
     EXPECT_TRUE(chosen) << text.toStdString();
 }
 
+// Each value box of a row editor stands under its own heading: the middle of the heading's
+// word, wherever a label of the dialog shows it, lies within the box.
+void ExpectValuesUnderTheirHeadings(CRecordEditorDialog& d)
+{
+    const int controls[9] = {1079, 1080, 1081, 1083, 1085, 1086, 1087, 1088, 1089};
+    const char* const headings[9] = {"Number", "Image file", "fld",  "決点", "基準",
+                                     "根元",   "先端",       "除域", "助点"};
+    QList<QLabel*> boxes;
+    for (int control : controls)
+        boxes << d.Display(control);
+    // The middle of a word of a label's text, in dialog coordinates, as the label lays it out.
+    auto wordMiddle = [&](const QString& word) -> std::optional<int> {
+        for (QLabel* label : d.findChildren<QLabel*>()) {
+            const QString text = label->text();
+            const qsizetype at = text.indexOf(word);
+            if (boxes.contains(label) || at < 0)
+                continue;
+            const QFontMetrics metrics = label->fontMetrics();
+            const QRect area = label->contentsRect();
+            const int whole = metrics.horizontalAdvance(text);
+            int left = area.left();
+            if (label->alignment() & Qt::AlignRight)
+                left = area.right() + 1 - whole;
+            else if (label->alignment() & Qt::AlignHCenter)
+                left = area.left() + (area.width() - whole) / 2;
+            const int middle = left + metrics.horizontalAdvance(text.left(at)) +
+                               metrics.horizontalAdvance(word) / 2;
+            return label->mapTo(&d, QPoint(middle, 0)).x();
+        }
+        return std::nullopt;
+    };
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(headings[i]);
+        const std::optional<int> middle = wordMiddle(QString::fromUtf8(headings[i]));
+        ASSERT_TRUE(middle.has_value());
+        const QRect box(boxes[i]->mapTo(&d, QPoint(0, 0)), boxes[i]->size());
+        EXPECT_GE(*middle, box.left()) << "box " << box.left() << ".." << box.right();
+        EXPECT_LE(*middle, box.right()) << "box " << box.left() << ".." << box.right();
+    }
+}
+
 }  // namespace
 
 // The comment (151) and file-name (191) editors, opened by a click on their column's header over
-// the clicked row, the count's message answered with Return: a text typed and Return is the
-// row's, one typed and Escape is dropped.
+// the clicked row, the count's message answered with Return: each shows the row's values under
+// their headings; a text typed and Return is the row's, one typed and Escape is dropped.
 TEST_F(RowListUser, TheRowTextEditorsTakeReturnAndDropEscape)
 {
     StartOn(
@@ -1503,6 +1545,7 @@ TEST_F(RowListUser, TheRowTextEditorsTakeReturnAndDropEscape)
         DialogActor<CRecordEditorDialog> editor([&](CRecordEditorDialog& d) {
             EXPECT_EQ(d.windowTitle(),
                       c.column == kColImage ? "ファイル名・エディター" : "コメント・エディター");
+            ExpectValuesUnderTheirHeadings(d);
             QLineEdit* edit = d.Edit();
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(edit, QString::fromUtf8(c.typed));
