@@ -359,12 +359,15 @@ void CZoomViewLogic::SetZoomIndex(int index, bool scrollToPoint)
     m_zoomIndex.SetClamped(index);
     const ViewPoint target = ZoomTarget(rect, m_host->ScrollPosition(), anchor, oldZoom, Zoom());
     UpdateScrollArea();
+    // The new size may have brought scroll bars or taken them away: the view is placed in the
+    // client area they leave.
+    const ZoomSize shown = m_host->ClientSize();
     const double z = Zoom();
     CDib* image = GetZoomImage(m_zoomIndex.Get());
     const ZoomSize total = z > 1.0 || !image ? ScaledSize(m_nImageWidth, m_nImageHeight, z)
                                              : ZoomSize{image->GetWidth(), image->GetHeight()};
-    const ViewPoint at = scrollToPoint ? m_ptZoom : ViewPoint{client.cx / 2, client.cy / 2};
-    m_host->ScrollTo(ScrollToPut(target, at, total, client));
+    const ViewPoint at = scrollToPoint ? m_ptZoom : ViewPoint{shown.cx / 2, shown.cy / 2};
+    m_host->ScrollTo(ScrollToPut(target, at, total, shown));
 }
 
 void CZoomViewLogic::OnZoomIn()

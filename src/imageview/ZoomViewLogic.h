@@ -49,6 +49,7 @@ public:
     virtual ZoomSize ClientSize() const { return {0, 0}; }
     virtual ViewPoint ScrollPosition() const { return {0, 0}; }
     // New total size and steps; the window keeps its scroll position within the new limits.
+    // The scroll bars the size needs are there on return: ClientSize() gives the area they leave.
     virtual void SetScrollSizes(ZoomSize total, ScrollSteps steps) {}
     virtual void ScrollTo(ViewPoint position) {}
     virtual void Invalidate(bool erase) {}

@@ -938,6 +938,7 @@ TEST_F(FileDialogTyping, EveryFileDialogEntersATypedFolderAndEmptiesTheNameBox)
         // A folder's name typed and not yet answered.
         QTest::keyClicks(at.edit, QStringLiteral(".."));
         expectOwnText("a folder's name typed");
+        Shot((std::string(dialog.what) + " with a folder typed").c_str());
         QTest::keyClick(at.edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(at.edit, Qt::Key_Delete);
         // A folder that is not there, typed as a folder with Return and with a file name and a

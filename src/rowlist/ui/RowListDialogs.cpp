@@ -85,21 +85,24 @@ CRecordEditorDialog::CRecordEditorDialog(int dialog, QWidget* parent) : QDialog(
     const bool names = dialog == 191;
     setWindowTitle(names ? "ファイル名・エディター" : "コメント・エディター");
     auto* layout = new QVBoxLayout(this);
-    auto* header = new QLabel(
-        "  Number        Image file             fld     決点    基準    根元    先端    除域    "
-        "助点",
-        this);
-    layout->addWidget(header);
-    auto* grid = new QHBoxLayout;
+    // Each heading over its own value: the row's numbers are read by the heading above them.
+    static constexpr const char* kHeadings[9] = {"Number", "Image file", "fld",  "決点", "基準",
+                                                 "根元",   "先端",       "除域", "助点"};
     const int stretch[9] = {2, 5, 1, 1, 1, 1, 1, 1, 1};
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
     for (int i = 0; i < 9; ++i) {
+        const Qt::Alignment across = i == 0   ? Qt::AlignRight
+                                     : i == 1 ? Qt::AlignLeft
+                                              : Qt::AlignHCenter;
+        grid->addWidget(new QLabel(QString::fromUtf8(kHeadings[i]), this), 0, i,
+                        across | Qt::AlignBottom);
         m_texts[i] = new QLabel(this);
-        m_texts[i]->setAlignment(i == 0   ? Qt::AlignRight | Qt::AlignVCenter
-                                 : i == 1 ? Qt::AlignLeft | Qt::AlignVCenter
-                                          : Qt::AlignCenter);
+        m_texts[i]->setAlignment(across | Qt::AlignVCenter);
         m_texts[i]->setFrameShape(QFrame::Panel);
         m_texts[i]->setFrameShadow(QFrame::Sunken);
-        grid->addWidget(m_texts[i], stretch[i]);
+        grid->addWidget(m_texts[i], 1, i);
+        grid->setColumnStretch(i, stretch[i]);
     }
     layout->addLayout(grid);
     layout->addWidget(new QLabel(

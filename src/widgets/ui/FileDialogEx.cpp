@@ -121,9 +121,20 @@ public:
         if (!m_edit)
             return;
         if (m_accept) {
-            // Qt greys the button again on its own occasions (a new folder, a new type).
+            m_ownText = static_cast<QAbstractButton*>(m_accept.data())->text();
+            // Qt greys the button again on its own occasions (a new folder, a new type), and
+            // renames it "Open" for a folder in the name box or the list, an empty box and a
+            // folder entered. Its handlers run first (connected when the dialog was made).
             m_accept->installEventFilter(this);
             connect(m_edit, &QLineEdit::textChanged, this, &TypedNameRules::KeepAcceptEnabled);
+            connect(m_edit, &QLineEdit::textChanged, this, &TypedNameRules::KeepOwnText);
+            connect(&dialog, &QFileDialog::directoryEntered, this, &TypedNameRules::KeepOwnText);
+            connect(&dialog, &QFileDialog::currentChanged, this, &TypedNameRules::KeepOwnText);
+            connect(&dialog, &QFileDialog::filterSelected, this, &TypedNameRules::KeepOwnText);
+            if (auto* files = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                if (QItemSelectionModel* rows = files->selectionModel())
+                    connect(rows, &QItemSelectionModel::selectionChanged, this,
+                            &TypedNameRules::KeepOwnText);
         }
         if (QCompleter* completer = m_edit->completer()) {
             // Filters run latest first: this one sees a press before the completer hides the
@@ -140,6 +151,8 @@ protected:
     {
         if (watched == m_accept && event->type() == QEvent::EnabledChange)
             KeepAcceptEnabled();
+        else if (watched == m_accept && event->type() == QEvent::Paint)
+            KeepOwnText();  // whatever occasion renamed it, the user reads the dialog's own
         else if (watched == m_popup && event->type() == QEvent::MouseButtonPress)
             return ReplayOutsidePress(*static_cast<QMouseEvent*>(event));
         return false;
@@ -152,6 +165,14 @@ private:
     {
         if (m_accept && !m_accept->isEnabled() && !m_edit->text().isEmpty())
             m_accept->setEnabled(true);
+    }
+
+    // The button reads what the caller gave the dialog, whatever the name box holds.
+    void KeepOwnText()
+    {
+        auto* button = qobject_cast<QAbstractButton*>(m_accept.data());
+        if (button && button->text() != m_ownText)
+            button->setText(m_ownText);
     }
 
     // A press on the dialog outside the completion list closes the list and goes on to what
@@ -176,6 +197,7 @@ private:
     QLineEdit* m_edit;
     // As widgets: the button's own destruction passes this filter once it is no button.
     QPointer<QWidget> m_accept;
+    QString m_ownText;
     QPointer<QWidget> m_popup;
 };
 
@@ -299,6 +321,7 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
         setDefaultSuffix(defaultExt);
     if (!okText.isEmpty())
         setLabelText(QFileDialog::Accept, okText);
+    TakeTypedNamesAsReturnDoes(*this);
 
     QStringList folders;
     for (const std::string& entry : *m_history) {
@@ -314,7 +337,6 @@ CFileDialogEx::CFileDialogEx(int noExistCheck, const QString& defaultExt, const 
     connect(this, &QFileDialog::filterSelected, this, &CFileDialogEx::OnTypeChange);
     if (m_typeCombo)
         m_typeCombo->installEventFilter(this);
-    TakeTypedNamesAsReturnDoes(*this);
 
     // The current folder and the history, over the width of the dialog.
     auto* folderRow = new QHBoxLayout;

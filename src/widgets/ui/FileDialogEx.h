@@ -43,6 +43,8 @@ QAbstractButton* AnswerButton(const QFileDialog& dialog);
 // open modes grey it for a name their list does not show (a pattern, a name the filter hides),
 // so it stays enabled while the box holds a name; and a click on the dialog while the name box's
 // completion list is up closes the list and acts, where Qt on X would spend it on the closing.
+// The button keeps the text it has when this is called (the caller's OK text is set first):
+// Qt's "Open" for a folder or an empty name box never replaces it.
 void TakeTypedNamesAsReturnDoes(QFileDialog& dialog);
 
 class CFileDialogEx : public QFileDialog {

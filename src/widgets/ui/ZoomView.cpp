@@ -58,6 +58,17 @@ void CZoomView::SetScrollSizes(ZoomSize total, ScrollSteps steps)
     m_total = total;
     m_steps = steps;
     UpdateRanges();
+    // Qt shows or hides the bars for new ranges only later (a queued call), and the logic places
+    // the view in the area they leave: they are laid out now. A bar that comes narrows the view
+    // and can bring the other one, hence a second round.
+    for (int round = 0; round < 2; ++round) {
+        const QSize before = viewport()->size();
+        QEvent layout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &layout);
+        if (viewport()->size() == before)
+            break;
+        UpdateRanges();
+    }
 }
 
 void CZoomView::ScrollTo(ViewPoint position)

@@ -418,10 +418,11 @@ struct FigurePaint : ::testing::Test {
 
 TEST_F(FigurePaint, GatheredMarkersGiveThePixelsOfEachFigureDrawnAlone)
 {
-    const QRect whole(QPoint(0, 0), view.viewport()->size());
     const QRect part(37, 21, 150, 170);
     for (int index : {0, 1, 2, 4, 5, 8}) {
         SetZoom(index);
+        // The viewport as this zoom's scroll bars leave it.
+        const QRect whole(QPoint(0, 0), view.viewport()->size());
         auto ours = [&](QPainter& p, const QRect& d) { PaintView(p, d); };
         auto plain = [&](QPainter& p, const QRect& d) { PaintOneByOne(p, d); };
         // Stored into the image, whole or clipped to a part of a part; then drawn through the
