@@ -127,6 +127,24 @@ struct SaveSafety : AppFixture {
     }
 };
 
+// The calling thread takes on `user` for the file system (the rights checked, the owner of what
+// it makes) while this lives. Not a child process: the painting threads of the program's window
+// system would not come along into it.
+struct ActingAs {
+    explicit ActingAs(const testsupport::PlainUser& user)
+    {
+        ::setfsgid(user.gid);
+        ::setfsuid(user.uid);
+    }
+    ~ActingAs()
+    {
+        ::setfsuid(0);
+        ::setfsgid(0);
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+};
+
 }  // namespace
 
 // ファイル > 名前を付けて保存 onto an existing file of a full disk, answered with
@@ -566,15 +584,7 @@ TEST_F(SaveSafety, APictureTheUserMayNotReplaceIsToldByItsName)
         ui->messages.clear();
         {
             // The thread that runs the program takes on the user for the file system.
-            ::setfsgid(user.gid);
-            ::setfsuid(user.uid);
-            struct Back {
-                ~Back()
-                {
-                    ::setfsuid(0);
-                    ::setfsgid(0);
-                }
-            } back;
+            const ActingAs actingAs(user);
             c.save(target);
         }
         // JPEG's 8-bit picture is forced to grey first (its own notice); then the one failure.
@@ -621,15 +631,7 @@ TEST_F(SaveSafety, ABackupSaveOfAnotherUsersPointFileInTheUsersFolder)
     // threads of the program's window system would not come along into it.
     // 0 saved and told so, 1 a warning, 2 no word of success, 3 the question never came
     const int result = [&] {
-        ::setfsgid(user.gid);
-        ::setfsuid(user.uid);
-        struct Back {
-            ~Back()
-            {
-                ::setfsuid(0);
-                ::setfsgid(0);
-            }
-        } back;
+        const ActingAs actingAs(user);
         ui->messages.clear();
         ui->QueueAnswer(platform::Answer::Yes);  // "まだ更新されていませんが、保存しますか?"
         ModalScript script;

@@ -1148,6 +1148,39 @@ bool ClickAt(QPoint global)
     return ok;
 }
 
+// ﾌｧｲﾙ opened from the menu bar by a click: says which items it offers, then clicks
+// アプリケーションの終了 when it is there. False, after saying why, when the menu is not shown.
+bool EndFromTheFileMenu(const char* shot)
+{
+    QMenuBar* bar = Frame()->menuBar();
+    QMenu* file = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->text().startsWith(QString::fromUtf8("ﾌｧｲﾙ")))
+            file = a->menu();
+    if (!file) {
+        Say(QStringLiteral("no-file-menu"));
+        return false;
+    }
+    Click(bar, bar->actionGeometry(file->menuAction()).center());
+    if (!WaitFor([&] { return file->isVisible(); })) {
+        Say(QStringLiteral("menu-not-shown"));
+        return false;
+    }
+    QAction* exit = nullptr;
+    QStringList enabled;
+    for (QAction* a : file->actions()) {
+        if (CCommandActions::IdOf(a) == ID_APP_EXIT)
+            exit = a;
+        if (a->isEnabled() && !a->isSeparator() && a->isVisible())
+            enabled << a->text();
+    }
+    Shot(shot);
+    Say(QStringLiteral("menu-enabled %1").arg(enabled.join(QLatin1Char('|'))));
+    if (exit)
+        ClickAt(file->mapToGlobal(file->actionGeometry(exit).center()));
+    return true;
+}
+
 const char* AnswerName(platform::Answer a)
 {
     switch (a) {
@@ -1824,32 +1857,8 @@ void BatchClose(const QString& which, const fs::path& folder)
         Key("alt+F4");
     } else if (which.endsWith(QLatin1String("-menu"))) {
         // ﾌｧｲﾙ opened from the menu bar: what it offers while the run goes, then the end.
-        QMenuBar* bar = Frame()->menuBar();
-        QMenu* file = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->menu() && a->text().startsWith(QString::fromUtf8("ﾌｧｲﾙ")))
-                file = a->menu();
-        if (!file) {
-            Say(QStringLiteral("no-file-menu"));
+        if (!EndFromTheFileMenu(measurement ? "batch-menu-measurement" : "batch-menu-conversion"))
             return;
-        }
-        Click(bar, bar->actionGeometry(file->menuAction()).center());
-        if (!WaitFor([&] { return file->isVisible(); })) {
-            Say(QStringLiteral("menu-not-shown"));
-            return;
-        }
-        QAction* exit = nullptr;
-        QStringList enabled;
-        for (QAction* a : file->actions()) {
-            if (CCommandActions::IdOf(a) == ID_APP_EXIT)
-                exit = a;
-            if (a->isEnabled() && !a->isSeparator() && a->isVisible())
-                enabled << a->text();
-        }
-        Shot(measurement ? "batch-menu-measurement" : "batch-menu-conversion");
-        Say(QStringLiteral("menu-enabled %1").arg(enabled.join(QLatin1Char('|'))));
-        if (exit)
-            ClickAt(file->mapToGlobal(file->actionGeometry(exit).center()));
     } else {
         ClickAt(CloseBox(Frame()));
     }
@@ -3018,32 +3027,8 @@ void PaneRunClose(const QString& which, const fs::path& folder)
         ActivateFrame();
         Key("alt+F4");
     } else if (which.endsWith(QLatin1String("-menu"))) {
-        QMenuBar* bar = Frame()->menuBar();
-        QMenu* file = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->menu() && a->text().startsWith(QString::fromUtf8("ﾌｧｲﾙ")))
-                file = a->menu();
-        if (!file) {
-            Say(QStringLiteral("no-file-menu"));
+        if (!EndFromTheFileMenu("pane-run-menu"))
             return;
-        }
-        Click(bar, bar->actionGeometry(file->menuAction()).center());
-        if (!WaitFor([&] { return file->isVisible(); })) {
-            Say(QStringLiteral("menu-not-shown"));
-            return;
-        }
-        QAction* exit = nullptr;
-        QStringList enabled;
-        for (QAction* a : file->actions()) {
-            if (CCommandActions::IdOf(a) == ID_APP_EXIT)
-                exit = a;
-            if (a->isEnabled() && !a->isSeparator() && a->isVisible())
-                enabled << a->text();
-        }
-        Shot("pane-run-menu");
-        Say(QStringLiteral("menu-enabled %1").arg(enabled.join(QLatin1Char('|'))));
-        if (exit)
-            ClickAt(file->mapToGlobal(file->actionGeometry(exit).center()));
     } else {
         ClickAt(CloseBox(Frame()));
     }

@@ -667,6 +667,24 @@ TEST_F(PaneWindowTest, FigureBrightnessRunIsWatchedAndAbortedThroughItsDialog)
 
 namespace {
 
+// Collects the rows a pane's run goes over: the swimming pane's cells ("*Cell" rows), the
+// other panes' frame rows.
+struct WorkRows : CDocObserver {
+    WorkRows(CZorvelDoc& d, bool cells) : doc(d), cells(cells) { d.AddObserver(this); }
+    ~WorkRows() override { doc.RemoveObserver(this); }
+    void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
+    {
+        if (hint != HINT_COLLECT_WORK_ROWS)
+            return;
+        doc.m_workList.clear();
+        for (const auto& r : doc.m_rowList)
+            if ((r->m_strName.rfind("*Cell", 0) == 0) == cells)
+                doc.m_workList.push_back(r.get());
+    }
+    CZorvelDoc& doc;
+    bool cells;
+};
+
 // The measured values of a result file: every value of its "flagellum" and "I_..." columns.
 std::vector<double> MeasuredValues(const fs::path& path)
 {
@@ -747,21 +765,7 @@ TEST_F(PaneWindowTest, BrightnessRunsOverCompressedMoviesMeasureEveryFrameAndLea
             }
         }
         // The swimming pane measures its cells, the others the frames' rows.
-        struct Rows : CDocObserver {
-            Rows(CZorvelDoc& d, bool cells) : doc(d), cells(cells) { d.AddObserver(this); }
-            ~Rows() override { doc.RemoveObserver(this); }
-            void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
-            {
-                if (hint != HINT_COLLECT_WORK_ROWS)
-                    return;
-                doc.m_workList.clear();
-                for (const auto& r : doc.m_rowList)
-                    if ((r->m_strName.rfind("*Cell", 0) == 0) == cells)
-                        doc.m_workList.push_back(r.get());
-            }
-            CZorvelDoc& doc;
-            bool cells;
-        } rows(doc, kind == Swimming);
+        const WorkRows rows(doc, kind == Swimming);
         CCiliaViewLogic view(doc);  // its sequence step measures the frames
         // The .mp4's frame 2 is the loaded row's picture.
         const std::string loaded = (dir / "a.mp4").string();
@@ -850,21 +854,7 @@ TEST_F(PaneWindowTest, TheCloseEndsEachPanesRunBeforeItAsks)
             cell->m_strItemText1 = "f.bmp<" + std::to_string(100 + kRows - 1) + ">";
             doc.m_rowList.push_back(std::move(cell));
         }
-        struct Rows : CDocObserver {
-            Rows(CZorvelDoc& d, bool cells) : doc(d), cells(cells) { d.AddObserver(this); }
-            ~Rows() override { doc.RemoveObserver(this); }
-            void OnUpdate(CDocObserver*, int hint, const HintPayload&) override
-            {
-                if (hint != HINT_COLLECT_WORK_ROWS)
-                    return;
-                doc.m_workList.clear();
-                for (const auto& r : doc.m_rowList)
-                    if ((r->m_strName.rfind("*Cell", 0) == 0) == cells)
-                        doc.m_workList.push_back(r.get());
-            }
-            CZorvelDoc& doc;
-            bool cells;
-        } rows(doc, kind == Swimming);
+        const WorkRows rows(doc, kind == Swimming);
         CCiliaViewLogic view(doc);
         std::unique_ptr<CCalcFormView> pane;
         ModalScript script;
