@@ -944,11 +944,11 @@ struct FftEndToEnd : BatchEndToEnd {
     {
         std::string bytes;
         for (const std::string& file : files) {
-            std::vector<std::string> command{"convert", (folder / file).string()};
+            std::vector<std::string> args;
             if (channel)
-                command.insert(command.end(), {"-channel", channel, "-separate"});
-            command.insert(command.end(), {"-depth", "8", "gray:-"});
-            const auto grey = testsupport::RunTool(command);
+                args.insert(args.end(), {"-channel", channel, "-separate"});
+            args.insert(args.end(), {"-depth", "8", "gray:-"});
+            const auto grey = testsupport::RunConvert(folder / file, args);
             EXPECT_EQ(grey.out.size(), static_cast<std::size_t>(width * height)) << grey.err;
             bytes += grey.out;
         }

@@ -3,11 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <cctype>
-#include <cstdlib>
 #include <random>
-#include <unistd.h>
 
 namespace imagefile {
 
@@ -51,44 +47,17 @@ std::string Plane16(const CDib& dib)
     return out;
 }
 
-namespace {
-
-bool IsPaletteTiff(const std::filesystem::path& file)
-{
-    std::string ext = file.extension().string();
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext != ".tif" && ext != ".tiff")
-        return false;
-    const auto info = testsupport::RunTool({"tiffinfo", file.string()});
-    return info.out.find("palette color") != std::string::npos;
-}
-
-}  // namespace
-
 std::string MagickDump(const std::filesystem::path& file, const std::string& format, int depth)
 {
-    // ImageMagick scales a colour map's 16-bit values by 255 / 65535, so it reads a map of 8-bit
-    // components x 256 (as 8-bit palettes are written) one level low; libtiff takes each value's
-    // high byte. A palette TIFF is read through libtiff's tiff2rgba first.
-    std::filesystem::path source = file;
-    std::string rgba;
-    if (depth == 8 && IsPaletteTiff(file)) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rgba-XXXXXX.tif").string();
-        const int fd = mkstemps(pattern.data(), 4);
-        EXPECT_GE(fd, 0);
-        if (fd >= 0)
-            close(fd);
-        rgba = pattern;
-        const auto made = testsupport::RunTool({"tiff2rgba", "-c", "none", file.string(), rgba});
-        EXPECT_EQ(made.exitCode, 0) << made.err;
-        source = rgba;
-    }
-    auto r = testsupport::RunTool({"convert", source.string(), "-depth", std::to_string(depth),
-                                   "-endian", "LSB", format + ":-"});
+    const std::vector<std::string> args{"-depth", std::to_string(depth), "-endian", "LSB",
+                                        format + ":-"};
+    // Eight-bit samples as libtiff reads a palette; sixteen-bit ones as the map holds them.
+    auto r = depth == 8 ? testsupport::RunConvert(file, args) : testsupport::RunTool([&] {
+        std::vector<std::string> command{"convert", file.string()};
+        command.insert(command.end(), args.begin(), args.end());
+        return command;
+    }());
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    if (!rgba.empty())
-        std::filesystem::remove(rgba);
     return r.out;
 }
 

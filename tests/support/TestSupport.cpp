@@ -2,6 +2,7 @@
 
 #include "image/Dib.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -192,6 +193,46 @@ ToolResult RunTool(const std::vector<std::string>& args, std::string_view input)
     int status = 0;
     waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+namespace {
+
+bool IsPaletteTiff(const std::filesystem::path& file)
+{
+    std::string ext = file.extension().string();
+    for (char& ch : ext)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext != ".tif" && ext != ".tiff")
+        return false;
+    return RunTool({"tiffinfo", file.string()}).out.find("palette color") != std::string::npos;
+}
+
+}  // namespace
+
+ToolResult RunConvert(const std::filesystem::path& file, const std::vector<std::string>& args)
+{
+    std::filesystem::path source = file;
+    std::string rgba;
+    if (IsPaletteTiff(file)) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rgba-XXXXXX.tif").string();
+        const int fd = ::mkstemps(pattern.data(), 4);
+        if (fd < 0)
+            return {};
+        ::close(fd);
+        rgba = pattern;
+        const ToolResult made = RunTool({"tiff2rgba", "-c", "none", file.string(), rgba});
+        if (made.exitCode != 0) {
+            std::filesystem::remove(rgba);
+            return made;
+        }
+        source = rgba;
+    }
+    std::vector<std::string> command{"convert", source.string()};
+    command.insert(command.end(), args.begin(), args.end());
+    ToolResult result = RunTool(command);
+    if (!rgba.empty())
+        std::filesystem::remove(rgba);
     return result;
 }
 

@@ -71,6 +71,11 @@ struct ToolResult {
 // Runs a program found on PATH with the given arguments (no shell), feeding `input` to stdin.
 ToolResult RunTool(const std::vector<std::string>& args, std::string_view input = {});
 bool HasTool(std::string_view name);
+// Runs ImageMagick's convert on `file` with `args` after it. ImageMagick scales a TIFF colour
+// map's 16-bit values by 255 / 65535, so it reads a map of 8-bit components x 256 (as 8-bit
+// palettes are written) one level low where libtiff takes each value's high byte: a palette TIFF
+// is handed over as libtiff's tiff2rgba makes it.
+ToolResult RunConvert(const std::filesystem::path& file, const std::vector<std::string>& args);
 // Debian's python3 (with numpy and scipy from install-deps), not a user's own interpreter.
 std::string Python();
 // Runs a Python script with arguments; the script's stdout is returned in the result.
