@@ -212,23 +212,30 @@ bool IsPaletteTiff(const std::filesystem::path& file)
 
 ToolResult RunConvert(const std::filesystem::path& file, const std::vector<std::string>& args)
 {
-    std::filesystem::path source = file;
-    std::string rgba;
-    if (IsPaletteTiff(file)) {
+    // ImageMagick's page choice ("stack.tif[1]") stays on the name handed over.
+    std::string name = file.string(), page;
+    if (const std::size_t open = name.rfind('[');
+        open != std::string::npos && !name.empty() && name.back() == ']') {
+        page = name.substr(open);
+        name.erase(open);
+    }
+    std::string source = name, rgba;
+    if (IsPaletteTiff(name)) {
         std::string pattern = (std::filesystem::temp_directory_path() / "rgba-XXXXXX.tif").string();
         const int fd = ::mkstemps(pattern.data(), 4);
         if (fd < 0)
             return {};
         ::close(fd);
         rgba = pattern;
-        const ToolResult made = RunTool({"tiff2rgba", "-c", "none", file.string(), rgba});
+        // Every directory of the file is converted, so a page number keeps its meaning.
+        const ToolResult made = RunTool({"tiff2rgba", "-c", "none", name, rgba});
         if (made.exitCode != 0) {
             std::filesystem::remove(rgba);
             return made;
         }
         source = rgba;
     }
-    std::vector<std::string> command{"convert", source.string()};
+    std::vector<std::string> command{"convert", source + page};
     command.insert(command.end(), args.begin(), args.end());
     ToolResult result = RunTool(command);
     if (!rgba.empty())
