@@ -2393,6 +2393,21 @@ QRect HandleRectAt(QSlider* slider, int value)
                                            slider);
 }
 
+// The Zoom & Speed bar once shown, moved clear of the main window's bars, the main window
+// active; null, after saying so, when the bar does not show.
+CZoomSpeedBarWnd* ZoomSpeedBarInReach()
+{
+    auto* bar = static_cast<CZoomSpeedBarWnd*>(Frame()->DialogBar(IDD_ZOOM_SPEED_BAR));
+    if (!WaitFor([bar] { return bar->isVisible(); })) {
+        Say(QStringLiteral("not-shown Zoom & Speed"));
+        return nullptr;
+    }
+    bar->move(700, 150);
+    Settle();
+    ActivateFrame();
+    return bar;
+}
+
 // A click at a point of a slider: "<value before> -> <value after>".
 QString ClickSlider(QSlider* slider, QPoint at)
 {
@@ -2403,14 +2418,9 @@ QString ClickSlider(QSlider* slider, QPoint at)
 
 void SliderTrack()
 {
-    auto* bar = static_cast<CZoomSpeedBarWnd*>(Frame()->DialogBar(IDD_ZOOM_SPEED_BAR));
-    if (!WaitFor([bar] { return bar->isVisible(); })) {
-        Say(QStringLiteral("not-shown Zoom & Speed"));
+    CZoomSpeedBarWnd* bar = ZoomSpeedBarInReach();
+    if (!bar)
         return;
-    }
-    bar->move(700, 150);
-    Settle();
-    ActivateFrame();
     QSlider* speed = bar->SpeedSlider();
     Click(speed, SliderHandle(speed));
     WaitFor([speed] { return speed->hasFocus(); }, 5000);
@@ -2489,14 +2499,9 @@ void SliderTrack()
 
 void SliderWheel()
 {
-    auto* bar = static_cast<CZoomSpeedBarWnd*>(Frame()->DialogBar(IDD_ZOOM_SPEED_BAR));
-    if (!WaitFor([bar] { return bar->isVisible(); })) {
-        Say(QStringLiteral("not-shown Zoom & Speed"));
+    CZoomSpeedBarWnd* bar = ZoomSpeedBarInReach();
+    if (!bar)
         return;
-    }
-    bar->move(700, 150);
-    Settle();
-    ActivateFrame();
     QSlider* zoom = bar->ZoomSlider();
     Click(zoom, SliderHandle(zoom));
     WaitFor([zoom] { return zoom->hasFocus(); }, 5000);
