@@ -181,6 +181,8 @@ void CElement::UnlinkFromNeighbours()
         m_next->SetPrev(m_prev && IsLive(m_prev) ? m_prev : nullptr);
         m_next->ShowLink();
     }
+    // A link hidden for one drawing must not come back hidden with the point (undo).
+    ShowLink();
 }
 
 void CElement::Unlink()

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
 namespace {
 
@@ -47,10 +48,11 @@ struct RoundTrip : AppFixture {
         QApplication::processEvents();
     }
 
-    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+    void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QMouseEvent event(type, QPointF(at), image->viewport()->mapToGlobal(QPointF(at)), button,
-                          buttons, Qt::NoModifier);
+                          buttons, mods);
         QApplication::sendEvent(image->viewport(), &event);
     }
     void Drag(QPoint from, QPoint to)
@@ -177,4 +179,59 @@ TEST_F(RoundTrip, DrawnFiguresRegisterWithSpaceAndEditsUndoneSaveTheSameFile)
     EXPECT_EQ(Doc().FindToolEntry(ID_FIG_BOX, LAYER_BMP)->selected, 1);
     Key(Qt::Key_Space);
     EXPECT_EQ(Saved("second.zvh"), first);
+}
+
+// Shift+Erase on a chain's middle point takes its tail; one Undo brings the tail back, and the
+// screen shows the link to the restored point at once, as it did before the erase.
+TEST_F(RoundTrip, UndoOfAShiftEraseDrawsTheRestoredLinkAtOnce)
+{
+    rows->Logic().OnLButtonDblClk(0);
+    ASSERT_NE(image->Cilia().GetDisplayedImage(), nullptr);
+    ASSERT_EQ(image->Cilia().Zoom(), 1.0);
+    image->setFocus();
+    Doc().SetActiveLayer(LAYER_BMP);
+    Trigger(ID_FIG_CHAIN);
+    for (int x : {30, 55, 80, 105, 130})
+        Click({x, 70});
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(Doc().m_visibleFigures.size(), 5u);
+    CElement* third = Doc().m_visibleFigures[2];
+    ASSERT_NE(third->GetNext(), nullptr);
+
+    // What the screen shows of the view once the queued paints are done.
+    QWidget* port = image->viewport();
+    const auto onScreen = [&] {
+        QApplication::processEvents();
+        const QPoint at = port->mapTo(port->window(), QPoint(0, 0));
+        return port->screen()
+            ->grabWindow(port->window()->winId(), at.x(), at.y(), 200, 150)
+            .toImage();
+    };
+    Trigger(ID_CMD_ERASE);
+    Mouse(QEvent::MouseMove, {180, 130}, Qt::NoButton, Qt::NoButton);
+    const QImage before = onScreen();
+    // The middle of the segment 3-4 carries the chain's line.
+    const QPoint mid(92, 70);
+    ASSERT_NE(before.pixel(mid), before.pixel(mid + QPoint(0, 6))) << "the link is drawn";
+
+    // The pointer on the third point picks it; the view shows its guide line.
+    const ViewPoint handle = Edit().HandlePointOf(third);
+    const QPoint at(handle.x, handle.y);
+    Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ASSERT_EQ(image->Cilia().m_pPickedFigure, third);
+    onScreen();
+    Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    ASSERT_EQ(third->GetNext(), nullptr) << "the tail is erased";
+    ASSERT_EQ(Doc().m_visibleFigures.size(), 3u);
+    EXPECT_NE(onScreen().pixel(mid), before.pixel(mid)) << "the link is gone";
+
+    Key(Qt::Key_Backspace);
+    ASSERT_EQ(Doc().m_visibleFigures.size(), 5u);
+    ASSERT_NE(third->GetNext(), nullptr);
+    Mouse(QEvent::MouseMove, {180, 130}, Qt::NoButton, Qt::NoButton);
+    const QImage after = onScreen();
+    EXPECT_EQ(QColor(after.pixel(mid)).name().toStdString(),
+              QColor(before.pixel(mid)).name().toStdString());
+    EXPECT_TRUE(after == before) << "the view after Undo is the view before the erase";
 }
