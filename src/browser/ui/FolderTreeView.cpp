@@ -8,7 +8,6 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -35,10 +34,8 @@ QByteArray Bytes(const std::string& text)
 
 }  // namespace
 
-CDriveView::CDriveView(QWidget* parent) : QTreeWidget(parent)
+CDriveView::CDriveView(QWidget* parent) : CTreeCtrlEx(parent)
 {
-    setHeaderHidden(true);
-    setColumnCount(1);
     setRootIsDecorated(true);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -211,7 +208,7 @@ void CDriveView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    CTreeCtrlEx::mousePressEvent(event);
 }
 
 void CDriveView::contextMenuEvent(QContextMenuEvent* event)

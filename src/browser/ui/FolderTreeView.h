@@ -8,12 +8,11 @@
 #include "browser/FolderTree.h"
 #include "document/HintBus.h"
 #include "document/UpdateHints.h"
-
-#include <QTreeWidget>
+#include "widgets/ui/TreeCtrlEx.h"
 
 class CZorvelDoc;
 
-class CDriveView : public QTreeWidget {
+class CDriveView : public CTreeCtrlEx {
     Q_OBJECT
 public:
     enum Role { PathRole = Qt::UserRole + 1, NameRole, FilledRole };
