@@ -138,8 +138,10 @@ struct DocumentWiring : AppFixture {
             ASSERT_NE(item, nullptr) << name.toStdString();
         }
         inputTree->scrollToItem(item);
-        QTest::mouseClick(inputTree->viewport(), Qt::LeftButton, {},
-                          inputTree->visualItemRect(item).center());
+        // On the part of the item in view: the tree's column may be wider than the tree.
+        QTest::mouseClick(
+            inputTree->viewport(), Qt::LeftButton, {},
+            inputTree->visualItemRect(item).intersected(inputTree->viewport()->rect()).center());
     }
     // A double click on the first row's name.
     void DoubleClickFirstRow()
@@ -480,8 +482,9 @@ TEST_F(DocumentWiring, OpeningAPointFileTakesItsImageFolderBackFromTheInputTree)
                 folderB = shown->parent()->child(i);
         ASSERT_NE(folderB, nullptr);
         tree->scrollToItem(folderB);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                          tree->visualItemRect(folderB).center());
+        QTest::mouseClick(
+            tree->viewport(), Qt::LeftButton, {},
+            tree->visualItemRect(folderB).intersected(tree->viewport()->rect()).center());
         ASSERT_EQ(Doc().m_strInputDir, other);
 
         open(file);
