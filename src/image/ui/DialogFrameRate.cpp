@@ -27,6 +27,9 @@ CDialogFrameRate::CDialogFrameRate(QWidget* parent) : QDialog(parent)
     m_messageLabel = new QLabel(
         QString::fromUtf8("齣速度または全フレーム数を設定して下さい。\n\nStream Length:"), this);
     m_messageLabel->setObjectName("1541");
+    // The template's own text shows whole; the file's name is cut to it.
+    m_messageLabel->setMinimumWidth(WholeTextWidth(*m_messageLabel, m_messageLabel->text()));
+    ShowShortened(*m_messageLabel, m_messageLabel->text());
     layout->addWidget(m_messageLabel);
 
     auto* grid = new QGridLayout;

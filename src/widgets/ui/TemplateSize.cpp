@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -108,6 +110,16 @@ void ShowShortened(QLabel& label, const QString& text, TextCut cut, int template
     label.setProperty(kWholeText, text);
     label.setProperty(kCut, static_cast<int>(cut));
     shortener->Cut();
+}
+
+int WholeTextWidth(const QWidget& control, const QString& text)
+{
+    // Measured as the cut measures it, at its fractional width.
+    const QFontMetricsF metrics(control.font());
+    double widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return static_cast<int>(std::ceil(widest)) + 1;
 }
 
 QString WholeText(const QLabel& label)

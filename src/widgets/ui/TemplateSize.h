@@ -25,6 +25,9 @@ QString ShortenText(const QFontMetrics& metrics, const QString& text, int width,
 void ShowShortened(QLabel& label, const QString& text, TextCut cut = TextCut::Middle,
                    int templateChars = 40);
 
+// The width that shows each line of `text` whole in `control`'s font (a template's own text).
+int WholeTextWidth(const QWidget& control, const QString& text);
+
 // The whole text `label` stands for: the one given to ShowShortened, else its own text.
 QString WholeText(const QLabel& label);
 
