@@ -16,6 +16,7 @@
 #include "calc/ui/ListProgressDialog.h"
 #include "calc/ui/ScaleUnitDialog.h"
 #include "document/ParamRecord.h"
+#include "document/RowRecord.h"
 #include "document/ui/DialogAviCodec.h"
 #include "document/ui/DialogAviCompression.h"
 #include "document/ui/DialogRegister.h"
@@ -37,14 +38,21 @@
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/OverwriteDialog.h"
 #include "widgets/ui/ResultFileDialog.h"
+#include "widgets/ui/TemplateSize.h"
 
+#include <QAbstractButton>
 #include <QColorDialog>
+#include <QLabel>
+#include <QScreen>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -257,7 +265,9 @@ std::string FrameOf(const QDialog& dialog)
     if (size.width() < dialog.minimumSizeHint().width() ||
         size.height() < dialog.minimumSizeHint().height())
         facts += " contents-cut";
-    if (size.width() < CaptionWidth(dialog, dialog.windowTitle()))
+    // A caption wider than the screen is cut by the title bar.
+    if (size.width() <
+        std::min(CaptionWidth(dialog, dialog.windowTitle()), ScreenRoomWidth(dialog)))
         facts += " caption-cut";
     return facts.empty() ? "dialog-frame" : facts.substr(1);
 }
@@ -304,5 +314,237 @@ TEST_F(DialogFrame, EveryDialogHasTheTitleAndCloseFrameAndAFixedSize)
                 EXPECT_EQ(dialog.width(), ownWidth) << "kept the long caption's width";
             dialog.hide();
         }
+    }
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder under `root` whose path is at least `chars` characters long, of ASCII and Japanese
+// names, with the file "fig.ref" in it.
+fs::path LongFolder(const fs::path& root, int chars)
+{
+    fs::path folder = root;
+    for (int i = 0; QString::fromStdString(folder.string()).size() < chars; ++i) {
+        std::string name;
+        if (i % 2)
+            name = std::string(60, static_cast<char>('a' + i));
+        else
+            for (int k = 0; k < 4; ++k)
+                name += "長い名前のフォルダ";
+        folder /= name;
+    }
+    fs::create_directories(folder);
+    std::ofstream(folder / "fig.ref") << "x";
+    return folder;
+}
+
+// A dialog that shows a path, a file name or what the user typed, made as the program makes it
+// and given `folder`'s path (or the path of "fig.ref" in it) where the program gives one.
+struct LongTextCase {
+    const char* name;
+    std::function<Opened(const fs::path& folder)> open;
+};
+
+std::vector<LongTextCase> DialogsShowingPaths(CZorvelDoc& doc)
+{
+    static std::vector<std::string> history;
+    auto file = [](const fs::path& folder) { return (folder / "fig.ref").string(); };
+    auto slashed = [](const fs::path& folder) { return folder.string() + "/"; };
+    auto fileDialog = [](std::unique_ptr<QFileDialog> d, const fs::path& folder) {
+        d->setDirectory(QString::fromStdString(folder.string()));
+        return Opened{nullptr, std::move(d)};
+    };
+    const std::string allFiles = "All Files(*.*)|*.*||";
+    return {
+        {"286 AVI rate",
+         [file](const fs::path& f) {
+             auto d = std::make_unique<CDialogAviRate>(nullptr);
+             d->m_strFileName = QString::fromStdString(file(f));
+             d->m_strInfo = QStringLiteral("29.97 fps, 300 frames, 640 x 480");
+             return Opened{nullptr, std::move(d)};
+         }},
+        {"frame rate",
+         [file](const fs::path& f) {
+             auto d = std::make_unique<CDialogFrameRate>(nullptr);
+             d->SetStream(file(f), 100'000'000, 333'333.0);
+             return Opened{nullptr, std::move(d)};
+         }},
+        {"file exists",
+         [slashed](const fs::path& f) {
+             auto d = std::make_unique<COverwriteDialog>(nullptr);
+             EXPECT_TRUE(d->SetFileStatus("fig.ref", slashed(f)));
+             return Opened{nullptr, std::move(d)};
+         }},
+        {"file exists with backup",
+         [slashed](const fs::path& f) {
+             auto d = std::make_unique<CBackupOverwriteDialog>(nullptr);
+             EXPECT_TRUE(d->SetFileStatus("fig.ref", slashed(f)));
+             return Opened{nullptr, std::move(d)};
+         }},
+        {"batch progress",
+         [file](const fs::path& f) {
+             auto d = std::make_unique<CDialogBatchProgress>(nullptr);
+             d->ShowInput(file(f));
+             d->ShowOutput(file(f));
+             return Opened{nullptr, std::move(d)};
+         }},
+        {"281 list progress",
+         [&doc, file](const fs::path& f) {
+             auto d = std::make_unique<CDialogListProgress>(doc, nullptr);
+             d->SetFileLine(file(f));
+             return Opened{nullptr, std::move(d)};
+         }},
+        {"151 comment editor",
+         [file](const fs::path& f) {
+             auto d = std::make_unique<CRecordEditorDialog>(151, nullptr);
+             d->SetRow(CRowRecord(kRowKindImage, file(f), 7, "note"), file(f));
+             return Opened{nullptr, std::move(d)};
+         }},
+        {"191 file name editor",
+         [file](const fs::path& f) {
+             auto d = std::make_unique<CRecordEditorDialog>(191, nullptr);
+             d->SetRow(CRowRecord(kRowKindImage, file(f), 7, "note"), file(f));
+             return Opened{nullptr, std::move(d)};
+         }},
+        {"214 figure deletion",
+         [file](const fs::path& f) {
+             return Make<CDialogFigureDelete>(
+                 "Number:    1\nFilename:  " + file(f) + "\n\n始点 Box を削除しますよ！", nullptr);
+         }},
+        {"264 figure conversion",
+         [file](const fs::path& f) {
+             auto values = std::make_shared<FigureConvertValues>(FigureConvertValues{
+                 "Number:    1\nFilename:  " + file(f) + "\n\n基準 Line を削除／変換", 3, 1});
+             return Opened{values, std::make_unique<CDialogFigureConvert>(*values, nullptr)};
+         }},
+        {"file open (イメージ > 読み込み)",
+         [allFiles, fileDialog](const fs::path& f) {
+             return fileDialog(std::make_unique<CFileDialogEx>(
+                                   1, QString(), QString(), CFileDialogEx::Mode::OpenExisting,
+                                   allFiles, nullptr, &history, QStringLiteral("読込")),
+                               f);
+         }},
+        {"image save (イメージ > 書き込み)",
+         [fileDialog](const fs::path& f) {
+             return fileDialog(
+                 std::make_unique<CFileDialogImage>(1, QString(), QStringLiteral("x.bmp"),
+                                                    "Bitmap(*.bmp)|*.bmp||", nullptr, &history),
+                 f);
+         }},
+        {"divided save",
+         [fileDialog](const fs::path& f) {
+             return fileDialog(std::make_unique<CFileDialogDsave>(
+                                   1, QStringLiteral("zvh"), QStringLiteral("run.zvh"),
+                                   "Point(*.zvh)|*.zvh||", nullptr, &history),
+                               f);
+         }},
+        {"several files",
+         [allFiles, fileDialog](const fs::path& f) {
+             return fileDialog(
+                 std::make_unique<CFileDialogMt>(QString(), QString(), allFiles, nullptr, &history),
+                 f);
+         }},
+        {"計算結果書き出し",
+         [allFiles, fileDialog](const fs::path& f) {
+             return fileDialog(
+                 std::make_unique<CFileOutput>(0, QString(), QStringLiteral("calc.txt"), allFiles,
+                                               nullptr, &history, QString(), 147),
+                 f);
+         }},
+        {"batch conversion",
+         [fileDialog](const fs::path& f) {
+             return fileDialog(std::make_unique<CFileDialogConv>(QStringLiteral("cell_000.bmp"), 1,
+                                                                 nullptr, nullptr),
+                               f);
+         }},
+    };
+}
+
+// The buttons of `dialog` that lie partly outside it, by their texts.
+std::vector<std::string> ButtonsOutside(const QDialog& dialog)
+{
+    std::vector<std::string> outside;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(&dialog))
+            continue;
+        const QRect place(button->mapTo(&dialog, QPoint(0, 0)), button->size());
+        if (!dialog.rect().contains(place))
+            outside.push_back(button->text().toStdString());
+    }
+    return outside;
+}
+
+// Whether some label of `dialog` stands for `text` whole (cut to its place, the whole in its
+// tooltip).
+bool ShowsWhole(const QDialog& dialog, const QString& text)
+{
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (WholeText(*label).contains(text) &&
+            (label->text().contains(text) || label->toolTip().contains(text)))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// A dialog keeps its template's size whatever path it shows: with a path of several hundred
+// characters it is no wider than with a short one, inside the screen, every button inside it,
+// and the path whole in its label's tooltip.
+TEST_F(DialogFrame, DialogsShowingLongPathsKeepTheirTemplateSize)
+{
+    const fs::path shortFolder = LongFolder(dir / "s", 0);
+    const fs::path longFolder = LongFolder(dir / "l", 400);
+    const QString longPath = QString::fromStdString(longFolder.string());
+    ASSERT_GE(longPath.size(), 400);
+    for (const LongTextCase& c : DialogsShowingPaths(Doc())) {
+        SCOPED_TRACE(c.name);
+        Opened small = c.open(shortFolder);
+        small.dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(small.dialog.get()));
+        const int templateWidth = small.dialog->width();
+        const QSize templateFrame = small.dialog->frameGeometry().size();
+        small.dialog->hide();
+
+        Opened o = c.open(longFolder);
+        QDialog& dialog = *o.dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const QRect screen = dialog.screen()->availableGeometry();
+        EXPECT_LE(dialog.width(), templateWidth);
+        // The test's screen is smaller than some templates.
+        if (templateFrame.width() <= screen.width() && templateFrame.height() <= screen.height())
+            EXPECT_TRUE(screen.contains(dialog.frameGeometry()))
+                << "at " << dialog.x() << "," << dialog.y() << " " << dialog.width() << "x"
+                << dialog.height();
+        EXPECT_EQ(ButtonsOutside(dialog), std::vector<std::string>());
+        EXPECT_TRUE(ShowsWhole(dialog, longPath));
+        dialog.hide();
+    }
+}
+
+// A caption longer than the screen is wide is cut by the title bar: the dialog stays within the
+// screen.
+TEST_F(DialogFrame, ACaptionWiderThanTheScreenLeavesTheDialogOnIt)
+{
+    const QString caption = QStringLiteral("/tmp/") + QString(400, QChar(u'長'));
+    for (const DialogCase& c : EveryDialog(Doc())) {
+        SCOPED_TRACE(c.name);
+        Opened own = c.open();
+        own.dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(own.dialog.get()));
+        // The test's screen is narrower than some templates.
+        const int widest =
+            std::max(own.dialog->screen()->availableGeometry().width(), own.dialog->width());
+        own.dialog->hide();
+
+        Opened o = c.open();
+        QDialog& dialog = *o.dialog;
+        dialog.setWindowTitle(caption);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_LE(dialog.width(), widest);
+        dialog.hide();
     }
 }

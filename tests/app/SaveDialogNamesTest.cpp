@@ -42,6 +42,7 @@
 #include "widgets/ui/FileDialogEx.h"
 #include "widgets/ui/OtherFileDialogs.h"
 #include "widgets/ui/ResultFileDialog.h"
+#include "widgets/ui/TemplateSize.h"
 
 #include "support/ModalScript.h"
 #include "support/TestSupport.h"
@@ -475,13 +476,13 @@ struct DialogAtHand {
         return found;
     }
 
-    // The dialog lists `folder`, and says so on its folder line.
+    // The dialog lists `folder`, and says so on its folder line (cut to its width).
     void ExpectIn(const fs::path& folder) const
     {
         EXPECT_TRUE(WaitFor([&] { return d.directory() == QDir(PathText(folder)); }))
             << d.directory().absolutePath().toStdString();
         if (folderLine) {
-            EXPECT_EQ(folderLine->text().toStdString(), folder.string() + "/");
+            EXPECT_EQ(WholeText(*folderLine).toStdString(), folder.string() + "/");
         }
     }
 

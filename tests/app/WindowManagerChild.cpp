@@ -80,6 +80,10 @@
 //                       after a click on a row (and, docked, in R of "Image Tool Upper"); then
 //                       R clicked, Draw tools' separator pressed, Down, and a row clicked,
 //                       ページめくり's handle pressed, Down
+//       "long-paths"    dialogs put up as the program puts them up for a folder whose path
+//                       is over 400 characters long (286, the file-exists question of a save,
+//                       イメージ > 読み込み and 書き込み opening in that folder): where each
+//                       lies, then one of its buttons clicked
 //       "title-drops"   the titles of "Select tools" and "Draw tools" dragged onto the rows of
 //                       bars: after "Main", at the end of the second row, before "Main"
 // It prints what the test checks, one fact a line, and "end" when the script has run.
@@ -107,6 +111,7 @@
 #include "document/UpdateHints.h"
 #include "document/ui/DialogRegister.h"
 #include "document/DocumentDialogs.h"
+#include "document/DocumentPrompts.h"
 #include "image/AviWriter.h"
 #include "figure/Box.h"
 #include "figure/Dot.h"
@@ -114,6 +119,7 @@
 #include "image/Dib.h"
 #include "graph/FigureAnalysis.h"
 #include "imageview/ImageEditController.h"
+#include "imageview/ImageFileDialogs.h"
 #include "imageview/ImageSaver.h"
 #include "imageview/ui/CiliaView.h"
 #include "rowlist/RowListLogic.h"
@@ -177,6 +183,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -2206,6 +2213,131 @@ void DialogFrames()
         LookAtDialog(QString::fromLatin1(name), open);
 }
 
+// A folder under `root` whose path is at least `chars` characters long, of ASCII and Japanese
+// names, with "fig.ref" in it.
+fs::path LongFolder(const fs::path& root, int chars)
+{
+    fs::path folder = root;
+    for (int i = 0; QString::fromStdString(folder.string()).size() < chars; ++i) {
+        std::string name;
+        if (i % 2)
+            name = std::string(60, static_cast<char>('a' + i));
+        else
+            for (int k = 0; k < 4; ++k)
+                name += "長い名前のフォルダ";
+        folder /= name;
+    }
+    fs::create_directories(folder);
+    std::ofstream(folder / "fig.ref") << "x";
+    return folder;
+}
+
+// A dialog put up by `open` (which returns once it is closed and says what it answered): once it
+// is up, framed and active, whether it lies inside the screen with each of its buttons, then a
+// click through the server on the button `button` picks of it: "long <name> inside=<yes|no>
+// buttons=<all-inside|the ones outside> click=<closed|missed> <what open says>".
+void ClickInLongPathDialog(const QString& name,
+                           const std::function<QAbstractButton*(QDialog&)>& button,
+                           const std::function<QString()>& open)
+{
+    ActivateFrame();
+    QString facts;
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (looked || !dialog || !dialog->isActiveWindow() || !Framed(dialog))
+            return;
+        looked = true;
+        poll.stop();
+        Settle();
+        Shot(("long-" + name.toStdString()).c_str());
+        const QRect screen = dialog->screen()->geometry();
+        const QRect outer = Outer(XFrame(dialog));
+        facts = QStringLiteral("inside=%1").arg(screen.contains(outer) ? "yes" : "no");
+        QStringList outside;
+        const XWindowFrame f = XFrame(dialog);
+        for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible())
+                continue;
+            // Where the server has the button: the dialog's window where the server has it.
+            const QRect place(QPoint(f.x, f.y) + b->mapTo(dialog, QPoint(0, 0)), b->size());
+            if (!screen.contains(place) || !outer.contains(place))
+                outside << b->text();
+        }
+        facts += QStringLiteral(" buttons=") + (outside.isEmpty() ? QStringLiteral("all-inside")
+                                                                  : outside.join(QLatin1Char('|')));
+        QPointer<QDialog> up(dialog);
+        Click(button(*dialog));
+        const bool closed = WaitFor([&] { return !up || !up->isVisible(); }, 5000);
+        facts += QStringLiteral(" click=") + (closed ? "closed" : "missed");
+        if (!closed)
+            QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+    });
+    poll.start();
+    const QString answer = open();
+    poll.stop();
+    Say(QStringLiteral("long %1 %2 %3")
+            .arg(name, looked ? facts : QStringLiteral("not-up"), answer));
+}
+
+// The button of `dialog` whose text is `text`.
+QAbstractButton* ButtonOf(QDialog& dialog, const QString& text)
+{
+    for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+QAbstractButton* RejectButtonOf(QDialog& dialog)
+{
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QDialogButtonBox::RejectRole)
+                return b;
+    return nullptr;
+}
+
+void LongPaths(const fs::path& root)
+{
+    Xdo({"mousemove", "5", "5"});
+    const fs::path folder = LongFolder(root / "long", 420);
+    const std::string file = (folder / "fig.ref").string();
+    ClickInLongPathDialog(
+        QStringLiteral("avi-rate"),
+        [](QDialog& d) { return ButtonOf(d, QString::fromUtf8("書き換え")); },
+        [&file] {
+            const std::optional<double> rate =
+                CDialogAviRate::Ask(Frame(), QString::fromStdString(file),
+                                    QStringLiteral("29.97 fps, 300 frames, 640 x 480"));
+            return QStringLiteral("rate=") +
+                   (rate ? QStringLiteral("chosen") : QStringLiteral("none"));
+        });
+    ClickInLongPathDialog(
+        QStringLiteral("file-exists"),
+        [](QDialog& d) { return ButtonOf(d, QString::fromUtf8("ｷｬﾝｾﾙ")); },
+        [&folder] {
+            const bool overwrite =
+                GetDocumentPrompts().ConfirmOverwrite("fig.ref", folder.string() + "/");
+            return QStringLiteral("overwrite=") + (overwrite ? "yes" : "no");
+        });
+    // Both image dialogs open in the folder last used.
+    Doc().Host().FolderHistory("DirHistDib") = {folder.string() + "/"};
+    ClickInLongPathDialog(QStringLiteral("image-read"), RejectButtonOf, [] {
+        const std::optional<std::string> chosen =
+            GetImageFileDialogs().ChooseImageToRead("イメージ読み込み");
+        return QStringLiteral("chosen=") + (chosen ? "yes" : "no");
+    });
+    ClickInLongPathDialog(QStringLiteral("image-save"), RejectButtonOf, [&folder] {
+        ImageSaveChoice choice;
+        choice.path = (folder / "cell.bmp").string();
+        return QStringLiteral("chosen=") +
+               (GetImageFileDialogs().ChooseImageToSave(choice) ? "yes" : "no");
+    });
+}
+
 // Images for a batch run in `folder`/frames, listed in the input file list; the list, or null
 // when they were not listed.
 CFinpView* ListImagesForRun(const fs::path& folder, int files)
@@ -3459,6 +3591,8 @@ void Script(const QString& which)
         FigureBarPresses();
     else if (which == QLatin1String("title-drops"))
         TitleDrops();
+    else if (which == QLatin1String("long-paths"))
+        LongPaths(s_folder);
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

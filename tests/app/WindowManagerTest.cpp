@@ -1214,3 +1214,23 @@ TEST(WindowManager, AToolBarDroppedOnARowDocksThereWhole)
                   std::string::npos)
             << facts;
 }
+
+// Dialogs that show a folder whose path is over 400 characters long (286, the file-exists
+// question of a save, イメージ > 読み込み and 書き込み, which open in the folder last used)
+// keep their template's size: each lies inside the screen with every button, and a click on a
+// button answers it.
+TEST(WindowManager, DialogsShowingLongPathsLieInsideTheScreenAndTheirButtonsWork)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("long-paths");
+    const std::pair<const char*, const char*> dialogs[] = {
+        {"avi-rate", "rate=chosen"},
+        {"file-exists", "overwrite=no"},
+        {"image-read", "chosen=no"},
+        {"image-save", "chosen=no"},
+    };
+    for (const auto& [dialog, answer] : dialogs)
+        EXPECT_EQ(facts.Value(std::string("long ") + dialog),
+                  std::string("inside=yes buttons=all-inside click=closed ") + answer)
+            << facts;
+}

@@ -8,6 +8,7 @@
 #include "platform/Ui.h"
 #include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/RunInputFence.h"
+#include "widgets/ui/TemplateSize.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -44,6 +45,7 @@ CDialogBatchProgress::CDialogBatchProgress(QWidget* parent) : QDialog(parent)
     for (QLabel* label : {m_input, m_output}) {
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(360);
+        ShowShortened(*label, label->text());
     }
     layout->addWidget(m_input);
     layout->addWidget(new QLabel(QString::fromUtf8("↓"), this), 0, Qt::AlignHCenter);
@@ -146,8 +148,8 @@ void CDialogBatchProgress::closeEvent(QCloseEvent* event)
 void CDialogBatchProgress::Open(const std::string& caption)
 {
     setWindowTitle(QString::fromStdString(caption));
-    m_input->setText(QStringLiteral("Input"));
-    m_output->setText(QStringLiteral("Output"));
+    ShowShortened(*m_input, QStringLiteral("Input"));
+    ShowShortened(*m_output, QStringLiteral("Output"));
     m_bar->setValue(0);
     adjustSize();
     if (QScreen* screen = this->screen()) {
@@ -160,12 +162,12 @@ void CDialogBatchProgress::Open(const std::string& caption)
 
 void CDialogBatchProgress::ShowInput(const std::string& name)
 {
-    m_input->setText(QString::fromStdString("Input file : " + name));
+    ShowShortened(*m_input, QString::fromStdString("Input file : " + name));
 }
 
 void CDialogBatchProgress::ShowOutput(const std::string& name)
 {
-    m_output->setText(QString::fromStdString("Output file : " + name));
+    ShowShortened(*m_output, QString::fromStdString("Output file : " + name));
 }
 
 void CDialogBatchProgress::ShowPercent(double percent)

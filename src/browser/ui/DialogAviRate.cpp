@@ -2,6 +2,7 @@
 
 #include "image/AviWriter.h"
 #include "widgets/ui/EntryEdit.h"
+#include "widgets/ui/TemplateSize.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -15,8 +16,9 @@ CDialogAviRate::CDialogAviRate(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromUtf8("再生コマ速度書き換え"));
     auto* layout = new QVBoxLayout(this);
-    m_fileLabel = new QLabel(m_strFileName, this);
+    m_fileLabel = new QLabel(this);
     m_fileLabel->setObjectName("1600");
+    ShowShortened(*m_fileLabel, m_strFileName, TextCut::Middle);
     m_infoLabel = new QLabel(this);
     m_infoLabel->setObjectName("1601");
     layout->addWidget(m_fileLabel);
@@ -37,7 +39,7 @@ CDialogAviRate::CDialogAviRate(QWidget* parent) : QDialog(parent)
 bool CDialogAviRate::UpdateData(bool save)
 {
     if (!save) {
-        m_fileLabel->setText(m_strFileName);
+        ShowShortened(*m_fileLabel, m_strFileName, TextCut::Middle);
         m_infoLabel->setText(m_strInfo);
         if (auto* b = m_rate.group->button(m_nRateChoice))
             b->setChecked(true);

@@ -2,6 +2,7 @@
 
 #include "document/ZorvelDoc.h"
 #include "platform/Numbers.h"
+#include "widgets/ui/TemplateSize.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -28,6 +29,7 @@ CDialogListProgress::CDialogListProgress(CZorvelDoc& doc, QWidget* parent)
     m_abort->setObjectName(QStringLiteral("1547"));
     for (QLabel* label : {m_item, m_percent, m_file})
         label->setMinimumWidth(90);
+    ShowShortened(*m_file, QString());
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("Item on list"), this), 0, 0);
@@ -49,7 +51,7 @@ void CDialogListProgress::SetProgress(double percent, int item)
 
 void CDialogListProgress::SetFileLine(const std::string& name)
 {
-    m_file->setText(QString::fromStdString(platform::Format("File: %s", name.c_str())));
+    ShowShortened(*m_file, QString::fromStdString(platform::Format("File: %s", name.c_str())));
 }
 
 void CDialogListProgress::OnAbort()

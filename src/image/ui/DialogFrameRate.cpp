@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 #include "widgets/ui/AviDialogSupport.h"
 #include "widgets/ui/EntryEdit.h"
+#include "widgets/ui/TemplateSize.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -26,6 +27,9 @@ CDialogFrameRate::CDialogFrameRate(QWidget* parent) : QDialog(parent)
     m_messageLabel = new QLabel(
         QString::fromUtf8("齣速度または全フレーム数を設定して下さい。\n\nStream Length:"), this);
     m_messageLabel->setObjectName("1541");
+    // The template's own text shows whole; the file's name is cut to it.
+    m_messageLabel->setMinimumWidth(WholeTextWidth(*m_messageLabel, m_messageLabel->text()));
+    ShowShortened(*m_messageLabel, m_messageLabel->text());
     layout->addWidget(m_messageLabel);
 
     auto* grid = new QGridLayout;
@@ -70,8 +74,9 @@ void CDialogFrameRate::SetStream(const std::string& fileName, std::int64_t durat
 bool CDialogFrameRate::UpdateData(bool save)
 {
     if (!save) {
-        m_messageLabel->setText(m_message.empty() ? m_messageLabel->text()
-                                                  : QString::fromStdString(m_message));
+        // The message names the movie's file, as long as its path is.
+        ShowShortened(*m_messageLabel, m_message.empty() ? WholeText(*m_messageLabel)
+                                                         : QString::fromStdString(m_message));
         m_rateEdit->setText(avidialogs::FormatDouble(m_fps));
         m_framesEdit->setText(QString::number(m_totalFrames));
         return true;

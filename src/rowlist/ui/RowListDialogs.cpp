@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "widgets/ui/EntryEdit.h"
+#include "widgets/ui/TemplateSize.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -102,6 +103,9 @@ CRecordEditorDialog::CRecordEditorDialog(int dialog, QWidget* parent) : QDialog(
         m_texts[i]->setFrameShape(QFrame::Panel);
         m_texts[i]->setFrameShadow(QFrame::Sunken);
         grid->addWidget(m_texts[i], 1, i);
+        // The row's file name, as long as the user made it.
+        if (i == 1)
+            ShowShortened(*m_texts[i], QString(), TextCut::Middle, 20);
         grid->setColumnStretch(i, stretch[i]);
     }
     layout->addLayout(grid);
@@ -130,7 +134,10 @@ void CRecordEditorDialog::SetRow(const CRowRecord& row, const std::string& text)
                                   platform::Format("%d", static_cast<int>(row.m_runsM.size())),
                                   platform::Format("%d", row.PointsG())};
     for (int i = 0; i < 9; ++i)
-        m_texts[i]->setText(U(texts[i]));
+        if (i == 1)
+            ShowShortened(*m_texts[i], U(texts[i]), TextCut::Middle, 20);
+        else
+            m_texts[i]->setText(U(texts[i]));
     m_edit->setText(U(text));
 }
 
@@ -180,7 +187,10 @@ CDialogFigureDelete::CDialogFigureDelete(const std::string& message, QWidget* pa
 {
     setWindowTitle("図形属性変換");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(U(message), this));
+    // The message names the row's file.
+    auto* text = new QLabel(this);
+    ShowShortened(*text, U(message));
+    layout->addWidget(text);
     layout->addLayout(ButtonRow(this, "選択範囲全削除", &m_all));
 }
 
@@ -189,7 +199,9 @@ CDialogFigureConvert::CDialogFigureConvert(FigureConvertValues& values, QWidget*
 {
     setWindowTitle("図形属性変換");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(U(values.message), this));
+    auto* text = new QLabel(this);
+    ShowShortened(*text, U(values.message));
+    layout->addWidget(text);
     auto* group = new QGroupBox("削除／変換", this);
     auto* groupLayout = new QGridLayout(group);
     m_choices = new QButtonGroup(this);

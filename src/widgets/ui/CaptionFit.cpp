@@ -1,5 +1,6 @@
 #include "widgets/ui/CaptionFit.h"
 
+#include "widgets/ui/TemplateSize.h"
 #include "widgets/ui/WindowManagerInfo.h"
 
 #include <QDialogButtonBox>
@@ -87,7 +88,8 @@ int CaptionWidth(const QWidget& window, const QString& caption)
 
 void FitToCaption(QWidget& window)
 {
-    const int need = CaptionWidth(window, window.windowTitle());
+    // A caption wider than the screen is cut by the title bar, as the platform cuts it.
+    const int need = std::min(CaptionWidth(window, window.windowTitle()), ScreenRoomWidth(window));
     if (auto* box = qobject_cast<QMessageBox*>(&window)) {
         // A message box fixes its own size from its layout each time it lays itself out, so
         // the room goes into the layout: the button row, which spans the box, is made as wide,
@@ -95,8 +97,11 @@ void FitToCaption(QWidget& window)
         auto* buttons = box->findChild<QDialogButtonBox*>();
         if (!buttons)
             return;
+        // What the box has beside its button row: as laid out, else its layout's margins.
         int margins = 0;
-        if (const QLayout* layout = box->layout()) {
+        if (box->isVisible() && buttons->width() > 0) {
+            margins = box->width() - buttons->width();
+        } else if (const QLayout* layout = box->layout()) {
             const QMargins m = layout->contentsMargins();
             margins = m.left() + m.right();
         }

@@ -23,6 +23,6 @@ std::optional<TitleBarTheme> SetWindowManagerTitleBar(std::optional<TitleBarThem
 // with a margin that covers the common ones.
 int CaptionWidth(const QWidget& window, const QString& caption);
 
-// Widens `window` (a dialog or a message box) to its caption's width; a wider one stays as it
-// is. Every dialog is fitted when it goes up and when its caption changes (DialogFrame.h).
+// Widens `window` (a dialog or a message box) to its caption's width, at most the screen's; a
+// wider one stays as it is. Every dialog is fitted when it goes up and when its caption changes (DialogFrame.h).
 void FitToCaption(QWidget& window);

@@ -1,6 +1,7 @@
 #include "widgets/ui/DialogFrame.h"
 
 #include "widgets/ui/CaptionFit.h"
+#include "widgets/ui/TemplateSize.h"
 #include "widgets/ui/WindowManagerInfo.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QPrintPreviewDialog>
 #include <QVariant>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,12 +33,15 @@ QSize OwnMinimum(QDialog& dialog)
 }
 
 // The dialog laid out anew for what it shows now (a run's window comes back with another
-// caption), as wide as its caption needs, and held at that size.
+// caption), as wide as its caption needs, and held at that size: its template's, since the texts
+// it shows are cut to their places (TemplateSize.h), and never wider than its screen.
 void FitAndFix(QDialog& dialog)
 {
     if (UserSizesDialog(dialog) || qobject_cast<QMessageBox*>(&dialog)) {
         // A message box fixes its own size from its layout, which the caption's width widens.
         FitToCaption(dialog);
+        if (UserSizesDialog(dialog) && dialog.width() > ScreenRoomWidth(dialog))
+            dialog.resize(ScreenRoomWidth(dialog), dialog.height());
         return;
     }
     // A layout that fixes the window's size itself would drop the caption's width; the size is
@@ -47,7 +53,9 @@ void FitAndFix(QDialog& dialog)
     dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     FitToCaption(dialog);
     dialog.adjustSize();
-    dialog.setFixedSize(dialog.size());
+    // A layout whose hint falls short of what its spanning parts need at least.
+    const QSize size = dialog.size().expandedTo(dialog.minimumSizeHint());
+    dialog.setFixedSize(std::min(size.width(), ScreenRoomWidth(dialog)), size.height());
 }
 
 // The dialog whose platform window `window` is.
@@ -79,6 +87,13 @@ protected:
                         GoingUp(*shown);
                 }
                 break;
+            case QEvent::Resize:
+                // A dialog that grows once it is up (a file dialog's rows filled in) stays
+                // inside the screen.
+                if (auto* dialog = qobject_cast<QDialog*>(watched);
+                    dialog && dialog->isWindow() && dialog->isVisible())
+                    KeepInsideScreen(*dialog);
+                break;
             case QEvent::WindowTitleChange:
                 if (auto* dialog = qobject_cast<QDialog*>(watched);
                     dialog && dialog->isWindow() && dialog->isVisible())
@@ -95,6 +110,8 @@ private:
     {
         OfferTitleAndCloseBoxOnly(dialog);
         FitAndFix(dialog);
+        // Placed over its owner for the size it had before it was fitted.
+        KeepInsideScreen(dialog);
         // A window manager gives the keyboard to a new dialog of the program, but not to one
         // of a tool bar's type that leaves the other windows open to the user.
         if (!dialog.isModal())

@@ -7,6 +7,7 @@
 #include "platform/Ui.h"
 #include "widgets/ui/EntryEdit.h"
 #include "widgets/ui/OverwriteDialog.h"
+#include "widgets/ui/TemplateSize.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -411,15 +412,15 @@ QString CFileDialogEx::ShownFolder() const
 
 void CFileDialogEx::OnFolderChange(const QString& folder)
 {
-    m_currentDir->setText(folder.isEmpty() ? folder : WithSlash(folder));
+    ShowShortened(*m_currentDir, folder.isEmpty() ? folder : WithSlash(folder), TextCut::Middle);
 }
 
 void CFileDialogEx::OnMemo()
 {
     // An empty entry would end the history.
-    if (m_currentDir->text().isEmpty())
+    if (WholeText(*m_currentDir).isEmpty())
         return;
-    PromoteFolder(*m_history, m_currentDir->text().toStdString(),
+    PromoteFolder(*m_history, WholeText(*m_currentDir).toStdString(),
                   std::max<std::size_t>(m_history->size(), 1));
     FillHistoryCombo();
 }

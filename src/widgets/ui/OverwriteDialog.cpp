@@ -3,6 +3,7 @@
 #include "platform/Numbers.h"
 #include "platform/Ui.h"
 #include "widgets/ui/EntryEdit.h"
+#include "widgets/ui/TemplateSize.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -30,6 +31,7 @@ COverwriteDialog::COverwriteDialog(int templateId, QWidget* parent)
         auto* value = new QLabel(this);
         value->setTextFormat(Qt::PlainText);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ShowShortened(*value, QString(), TextCut::Middle);
         form->addRow(QString::fromUtf8(label), value);
         m_fields.emplace_back(QString::fromUtf8(label), value);
     }
@@ -66,8 +68,9 @@ bool COverwriteDialog::SetFileStatus(const std::string& name, const std::string&
                                   m_status.m_strSize,      m_status.m_strCreated,
                                   m_status.m_strModified,  m_status.m_strAccessed,
                                   m_status.m_strAttributes};
+    // The folder and the name as long as they are: cut to the dialog's width.
     for (std::size_t i = 0; i < m_fields.size(); ++i)
-        m_fields[i].second->setText(QString::fromStdString(values[i]));
+        ShowShortened(*m_fields[i].second, QString::fromStdString(values[i]), TextCut::Middle);
     return true;
 }
 
@@ -75,7 +78,7 @@ QString COverwriteDialog::Shown(const QString& label) const
 {
     for (const auto& [text, value] : m_fields)
         if (text == label)
-            return value->text();
+            return WholeText(*value);
     return {};
 }
 
