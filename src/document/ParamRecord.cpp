@@ -4,6 +4,7 @@
 #include "image/RGBquad.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
@@ -38,7 +39,7 @@ enum class Rule : unsigned char {
     Free,          // stored as read
     Clamp,         // into [lower, upper]; a NaN double takes the lower bound
     ElseZero,      // a value outside [lower, upper] becomes 0
-    AtLeast,       // a value below the lower bound takes it
+    AtLeast,       // a value below the lower bound takes it; one past its type the type's largest
     Digitizer,     // 1 stays (and marks the file for conversion), anything else is 0
     Width,         // 0..5 stay; -1..-5 store 1..5 and mark the file; anything else is 0
     FilterWeight,  // clamped by theFilter's bounds, then every tap takes it
@@ -398,7 +399,7 @@ double ClampDouble(const ParamDef& def, double v)
         case Rule::ElseZero:
             return v >= def.info.lower && v <= def.info.upper ? v : 0.0;
         case Rule::AtLeast:
-            return !(v >= def.info.lower) ? def.info.lower : v;
+            return !(v >= def.info.lower) ? def.info.lower : std::min(v, DBL_MAX);
         default:
             return v;
     }
@@ -420,7 +421,7 @@ long long ClampInt(const ParamDef& def, long long v)
         case Rule::ElseZero:
             return v >= lo && v <= hi ? v : 0;
         case Rule::AtLeast:
-            return v < lo ? lo : v;
+            return v < lo ? lo : std::min<long long>(v, INT_MAX);
         default:
             return v;
     }

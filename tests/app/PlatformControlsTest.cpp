@@ -51,7 +51,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1256,4 +1259,87 @@ TEST_F(DialogMnemonics, APlainLetterActsWhileAButtonHasTheKeys)
     EXPECT_TRUE(every->text().endsWith(QLatin1Char('k')));
     EXPECT_TRUE(keyFrameCheck->isChecked());
     EXPECT_TRUE(every->hasFocus());
+}
+
+using PaneMnemonics = ControlsFixture;
+
+// Every pane's labels with a mnemonic letter, in the main window: the label shows its text
+// without the "&" (the letter underlined) and names its field; while the pane has the keys, Alt
+// and the letter take them into the field from another field or a check box of the pane, and
+// so does the plain letter from the check box (a disabled field takes nothing, and no menu
+// opens). With the keys in the row list, Alt+S opens the シェル menu.
+TEST_F(PaneMnemonics, ThePanesLabelsGiveTheirFieldsTheKeys)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnRows());
+    std::vector<std::string> seen;
+    for (int kind = 0; kind < kPaneKindCount; ++kind) {
+        Frame().SwitchToolPane(kind);
+        Spin(20);
+        QWidget* pane = Frame().ToolPaneWidget();
+        ASSERT_NE(pane, nullptr);
+        for (QLabel* label : pane->findChildren<QLabel*>()) {
+            const QString text = label->text();
+            if (QKeySequence::mnemonic(text).isEmpty())
+                continue;
+            const std::string name = std::to_string(kind) + " " + text.toStdString();
+            SCOPED_TRACE(name);
+            seen.push_back(name);
+            QWidget* field = label->buddy();
+            ASSERT_NE(field, nullptr);
+            EXPECT_TRUE(pane->isAncestorOf(field));
+            // Shown as the text without its "&".
+            QLabel plain(QString(text).remove(text.indexOf(QLatin1Char('&')), 1),
+                         label->parentWidget());
+            EXPECT_EQ(label->sizeHint(), plain.sizeHint());
+            const int letter = QKeySequence::mnemonic(text)[0].key();
+            QLineEdit* otherField = nullptr;
+            for (QLineEdit* e : pane->findChildren<QLineEdit*>())
+                if (e != field && e->isVisible() && e->isEnabled() &&
+                    e->focusPolicy() != Qt::NoFocus)
+                    otherField = e;
+            QCheckBox* check = nullptr;
+            for (QCheckBox* c : pane->findChildren<QCheckBox*>())
+                if (c->isVisible() && c->isEnabled())
+                    check = c;
+            ASSERT_NE(otherField, nullptr);
+            ASSERT_NE(check, nullptr);
+            const struct {
+                const char* from;
+                QWidget* start;
+                Qt::KeyboardModifiers modifiers;
+            } presses[] = {{"Alt from a field", otherField, Qt::AltModifier},
+                           {"Alt from a check box", check, Qt::AltModifier},
+                           {"the letter from a check box", check, Qt::NoModifier}};
+            for (const auto& p : presses) {
+                SCOPED_TRACE(p.from);
+                const bool ticked = check->isChecked();
+                p.start->setFocus(Qt::OtherFocusReason);
+                ASSERT_TRUE(testsupport::WaitFor([&] { return p.start->hasFocus(); }, 5000));
+                QTest::keyClick(p.start, static_cast<Qt::Key>(letter), p.modifiers);
+                // A field disabled for now (the swimming pane's Nspan but for curvature) leaves
+                // the keys where they were, and the letter still is the pane's.
+                if (field->isEnabled())
+                    EXPECT_TRUE(testsupport::WaitFor([&] { return field->hasFocus(); }, 5000));
+                else
+                    EXPECT_TRUE(p.start->hasFocus());
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+                EXPECT_EQ(check->isChecked(), ticked);
+            }
+        }
+    }
+    for (const char* expected : {"0 Scale (&S)", "0 Nspan (&N)", "4 Scale (&S)",
+                                 "4 Nspan (&N)\n 2-100", "5 Scale (&S)", "6 Scale (&S)"})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), expected), seen.end()) << expected;
+
+    // Outside the pane, Alt+S is the menu bar's.
+    Frame().SwitchToolPane(0);
+    Spin(20);
+    list->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return list->hasFocus(); }, 5000));
+    QTest::keyClick(list, Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(testsupport::WaitFor([] { return QApplication::activePopupWidget(); }, 5000));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QString::fromUtf8("シェル(&S)"));
+    menu->close();
 }

@@ -2484,6 +2484,8 @@ void OwnedFrames()
 //                       radio group, then Down, Up twice, Up once more, Tab
 //   "register-letters"  the two registration questions, each answered by a letter: plain
 //                       "n" and "y", and Alt+N
+//   "pane-mnemonics"    the bending pane's Scale (&S) and Nspan (&N) by Alt and their letters,
+//                       and by a plain S from a check box; Alt+S from the row list
 
 // Runs `step` once on the first active modal dialog of class T, from the dialog's own loop.
 template <class T>
@@ -2722,6 +2724,52 @@ void RegisterLetters()
                 .arg(QString::fromLatin1(c.question), QString::fromLatin1(c.key), focus)
                 .arg(code));
     }
+}
+
+// The bending pane's mnemonics: Alt+S and Alt+N from its angle field, a plain S from its "-⊿"
+// check box, then Alt+S with the keys in the row list. Says where the keys went and the menu
+// shown, if any.
+void PaneMnemonics()
+{
+    Frame()->SwitchToolPane(0);
+    auto* pane = qobject_cast<CCalcFormView*>(Frame()->ToolPaneWidget());
+    if (!pane || !WaitFor([&] { return pane->isVisible(); })) {
+        Say(QStringLiteral("no-pane"));
+        return;
+    }
+    const auto say = [](const char* fact) {
+        // A menu the key opened shows within a while; none is waited for as long.
+        WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 1000);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        Say(QStringLiteral("%1 focus=%2 menu=%3")
+                .arg(QString::fromLatin1(fact), Name(QApplication::focusWidget()),
+                     menu ? menu->title() : QStringLiteral("none")));
+        if (menu)
+            Key("Escape");
+        WaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 3000);
+    };
+    if (!ActivateFrame())
+        Say(QStringLiteral("frame-not-active"));
+    QLineEdit* angle = pane->ControlAs<QLineEdit>(IDC_ANGLE_CORRECTION);
+    pane->ensureWidgetVisible(angle);
+    Click(angle);
+    WaitFor([&] { return angle && angle->hasFocus(); }, 5000);
+    Shot("pane-mnemonics");
+    Key("alt+s");
+    say("pane alt+s");
+    Key("alt+n");
+    say("pane alt+n");
+    QAbstractButton* check = pane->ControlAs<QAbstractButton>(IDC_MINUS_DELTA);
+    pane->ensureWidgetVisible(check);
+    if (check)
+        check->setFocus(Qt::TabFocusReason);
+    WaitFor([&] { return check && check->hasFocus(); }, 5000);
+    Key("s");
+    say("check s");
+    Click(RowCell(0, 1), RowCellCentre(0, 1));
+    WaitFor([] { return RowList()->hasFocus(); }, 5000);
+    Key("alt+s");
+    say("rows alt+s");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -3581,6 +3629,8 @@ void Script(const QString& which)
         RadioTab();
     else if (which == QLatin1String("register-letters"))
         RegisterLetters();
+    else if (which == QLatin1String("pane-mnemonics"))
+        PaneMnemonics();
     else if (which == QLatin1String("looking-during-batch"))
         BatchLooking(s_folder);
     else if (which == QLatin1String("file-list-selection"))

@@ -1066,6 +1066,19 @@ TEST(WindowManager, APlainLetterAnswersTheRegistrationQuestions)
         EXPECT_EQ(facts.Value(c.fact), c.answer) << c.fact << facts;
 }
 
+// A calculation pane answers its labels' mnemonics as a dialog does while it has the keys: Alt+S
+// and Alt+N take them into Scale and Nspan, a plain S from a check box of the pane too; with the
+// keys in the row list, Alt+S opens the シェル menu.
+TEST(WindowManager, APanesMnemonicsReachItsFieldsAndAltWithTheLetterOutsideOpensTheMenu)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("pane-mnemonics");
+    EXPECT_EQ(facts.Value("pane alt+s"), "focus=1025 menu=none") << facts;
+    EXPECT_EQ(facts.Value("pane alt+n"), "focus=1039 menu=none") << facts;
+    EXPECT_EQ(facts.Value("check s"), "focus=1025 menu=none") << facts;
+    EXPECT_EQ(facts.Value("rows alt+s"), "focus=QMenuBar menu=シェル(&S)") << facts;
+}
+
 // A conversion of 1500 images going: a scroll bar's arrow and the wheel scroll the input file
 // list and the row list, the wheel the message window's log, and a drag moves the splitters of
 // the main and the graph window, while a double click on a row loads nothing and no command

@@ -105,19 +105,13 @@ TEST_F(ParamRecordTest, ValuesAreBroughtIntoRange)
 // values are kept too.
 TEST_F(ParamRecordTest, NumbersNothingBoundsAreRefused)
 {
-    const char* const keys[] = {"scale",
-                                "angle_pair",
-                                "box_stamp_angle",
-                                "n_set_increment",
-                                "zorvel_view_top_index",
-                                "box_trace_limit_value"};
+    const char* const keys[] = {"scale", "angle_pair", "box_stamp_angle", "n_set_increment"};
     std::string before;
     for (const char* key : keys)
         before += Line(FindParamPosition(key));
-    for (const char* line :
-         {"scale = 1e400", "scale = -1e400", "scale = inf", "scale = nan", "angle_pair = -inf",
-          "box_stamp_angle = nan", "n_set_increment = 99999999999", "n_set_increment = -2147483649",
-          "zorvel_view_top_index = 99999999999", "box_trace_limit_value = 2147483648"}) {
+    for (const char* line : {"scale = 1e400", "scale = -1e400", "scale = inf", "scale = nan",
+                             "angle_pair = -inf", "box_stamp_angle = nan",
+                             "n_set_increment = 99999999999", "n_set_increment = -2147483649"}) {
         bool found = false;
         EXPECT_EQ(m_record.ParseLine(line, m_doc, ParamKeyTable, &found), -1) << line;
         EXPECT_TRUE(found) << line;
@@ -129,8 +123,9 @@ TEST_F(ParamRecordTest, NumbersNothingBoundsAreRefused)
 }
 
 // The same numbers for a key whose rule bounds them take what the rule gives: a clamped double
-// its upper bound past it, its lower bound below it and for a NaN; a clamped int its bound; a
-// key whose other values become 0 (or a switch's 1) that value. The line is taken.
+// its upper bound past it, its lower bound below it and for a NaN; a clamped int its bound (one
+// bounded only from below the largest int above it); a key whose other values become 0 (or a
+// switch's 1) that value. The line is taken.
 TEST_F(ParamRecordTest, NumbersPastAClampedKeyTakeItsBound)
 {
     const struct {
@@ -154,6 +149,8 @@ TEST_F(ParamRecordTest, NumbersPastAClampedKeyTakeItsBound)
         {"movie_x_axis = 99999999999", "[movie_x_axis = 0]"},
         {"zorvel_view_top_index = -99999999999", "[zorvel_view_top_index = 0]"},
         {"box_trace_limit_value = -99999999999", "[box_trace_limit_value = 2]"},
+        {"zorvel_view_top_index = 99999999999", "[zorvel_view_top_index = 2147483647]"},
+        {"box_trace_limit_value = 2147483648", "[box_trace_limit_value = 2147483647]"},
         {"type_of_digitizer = 99999999999", "[type_of_digitizer = 0]"},
         {"tone_720_to_640 = -99999999999", "[tone_720_to_640 = 0]"},
         {"movie_grid = 99999999999", "[movie_grid = 1]"},
@@ -172,6 +169,22 @@ TEST_F(ParamRecordTest, NumbersPastAClampedKeyTakeItsBound)
         EXPECT_EQ(out, c.written);
         EXPECT_EQ(doc.m_bDigitizerConvert, 0);
         EXPECT_EQ(doc.m_bAspectConvert, 0);
+    }
+}
+
+// Over every integer key: one that takes a number below int (so something bounds it) takes one
+// above int too; only a key nothing bounds refuses both.
+TEST_F(ParamRecordTest, AnIntKeyThatTakesNumbersBelowIntTakesThemAbove)
+{
+    for (int position = 0; ParamKeyTable[position].name; ++position) {
+        const ParamInfo* info = FindParamInfo(ParamKeyTable[position].id);
+        if (info->kind != ParamKind::Integer)
+            continue;
+        const std::string key = info->name;
+        CParamRecord record;
+        CDocParams doc;
+        const int below = record.ParseLine(key + " = -99999999999", doc, ParamKeyTable);
+        EXPECT_EQ(record.ParseLine(key + " = 99999999999", doc, ParamKeyTable), below) << key;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <cfloat>
+#include <climits>
 #include <deque>
 #include <functional>
 #include <numbers>
@@ -908,8 +909,7 @@ TEST_F(PointDocumentTest, NumbersNoVariableHoldsAreRefusedWithTheirLine)
          platform::Format("%10d     %10d [c.avi |99999999999|]", 1, 0)},
         {AddWithCfg, first + "[scale = 1e400]\r\n" + kHeader, 3, "[scale = 1e400]"},
         {Cfg, first + "[scale = 1e400]\r\n", 3, "[scale = 1e400]"},
-        {Cfg, "[zorvel_view_top_index = 99999999999]\r\n", 1,
-         "[zorvel_view_top_index = 99999999999]"},
+        {Cfg, "[n_set_increment = -99999999999]\r\n", 1, "[n_set_increment = -99999999999]"},
         {XY, "10 20\r\n1e400,5\r\n", 2, "1e400,5"},
         {XY, "10 20\r\n30 -inf\r\n", 2, "30 -inf"},
     };
@@ -961,6 +961,38 @@ TEST_F(PointDocumentTest, NumbersNoVariableHoldsAreRefusedWithTheirLine)
     EXPECT_EQ(m_doc.m_docParams.movie_chisq, DBL_MAX);
     EXPECT_EQ(Names(), (std::vector<std::string>{"x.bmp", "y.bmp", "Select Image", "No. Intval"}));
     EXPECT_TRUE(HasMessage("データ読み込み正常終了"));
+}
+
+// A key bounded only from below takes the largest int for a number past int: its point file and
+// its parameter file open whole.
+TEST_F(PointDocumentTest, AKeyBoundedOnlyFromBelowTakesTheLargestIntPastInt)
+{
+    const struct {
+        const char* key;
+        int* value;
+    } keys[] = {{"zorvel_view_top_index", &theProcessParams.zorvel_view_top_index},
+                {"box_trace_limit_value", &theProcessParams.box_trace_limit_value}};
+    const CProcessParams saved = theProcessParams;
+    for (const auto& k : keys) {
+        for (const char* huge : {"99999999999", "2147483648"}) {
+            const std::string line = std::string("[") + k.key + " = " + huge + "]\r\n";
+            SCOPED_TRACE(line);
+            m_ui.Clear();
+            *k.value = 5;
+            // A file of its own each time: the open one is not read again.
+            const std::string name = std::string(k.key) + "-" + huge;
+            ASSERT_TRUE(m_doc.OpenDocumentFile(
+                Put(name + ".zvh", line + kHeader + Row(1, "x.bmp ") + Row(2, "y.bmp ")), 0));
+            EXPECT_EQ(*k.value, INT_MAX);
+            EXPECT_EQ(Names(),
+                      (std::vector<std::string>{"x.bmp", "y.bmp", "Select Image", "No. Intval"}));
+            EXPECT_TRUE(HasMessage("データ読み込み正常終了"));
+            *k.value = 5;
+            EXPECT_EQ(m_doc.ReadParameterFile(Put(name + ".cfg", line)), 1);
+            EXPECT_EQ(*k.value, INT_MAX);
+        }
+    }
+    theProcessParams = saved;
 }
 
 TEST_F(PointDocumentTest, BatchParameterLines)

@@ -250,3 +250,32 @@ TEST(ListBands, CtrlASelectsNothing)
         EXPECT_EQ(rows.front().row(), 1);
     }
 }
+
+// Typing searches the labels (the first column) whichever cell was clicked last: with a row's
+// name cell clicked, a name's letter finds nothing and the row stays, a label's first character
+// takes the row of that label.
+TEST(ListBands, TypingSearchesTheLabelsWhicheverCellWasClicked)
+{
+    const struct {
+        const char* typed;
+        int row;
+    } cases[] = {{"g", 0}, {"4", 2}, {"2", 1}, {"e", 0}};
+    for (const ListKind& kind : kListKinds)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(kind.name) + ": " + c.typed);
+            // A fresh list each time: its typing starts a new search.
+            ShownList list(kind.make());
+            const char* texts[3][2] = {{"1", "e.bmp"}, {"2", "g.bmp"}, {"4", "h.bmp"}};
+            for (int r = 0; r < 3; ++r)
+                for (int col = 0; col < 2; ++col)
+                    list.model.item(r, col)->setText(QString::fromUtf8(texts[r][col]));
+            list.ClickRow(0, 1);
+            QTest::keyClicks(list.view.get(), QString::fromUtf8(c.typed));
+            const QModelIndexList rows = list.view->selectionModel()->selectedRows();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows.front().row(), c.row);
+            EXPECT_EQ(list.view->currentIndex().row(), c.row);
+            if (c.row == 0)  // nothing found: the clicked cell stays current
+                EXPECT_EQ(list.view->currentIndex().column(), 1);
+        }
+}

@@ -9,6 +9,7 @@
 #include "widgets/ui/AviDialogSupport.h"
 #include "widgets/ui/ChoiceCombo.h"
 #include "widgets/ui/ControlBinder.h"
+#include "widgets/ui/ControlRules.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QButtonGroup>
@@ -35,6 +36,7 @@ CCalcFormView::CCalcFormView(CZorvelDoc& doc, int kind, QWidget* parent)
     m_form = new QWidget;
     m_form->setObjectName(QStringLiteral("Form"));
     setWidget(m_form);
+    MakeFormView(m_form);
     m_runTimer = new QTimer(this);
     m_runTimer->setInterval(0);
     connect(m_runTimer, &QTimer::timeout, this, &CCalcFormView::StepRun);
@@ -123,9 +125,13 @@ QRadioButton* CCalcFormView::AddRadio(QButtonGroup* group, int id, int value, co
     return radio;
 }
 
-QLabel* CCalcFormView::Label(const char* text)
+QLabel* CCalcFormView::Label(const char* text, QWidget* buddy)
 {
-    return new QLabel(QString::fromUtf8(text), m_form);
+    auto* label = new QLabel(QString::fromUtf8(text), m_form);
+    // A mnemonic (&) gives its control the keyboard; a label without one shows its & as is.
+    if (buddy)
+        label->setBuddy(buddy);
+    return label;
 }
 
 QComboBox* CCalcFormView::AddChoiceCombo(int id, int paramId)

@@ -81,7 +81,8 @@ protected:
     QComboBox* AddCombo(int id, int width = 0);
     QPushButton* AddButton(int id, const char* text);
     QRadioButton* AddRadio(QButtonGroup* group, int id, int value, const char* text);
-    QLabel* Label(const char* text);
+    // A label; one with a mnemonic names the control it gives the keyboard.
+    QLabel* Label(const char* text, QWidget* buddy = nullptr);
     void Register(int id, QWidget* control);
     // A combo box with the choice texts of a parameter key (by its id).
     QComboBox* AddChoiceCombo(int id, int paramId);

@@ -104,10 +104,12 @@ void CCalcView::BuildForm()
     // Scale, span, angle correction and the reference frame.
     auto* frame = new QGridLayout;
     frame->setVerticalSpacing(2);
-    frame->addWidget(Label("Scale (&S)"), 0, 0);
-    frame->addWidget(AddEdit(IDC_SCALE, 80), 0, 1);
-    frame->addWidget(Label("Nspan (&N)"), 0, 2);
-    frame->addLayout(AddSpinEdit(IDC_BEND_NSPAN, IDC_BEND_NSPAN_SPIN, "nspan"), 0, 3);
+    QLineEdit* scale = AddEdit(IDC_SCALE, 80);
+    frame->addWidget(Label("Scale (&S)", scale), 0, 0);
+    frame->addWidget(scale, 0, 1);
+    QHBoxLayout* nspan = AddSpinEdit(IDC_BEND_NSPAN, IDC_BEND_NSPAN_SPIN, "nspan");
+    frame->addWidget(Label("Nspan (&N)", Control(IDC_BEND_NSPAN)), 0, 2);
+    frame->addLayout(nspan, 0, 3);
     frame->addWidget(Label("角度\n補正⊿"), 1, 0);
     auto* angle = new QHBoxLayout;
     angle->addWidget(AddEdit(IDC_ANGLE_CORRECTION, 56));

@@ -68,8 +68,9 @@ void CCalcViewD::BuildForm()
 
     auto* frame = new QGridLayout;
     frame->setVerticalSpacing(2);
-    frame->addWidget(Label("Scale (&S)"), 0, 0);
-    frame->addWidget(AddEdit(IDC_SCALE, 80), 0, 1);
+    QLineEdit* scale = AddEdit(IDC_SCALE, 80);
+    frame->addWidget(Label("Scale (&S)", scale), 0, 0);
+    frame->addWidget(scale, 0, 1);
     frame->addWidget(Label("撮影速度"), 0, 2);
     auto* rate = new QHBoxLayout;
     rate->addWidget(AddEdit(IDC_FIG_FRAME_RATE, 64));

@@ -89,8 +89,9 @@ void CCalcViewM::BuildForm()
 
     auto* frame = new QGridLayout;
     frame->setVerticalSpacing(2);
-    frame->addWidget(Label("Scale (&S)"), 0, 0);
-    frame->addWidget(AddEdit(IDC_SCALE, 80), 0, 1);
+    QLineEdit* scale = AddEdit(IDC_SCALE, 80);
+    frame->addWidget(Label("Scale (&S)", scale), 0, 0);
+    frame->addWidget(scale, 0, 1);
     frame->addWidget(Label("撮影速度"), 0, 2);
     auto* rate = new QHBoxLayout;
     rate->addWidget(AddEdit(IDC_SWIM_FRAME_RATE, 64));
@@ -110,8 +111,9 @@ void CCalcViewM::BuildForm()
 
     frame->addWidget(Label("Nspan 方向歩幅\n  速度ベクトル（局所）"), 2, 0);
     frame->addLayout(AddSpinEdit(IDC_SWIM_NSPAN_M, IDC_SWIM_NSPAN_M_SPIN, "nspanM", 64), 2, 1);
-    frame->addWidget(Label("Nspan (&N)\n 2-100"), 2, 2);
-    frame->addLayout(AddSpinEdit(IDC_SWIM_NSPAN, IDC_SWIM_NSPAN_SPIN, "nspan"), 2, 3);
+    QHBoxLayout* nspan = AddSpinEdit(IDC_SWIM_NSPAN, IDC_SWIM_NSPAN_SPIN, "nspan");
+    frame->addWidget(Label("Nspan (&N)\n 2-100", Control(IDC_SWIM_NSPAN)), 2, 2);
+    frame->addLayout(nspan, 2, 3);
 
     frame->addWidget(Label("X-軸"), 3, 0);
     QComboBox* axis = AddCombo(IDC_SWIM_X_AXIS);

@@ -29,8 +29,9 @@ void CCalcViewS::BuildForm()
     top->setContentsMargins(6, 4, 6, 4);
     top->setSpacing(4);
     auto* grid = new QGridLayout;
-    grid->addWidget(Label("Scale (&S)"), 0, 0);
-    grid->addWidget(AddEdit(IDC_SCALE, 80), 0, 1);
+    QLineEdit* scale = AddEdit(IDC_SCALE, 80);
+    grid->addWidget(Label("Scale (&S)", scale), 0, 0);
+    grid->addWidget(scale, 0, 1);
     grid->addWidget(Label("Angle （0 ° < a < 180 °）"), 1, 0);
     grid->addWidget(AddEdit(IDC_STEREO_ANGLE, 80), 1, 1);
     grid->setColumnStretch(2, 1);

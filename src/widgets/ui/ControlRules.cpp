@@ -31,6 +31,7 @@
 namespace {
 
 const QString kFilterName = QStringLiteral("PlatformControls");
+constexpr char kFormViewProperty[] = "zorvelFormView";
 
 // The controls Qt lets the wheel change whether or not they have the keyboard. A scroll bar is
 // what the wheel is for.
@@ -334,48 +335,90 @@ int MnemonicKey(const QString& text)
     return mnemonic.isEmpty() ? 0 : mnemonic[0].key();
 }
 
-// A dialog's control that takes no typing: there the platform's dialog manager takes a plain
-// letter as the mnemonic it is (Qt wants Alt with it everywhere). A message box does so itself.
-bool TakesNoTyping(QWidget* focus)
+// The widget whose mnemonics a key in `w` answers as a dialog's: the form view it is in, else its
+// window when that is a dialog (a message box does so itself); null for none.
+QWidget* MnemonicScope(QWidget* w)
 {
-    if (!qobject_cast<QAbstractButton*>(focus) && !KeyedSlider(focus))
-        return false;
-    const QWidget* window = focus->window();
-    return qobject_cast<const QDialog*>(window) && !qobject_cast<const QMessageBox*>(window);
+    if (!w)
+        return nullptr;
+    for (QWidget* up = w; up && !up->isWindow(); up = up->parentWidget())
+        if (up->property(kFormViewProperty).toBool())
+            return up;
+    QWidget* window = w->window();
+    return qobject_cast<QDialog*>(window) && !qobject_cast<QMessageBox*>(window) ? window : nullptr;
 }
 
-// A plain letter typed while a dialog's button, check box, radio or slider has the keyboard does
-// what Alt and the letter do: the one control of that mnemonic is pressed (a label's gives its
-// buddy the keyboard); among several, the keyboard goes on to the next.
-bool PressMnemonic(QWidget* watched, const QKeyEvent* key)
+// A control that takes no typing (a button, check box, radio or slider): there the platform's
+// dialog manager takes a plain letter as the mnemonic it is (Qt wants Alt with it everywhere).
+bool TakesNoTyping(QWidget* focus)
 {
-    if (watched != QApplication::focusWidget() || !TakesNoTyping(watched) ||
-        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
-        key->text().size() != 1 || !key->text().front().isLetterOrNumber())
-        return false;
-    // The controls of the letter, in tab order (every widget of a window is in its chain, the
-    // labels too), each with the control that takes the keyboard for it.
-    struct Target {
-        QWidget* owner;
-        QWidget* control;
+    return qobject_cast<QAbstractButton*>(focus) || KeyedSlider(focus);
+}
+
+// The controls of a mnemonic letter in `scope`, in tab order (every widget of a window is in its
+// chain, the labels too), each with the control that takes the keyboard for it; with
+// `usableOnly` false, those shown disabled too.
+struct MnemonicTarget {
+    QWidget* owner;
+    QWidget* control;
+};
+std::vector<MnemonicTarget> MnemonicTargets(QWidget* scope, int key, bool usableOnly = true)
+{
+    std::vector<MnemonicTarget> targets;
+    const auto usable = [usableOnly](const QWidget* w) {
+        return w->isVisible() && (!usableOnly || w->isEnabled());
     };
-    std::vector<Target> targets;
-    QWidget* window = watched->window();
+    QWidget* window = scope->window();
     QWidget* w = window;
     do {
-        if (w->isVisible() && w->isEnabled()) {
+        if ((scope == window || scope->isAncestorOf(w)) && usable(w)) {
             if (auto* button = qobject_cast<QAbstractButton*>(w);
-                button && MnemonicKey(button->text()) == key->key())
+                button && MnemonicKey(button->text()) == key)
                 targets.push_back({button, button});
-            if (auto* label = qobject_cast<QLabel*>(w);
-                label && label->buddy() && label->buddy()->isVisible() &&
-                label->buddy()->isEnabled() && MnemonicKey(label->text()) == key->key())
+            if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() &&
+                                                        usable(label->buddy()) &&
+                                                        MnemonicKey(label->text()) == key)
                 targets.push_back({label, label->buddy()});
         }
         w = w->nextInFocusChain();
     } while (w && w != window);
-    if (targets.empty())
+    return targets;
+}
+
+// Alt and a letter while the keyboard is in a form view that has the letter's mnemonic: the
+// form takes it before the window's shortcuts (its menu bar's); elsewhere they keep it.
+QWidget* FormTakingAltKey(QWidget* watched, const QKeyEvent* key)
+{
+    if (!watched || (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return nullptr;
+    QWidget* scope = MnemonicScope(watched);
+    if (!scope || scope->isWindow() || MnemonicTargets(scope, key->key(), false).empty())
+        return nullptr;
+    return scope;
+}
+
+// A plain letter typed while a dialog's or form view's button, check box, radio or slider has
+// the keyboard, and Alt and a letter anywhere in a form view, do what Alt and the letter do in a
+// dialog: the one control of that mnemonic is pressed (a label's gives its buddy the keyboard);
+// among several, the keyboard goes on to the next.
+bool PressMnemonic(QWidget* watched, const QKeyEvent* key)
+{
+    if (watched != QApplication::focusWidget())
         return false;
+    QWidget* scope = FormTakingAltKey(watched, key);
+    const bool alt = scope != nullptr;
+    if (!alt) {
+        if (!TakesNoTyping(watched) ||
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) ||
+            key->text().size() != 1 || !key->text().front().isLetterOrNumber())
+            return false;
+        scope = MnemonicScope(watched);
+        if (!scope)
+            return false;
+    }
+    const std::vector<MnemonicTarget> targets = MnemonicTargets(scope, key->key());
+    if (targets.empty())
+        return alt;  // the form's letter, its control disabled: the form's all the same
     if (targets.size() == 1) {
         QWidget* control = targets.front().control;
         auto* button = qobject_cast<QAbstractButton*>(control);
@@ -385,12 +428,13 @@ bool PressMnemonic(QWidget* watched, const QKeyEvent* key)
             button->animateClick();
         return true;
     }
-    auto current = std::find_if(targets.begin(), targets.end(),
-                                [watched](const Target& t) { return t.control == watched; });
+    auto current = std::find_if(targets.begin(), targets.end(), [watched](const MnemonicTarget& t) {
+        return t.control == watched;
+    });
     const auto next =
         current == targets.end() || current + 1 == targets.end() ? targets.begin() : current + 1;
     next->control->setFocus(Qt::ShortcutFocusReason);
-    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    watched->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     return true;
 }
 
@@ -440,6 +484,13 @@ protected:
                 break;
             case QEvent::MouseButtonRelease:
                 m_track.Release(watched);
+                break;
+            case QEvent::ShortcutOverride:
+                if (FormTakingAltKey(qobject_cast<QWidget*>(watched),
+                                     static_cast<QKeyEvent*>(event))) {
+                    event->accept();
+                    return true;
+                }
                 break;
             case QEvent::KeyPress: {
                 auto* key = static_cast<QKeyEvent*>(event);
@@ -494,6 +545,18 @@ void FollowPlatformControls()
     if (!app || app->findChild<QObject*>(kFilterName, Qt::FindDirectChildrenOnly))
         return;
     app->installEventFilter(new CPlatformControls(app));
+}
+
+void MakeFormView(QWidget* form)
+{
+    form->setProperty(kFormViewProperty, true);
+    // Qt takes a window shortcut of a widget inside a sub-window (a label's Alt and letter) only
+    // while the keyboard is in that sub-window: outside the form, Alt and the letter stay the
+    // window's. Inside, the form takes its letters before any shortcut.
+    const bool shown = form->isVisibleTo(form->parentWidget());
+    form->setWindowFlags((form->windowFlags() & ~Qt::WindowType_Mask) | Qt::SubWindow);
+    if (shown)
+        form->show();
 }
 
 bool HasKeyboard(const QWidget* control)

@@ -18,7 +18,11 @@
 //     keys move the choice round the group in tab order, Down and Right to the next radio, Up
 //     and Left to the one before, checking the radio they come to;
 //   - in a dialog, a plain letter typed while a control that takes no typing (a button, check
-//     box, radio or slider) has the keyboard does what Alt and the letter do.
+//     box, radio or slider) has the keyboard does what Alt and the letter do;
+//   - a form view (a pane laid out as a dialog in the main window) answers its labels' and
+//     buttons' mnemonics as a dialog does while the keyboard is in it: Alt and the letter, or
+//     the letter alone while one of its buttons, check boxes, radios or sliders has the keyboard;
+//     outside it, Alt and the letter stay the window's (its menu bar's).
 
 class QWheelEvent;
 class QWidget;
@@ -26,6 +30,10 @@ class QWidget;
 // From now on for every control of the application. Once per application; later calls change
 // nothing.
 void FollowPlatformControls();
+
+// Makes `form` (a child widget holding a pane's controls) a form view. After it has its parent;
+// a later change of parent undoes it.
+void MakeFormView(QWidget* form);
 
 // Whether the keyboard is in `control` (in it, or in a part of it such as a combo's edit).
 bool HasKeyboard(const QWidget* control);

@@ -3,6 +3,7 @@
 #include "document/ParamRecord.h"
 #include "document/ZorvelDoc.h"
 #include "shell/AppState.h"
+#include "widgets/ui/ControlRules.h"
 #include "widgets/ui/EntryEdit.h"
 
 #include <QAbstractButton>
@@ -27,6 +28,7 @@ CFormPane::CFormPane(CZorvelDoc& doc, int kind, QWidget* parent)
     m_form = new QWidget(scroll);
     m_form->setObjectName(QStringLiteral("Form"));
     scroll->setWidget(m_form);
+    MakeFormView(m_form);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -281,6 +281,22 @@ void CListViewEx::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void CListViewEx::keyboardSearch(const QString& search)
+{
+    // Qt searches the current cell's column: the search starts from the current row's label.
+    const QModelIndex current = currentIndex();
+    const int labels = horizontalHeader()->logicalIndex(0);
+    if (!current.isValid() || current.column() == labels || !selectionModel()) {
+        QTableView::keyboardSearch(search);
+        return;
+    }
+    const QModelIndex label = current.siblingAtColumn(labels);
+    selectionModel()->setCurrentIndex(label, QItemSelectionModel::NoUpdate);
+    QTableView::keyboardSearch(search);
+    if (currentIndex() == label)
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+}
+
 void CListViewEx::paintEvent(QPaintEvent* event)
 {
     const int right = ColumnsRight();

@@ -70,6 +70,9 @@ public:
     // the alignments used.
     std::vector<std::string> DrawnTexts(int row, std::vector<int>* alignments = nullptr) const;
     using QTableView::edit;
+    // Typing searches the labels (the first column) whatever cell is current, as the platform's
+    // report list does; a search that finds nothing leaves the current cell as it was.
+    void keyboardSearch(const QString& search) override;
     // Scrolls the list up or down until `row` is in view; the columns shown stay.
     void EnsureRowVisible(int row);
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;

@@ -365,6 +365,43 @@ TEST(FileLists, TheSelectionShowsOnlyWhileTheListHasTheKeys)
         }
 }
 
+// Typing in a file list in report form searches the names whichever cell was clicked: with a
+// file's Size cell clicked, a name's first letter takes that file's row.
+TEST(FileLists, TypingSearchesTheNamesWhicheverCellWasClicked)
+{
+    TempDir dir;
+    for (const char* name : {"k.bmp", "m.bmp", "p.bmp"})
+        testsupport::WriteFile(dir / name, "x");
+    for (const bool output : {false, true}) {
+        SCOPED_TRACE(output ? "output list" : "input list");
+        QWidget window;
+        Panes panes(dir);
+        CFileView& list =
+            output ? static_cast<CFileView&>(panes.outList) : static_cast<CFileView&>(panes.inList);
+        ASSERT_EQ(list.Model().ListFolderNow(Folder(dir), "*.bmp"), 3);
+        list.SetReportStyle(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(&list);
+        window.resize(800, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QAbstractItemView* view = list.Report();
+        const auto rowOf = [&](const char* name) {
+            for (int r = 0; r < list.Model().rowCount(); ++r)
+                if (list.Model().Item(r).name == name)
+                    return r;
+            return -1;
+        };
+        const QModelIndex size = list.Model().index(rowOf("k.bmp"), 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(size).center());
+        ASSERT_EQ(list.SelectedRows(), std::vector<int>{rowOf("k.bmp")});
+        ASSERT_EQ(view->currentIndex().column(), 2);
+        QTest::keyClicks(view, QStringLiteral("p"));
+        EXPECT_EQ(list.SelectedRows(), std::vector<int>{rowOf("p.bmp")});
+    }
+}
+
 // A column clicked with the mouse while a large folder is still being listed holds for the whole
 // folder once the listing has ended, not only for the rows listed at the click.
 TEST(FileLists, AColumnClickedWhileAFolderIsListedHoldsForTheWholeFolder)

@@ -612,6 +612,36 @@ TEST_F(RowListUser, CopyWithTheKeyOrTheButtonThenPasteInsertsAClone)
     }
 }
 
+// Typing in the row list searches the Number labels, not the column clicked last: with e.bmp's
+// Image file cell clicked, "g" finds nothing (e stays), "4" takes the row numbered 4.
+TEST_F(RowListUser, TypingSearchesTheNumbersWhicheverCellWasClicked)
+{
+    const struct {
+        const char* typed;
+        const char* row;
+    } cases[] = {{"g", "e.bmp"}, {"4", "h.bmp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        StartOn(
+            "data number    number of points\r\n"
+            "         1              0 [e.bmp ]\r\n"
+            "         2              0 [f.bmp ]\r\n"
+            "         3              0 [g.bmp ]\r\n"
+            "         4              0 [h.bmp ]\r\n");
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        Click("e.bmp");
+        Spin(20);
+        ASSERT_EQ(list->currentIndex().column(), kColImage);
+        QTest::keyClicks(list, QString::fromUtf8(c.typed));
+        Spin(20);
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.front().row(), Item(c.row));
+        EXPECT_EQ(list->currentIndex().row(), Item(c.row));
+    }
+}
+
 // The edit menu's keys work as their menu texts say: Ctrl+X cuts the clicked row, Ctrl+V pastes
 // it before the next clicked one, Ctrl+Z takes the paste back.
 TEST_F(RowListUser, EditKeysCutPasteAndUndoRows)
