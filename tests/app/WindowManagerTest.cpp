@@ -38,6 +38,8 @@ namespace {
 // Long enough for a sanitizer build starting on a busy machine; conditions are polled, so a
 // quick machine does not wait them out.
 constexpr qint64 kTimeoutMs = 60000;
+// A script of the program's that tells no new fact for this long hangs.
+constexpr qint64 kHangMs = 300000;
 
 bool WaitUntil(const std::function<bool()>& condition, qint64 timeoutMs = kTimeoutMs)
 {
@@ -519,10 +521,26 @@ ScriptFacts RunScript(const std::string& which,
         PinTo(p, cpu);
     p.start(QStringLiteral(ZORVEL_WM_CHILD),
             {QString::fromStdString(which), QString::fromStdString(folder.string())});
-    const bool finished = p.waitForFinished(4 * kTimeoutMs);
+    // However long the script takes on a busy machine, as long as it goes on: it hangs only when
+    // it tells no new fact for a long while.
+    QByteArray output;
+    QElapsedTimer quiet;
+    quiet.start();
+    bool finished = false;
+    while (!(finished = p.waitForFinished(1000)) && p.state() != QProcess::NotRunning) {
+        const QByteArray more = p.readAllStandardOutput();
+        if (!more.isEmpty()) {
+            output += more;
+            quiet.restart();
+        } else if (quiet.elapsed() > kHangMs) {
+            break;
+        }
+    }
+    finished = finished || p.state() == QProcess::NotRunning;
     // A script that hangs says where: the program's threads as they stand.
     const std::string stacks = finished ? std::string() : StacksOf(p.processId());
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+    output += p.readAllStandardOutput();
+    for (const QByteArray& line : output.split('\n'))
         if (!line.isEmpty())
             facts.lines.push_back(line.toStdString());
     facts.ended = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
@@ -1213,4 +1231,31 @@ TEST(WindowManager, AToolBarDroppedOnARowDocksThereWhole)
         EXPECT_EQ(facts.Value("rows " + std::to_string(round)).find("(squeezed)"),
                   std::string::npos)
             << facts;
+}
+
+// "Oscon tools" floated and its frame made 200 x 300: its buttons are laid out again in rows, all
+// of them whole inside the narrower window, which is as high as its rows. A dialog bar keeps its
+// size whatever the user asks of the window manager, which offers neither to resize, minimise
+// nor maximise it; nor once a refused entry has given the keys back to its field.
+TEST(WindowManager, AFloatingToolBarWrapsItsButtonsAndADialogBarKeepsItsSize)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("bar-sizes");
+    const std::string wrapped = facts.Value("wrapped Oscon_tools");
+    EXPECT_NE(wrapped.find(" width=200 narrower=yes height-fits=yes"), std::string::npos) << facts;
+    const std::string shown = wrapped.substr(0, wrapped.find(' '));
+    EXPECT_EQ(shown.substr(shown.find('/') + 1), shown.substr(6, shown.find('/') - 6)) << facts;
+    const std::string rows = wrapped.substr(wrapped.find(" rows=") + 6);
+    EXPECT_GT(std::atoi(rows.c_str()), 1) << facts;
+    for (const char* bar :
+         {"Zoom_&_Speed", "Image_Tool_Lower", "Image_Tool_Upper", "Color_plate", "FFT_options"}) {
+        SCOPED_TRACE(bar);
+        const std::string line = facts.Value(std::string("resized ") + bar);
+        EXPECT_EQ(line.substr(0, line.find(" full-screen=")), "size=same minimise=no maximise=no")
+            << facts;
+        EXPECT_NE(line.find(" resize=no"), std::string::npos) << facts;
+    }
+    const std::string refused = facts.Value("refused Image_Tool_Upper");
+    EXPECT_EQ(refused.substr(0, refused.find(" full-screen=")), "minimise=no maximise=no") << facts;
+    EXPECT_NE(refused.find(" resize=no"), std::string::npos) << facts;
 }
