@@ -2282,8 +2282,12 @@ void RunWindows(const fs::path& folder)
         Say(QStringLiteral("not-running first"));
         return;
     }
-    SayKeyboard(QStringLiteral("run-start server-active=%1")
-                    .arg(ReadActiveWindow() == progress->internalWinId() ? "run" : "other"));
+    // The window manager activates the run's window in its turn, after it has shown it.
+    const bool active = WaitFor([progress] {
+        WaitForWindowManager();
+        return ReadActiveWindow() == progress->internalWinId();
+    });
+    SayKeyboard(QStringLiteral("run-start server-active=%1").arg(active ? "run" : "other"));
     Xdo({"key", "space"});
     WaitFor([list] { return !list->BatchRunning(); });
     Say(QStringLiteral("space running=%1 files-done-below-all=%2")
