@@ -3438,7 +3438,7 @@ void TitleDrops()
 //                   (Zoom & Speed, Image Tool Lower and Upper, Color plate, the graph window's
 //                   FFT options taken out of its row) asked to be 500 x 450; then "300" typed
 //                   into R of "Image Tool Upper", the message answered with Return, and what the
-//                   window manager offers for that bar
+//                   window manager offers for that bar while it has the keys back
 
 // The bar's buttons as they stand inside its window: how many of them are shown whole inside it
 // of how many it has, in how many rows.
@@ -3533,7 +3533,7 @@ void BarSizes()
         WaitFor([red] { return red->hasFocus(); });
         Settle();
     }
-    ActivateFrame();
+    // While the bar has the keys back.
     Settle();
     Say(QStringLiteral("refused Image_Tool_Upper %1").arg(WindowActions(upper)));
 }

@@ -1236,7 +1236,7 @@ TEST(WindowManager, AToolBarDroppedOnARowDocksThereWhole)
 // "Oscon tools" floated and its frame made 200 x 300: its buttons are laid out again in rows, all
 // of them whole inside the narrower window, which is as high as its rows. A dialog bar keeps its
 // size whatever the user asks of the window manager, which offers neither to resize, minimise
-// nor maximise it; nor once a refused entry has given the keys back to its field.
+// nor maximise it; nor while a refused entry has given the keys back to its field.
 TEST(WindowManager, AFloatingToolBarWrapsItsButtonsAndADialogBarKeepsItsSize)
 {
     REQUIRE_X_TOOLS();
