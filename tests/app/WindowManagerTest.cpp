@@ -40,6 +40,8 @@ namespace {
 constexpr qint64 kTimeoutMs = 60000;
 // A script of the program's that tells no new fact for this long hangs.
 constexpr qint64 kHangMs = 300000;
+// A machine busy with other work may take minutes to start a program.
+constexpr qint64 kStartMs = 180000;
 
 bool WaitUntil(const std::function<bool()>& condition, qint64 timeoutMs = kTimeoutMs)
 {
@@ -312,13 +314,15 @@ public:
     // Waits for the main window on the screen; its id, or 0.
     unsigned long WaitForFrame()
     {
-        if (!m_program.Process().waitForStarted(kTimeoutMs))
+        if (!m_program.Process().waitForStarted(kStartMs))
             return 0;
-        WaitUntil([this] {
-            if (auto frame = m_screen.Viewable("  EDIT(", true))
-                m_frame = *frame;
-            return m_frame.id != 0 || m_program.Process().state() == QProcess::NotRunning;
-        });
+        WaitUntil(
+            [this] {
+                if (auto frame = m_screen.Viewable("  EDIT(", true))
+                    m_frame = *frame;
+                return m_frame.id != 0 || m_program.Process().state() == QProcess::NotRunning;
+            },
+            kStartMs);
         return m_frame.id;
     }
 
@@ -408,7 +412,8 @@ TEST(WindowManager, PalettesShownFromTheViewMenuComeBackWhereTheyStood)
     XScreen screen(display.Name());
     ASSERT_TRUE(screen.IsOpen());
     WindowManager openbox(display, home.Path());
-    ASSERT_TRUE(WaitUntil([&] { return screen.HasWindowManager(); })) << "openbox did not start";
+    ASSERT_TRUE(WaitUntil([&] { return screen.HasWindowManager(); }, kStartMs))
+        << "openbox did not start";
 
     // The keys pick the item by its mnemonic; a letter that two items share moves to the next
     // one, and Return takes it.
@@ -503,7 +508,7 @@ ScriptFacts RunScript(const std::string& which,
     }
     XScreen screen(display.Name());
     WindowManager openbox(display, home.Path());
-    if (!WaitUntil([&] { return screen.HasWindowManager(); })) {
+    if (!WaitUntil([&] { return screen.HasWindowManager(); }, kStartMs)) {
         ADD_FAILURE() << "openbox did not start";
         return facts;
     }
