@@ -214,7 +214,7 @@ CDialogBar::CDialogBar(int id, const QString& title, QWidget* frame)
 
 void CDialogBar::PlaceInside(int dx, int dy)
 {
-    adjustSize();
+    KeepTemplateSize(*this);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect s = screen->geometry();
         const QSize size = frameGeometry().size().expandedTo(sizeHint());

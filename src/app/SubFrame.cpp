@@ -138,7 +138,7 @@ CSubFrame::CSubFrame(CZorvelDoc& doc, QWidget* owner)
         tools->addAction(app->Actions().Action(ID_APP_ABOUT));
     addToolBar(Qt::TopToolBarArea, tools);
 
-    auto* bar = new CFloatingToolBar(QStringLiteral("FFT options"), this, false);
+    auto* bar = new CFloatingToolBar(QStringLiteral("FFT options"), this, FloatingKind::DialogBar);
     bar->setObjectName(QStringLiteral("FFT options"));
     m_fftOptionsWnd = new CFftOptionsBarWnd(m_fftOptions, bar);
     bar->addWidget(m_fftOptionsWnd);

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -81,8 +82,8 @@ private:
 // ---------------------------------------------------------------------------------------------
 // CFloatingToolBar
 
-CFloatingToolBar::CFloatingToolBar(const QString& title, QWidget* parent, bool keepsFrameKeyboard)
-    : QToolBar(title, parent), m_bKeepsFrameKeyboard(keepsFrameKeyboard)
+CFloatingToolBar::CFloatingToolBar(const QString& title, QWidget* parent, FloatingKind kind)
+    : QToolBar(title, parent), m_kind(kind)
 {
     // The window manager's title bar is its own window: the presses on it come from the server.
     CTitleBarPresses& presses = CTitleBarPresses::Instance();
@@ -113,13 +114,103 @@ void CFloatingToolBar::setVisible(bool visible)
         setWindowFlags(kFloatingWindowFlags);
         setGeometry(place);
     }
-    // Floating, the bar is at least as wide as its frame's title bar needs for its title; in its
-    // row it is as wide as its buttons.
+    // Floating, the bar is at least as wide as its frame's title bar needs for its title, and a
+    // dialog bar keeps the size of its controls; in its row it is as wide as its buttons.
     if (visible) {
-        const bool framed = isWindow() && !(windowFlags() & Qt::FramelessWindowHint);
+        const bool framed = Framed();
+        if (m_kind == FloatingKind::DialogBar) {
+            setMinimumSize(0, 0);
+            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
         setMinimumWidth(framed ? CaptionWidth(*this, windowTitle()) : 0);
+        if (framed && m_kind == FloatingKind::DialogBar)
+            KeepTemplateSize(*this);
     }
     QToolBar::setVisible(visible);
+}
+
+bool CFloatingToolBar::Framed() const
+{
+    return isWindow() &&
+           !(windowFlags() & (Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint));
+}
+
+bool CFloatingToolBar::event(QEvent* event)
+{
+    const bool done = QToolBar::event(event);
+    // After the bar's layout has put the buttons in its one row (a new size, new buttons, shown).
+    if (m_kind == FloatingKind::ToolBar &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest ||
+         event->type() == QEvent::Show))
+        WrapButtons();
+    return done;
+}
+
+void CFloatingToolBar::WrapButtons()
+{
+    QLayout* rowLayout = layout();
+    if (m_bWrapping || !rowLayout)
+        return;
+    // The bar's own layout lays the buttons out in one row and hides those its width leaves out
+    // (behind a button that lists them). Floating, the bar lays them out itself, in rows.
+    if (!Framed()) {
+        if (!rowLayout->isEnabled()) {
+            rowLayout->setEnabled(true);
+            rowLayout->invalidate();
+        }
+        return;
+    }
+    m_bWrapping = true;
+    rowLayout->setEnabled(false);
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->hide();
+    std::vector<QWidget*> items;
+    std::vector<BarSlot> barSlots;
+    int rowHeight = 0;
+    for (QAction* action : actions()) {
+        QWidget* item = widgetForAction(action);
+        const int index = item ? rowLayout->indexOf(item) : -1;
+        if (index < 0)
+            continue;
+        if (!action->isVisible()) {
+            item->hide();
+            continue;
+        }
+        const QSize size = rowLayout->itemAt(index)->sizeHint();
+        items.push_back(item);
+        barSlots.push_back({size.width(), action->isSeparator()});
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    // Where the bar's layout starts its row: inside its margins, past the handle it draws.
+    const QMargins margins = rowLayout->contentsMargins();
+    int handle = 0;
+    if (isMovable() && qobject_cast<QMainWindow*>(parentWidget())) {
+        QStyleOptionToolBar option;
+        initStyleOption(&option);
+        handle = style()->pixelMetric(QStyle::PM_ToolBarHandleExtent, &option, this);
+    }
+    const int left = margins.left() + handle;
+    const int top = margins.top();
+    const int spacing = std::max(0, rowLayout->spacing());
+    const std::vector<SlotPlace> places =
+        WrapBarSlots(barSlots, width() - left - margins.right(), spacing);
+    int rows = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const SlotPlace& place = places[i];
+        if (place.row < 0) {
+            items[i]->hide();
+            continue;
+        }
+        rows = std::max(rows, place.row + 1);
+        items[i]->setGeometry(left + place.start, top + place.row * (rowHeight + spacing),
+                              barSlots[i].length, rowHeight);
+        items[i]->show();
+    }
+    // The frame as high as the rows, as the platform sizes a bar of dynamic size.
+    const int height = top + rows * rowHeight + std::max(0, rows - 1) * spacing + margins.bottom();
+    m_bWrapping = false;
+    if (rows > 0 && height != this->height())
+        resize(width(), height);
 }
 
 void CFloatingToolBar::FloatAt(const QPoint& topLeft)
@@ -263,7 +354,7 @@ void CFloatingToolBar::showEvent(QShowEvent* event)
             frame->winId();
             windowHandle()->setTransientParent(frame->windowHandle());
         }
-        if (m_bKeepsFrameKeyboard)
+        if (m_kind == FloatingKind::ToolBar)
             KeepFrameKeyboard(this, FloatingKind::ToolBar);
     }
     QToolBar::showEvent(event);
@@ -329,7 +420,7 @@ bool CZorvelToolBar::event(QEvent* event)
         QCoreApplication::sendEvent(parentWidget()->window(), event);
         return true;
     }
-    return QToolBar::event(event);
+    return CFloatingToolBar::event(event);
 }
 
 void CZorvelToolBar::showEvent(QShowEvent* event)

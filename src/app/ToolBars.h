@@ -4,6 +4,7 @@
 // buttons are the shared command actions; a right click on a figure tool opens a colour menu
 // for that kind, and a right click on some palette buttons shows or hides another bar.
 
+#include "app/ToolWindowFocus.h"
 #include "document/UpdateHints.h"
 #include "shell/FileBarLogic.h"
 #include "shell/ToolSets.h"
@@ -36,13 +37,17 @@ public:
 // bar's title, whole, and a close box, which hides the bar (no minimise, no maximise). However it
 // came to float (taken out of its dock by a drag, floated by the program, or put back by a saved
 // layout), it floats so. A double click on that title docks it again where it was docked; a drag
-// of the title that ends over a docking place of its frame docks it there.
+// of the title that ends over a docking place of its frame docks it there. Floating, a tool bar
+// has a dynamic size: its buttons are laid out again in as many rows as its frame's width needs,
+// the frame as high as the rows; a dialog bar (a bar holding a dialog's controls) keeps the size
+// of its controls.
 class CFloatingToolBar : public QToolBar {
     Q_OBJECT
 public:
-    // Floating, a tool bar's buttons leave the keyboard with the frame (`keepsFrameKeyboard`);
-    // a dialog bar's controls take it as a dialog's do.
-    CFloatingToolBar(const QString& title, QWidget* parent, bool keepsFrameKeyboard = true);
+    // Floating, a tool bar's buttons leave the keyboard with the frame; a dialog bar's controls
+    // take it as a dialog's do.
+    CFloatingToolBar(const QString& title, QWidget* parent,
+                     FloatingKind kind = FloatingKind::ToolBar);
 
     void setVisible(bool visible) override;
     // Takes the bar out of its dock: a tool window of the frame, the top left of its frame at a
@@ -58,12 +63,19 @@ public:
     bool DockOver(const QPoint& pointer, const QPoint& place);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     // Docks the bar in an area, `place` having put it in the frame's rows.
     bool DockIn(Qt::ToolBarArea area, const std::function<void()>& place);
-    bool m_bKeepsFrameKeyboard;
+    // In the small frame of the window manager's, not docked and not carried by a drag.
+    bool Framed() const;
+    // Floating, the buttons in rows as wide as the frame; docked, in the row as the bar lays
+    // them out.
+    void WrapButtons();
+    FloatingKind m_kind;
+    bool m_bWrapping = false;
 };
 
 class CZorvelToolBar : public CFloatingToolBar {

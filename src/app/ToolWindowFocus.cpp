@@ -102,3 +102,9 @@ void KeepFrameKeyboard(QWidget* window, FloatingKind kind)
         keeper = new CKeyboardKeeper(window, kind);
     keeper->Keep();
 }
+
+void KeepTemplateSize(QWidget& bar)
+{
+    bar.adjustSize();
+    bar.setFixedSize(bar.size());
+}

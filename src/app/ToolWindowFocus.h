@@ -20,3 +20,7 @@ inline constexpr Qt::WindowFlags kFloatingWindowFlags =
 
 // For a floating window each time it goes up (its platform window made, not yet on the screen).
 void KeepFrameKeyboard(QWidget* window, FloatingKind kind);
+
+// A dialog bar keeps the size of its template, its controls laid out: the user cannot resize it
+// (nor, so, maximise it) and what it shows later never widens it.
+void KeepTemplateSize(QWidget& bar);

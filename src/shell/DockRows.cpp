@@ -47,3 +47,35 @@ DockPlace PlaceDroppedBar(const std::vector<DockRow>& rows, int pointer, int sta
     }
     return place;
 }
+
+std::vector<SlotPlace> WrapBarSlots(const std::vector<BarSlot>& barSlots, int rowLength,
+                                    int spacing)
+{
+    std::vector<SlotPlace> places(barSlots.size());
+    int row = 0;
+    int used = 0;      // along the row, 0 while it is empty
+    int pending = -1;  // a separator waiting for the slot after it
+    for (std::size_t i = 0; i < barSlots.size(); ++i) {
+        const BarSlot& slot = barSlots[i];
+        if (slot.separator) {
+            // A separator opening a row, or one after another, separates nothing.
+            if (used > 0 && pending < 0)
+                pending = static_cast<int>(i);
+            continue;
+        }
+        const int separator =
+            pending >= 0 ? barSlots[static_cast<std::size_t>(pending)].length + spacing : 0;
+        if (used > 0 && used + spacing + separator + slot.length > rowLength) {
+            ++row;
+            used = 0;
+        } else if (pending >= 0) {
+            places[static_cast<std::size_t>(pending)] = {row, used + spacing};
+            used += separator;
+        }
+        pending = -1;
+        const int start = used > 0 ? used + spacing : 0;
+        places[i] = {row, start};
+        used = start + slot.length;
+    }
+    return places;
+}

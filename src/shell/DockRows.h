@@ -3,7 +3,8 @@
 // at the place among that row's bars where its frame was let go; and which bars then begin rows
 // of their own, since a row too long for the area wraps (its last bars go to a new row) rather
 // than squeezing a bar behind a button of hidden buttons. Lengths are along the rows (widths in
-// the top and bottom areas, heights at the sides), places across them.
+// the top and bottom areas, heights at the sides), places across them. And how a floating bar
+// of dynamic size lays its own buttons out in rows when its frame is narrower than they are.
 
 #include <vector>
 
@@ -42,3 +43,23 @@ struct DockPlace {
 // `rowLength` is how long a row may be.
 DockPlace PlaceDroppedBar(const std::vector<DockRow>& rows, int pointer, int start, int length,
                           int id, int rowLength);
+
+// A place of a bar's buttons: a button or another control, or a separator; its length along the
+// row.
+struct BarSlot {
+    int length = 0;
+    bool separator = false;
+};
+
+// Where a slot stands once the bar's buttons are laid out in rows: its row (-1: not shown, a
+// separator where a row breaks or at the bar's end) and its start along the row.
+struct SlotPlace {
+    int row = -1;
+    int start = 0;
+};
+
+// The slots in rows no longer than `rowLength`, `spacing` between neighbours: each row takes as
+// many as fit, and a slot too long for any row stands alone in one. A separator between two rows
+// is not shown: the break between them separates.
+std::vector<SlotPlace> WrapBarSlots(const std::vector<BarSlot>& barSlots, int rowLength,
+                                    int spacing);

@@ -227,10 +227,29 @@ CZorvelDoc& Doc()
 }
 
 // A sanitizer build on a busy machine is slow; the conditions are polled, so a quick one does
-// not wait the time out.
+// not wait the time out. Between polls the event loop sleeps until the server or a timer has
+// something for it, leaving the processor to the program's other threads (the one that reads
+// the server's events) and to the window manager.
 bool WaitFor(const std::function<bool()>& condition, int ms = 30000)
 {
-    return testsupport::WaitFor(condition, ms);
+    if (condition())
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    bool met = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (met)
+            return;
+        met = condition();
+        if (met || timer.elapsed() > ms)
+            loop.quit();
+    });
+    poll.start();
+    loop.exec();
+    return met;
 }
 
 // Counts the marks (MarkWindow) the program is given by the server.
@@ -2395,8 +2414,12 @@ void RunWindows(const fs::path& folder)
         Say(QStringLiteral("not-running first"));
         return;
     }
-    SayKeyboard(QStringLiteral("run-start server-active=%1")
-                    .arg(ReadActiveWindow() == progress->internalWinId() ? "run" : "other"));
+    // The window manager activates the run's window in its turn, after it has shown it.
+    const bool active = WaitFor([progress] {
+        WaitForWindowManager();
+        return ReadActiveWindow() == progress->internalWinId();
+    });
+    SayKeyboard(QStringLiteral("run-start server-active=%1").arg(active ? "run" : "other"));
     Xdo({"key", "space"});
     WaitFor([list] { return !list->BatchRunning(); });
     Say(QStringLiteral("space running=%1 files-done-below-all=%2")
@@ -2454,8 +2477,17 @@ void OwnedFrames()
         Settle();
         Say(QStringLiteral("owned %1 %2").arg(QString::fromLatin1(name), facts));
     }
-    // The message window over the graph window, which starts over a part of it.
+    // The message window over the graph window, which starts over a part of it: the click only
+    // once the window manager has it there.
     Xdo({"windowactivate", std::to_string(message->internalWinId())});
+    WaitFor([&] {
+        WaitForWindowManager();
+        const std::vector<unsigned long> order = ReadStackingOrder();
+        const auto at = [&order](const QWidget* w) {
+            return std::find(order.begin(), order.end(), w->internalWinId()) - order.begin();
+        };
+        return at(message) < static_cast<long>(order.size()) && at(message) > at(graph);
+    });
     Settle();
     auto* log = qobject_cast<CMesFrame*>(message)->View();
     const std::string text = "On flagellum.\n";
@@ -3578,6 +3610,114 @@ void TitleDrops()
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Floating bars' sizes
+//
+//   "bar-sizes"     "Oscon tools" floated from 表示 and its window resized to 200 x 300 through
+//                   the window manager (as a drag of its frame ends); then each dialog bar
+//                   (Zoom & Speed, Image Tool Lower and Upper, Color plate, the graph window's
+//                   FFT options taken out of its row) asked to be 500 x 450; then "300" typed
+//                   into R of "Image Tool Upper", the message answered with Return, and what the
+//                   window manager offers for that bar while it has the keys back
+
+// The bar's buttons as they stand inside its window: how many of them are shown whole inside it
+// of how many it has, in how many rows.
+QString ButtonRows(QToolBar* bar)
+{
+    int buttons = 0, inside = 0;
+    std::set<int> rows;
+    for (QAction* action : bar->actions()) {
+        QWidget* button = bar->widgetForAction(action);
+        if (!button || action->isSeparator() || !action->isVisible())
+            continue;
+        ++buttons;
+        if (button->isVisible() && bar->rect().contains(button->geometry())) {
+            ++inside;
+            rows.insert(button->y());
+        }
+    }
+    return QStringLiteral("shown=%1/%2 rows=%3").arg(inside).arg(buttons).arg(rows.size());
+}
+
+void BarSizes()
+{
+    CMainFrame* frame = Frame();
+    ActivateFrame();
+    CZorvelToolBar* oscon = frame->Bar("Oscon tools");
+    if (!oscon) {
+        Say(QStringLiteral("no-bar Oscon_tools"));
+        return;
+    }
+    if (!FromViewMenu({"o"}, oscon) || !WaitFor([oscon] { return Framed(oscon); })) {
+        Say(QStringLiteral("not-floating Oscon_tools"));
+        return;
+    }
+    SettledOuter(oscon);
+    const int whole = oscon->width();
+    Xdo({"windowsize", std::to_string(oscon->internalWinId()), "200", "300"});
+    // The window manager's size, then the bar's own answer to it.
+    WaitFor([oscon] {
+        WaitForWindowManager();
+        return XFrame(oscon).width == 200;
+    });
+    SettledOuter(oscon);
+    Shot("bar-sizes-oscon");
+    const XWindowFrame f = XFrame(oscon);
+    Say(QStringLiteral("wrapped Oscon_tools %1 width=%2 narrower=%3 height-fits=%4")
+            .arg(ButtonRows(oscon))
+            .arg(f.width)
+            .arg(whole > 200 ? "yes" : "no")
+            .arg(f.height < 300 ? "yes" : "no"));
+
+    std::vector<QWidget*> bars;
+    for (int id :
+         {IDD_ZOOM_SPEED_BAR, IDD_IMAGE_TOOL_LOWER, IDD_IMAGE_TOOL_UPPER, IDD_COLOR_PLATE_BAR}) {
+        frame->ShowDialogBar(id);
+        bars.push_back(frame->DialogBar(id));
+    }
+    CSubFrame* graph = CZorvelApp::Instance()->GraphFrame();
+    frame->Actions().Map().Execute(ID_VIEW_GRAPH);
+    WaitFor([graph] { return graph->isVisible(); });
+    // Out of its row as a drag leaves it: a tool window without a frame of its own.
+    auto* fft = graph->findChild<QToolBar*>(QStringLiteral("FFT options"));
+    fft->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    fft->move(800, 150);
+    fft->show();
+    bars.push_back(fft);
+    WaitFor([&] {
+        return std::all_of(bars.begin(), bars.end(),
+                           [](QWidget* w) { return w->isVisible() && Framed(w); });
+    });
+    for (QWidget* bar : bars) {
+        SettledOuter(bar);
+        const QSize before = XSize(bar);
+        Xdo({"windowsize", std::to_string(bar->internalWinId()), "500", "450"});
+        Say(QStringLiteral("resized %1 size=%2 %3")
+                .arg(FactName(bar), SizeAfter(bar, before), WindowActions(bar)));
+    }
+    Shot("bar-sizes-dialog-bars");
+
+    // A refused entry gives the keyboard back to the bar's field (new flags for its window).
+    auto* upper = static_cast<CImageToolUpperWnd*>(frame->DialogBar(IDD_IMAGE_TOOL_UPPER));
+    ActivateFrame();
+    QLineEdit* red = upper->ColorEdit(0);
+    red->setText(QStringLiteral("0"));
+    Click(red);
+    WaitFor([red] { return red->hasFocus(); });
+    Key("ctrl+a");
+    {
+        BoxAnswerer answerer([](QMessageBox&) {});
+        Xdo({"type", "300"});
+        WaitFor(
+            [&answerer] { return answerer.Answered() == 1 && !QApplication::activeModalWidget(); });
+        WaitFor([red] { return red->hasFocus(); });
+        Settle();
+    }
+    // While the bar has the keys back.
+    Settle();
+    Say(QStringLiteral("refused Image_Tool_Upper %1").arg(WindowActions(upper)));
+}
+
 void Script(const QString& which)
 {
     Frame()->raise();
@@ -3643,6 +3783,8 @@ void Script(const QString& which)
         TitleDrops();
     else if (which == QLatin1String("long-paths"))
         LongPaths(s_folder);
+    else if (which == QLatin1String("bar-sizes"))
+        BarSizes();
     Say(QStringLiteral("end"));
     // Out of the event loop without the close's questions: nothing of the document is kept.
     QCoreApplication::exit(0);

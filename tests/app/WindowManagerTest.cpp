@@ -38,6 +38,10 @@ namespace {
 // Long enough for a sanitizer build starting on a busy machine; conditions are polled, so a
 // quick machine does not wait them out.
 constexpr qint64 kTimeoutMs = 60000;
+// A script of the program's that tells no new fact for this long hangs.
+constexpr qint64 kHangMs = 300000;
+// A machine busy with other work may take minutes to start a program.
+constexpr qint64 kStartMs = 180000;
 
 bool WaitUntil(const std::function<bool()>& condition, qint64 timeoutMs = kTimeoutMs)
 {
@@ -310,13 +314,15 @@ public:
     // Waits for the main window on the screen; its id, or 0.
     unsigned long WaitForFrame()
     {
-        if (!m_program.Process().waitForStarted(kTimeoutMs))
+        if (!m_program.Process().waitForStarted(kStartMs))
             return 0;
-        WaitUntil([this] {
-            if (auto frame = m_screen.Viewable("  EDIT(", true))
-                m_frame = *frame;
-            return m_frame.id != 0 || m_program.Process().state() == QProcess::NotRunning;
-        });
+        WaitUntil(
+            [this] {
+                if (auto frame = m_screen.Viewable("  EDIT(", true))
+                    m_frame = *frame;
+                return m_frame.id != 0 || m_program.Process().state() == QProcess::NotRunning;
+            },
+            kStartMs);
         return m_frame.id;
     }
 
@@ -406,7 +412,8 @@ TEST(WindowManager, PalettesShownFromTheViewMenuComeBackWhereTheyStood)
     XScreen screen(display.Name());
     ASSERT_TRUE(screen.IsOpen());
     WindowManager openbox(display, home.Path());
-    ASSERT_TRUE(WaitUntil([&] { return screen.HasWindowManager(); })) << "openbox did not start";
+    ASSERT_TRUE(WaitUntil([&] { return screen.HasWindowManager(); }, kStartMs))
+        << "openbox did not start";
 
     // The keys pick the item by its mnemonic; a letter that two items share moves to the next
     // one, and Return takes it.
@@ -501,7 +508,7 @@ ScriptFacts RunScript(const std::string& which,
     }
     XScreen screen(display.Name());
     WindowManager openbox(display, home.Path());
-    if (!WaitUntil([&] { return screen.HasWindowManager(); })) {
+    if (!WaitUntil([&] { return screen.HasWindowManager(); }, kStartMs)) {
         ADD_FAILURE() << "openbox did not start";
         return facts;
     }
@@ -519,10 +526,26 @@ ScriptFacts RunScript(const std::string& which,
         PinTo(p, cpu);
     p.start(QStringLiteral(ZORVEL_WM_CHILD),
             {QString::fromStdString(which), QString::fromStdString(folder.string())});
-    const bool finished = p.waitForFinished(4 * kTimeoutMs);
+    // However long the script takes on a busy machine, as long as it goes on: it hangs only when
+    // it tells no new fact for a long while.
+    QByteArray output;
+    QElapsedTimer quiet;
+    quiet.start();
+    bool finished = false;
+    while (!(finished = p.waitForFinished(1000)) && p.state() != QProcess::NotRunning) {
+        const QByteArray more = p.readAllStandardOutput();
+        if (!more.isEmpty()) {
+            output += more;
+            quiet.restart();
+        } else if (quiet.elapsed() > kHangMs) {
+            break;
+        }
+    }
+    finished = finished || p.state() == QProcess::NotRunning;
     // A script that hangs says where: the program's threads as they stand.
     const std::string stacks = finished ? std::string() : StacksOf(p.processId());
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+    output += p.readAllStandardOutput();
+    for (const QByteArray& line : output.split('\n'))
         if (!line.isEmpty())
             facts.lines.push_back(line.toStdString());
     facts.ended = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
@@ -1246,4 +1269,31 @@ TEST(WindowManager, DialogsShowingLongPathsLieInsideTheScreenAndTheirButtonsWork
         EXPECT_EQ(facts.Value(std::string("long ") + dialog),
                   std::string("inside=yes buttons=all-inside click=closed ") + answer)
             << facts;
+}
+
+// "Oscon tools" floated and its frame made 200 x 300: its buttons are laid out again in rows, all
+// of them whole inside the narrower window, which is as high as its rows. A dialog bar keeps its
+// size whatever the user asks of the window manager, which offers neither to resize, minimise
+// nor maximise it; nor while a refused entry has given the keys back to its field.
+TEST(WindowManager, AFloatingToolBarWrapsItsButtonsAndADialogBarKeepsItsSize)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("bar-sizes");
+    const std::string wrapped = facts.Value("wrapped Oscon_tools");
+    EXPECT_NE(wrapped.find(" width=200 narrower=yes height-fits=yes"), std::string::npos) << facts;
+    const std::string shown = wrapped.substr(0, wrapped.find(' '));
+    EXPECT_EQ(shown.substr(shown.find('/') + 1), shown.substr(6, shown.find('/') - 6)) << facts;
+    const std::string rows = wrapped.substr(wrapped.find(" rows=") + 6);
+    EXPECT_GT(std::atoi(rows.c_str()), 1) << facts;
+    for (const char* bar :
+         {"Zoom_&_Speed", "Image_Tool_Lower", "Image_Tool_Upper", "Color_plate", "FFT_options"}) {
+        SCOPED_TRACE(bar);
+        const std::string line = facts.Value(std::string("resized ") + bar);
+        EXPECT_EQ(line.substr(0, line.find(" full-screen=")), "size=same minimise=no maximise=no")
+            << facts;
+        EXPECT_NE(line.find(" resize=no"), std::string::npos) << facts;
+    }
+    const std::string refused = facts.Value("refused Image_Tool_Upper");
+    EXPECT_EQ(refused.substr(0, refused.find(" full-screen=")), "minimise=no maximise=no") << facts;
+    EXPECT_NE(refused.find(" resize=no"), std::string::npos) << facts;
 }

@@ -87,3 +87,46 @@ TEST(DockRows, ASqueezedRowIsWrappedAndAnEmptyAreaTakesARow)
     EXPECT_EQ(empty.kind, DockPlace::NewRowLast);
     EXPECT_TRUE(empty.wrapBefore.empty());
 }
+
+// A floating bar's buttons in rows as long as its frame allows: as many as fit in each row, a
+// separator kept inside a row and dropped where a row breaks (or at a row's start), a button
+// longer than the rows alone in its row, and one row when the frame is long enough.
+TEST(DockRows, AFloatingBarsButtonsWrapIntoRowsAndASeparatorAtABreakIsDropped)
+{
+    const BarSlot b{20, false};
+    const BarSlot s{6, true};
+    const struct {
+        const char* name;
+        std::vector<BarSlot> slots;
+        int rowLength;
+        std::vector<std::pair<int, int>> places;  // row, start
+    } cases[] = {
+        {"one row", {b, s, b, b}, 200, {{0, 0}, {0, 21}, {0, 28}, {0, 49}}},
+        {"three in a row",
+         {b, b, b, b, b, b, b},
+         62,
+         {{0, 0}, {0, 21}, {0, 42}, {1, 0}, {1, 21}, {1, 42}, {2, 0}}},
+        // 20 + 1 + 6 + 1 + 20 = 48 fits in 50; the next separator and button do not.
+        {"separator inside and at the break",
+         {b, s, b, s, b},
+         50,
+         {{0, 0}, {0, 21}, {0, 28}, {-1, 0}, {1, 0}}},
+        {"separators opening the bar and after another",
+         {s, b, s, s, b},
+         200,
+         {{-1, 0}, {0, 0}, {0, 21}, {-1, 0}, {0, 28}}},
+        {"a trailing separator", {b, s}, 200, {{0, 0}, {-1, 0}}},
+        {"longer than a row", {b, {90, false}, b}, 50, {{0, 0}, {1, 0}, {2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<SlotPlace> places = WrapBarSlots(c.slots, c.rowLength, 1);
+        ASSERT_EQ(places.size(), c.places.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_EQ(places[i].row, c.places[i].first) << i;
+            if (places[i].row >= 0) {
+                EXPECT_EQ(places[i].start, c.places[i].second) << i;
+            }
+        }
+    }
+}

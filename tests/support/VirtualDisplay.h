@@ -30,11 +30,12 @@ public:
                                QStringLiteral("-screen"), QStringLiteral("0"), screen});
         m_server.setProcessChannelMode(QProcess::SeparateChannels);
         m_server.start();
-        if (!m_server.waitForStarted(10000))
+        // A machine busy with other work may take minutes to start it.
+        if (!m_server.waitForStarted(kStartMs))
             return;
         // The server writes its display number once it accepts connections.
         QByteArray number;
-        while (!number.contains('\n') && m_server.waitForReadyRead(20000))
+        while (!number.contains('\n') && m_server.waitForReadyRead(kStartMs))
             number += m_server.readAllStandardOutput();
         bool ok = false;
         const int display = number.trimmed().toInt(&ok);
@@ -78,6 +79,7 @@ public:
     }
 
 private:
+    static constexpr int kStartMs = 180000;
     QProcess m_server;
     std::string m_name;
 };

@@ -1,7 +1,9 @@
 #include "widgets/ui/WindowManagerInfo.h"
 
 #include <QGuiApplication>
+#include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <vector>
 
@@ -86,10 +88,17 @@ std::optional<QMargins> WindowFrameExtents(const QWidget& window)
 
 void OfferTitleAndCloseBoxOnly(QWidget& window)
 {
-    // The type goes to the platform window only while there is one, and the attribute changes
-    // nothing when already set: a window made again (new flags) is given it anew.
-    if (!window.windowHandle())
+    // The type goes to the platform window only while there is one. The widget's attribute gives
+    // it once, and a later change of the platform window's flags (the keyboard refused or taken
+    // back, by whichever code) would write the type of the flags alone: the platform window's own
+    // record of its type, which xcb reads with its flags each time, keeps it a tool bar's.
+    QWindow* handle = window.windowHandle();
+    if (!handle)
         return;
+    constexpr int kToolBarType = 0x8;  // the xcb platform's tool bar type
+    if (handle->property("_q_xcb_wm_window_type").toInt() != kToolBarType)
+        handle->setProperty("_q_xcb_wm_window_type", kToolBarType);
+    // The attribute changes nothing when already set: a window made again is given it anew.
     window.setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, false);
     window.setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
 }

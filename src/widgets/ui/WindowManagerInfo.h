@@ -23,9 +23,10 @@ std::optional<QMargins> WindowFrameExtents(const QWidget& window);
 // Asks the window manager for a frame with the title and a close box only: the window can be
 // neither minimised nor maximised. Its flags already say so (the hints most window managers
 // follow); openbox keeps those two buttons whatever the hints say, except on a window whose type
-// is a tool bar's, which the window is then given first. For a window whose platform window was
-// made and has not gone up yet (its show event); each time it goes up again, and after each
-// change of its platform window's flags (which gives it the type of its flags alone).
+// is a tool bar's, which the window is then given first, and keeps through every later change of
+// its platform window's flags (which would otherwise give it the type of its flags alone, and
+// openbox reads the type again when the flags' hints change). For a window whose platform window
+// was made and has not gone up yet (its show event); each time it goes up again.
 void OfferTitleAndCloseBoxOnly(QWidget& window);
 
 // Asks the window manager to keep `window`, a frame of the program's own with minimise and
