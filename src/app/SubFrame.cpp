@@ -68,31 +68,10 @@ private:
     QElapsedTimer m_since;
 };
 
-// Asks for the owned frame's place among the windows each time the frame goes up.
-class COwnedFrameShow : public QObject {
-public:
-    explicit COwnedFrameShow(QWidget& window) : QObject(&window), m_window(window)
-    {
-        window.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == &m_window && event->type() == QEvent::Show)
-            OfferOwnedFrame(m_window);
-        return false;
-    }
-
-private:
-    QWidget& m_window;
-};
-
 }  // namespace
 
 void SetUpOwnedFrame(QWidget& frame, const QRect& outer)
 {
-    new COwnedFrameShow(frame);
     // Before the window is made, a move places its frame; without a frame the client area is the
     // whole window.
     frame.move(outer.topLeft());

@@ -26,18 +26,17 @@ inline constexpr int ID_DIB_PATTERN = 33112;
 inline constexpr int ID_DIB_FFT = 33113;
 inline constexpr int ID_DIB_IFFT = 33114;
 
-// The graph and message frames: windows of their own beside the main frame, above it, each
-// minimised alone. A plain window: the window system names an owner (transient for) for dialogs
-// and tool windows, and a window manager minimises an owned window with its owner.
+// The graph and message frames: windows with minimise and maximise, owned by the main frame
+// (COwnedFrames keeps them above it). A plain window: the window system would name an owner
+// (transient for) for dialogs and tool windows, and a window manager minimises an owned window
+// with its owner.
 inline constexpr Qt::WindowFlags kOwnedFrameFlags =
     Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
     Qt::WindowCloseButtonHint;
 
-// Sets up an owned frame: each time it goes up, the window manager is asked to keep it above
-// the main frame (OfferOwnedFrame); the first time, it is placed as the window system places a
-// window's own rectangle, its frame included: the frame's top left at `outer`'s, and, once the
-// window manager has framed the window, the client area what is left of `outer`'s size inside
-// the frame.
+// Places an owned frame the first time it goes up as the window system places a window's own
+// rectangle, its frame included: the frame's top left at `outer`'s, and, once the window manager
+// has framed the window, the client area what is left of `outer`'s size inside the frame.
 void SetUpOwnedFrame(QWidget& frame, const QRect& outer);
 
 class CSubFrame : public QMainWindow {

@@ -6,6 +6,7 @@
 #include "app/FileRegistration.h"
 #include "app/MainFrame.h"
 #include "app/MesFrame.h"
+#include "app/OwnedFrames.h"
 #include "app/QtProfile.h"
 #include "app/RegisterViews.h"
 #include "app/SplashWindow.h"
@@ -248,6 +249,9 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
             ShowGraphFrame(true);
     };
     m_message = std::make_unique<CMesFrame>(*m_doc, m_frame.get());
+    m_ownedFrames = new COwnedFrames(*m_frame);
+    m_ownedFrames->Add(*m_graph);
+    m_ownedFrames->Add(*m_message);
     // The figure-kind bar shows the document's layer from the start.
     FigureKindBar().ShowLayer(m_doc->m_nActiveLayer);
 
@@ -270,39 +274,28 @@ bool CZorvelApp::InitInstance(const QStringList& arguments)
     return true;
 }
 
-namespace {
-// The graph and message windows are shown without taking the focus from the main window.
-void ShowWithoutActivating(QWidget* window, bool show)
-{
-    if (!window)
-        return;
-    if (show) {
-        window->setAttribute(Qt::WA_ShowWithoutActivating);
-        window->show();
-    } else {
-        window->hide();
-    }
-}
-}  // namespace
-
+// The graph and message windows are shown without taking the keys from the window that has
+// them; one shown while the main window is minimised comes up with it.
 bool CZorvelApp::GraphFrameVisible() const
 {
-    return m_graph && m_graph->isVisible();
+    return m_graph && m_ownedFrames && m_ownedFrames->IsShown(*m_graph);
 }
 
 void CZorvelApp::ShowGraphFrame(bool show)
 {
-    ShowWithoutActivating(m_graph.get(), show);
+    if (m_graph && m_ownedFrames)
+        m_ownedFrames->Show(*m_graph, show);
 }
 
 bool CZorvelApp::MessageFrameVisible() const
 {
-    return m_message && m_message->isVisible();
+    return m_message && m_ownedFrames && m_ownedFrames->IsShown(*m_message);
 }
 
 void CZorvelApp::ShowMessageFrame(bool show)
 {
-    ShowWithoutActivating(m_message.get(), show);
+    if (m_message && m_ownedFrames)
+        m_ownedFrames->Show(*m_message, show);
 }
 
 bool CZorvelApp::StartProgram(const std::string& program, const std::vector<std::string>& arguments,

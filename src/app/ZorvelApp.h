@@ -9,6 +9,7 @@
 #include "shell/FramePrograms.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ class CQtDocumentDialogs;
 class CQtDocumentPrompts;
 class CMainFrame;
 class CMesFrame;
+class COwnedFrames;
 class CSubFrame;
 class CZorvelDoc;
 namespace platform {
@@ -128,6 +130,8 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CSubFrame> m_graph;
     std::unique_ptr<CMesFrame> m_message;
+    // Owned by the main frame's window.
+    QPointer<COwnedFrames> m_ownedFrames;
     std::unique_ptr<CFramePrograms> m_programs;
     std::vector<std::function<void()>> m_idleHandlers;
     int m_idlePasses = 0;

@@ -58,7 +58,11 @@
 //                       the user's requests about the second's window, then 中止 clicked
 //       "owned-frames"  the graph and message windows shown from ｳｨﾝﾄﾞｳ: their frames,
 //                       their place above the main window and a minimise request for each;
-//                       a right click in the message log
+//                       a right click in the message log; the graph window minimised, then
+//                       the main window minimised and restored
+//       "dialogs-above-owned"  the graph and message windows showing over the screen's
+//                       centre: the version box, ﾌｧｲﾙ > 開く, the save question of Alt+F4
+//                       (cancelled), the batch conversion's dialog and its run's window
 //       "looking-during-batch"  a conversion of 1500 images from the input file list's menu;
 //                       while it goes, a scroll bar's arrow and the wheel over the input file
 //                       list and the row list, the handles of two splitters dragged, the wheel
@@ -1733,7 +1737,9 @@ bool ShownByWindowManager(const QWidget* window)
 // Answers the dialogs a batch run asks for before it starts: the output in `out`.
 class BatchSetUpAnswers {
 public:
-    explicit BatchSetUpAnswers(fs::path out) : m_out(std::move(out))
+    // `look`, when given, is called with each dialog once it is up, before it is answered.
+    explicit BatchSetUpAnswers(fs::path out, std::function<void(QWidget*)> look = {})
+        : m_out(std::move(out)), m_look(std::move(look))
     {
         m_timer.setInterval(50);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
@@ -1747,6 +1753,11 @@ private:
         if (!modal || modal == m_last || !modal->isVisible())
             return;
         m_last = modal;
+        if (m_look) {
+            m_timer.stop();
+            m_look(modal);
+            m_timer.start();
+        }
         const QString folder = QString::fromStdString(m_out.string());
         QTimer::singleShot(0, modal, [modal, folder] {
             if (auto* conv = qobject_cast<CFileDialogConv*>(modal)) {
@@ -1768,6 +1779,7 @@ private:
     }
 
     fs::path m_out;
+    std::function<void(QWidget*)> m_look;
     QTimer m_timer;
     QPointer<QWidget> m_last;
 };
@@ -2439,6 +2451,98 @@ void RunWindows(const fs::path& folder)
     Say(QStringLiteral("aborted running=%1").arg(list->BatchRunning() ? 1 : 0));
 }
 
+// Whether the user sees the window, as the server has it: "seen" or "unseen".
+QString Seen(const QWidget* window)
+{
+    return ReadViewable(window->internalWinId()) ? QStringLiteral("seen")
+                                                 : QStringLiteral("unseen");
+}
+
+// Whether `window` stands above every window of `below` in the window manager's stack.
+bool StackedAbove(const QWidget* window, std::initializer_list<const QWidget*> below)
+{
+    const std::vector<unsigned long> stack = ReadStackingOrder();
+    auto level = [&stack](const QWidget* w) {
+        return std::find(stack.begin(), stack.end(), w->internalWinId()) - stack.begin();
+    };
+    const auto top = level(window);
+    if (top == static_cast<long>(stack.size()))
+        return false;
+    return std::all_of(below.begin(), below.end(),
+                       [&](const QWidget* w) { return level(w) < top; });
+}
+
+// A minimised window brought back as a user does, once the window manager has it back at
+// `outer` (it may first draw it growing from its icon, where a click goes to what lies below).
+void Uniconify(const QWidget* window, QRect outer)
+{
+    const unsigned long id = window->internalWinId();
+    Xdo({"windowactivate", std::to_string(id)});
+    WaitFor(
+        [&] {
+            Settle();
+            return ReadViewable(id) && !ReadIconic(id) && Outer(XFrame(window)) == outer;
+        },
+        10000);
+}
+
+// The graph window minimised alone, then the main window minimised by the user and restored:
+// where both windows are while it is down, and once it is back.
+void OwnerMinimised(QWidget* graph, QWidget* message)
+{
+    ActivateFrame();
+    Settle();
+    const QPoint messagePlace = Outer(XFrame(message)).topLeft();
+    const QRect graphPlace = Outer(XFrame(graph));
+    Xdo({"windowminimize", std::to_string(graph->internalWinId())});
+    WaitFor([graph] { return ReadIconic(graph->internalWinId()); }, 10000);
+    Settle();
+    const unsigned long main = Frame()->internalWinId();
+    const QRect mainPlace = Outer(XFrame(Frame()));
+    Xdo({"windowminimize", std::to_string(main)});
+    WaitFor([main] { return ReadIconic(main); }, 10000);
+    // The windows the main window owns go down with it, at once or a moment later.
+    WaitFor(
+        [&] {
+            Settle();
+            return !ReadViewable(message->internalWinId()) && !ReadViewable(graph->internalWinId());
+        },
+        10000);
+    Shot("owner-minimised");
+    Say(QStringLiteral("owner-minimised main=%1 graph=%2 message=%3")
+            .arg(OnScreen(Frame()), Seen(graph), Seen(message)));
+    Uniconify(Frame(), mainPlace);
+    WaitFor(
+        [&] {
+            Settle();
+            return ReadViewable(message->internalWinId()) && StackedAbove(message, {Frame()});
+        },
+        10000);
+    Settle();
+    Shot("owner-restored");
+    Say(QStringLiteral("owner-restored main=%1 graph=%2 message=%3 message-above-main=%4 "
+                       "message-place=%5 topmost=%6")
+            .arg(Seen(Frame()), OnScreen(graph), Seen(message),
+                 StackedAbove(message, {Frame()}) ? "yes" : "no",
+                 Outer(XFrame(message)).topLeft() == messagePlace ? "same" : "moved",
+                 ReadKeptAbove(graph->internalWinId()) || ReadKeptAbove(message->internalWinId())
+                     ? "yes"
+                     : "no"));
+    // The graph window restored by the user comes back above the main window.
+    Uniconify(graph, graphPlace);
+    ActivateFrame();
+    WaitFor(
+        [&] {
+            Settle();
+            return StackedAbove(graph, {Frame()}) && StackedAbove(message, {Frame()});
+        },
+        10000);
+    Say(QStringLiteral("frame-restored graph=%1 above-main-window=%2")
+            .arg(Seen(graph), StackedAbove(graph, {Frame()}) && StackedAbove(message, {Frame()})
+                                  ? "yes"
+                                  : "no"));
+}
+
 // The graph and message windows shown from ｳｨﾝﾄﾞｳ: what the window manager offers for each,
 // whether each stays above the main window once that is clicked, and a minimise request for
 // each (then it is put back): where it, the main window and the other window then are. Last a
@@ -2466,15 +2570,18 @@ void OwnedFrames()
         facts += QStringLiteral(" above-main-window=%1")
                      .arg(level(window) > level(Frame()) ? "yes" : "no");
         const std::string id = std::to_string(window->internalWinId());
+        const QWidget* all[] = {window, Frame(), other};
+        QRect places[3];
+        for (int i = 0; i < 3; ++i)
+            places[i] = Outer(XFrame(all[i]));
         Xdo({"windowminimize", id});
         Settle();
         facts += QStringLiteral(" minimise-request=%1 main-window=%2 other=%3")
                      .arg(OnScreen(window), OnScreen(Frame()), OnScreen(other));
         Shot((std::string("owned-minimised-") + name).c_str());
-        for (QWidget* w : {window, static_cast<QWidget*>(Frame()), other})
-            if (ReadIconic(w->internalWinId()))
-                Xdo({"windowactivate", std::to_string(w->internalWinId())});
-        Settle();
+        for (int i = 0; i < 3; ++i)
+            if (ReadIconic(all[i]->internalWinId()))
+                Uniconify(all[i], places[i]);
         Say(QStringLiteral("owned %1 %2").arg(QString::fromLatin1(name), facts));
     }
     // The message window over the graph window, which starts over a part of it: the click only
@@ -2500,6 +2607,161 @@ void OwnedFrames()
             .arg(QApplication::activePopupWidget() ? "shown" : "none"));
     if (QApplication::activePopupWidget())
         Key("Escape");
+    OwnerMinimised(graph, message);
+}
+
+// Whether a window the program put up with the graph and message windows showing stands above
+// the main window and both of them, and has the keys; judged once the window manager is done
+// with it (a slow one may restack a moment after it shows the window).
+QString AboveOwnedFacts(QWidget* window)
+{
+    CZorvelApp* app = CZorvelApp::Instance();
+    QWidget* graph = app->GraphFrame();
+    QWidget* message = app->MessageFrame();
+    auto above = [&] { return StackedAbove(window, {Frame(), graph, message}); };
+    auto keys = [&] {
+        return window->isActiveWindow() && ReadActiveWindow() == window->internalWinId();
+    };
+    WaitFor(
+        [&] {
+            Settle();
+            return above() && keys();
+        },
+        10000);
+    return QStringLiteral("above=%1 keys=%2 frames=%3,%4")
+        .arg(above() ? "yes" : "no", keys() ? "yes" : "no", Seen(graph), Seen(message));
+}
+
+// Tells "<name> <facts>" of the first modal window up, framed and active after `open` is called
+// (which may return only once it is closed), then closes it with `close`.
+void LookAboveOwned(const QString& name, const std::function<void()>& open,
+                    const std::function<void(QWidget*)>& close)
+{
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (looked || !modal || !modal->isActiveWindow() || !Framed(modal))
+            return;
+        looked = true;
+        poll.stop();
+        Shot(("above-owned-" + name.toStdString()).c_str());
+        Say(name + QLatin1Char(' ') + AboveOwnedFacts(modal));
+        close(modal);
+    });
+    poll.start();
+    open();
+    WaitFor([&] { return looked; }, 30000);
+    poll.stop();
+    if (!looked)
+        Say(name + QStringLiteral(" not-up ") + Keyboard());
+    Settle();
+}
+
+// The graph and message windows shown and put over the screen's centre, the main window then
+// clicked; the version box, ﾌｧｲﾙ > 開く, the save question of Alt+F4, the batch conversion's
+// dialog and its run's window, each as it comes up.
+void DialogsAboveOwned(const fs::path& folder)
+{
+    CZorvelApp* app = CZorvelApp::Instance();
+    QWidget* graph = app->GraphFrame();
+    QWidget* message = app->MessageFrame();
+    Frame()->Actions().Map().Execute(ID_VIEW_GRAPH);
+    Frame()->Actions().Map().Execute(ID_VIEW_MESSAGE);
+    WaitFor([&] { return Framed(graph) && Framed(message); });
+    // Moved once the window manager has placed them where they first go.
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    const std::pair<QWidget*, QPoint> places[] = {{graph, centre - QPoint(320, 320)},
+                                                  {message, centre - QPoint(160, 100)}};
+    for (const auto& [window, place] : places)
+        WaitFor(
+            [&, window = window, place = place] {
+                window->move(place);
+                Settle();
+                return Outer(XFrame(window)).topLeft() == place;
+            },
+            10000);
+    ActivateFrame();
+    WaitFor([&] {
+        Settle();
+        return StackedAbove(graph, {Frame()}) && StackedAbove(message, {Frame()});
+    }, 10000);
+    Shot("above-owned-frames");
+    auto cancel = [](QWidget* modal) {
+        QTimer::singleShot(0, modal, [modal] {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->done(QDialog::Rejected);
+        });
+    };
+    CFinpView* list = ListImagesForRun(folder, 1500);
+    ActivateFrame();
+    LookAboveOwned(QStringLiteral("version"),
+                   [] { Frame()->Actions().Map().Execute(ID_APP_ABOUT); }, cancel);
+    ActivateFrame();
+    LookAboveOwned(QStringLiteral("file-open"),
+                   [] { Frame()->Actions().Map().Execute(ID_FILE_OPEN); }, cancel);
+    // The point file modified, so that the close asks; its Cancel keeps the program up. The
+    // window manager's key goes to the window it has made active.
+    Doc().SetPointModified(1);
+    ActivateFrame();
+    WaitFor(
+        [] {
+            Settle();
+            return ReadActiveWindow() == Frame()->internalWinId() && Frame()->isActiveWindow();
+        },
+        10000);
+    LookAboveOwned(
+        QStringLiteral("save-question"), [] { Key("alt+F4"); },
+        [](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QAbstractButton* button = box ? box->button(QMessageBox::Cancel) : nullptr;
+            if (!button) {
+                Say(QStringLiteral("save-question no-cancel"));
+                return;
+            }
+            // A click that another window takes leaves the question up: closed as Cancel
+            // closes it.
+            ClickAt(button->mapToGlobal(button->rect().center()));
+            if (!WaitFor([box] { return !box->isVisible(); }, 5000))
+                QTimer::singleShot(0, box, [box] { box->reject(); });
+        });
+    if (!list) {
+        Say(QStringLiteral("not-listed"));
+        return;
+    }
+    ActivateFrame();
+    const fs::path out = folder / "converted";
+    fs::create_directories(out);
+    {
+        BatchSetUpAnswers answers(out, [](QWidget* modal) {
+            if (qobject_cast<CFileDialogConv*>(modal)) {
+                WaitFor([modal] { return modal->isActiveWindow() && Framed(modal); }, 10000);
+                Shot("above-owned-conversion");
+                Say(QStringLiteral("conversion-dialog ") + AboveOwnedFacts(modal));
+            }
+        });
+        if (!testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("画像ファイル切り出し"),
+                                                  QString::fromUtf8("全選択＋切り出し"))) {
+            Say(QStringLiteral("no-menu-item"));
+            return;
+        }
+    }
+    CDialogBatchProgress* progress = list->ProgressDialog();
+    if (!WaitFor([&] {
+            return list->BatchRunning() && progress && ShownByWindowManager(progress);
+        })) {
+        Say(QStringLiteral("not-running"));
+        return;
+    }
+    const QString facts = AboveOwnedFacts(progress);
+    Shot("above-owned-run-window");
+    Say(QStringLiteral("run-window ") + facts);
+    // A click that another window takes leaves the run going: ended as 中止 ends it.
+    Click(progress->AbortButton());
+    if (!WaitFor([list] { return !list->BatchRunning(); }, 5000))
+        progress->Stop();
+    WaitFor([list] { return !list->BatchRunning(); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -3761,6 +4023,8 @@ void Script(const QString& which)
         RunWindows(s_folder);
     else if (which == QLatin1String("owned-frames"))
         OwnedFrames();
+    else if (which == QLatin1String("dialogs-above-owned"))
+        DialogsAboveOwned(s_folder);
     else if (which == QLatin1String("slider-track"))
         SliderTrack();
     else if (which == QLatin1String("slider-wheel"))

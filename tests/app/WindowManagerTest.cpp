@@ -1009,6 +1009,28 @@ TEST(WindowManager, TheGraphAndMessageWindowsMinimiseAlone)
             << facts;
     }
     EXPECT_EQ(facts.Value("log-right-click"), "menu=none") << facts;
+    // Minimised with the main window, the message window goes out of sight with it and the graph
+    // window, minimised alone before, stays so; both come back as they were.
+    EXPECT_EQ(facts.Value("owner-minimised"), "main=iconic graph=unseen message=unseen") << facts;
+    EXPECT_EQ(facts.Value("owner-restored"),
+              "main=seen graph=iconic message=seen message-above-main=yes message-place=same "
+              "topmost=no")
+        << facts;
+    EXPECT_EQ(facts.Value("frame-restored"), "graph=seen above-main-window=yes") << facts;
+}
+
+// With the graph and message windows showing over the screen's centre, every window the program
+// puts up goes above the main window and both of them, and has the keys: the version box, the
+// open dialog, the save question of Alt+F4, the batch conversion's dialog and its run's window.
+TEST(WindowManager, DialogsQuestionsAndRunWindowsGoAboveTheGraphAndMessageWindows)
+{
+    REQUIRE_X_TOOLS();
+    const ScriptFacts facts = RunScript("dialogs-above-owned");
+    for (const char* window :
+         {"version", "file-open", "save-question", "conversion-dialog", "run-window"}) {
+        SCOPED_TRACE(window);
+        EXPECT_EQ(facts.Value(window), "above=yes keys=yes frames=seen,seen") << facts;
+    }
 }
 
 // A click on a slider's track moves it a page (a fifth of its range) toward the click, wherever

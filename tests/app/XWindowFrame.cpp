@@ -159,6 +159,26 @@ bool ReadIconic(unsigned long window)
     return !state.empty() && state.front() == IconicState;
 }
 
+bool ReadViewable(unsigned long window)
+{
+    Display* display = TestDisplay();
+    XWindowAttributes attributes;
+    return display && window && XGetWindowAttributes(display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+bool ReadKeptAbove(unsigned long window)
+{
+    Display* display = TestDisplay();
+    if (!display)
+        return false;
+    const long above = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    for (long state : Longs(window, "_NET_WM_STATE"))
+        if (state == above)
+            return true;
+    return false;
+}
+
 void RequestWindowState(unsigned long window, const char* state, const char* also)
 {
     Display* display = TestDisplay();

@@ -43,6 +43,13 @@ std::vector<long> ReadMotifHints(unsigned long window);
 // Whether the window manager has the window minimised (its WM_STATE iconic).
 bool ReadIconic(unsigned long window);
 
+// Whether the user sees the window: mapped, framed or not (neither minimised nor withdrawn).
+bool ReadViewable(unsigned long window);
+
+// Whether the window asks to be kept above every other program's windows
+// (_NET_WM_STATE_ABOVE).
+bool ReadKeptAbove(unsigned long window);
+
 // Asks the window manager, as a program or a panel asks it, to add a state to the window's
 // _NET_WM_STATE ("_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_FULLSCREEN", ...); `also` a
 // second state in the same request, or null.

@@ -5,11 +5,15 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <map>
+#include <string>
 #include <vector>
 
 // After Qt: Xlib's macros (None, Bool, Status) would clash with Qt's names.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -103,10 +107,84 @@ void OfferTitleAndCloseBoxOnly(QWidget& window)
     window.setAttribute(Qt::WA_X11NetWmWindowTypeToolBar, true);
 }
 
-void OfferOwnedFrame(QWidget& window)
+void SetWindowOwner(QWidget& window, const QWidget* owner)
 {
-    if (!window.windowHandle())
+#if QT_CONFIG(xcb)
+    Display* display = ApplicationDisplay();
+    if (!display || !window.testAttribute(Qt::WA_WState_Created))
         return;
-    window.setAttribute(Qt::WA_X11NetWmWindowTypeDialog, false);
-    window.setAttribute(Qt::WA_X11NetWmWindowTypeDialog, true);
+    const auto id = static_cast<Window>(window.internalWinId());
+    if (owner && owner->testAttribute(Qt::WA_WState_Created))
+        XSetTransientForHint(display, id, static_cast<Window>(owner->internalWinId()));
+    else
+        XDeleteProperty(display, id, XA_WM_TRANSIENT_FOR);
+    // Out before the toolkit's own requests that follow (a dialog mapped next).
+    XFlush(display);
+#else
+    (void)window;
+    (void)owner;
+#endif
+}
+
+std::vector<unsigned long> WindowStackingOrder()
+{
+    std::vector<unsigned long> windows;
+#if QT_CONFIG(xcb)
+    if (Display* display = ApplicationDisplay())
+        for (long id : Property<long>(display, DefaultRootWindow(display),
+                                      "_NET_CLIENT_LIST_STACKING", 32))
+            windows.push_back(static_cast<unsigned long>(id));
+#endif
+    return windows;
+}
+
+void RaiseWindow(QWidget& window)
+{
+#if QT_CONFIG(xcb)
+    Display* display = ApplicationDisplay();
+    if (!display || !window.testAttribute(Qt::WA_WState_Created))
+        return;
+    XRaiseWindow(display, static_cast<Window>(window.internalWinId()));
+    XFlush(display);
+#else
+    (void)window;
+#endif
+}
+
+void WatchRootProperties()
+{
+#if QT_CONFIG(xcb)
+    if (Display* display = ApplicationDisplay()) {
+        const Window root = DefaultRootWindow(display);
+        XWindowAttributes attributes;
+        // The toolkit's own choice of the root window's events kept.
+        if (XGetWindowAttributes(display, root, &attributes) &&
+            !(attributes.your_event_mask & PropertyChangeMask)) {
+            XSelectInput(display, root, attributes.your_event_mask | PropertyChangeMask);
+            XFlush(display);
+        }
+    }
+#endif
+}
+
+bool IsRootPropertyChange(const void* event, const char* name)
+{
+#if QT_CONFIG(xcb)
+    Display* display = ApplicationDisplay();
+    if (!display)
+        return false;
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if ((generic->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
+    static std::map<std::string, Atom> atoms;
+    auto found = atoms.find(name);
+    if (found == atoms.end())
+        found = atoms.emplace(name, XInternAtom(display, name, False)).first;
+    return change->window == DefaultRootWindow(display) && change->atom == found->second;
+#else
+    (void)event;
+    (void)name;
+    return false;
+#endif
 }

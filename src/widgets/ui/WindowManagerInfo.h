@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -29,11 +30,21 @@ std::optional<QMargins> WindowFrameExtents(const QWidget& window);
 // was made and has not gone up yet (its show event); each time it goes up again.
 void OfferTitleAndCloseBoxOnly(QWidget& window);
 
-// Asks the window manager to keep `window`, a frame of the program's own with minimise and
-// maximise, above the program's main window and to minimise it alone. A window that names its
-// owner (transient for it) goes down with the owner's whole family whichever of them is
-// minimised, so the window's flags name none (a plain window); the dialog's type makes it a
-// window of the program's group, which the window manager keeps above the group's main window.
-// For a window whose platform window was made and has not gone up yet (its show event); each
-// time it goes up again.
-void OfferOwnedFrame(QWidget& window);
+// An owned window's owner for the window manager (WM_TRANSIENT_FOR): `owner`'s window, or none
+// when null. The window manager keeps a window above its owner and, asked to minimise either,
+// minimises the owner with all it owns. For a window whose platform window was made.
+void SetWindowOwner(QWidget& window, const QWidget* owner);
+
+// The windows the window manager manages, from the bottom of the stack to its top
+// (_NET_CLIENT_LIST_STACKING); empty without one.
+std::vector<unsigned long> WindowStackingOrder();
+
+// Asks the window manager to raise the window to the top of its layer.
+void RaiseWindow(QWidget& window);
+
+// The program is told of changes to the root window's properties (the window manager's lists).
+void WatchRootProperties();
+
+// Whether an event the program was given on the X display (an xcb event, as a native event
+// filter is handed it) tells of a change to the root window's property `name`.
+bool IsRootPropertyChange(const void* event, const char* name);
