@@ -1989,8 +1989,10 @@ TEST_F(BatchEndToEnd, ARunStillGoingEndsAsItsAbortWhenTheProgramCloses)
                 unexpected.start(20);
                 // The file in hand is finished first; the close comes again once the run has
                 // ended.
+                bool closed = false;
+                QObject::connect(&Frame(), &CMainFrame::frameClosed, [&closed] { closed = true; });
                 Frame().close();
-                EXPECT_TRUE(WaitFor([&] { return !Frame().isVisible(); }, 20000));
+                EXPECT_TRUE(WaitFor([&] { return closed; }, 20000));
                 unexpected.stop();
                 EXPECT_FALSE(list->BatchRunning());
                 EXPECT_FALSE(list->Runner()->Running());

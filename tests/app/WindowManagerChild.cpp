@@ -1842,6 +1842,41 @@ void WriteBatchPointFiles(const fs::path& in, const std::vector<std::string>& na
     }
 }
 
+// The files a batch run had begun (a calculation: with the file in hand; the others: done)
+// when the main window was first told to close or the run's 中止 was clicked.
+class StopMoment : public QObject {
+public:
+    StopMoment(CFinpView* list, CDialogBatchProgress* progress) : m_list(list)
+    {
+        Frame()->installEventFilter(this);
+        QObject::connect(progress->AbortButton(), &QAbstractButton::clicked, this,
+                         [this] { Take(); });
+    }
+    ~StopMoment() override
+    {
+        if (Frame())
+            Frame()->removeEventFilter(this);
+    }
+    int Begun() const { return m_begun; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            Take();
+        return false;
+    }
+
+private:
+    void Take()
+    {
+        if (m_begun < 0 && m_list && m_list->Runner())
+            m_begun = m_list->Runner()->m_nFilesDone;
+    }
+    QPointer<CFinpView> m_list;
+    int m_begun = -1;
+};
+
 void BatchClose(const QString& which, const fs::path& folder)
 {
     const bool measurement = which.contains(QLatin1String("measurement"));
@@ -1907,6 +1942,7 @@ void BatchClose(const QString& which, const fs::path& folder)
     Say(QStringLiteral("running progress=shown active=%1")
             .arg(ActiveXWindow() == progress->internalWinId() ? "progress" : "other"));
     CloseQuestions questions(list);
+    StopMoment moment(list, progress);
     if (abort) {
         // The run's own 中止 at the same point, the program left open.
         ClickAt(progress->AbortButton()->mapToGlobal(progress->AbortButton()->rect().center()));
@@ -1951,20 +1987,27 @@ void BatchClose(const QString& which, const fs::path& folder)
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(out))
         names.insert(entry.path().filename().string());
-    // What is left, told apart from how many files the run had done: the same after a close
-    // and after 中止 at the same point.
-    const int done = list->Runner() ? list->Runner()->m_nFilesDone : -1;
-    const auto each = [done](int n) {
-        return n == done ? QStringLiteral("each-file-done") : QString::number(n);
+    // What is left, told apart from how many files the run had begun when it was told to
+    // stop: the same after a close and after 中止 at the same point.
+    const int begun = moment.Begun();
+    const auto each = [begun](int n) {
+        return n == begun ? QStringLiteral("each-begun") : QString::number(n);
     };
     QStringList left;
+    if (calculation) {
+        std::set<int> rows;
+        for (const std::string& name : names)
+            rows.insert(DatRows(out / name));
+        QStringList counts;
+        for (int n : rows)
+            counts << QString::number(n);
+        left << QStringLiteral("files=%1 rows=%2")
+                    .arg(each(static_cast<int>(names.size())))
+                    .arg(counts.join(QLatin1Char(',')));
+    }
     for (const std::string& name : names) {
         const fs::path path = out / name;
-        if (calculation) {
-            left << QStringLiteral("%1 rows=%2")
-                        .arg(QString::fromStdString(name))
-                        .arg(DatRows(path));
-        } else if (measurement || fft) {
+        if (measurement || fft) {
             const std::string text = testsupport::ReadFile(path);
             int columns = 0;
             for (std::size_t at = text.find("dens_"); at != std::string::npos;

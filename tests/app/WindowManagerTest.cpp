@@ -905,7 +905,7 @@ TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
 // their frames) closed with the program while the first files go: by the main window's close
 // box, by Alt+F4 and by ﾌｧｲﾙ > アプリケーションの終了. What each leaves in its output folder
 // is what the run's 中止 clicked at that point leaves: the file in hand finished and written
-// (a calculation's first file with all its rows), the files done so far each whole, nothing of
+// (a calculation's file with all its rows), the files done before it each whole, nothing of
 // the files not begun.
 TEST(WindowManager, ClosingDuringAnyBatchRunLeavesWhatItsAbortLeaves)
 {
@@ -914,10 +914,10 @@ TEST(WindowManager, ClosingDuringAnyBatchRunLeavesWhatItsAbortLeaves)
         const char* kind;
         const char* left;
     } kinds[] = {
-        {"calculation", "a_aaa.dat rows=6000"},
-        {"conversion", "whole=each-file-done others=0"},
-        {"measurement", "f000_1.dat columns=each-file-done"},
-        {"fft", "f000_1.dat columns=each-file-done"},
+        {"calculation", "files=each-begun rows=6000"},
+        {"conversion", "whole=each-begun others=0"},
+        {"measurement", "f000_1.dat columns=each-begun"},
+        {"fft", "f000_1.dat columns=each-begun"},
     };
     for (const auto& k : kinds) {
         const std::string kind = k.kind;
