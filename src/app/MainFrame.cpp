@@ -923,8 +923,10 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // The sequence ends every run first (a batch, a pane's run over rows): the rows of a
     // batch's point file leave the document before anything is saved, and what a run changed
-    // is back before the settings are written.
-    if (!RunCloseSequence(m_doc, DocExtras(), *this)) {
+    // is back before the settings are written. A batch finishes its file in hand first; the
+    // close comes again, from the event loop, once it has ended.
+    const auto closeAgain = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+    if (!RunCloseSequence(m_doc, DocExtras(), *this, closeAgain)) {
         event->ignore();
         return;
     }

@@ -44,12 +44,15 @@ CloseStop StopRunsForClose(CZorvelDoc& doc, CShellDocExtras& extras)
     return CloseStop::ReleaseSources;
 }
 
-bool RunCloseSequence(CZorvelDoc& doc, CShellDocExtras& extras, CCloseSteps& steps)
+bool RunCloseSequence(CZorvelDoc& doc, CShellDocExtras& extras, CCloseSteps& steps,
+                      std::function<void()> closeAgain)
 {
     // The runs of their own (a batch, a pane's run over rows) end first as their 中止 ends
-    // them: what they put into the document or the settings for the run is back before
-    // anything is saved, and whatever their end asks comes before the questions.
-    RunStops().StopAll();
+    // them: the file in hand finished and written, what they put into the document or the
+    // settings for the run back before anything is saved, and whatever their end asks before
+    // the questions. A run that ends later has the close come again then.
+    if (!RunStops().StopAll(std::move(closeAgain)))
+        return false;
     // A worker is waited for whatever else was running.
     if (StopRunsForClose(doc, extras) != CloseStop::Worker && extras.chainWorker)
         StopChainWorker(doc, extras, true);

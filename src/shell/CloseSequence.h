@@ -4,6 +4,8 @@
 // document ask its save questions. A cancelled question keeps the program running with the
 // profile already written and the runs stopped.
 
+#include <functional>
+
 class CZorvelDoc;
 struct CShellDocExtras;
 
@@ -27,5 +29,8 @@ public:
     virtual bool CanCloseFrame() = 0;
 };
 
-// True when the frame may go.
-bool RunCloseSequence(CZorvelDoc& doc, CShellDocExtras& extras, CCloseSteps& steps);
+// True when the frame may go. False also while a registered run told to stop still finishes
+// its file in hand: `closeAgain` is called once every such run has ended, and nothing else of
+// the close has happened yet.
+bool RunCloseSequence(CZorvelDoc& doc, CShellDocExtras& extras, CCloseSteps& steps,
+                      std::function<void()> closeAgain);

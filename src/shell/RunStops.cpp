@@ -27,33 +27,51 @@ CRunStops::Registration& CRunStops::Registration::operator=(Registration&& other
 
 void CRunStops::Registration::Release()
 {
-    if (m_owner)
-        m_owner->m_runs.remove_if([this](const Entry& e) { return e.id == m_id; });
+    CRunStops* owner = m_owner;
     m_owner = nullptr;
+    if (owner)
+        owner->Remove(m_id);
 }
 
-CRunStops::Registration CRunStops::Add(Run run)
+CRunStops::Registration CRunStops::Add(std::function<void()> stop)
 {
     const int id = ++m_nextId;
-    m_runs.push_back({id, std::move(run)});
+    m_runs.push_back({id, std::move(stop)});
     return Registration(this, id);
 }
 
-void CRunStops::StopAll()
+void CRunStops::Remove(int id)
 {
+    m_runs.remove_if([id](const Entry& e) { return e.id == id; });
+    if (m_runs.empty() && m_then) {
+        // Taken first: `then` may stop runs again or register new ones.
+        const std::function<void()> then = std::move(m_then);
+        m_then = nullptr;
+        then();
+    }
+}
+
+bool CRunStops::StopAll(std::function<void()> then)
+{
+    // Nothing is called back while the runs are being told: a stop that ends its run at once
+    // leaves the answer to the return value.
+    m_then = nullptr;
     // A stop may end other runs and add or remove registrations: the list is looked at afresh
-    // after each, and each run is stopped once.
+    // after each, and each run is told once.
     std::set<int> stopped;
     for (;;) {
-        auto next = std::find_if(m_runs.begin(), m_runs.end(), [&](const Entry& e) {
-            return !stopped.count(e.id) && e.run.stop && e.run.going && e.run.going();
-        });
+        auto next = std::find_if(m_runs.begin(), m_runs.end(),
+                                 [&](const Entry& e) { return !stopped.count(e.id); });
         if (next == m_runs.end())
-            return;
+            break;
         stopped.insert(next->id);
-        const std::function<void()> stop = next->run.stop;
-        stop();
+        if (const std::function<void()> stop = next->stop)
+            stop();
     }
+    if (m_runs.empty())
+        return true;
+    m_then = std::move(then);
+    return false;
 }
 
 CRunStops& RunStops()

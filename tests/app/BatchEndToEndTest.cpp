@@ -1966,6 +1966,8 @@ TEST_F(BatchEndToEnd, ARunStillGoingEndsAsItsAbortWhenTheProgramCloses)
                     ASSERT_NO_FATAL_FAILURE(MakeBoxTotalsInputs(kWriteBoxTotals, inputs));
                     ASSERT_TRUE(ListInputs(*list, inputs.points, 2, "*.zvh"));
                     ASSERT_TRUE(StartBoxTotals(*list, out));
+                    // The first file's result, written when the file in hand is finished.
+                    result = out / "a_aaa.dat";
                     break;
                 }
             }
@@ -1985,7 +1987,12 @@ TEST_F(BatchEndToEnd, ARunStillGoingEndsAsItsAbortWhenTheProgramCloses)
                     modal->reject();
                 });
                 unexpected.start(20);
+                // The file in hand is finished first; the close comes again once the run has
+                // ended.
+                bool closed = false;
+                QObject::connect(&Frame(), &CMainFrame::frameClosed, [&closed] { closed = true; });
                 Frame().close();
+                EXPECT_TRUE(WaitFor([&] { return closed; }, 20000));
                 unexpected.stop();
                 EXPECT_FALSE(list->BatchRunning());
                 EXPECT_FALSE(list->Runner()->Running());
@@ -2003,8 +2010,9 @@ TEST_F(BatchEndToEnd, ARunStillGoingEndsAsItsAbortWhenTheProgramCloses)
                 EXPECT_GE(written, 1);
                 EXPECT_LT(written, kFrames);
             }
-            // The frames measured so far, as after 中止.
-            if (!result.empty())
+            // The frames measured so far, as after 中止; a calculation's file in hand is
+            // finished only by a close (a program gone without it cannot wait).
+            if (!result.empty() && (closeFirst || k.kind != Kind::Calculation))
                 EXPECT_TRUE(fs::exists(result)) << result;
         }
 }

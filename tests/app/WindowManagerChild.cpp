@@ -35,12 +35,14 @@
 //                       box
 //       "frames"        the graph and message windows shown from ｳｨﾝﾄﾞｳ
 //       "batch-<kind>[-<way>]"  a point registered (the document modified), then a batch run
-//                       of <kind> ("conversion", "measurement") over 600 images from the input
-//                       file list's menu; while it goes the main window is closed: by its close
-//                       box (as openbox draws it), or with "-alt-f4" by Alt+F4 once a double
-//                       click on a row has given it the keys (then Ctrl+S), or with "-menu" by
-//                       ﾌｧｲﾙ > アプリケーションの終了 clicked in its menu bar; every question
-//                       of the close answered with its No button
+//                       of <kind> ("conversion", "measurement", "fft" over 600 images;
+//                       "calculation", 一般図形 点 / 輝度平均 over two point files of 6,000
+//                       rows) from the input file list's menu; while it goes the main window is
+//                       closed: by its close box (as openbox draws it), or with "-alt-f4" by
+//                       Alt+F4 once a double click on a row has given it the keys (then Ctrl+S),
+//                       or with "-menu" by ﾌｧｲﾙ > アプリケーションの終了 clicked in its menu
+//                       bar; or with "-abort" the run's 中止 is clicked instead and the program
+//                       left open; every question of the close answered with its No button
 //       "frame-buttons" every floating window of the frames (as "floating" has them) and every
 //                       kind of message box: what the window manager lets the user do with each
 //       "title-double-clicks" the title of "Main" (dragged out of its row), "Draw tools" (from
@@ -121,6 +123,7 @@
 #include "figure/Dot.h"
 #include "figure/ToolTable.h"
 #include "image/Dib.h"
+#include "platform/Numbers.h"
 #include "graph/FigureAnalysis.h"
 #include "imageview/ImageEditController.h"
 #include "imageview/ImageFileDialogs.h"
@@ -148,6 +151,7 @@
 #include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
 #include <QAbstractScrollArea>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1769,6 +1773,14 @@ private:
                 QTest::keyClick(name, Qt::Key_Return);
             } else if (auto* measure = qobject_cast<CDialogImageMeasure*>(modal)) {
                 measure->accept();
+            } else if (auto* fft = qobject_cast<CDialogFftSpectrum*>(modal)) {
+                fft->accept();
+            } else if (auto* items = qobject_cast<CDialogBatchItems*>(modal)) {
+                items->Group(0)->button(0)->click();   // 点
+                items->Group(1)->button(12)->click();  // 輝度平均
+                items->accept();
+            } else if (auto* params = qobject_cast<CDialogBatchParams*>(modal)) {
+                params->accept();
             } else if (auto* output = qobject_cast<CFileOutput*>(modal)) {
                 output->setDirectory(folder);
                 output->accept();
@@ -1823,25 +1835,113 @@ private:
     bool m_busy = false;
 };
 
+constexpr int kBatchPointRows = 6000;
+
+// The "<name>[k]=value" lines of a graph-program data file: the most values of one name.
+int DatRows(const fs::path& path)
+{
+    std::map<std::string, int> counts;
+    std::istringstream lines(testsupport::ReadFile(path));
+    std::string line;
+    int most = 0;
+    while (std::getline(lines, line)) {
+        const std::size_t close = line.find('>');
+        if (line.empty() || line[0] != '<' || close == std::string::npos ||
+            line.find("]=") == std::string::npos)
+            continue;
+        most = std::max(most, ++counts[line.substr(1, close - 1)]);
+    }
+    return most;
+}
+
+// The "<A(t=k)>" spectra of an FFT result file.
+int Spectra(const std::string& text)
+{
+    std::set<std::string> times;
+    for (std::size_t at = text.find("<A(t="); at != std::string::npos;
+         at = text.find("<A(t=", at + 1))
+        times.insert(text.substr(at, text.find('>', at) - at));
+    return static_cast<int>(times.size());
+}
+
+// Point files of `rows` dots each on one image beside them.
+void WriteBatchPointFiles(const fs::path& in, const std::vector<std::string>& names, int rows)
+{
+    GreyImage(64, 48, 90)->SaveByType(in / "img.bmp", 1, kImageBmp, 1);
+    for (const std::string& name : names) {
+        std::string text = "[scale = 1]\r\n[Image_file_path = " + in.string() +
+                           "/]\r\ndata number    number of points\r\n";
+        for (int i = 0; i < rows; ++i) {
+            text += platform::Format("%10d     %10d [img.bmp ]\r\n", i + 1, 1);
+            text += platform::Format("0: %d %d d\r\n", 10000 + (i % 40) * 1000,
+                                     8000 + (i % 30) * 1000);
+        }
+        testsupport::WriteFile(in / name, text);
+    }
+}
+
+// The files a batch run had begun (a calculation: with the file in hand; the others: done)
+// when the main window was first told to close or the run's 中止 was clicked.
+class StopMoment : public QObject {
+public:
+    StopMoment(CFinpView* list, CDialogBatchProgress* progress) : m_list(list)
+    {
+        Frame()->installEventFilter(this);
+        QObject::connect(progress->AbortButton(), &QAbstractButton::clicked, this,
+                         [this] { Take(); });
+    }
+    ~StopMoment() override
+    {
+        if (Frame())
+            Frame()->removeEventFilter(this);
+    }
+    int Begun() const { return m_begun; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            Take();
+        return false;
+    }
+
+private:
+    void Take()
+    {
+        if (m_begun < 0 && m_list && m_list->Runner())
+            m_begun = m_list->Runner()->m_nFilesDone;
+    }
+    QPointer<CFinpView> m_list;
+    int m_begun = -1;
+};
+
 void BatchClose(const QString& which, const fs::path& folder)
 {
-    constexpr int kFiles = 600;
     const bool measurement = which.contains(QLatin1String("measurement"));
+    const bool calculation = which.contains(QLatin1String("calculation"));
+    const bool fft = which.contains(QLatin1String("fft"));
+    const bool conversion = !measurement && !calculation && !fft;
+    const bool abort = which.endsWith(QLatin1String("-abort"));
+    const int kFiles = calculation ? 2 : 600;
     const fs::path in = folder / "frames";
     const fs::path out = folder / "results";
     fs::create_directories(in);
     fs::create_directories(out);
-    for (int i = 0; i < kFiles; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "f%03d.bmp", i);
-        GreyImage(16, 12, i % 250)->SaveByType(in / name, 1, kImageBmp, 1);
+    if (calculation) {
+        WriteBatchPointFiles(in, {"a.zvh", "b.zvh"}, kBatchPointRows);
+    } else {
+        for (int i = 0; i < kFiles; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%03d.bmp", i);
+            GreyImage(16, 12, i % 250)->SaveByType(in / name, 1, kImageBmp, 1);
+        }
     }
     // The document modified: a registered point on the reference layer (what the measurement
     // measures).
     Doc().SetActiveLayer(LAYER_REF);
     Doc().RegisterFigure(std::make_unique<CDot>(5.0, 6.0, 0, 1), 0, 0);
     auto* list = qobject_cast<CFinpView*>(Frame()->View(FrameView::InputFiles));
-    const TextPair pair{in.string() + "/", "*.bmp"};
+    const TextPair pair{in.string() + "/", calculation ? "*.zvh" : "*.bmp"};
     Doc().m_strInputDir = pair.first;
     Doc().m_strInputFilter = pair.second;
     Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
@@ -1855,13 +1955,13 @@ void BatchClose(const QString& which, const fs::path& folder)
     QObject::connect(Frame(), &CMainFrame::frameClosed, [&closed] { closed = true; });
     {
         BatchSetUpAnswers answers(out);
-        const bool chosen =
-            measurement
-                ? testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8("画像ファイル計測"),
-                                                       QString::fromUtf8("全選択＋計測"))
-                : testsupport::ChooseFromInputListMenu(*list,
-                                                       QString::fromUtf8("画像ファイル切り出し"),
-                                                       QString::fromUtf8("全選択＋切り出し"));
+        const auto [menu, item] =
+            measurement   ? std::pair{"画像ファイル計測", "全選択＋計測"}
+            : calculation ? std::pair{"全選択＋計算", "一般図形"}
+            : fft         ? std::pair{"FFT", "全選択　＋　FFT"}
+                          : std::pair{"画像ファイル切り出し", "全選択＋切り出し"};
+        const bool chosen = testsupport::ChooseFromInputListMenu(*list, QString::fromUtf8(menu),
+                                                                 QString::fromUtf8(item));
         if (!chosen) {
             Say(QStringLiteral("no-menu-item"));
             return;
@@ -1880,7 +1980,12 @@ void BatchClose(const QString& which, const fs::path& folder)
     Say(QStringLiteral("running progress=shown active=%1")
             .arg(ActiveXWindow() == progress->internalWinId() ? "progress" : "other"));
     CloseQuestions questions(list);
-    if (which.endsWith(QLatin1String("-alt-f4"))) {
+    StopMoment moment(list, progress);
+    if (abort) {
+        // The run's own 中止 at the same point, the program left open.
+        ClickAt(progress->AbortButton()->mapToGlobal(progress->AbortButton()->rect().center()));
+        WaitFor([&] { return !list->BatchRunning(); }, 120000);
+    } else if (which.endsWith(QLatin1String("-alt-f4"))) {
         // The main window taken by a double click on a row, which loads nothing while the run
         // goes, nor does Ctrl+S save; then the window manager's key.
         const int loaded = LoadedRow();
@@ -1892,6 +1997,11 @@ void BatchClose(const QString& which, const fs::path& folder)
                 .arg(LoadedRow() == loaded ? "same" : QString::number(LoadedRow()))
                 .arg(ActiveXWindow() == Frame()->internalWinId() ? "frame" : "other")
                 .arg(Frame()->windowTitle()));
+        // A calculation's row-progress window may stand over the row: the main window is then
+        // taken by its status bar. (Alt+F4 with that window active is its own 中止 for the
+        // rows of the file in hand, not the program's close.)
+        if (ActiveXWindow() != Frame()->internalWinId() && !ActivateFrame())
+            Say(QStringLiteral("frame-not-active"));
         Key("alt+F4");
     } else if (which.endsWith(QLatin1String("-menu"))) {
         // ﾌｧｲﾙ opened from the menu bar: what it offers while the run goes, then the end.
@@ -1902,10 +2012,12 @@ void BatchClose(const QString& which, const fs::path& folder)
     }
     // The close ends the run and the program; a close that is not heard leaves the run to its
     // end and the window up.
-    WaitFor([&] { return closed; }, 30000);
-    Say(QStringLiteral("closed %1 frame=%2")
-            .arg(closed ? "yes" : "no")
-            .arg(ShownByWindowManager(Frame()) ? "shown" : "gone"));
+    if (!abort) {
+        WaitFor([&] { return closed; }, 120000);
+        Say(QStringLiteral("closed %1 frame=%2")
+                .arg(closed ? "yes" : "no")
+                .arg(ShownByWindowManager(Frame()) ? "shown" : "gone"));
+    }
     Say(QStringLiteral("files-done %1 of %2")
             .arg(list->Runner() ? list->Runner()->m_nFilesDone : -1)
             .arg(kFiles));
@@ -1913,6 +2025,54 @@ void BatchClose(const QString& which, const fs::path& folder)
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(out))
         names.insert(entry.path().filename().string());
+    // What is left, told apart from how many files the run had begun when it was told to
+    // stop: the same after a close and after 中止 at the same point.
+    const int begun = moment.Begun();
+    const auto each = [begun](int n) {
+        return n == begun ? QStringLiteral("each-begun") : QString::number(n);
+    };
+    QStringList left;
+    if (calculation) {
+        std::set<int> rows;
+        for (const std::string& name : names)
+            rows.insert(DatRows(out / name));
+        QStringList counts;
+        for (int n : rows)
+            counts << QString::number(n);
+        left << QStringLiteral("files=%1 rows=%2")
+                    .arg(each(static_cast<int>(names.size())))
+                    .arg(counts.join(QLatin1Char(',')));
+    }
+    for (const std::string& name : names) {
+        const fs::path path = out / name;
+        if (measurement || fft) {
+            const std::string text = testsupport::ReadFile(path);
+            int columns = 0;
+            for (std::size_t at = text.find("dens_"); at != std::string::npos;
+                 at = text.find("dens_", at + 1))
+                ++columns;
+            left << QStringLiteral("%1 columns=%2")
+                        .arg(QString::fromStdString(name))
+                        .arg(each(measurement ? columns : Spectra(text)));
+        }
+    }
+    if (conversion) {
+        int whole = 0;
+        for (const std::string& name : names) {
+            CDib image;
+            whole += name.rfind("c_", 0) == 0 && image.ReadBmpFile(out / name) != 0 &&
+                             image.GetWidth() == 16 && image.GetHeight() == 12
+                         ? 1
+                         : 0;
+        }
+        left << QStringLiteral("whole=%1 others=%2")
+                    .arg(each(whole))
+                    .arg(names.size() - static_cast<std::size_t>(whole));
+    }
+    Say(QStringLiteral("left %1").arg(left.isEmpty() ? QStringLiteral("none")
+                                                      : left.join(QLatin1Char(';'))));
+    if (calculation || fft)
+        return;
     if (measurement) {
         const std::string text = testsupport::ReadFile(out / "f000_1.dat");
         int columns = 0;

@@ -923,6 +923,46 @@ TEST(WindowManager, ClosingTheMainWindowDuringABatchRunEndsTheRunAndTheProgram)
     }
 }
 
+// Every kind of batch run (conversion, measurement, FFT over 600 images; a calculation of
+// 点 / 輝度平均 over two point files of 6,000 rows, whose rows are measured one by one in
+// their frames) closed with the program while the first files go: by the main window's close
+// box, by Alt+F4 and by ﾌｧｲﾙ > アプリケーションの終了. What each leaves in its output folder
+// is what the run's 中止 clicked at that point leaves: the file in hand finished and written
+// (a calculation's file with all its rows), the files done before it each whole, nothing of
+// the files not begun.
+TEST(WindowManager, ClosingDuringAnyBatchRunLeavesWhatItsAbortLeaves)
+{
+    REQUIRE_X_TOOLS();
+    const struct {
+        const char* kind;
+        const char* left;
+    } kinds[] = {
+        {"calculation", "files=each-begun rows=6000"},
+        {"conversion", "whole=each-begun others=0"},
+        {"measurement", "f000_1.dat columns=each-begun"},
+        {"fft", "f000_1.dat columns=each-begun"},
+    };
+    for (const auto& k : kinds) {
+        const std::string kind = k.kind;
+        std::string aborted;
+        for (const char* way : {"-abort", "", "-alt-f4", "-menu"}) {
+            const std::string script = "batch-" + kind + way;
+            SCOPED_TRACE(script);
+            const ScriptFacts facts = RunScript(script);
+            ASSERT_EQ(facts.Value("running").rfind("progress=shown", 0), 0u) << facts;
+            if (std::string(way) != "-abort")
+                EXPECT_EQ(facts.Value("closed"), "yes frame=gone") << facts;
+            const std::string left = facts.Value("left");
+            if (aborted.empty()) {
+                aborted = left;
+                EXPECT_EQ(aborted, k.left) << facts;
+            } else {
+                EXPECT_EQ(left, aborted) << facts;
+            }
+        }
+    }
+}
+
 // The wheel turned through the server over combo boxes of the panes and the DirInp bar, a number
 // field with arrows and the speed slider, with the keys in the row list, the image view or a
 // field of the pane: each keeps its value and the keys stay where they were. Once a control has

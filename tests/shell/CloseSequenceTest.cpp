@@ -127,54 +127,83 @@ TEST_F(CloseSequence, TheTrackingWorkerIsToldToStopAndItsQueueEnds)
     EXPECT_TRUE(log.hints.empty());
 }
 
-// Runs of their own (a batch, a pane's run) end before the document's runs stop and before
-// anything is saved or asked, each once, whichever way they end one another; runs not going
-// and runs whose owner went are left alone.
+// Runs of their own (a batch, a pane's run) that end as soon as they are told end before the
+// document's runs stop and before anything is saved or asked, each told once, whichever way
+// they end one another; runs that have ended are left alone.
 TEST_F(CloseSequence, RegisteredRunsEndBeforeEverythingElse)
 {
-    struct Fake {
-        const char* name;
-        bool going;
-    };
     Steps steps;
     steps.answer = false;
-    Fake batch{"batch", true}, pane{"pane", true}, idle{"idle", false}, gone{"gone", true};
-    auto reg = [&](Fake& f, std::function<void()> also = {}) {
-        return RunStops().Add({[&f] { return f.going; },
-                               [&f, &steps, also] {
-                                   steps.log.push_back(std::string("stop ") + f.name);
-                                   f.going = false;
-                                   if (also)
-                                       also();
-                               }});
+    CRunStops::Registration batch, pane, gone;
+    auto reg = [&](const char* name, CRunStops::Registration& self,
+                   CRunStops::Registration* also = nullptr) {
+        self = RunStops().Add([&steps, &self, also, name] {
+            steps.log.push_back(std::string("stop ") + name);
+            if (also)
+                also->Release();
+            self.Release();
+        });
     };
-    CRunStops::Registration goneRun = reg(gone);
-    // The batch's end ends the pane's run too (a batch steps a pane): stopped once.
-    CRunStops::Registration batchRun = reg(batch, [&] { pane.going = false; });
-    CRunStops::Registration paneRun = reg(pane);
-    CRunStops::Registration idleRun = reg(idle);
-    {
-        CRunStops::Registration dropped = std::move(goneRun);
-    }
+    reg("gone", gone);
+    // The batch's end ends the pane's run too (a batch steps a pane): told once.
+    reg("batch", batch, &pane);
+    reg("pane", pane);
+    gone.Release();
     doc.m_bRunning = 2;
     log.hints.clear();
-    EXPECT_FALSE(RunCloseSequence(doc, extras, steps));
+    int closedAgain = 0;
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps, [&] { ++closedAgain; }));
     EXPECT_EQ(steps.log, (std::vector<std::string>{"stop batch", "steps", "save", "ask"}));
     EXPECT_EQ(doc.m_bRunning, 0);
     // A second close finds nothing going.
     steps.log.clear();
-    pane.going = true;
-    EXPECT_FALSE(RunCloseSequence(doc, extras, steps));
+    reg("pane", pane);
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps, [&] { ++closedAgain; }));
     EXPECT_EQ(steps.log, (std::vector<std::string>{"stop pane", "steps", "save", "ask"}));
+    EXPECT_EQ(closedAgain, 0);
+    EXPECT_TRUE(RunStops().Empty());
+}
+
+// A batch told to stop finishes its file in hand first, as its 中止 has it: the close does
+// nothing more until the batch has ended (nothing saved, asked, or stopped of the document's
+// own), then comes again once and goes on. A close repeated meanwhile tells the batch again
+// and still comes again only once; a run that ends without a close waiting calls nothing.
+TEST_F(CloseSequence, ACloseWaitsForARunToFinishItsFileInHand)
+{
+    Steps steps;
+    int told = 0;
+    CRunStops::Registration batch = RunStops().Add([&] { ++told; });
+    CRunStops::Registration quick;
+    quick = RunStops().Add([&] { quick.Release(); });
+    doc.m_bRunning = 2;
+    log.hints.clear();
+    std::vector<std::string> again;
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps, [&] { again.push_back("first"); }));
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps, [&] { again.push_back("second"); }));
+    EXPECT_EQ(told, 2);
+    EXPECT_TRUE(steps.log.empty());
+    EXPECT_TRUE(log.hints.empty());
+    EXPECT_EQ(doc.m_bRunning, 2);
+    EXPECT_TRUE(again.empty());
+    // The batch's loop has written its file and ends.
+    batch.Release();
+    EXPECT_EQ(again, std::vector<std::string>{"second"});
+    EXPECT_TRUE(RunCloseSequence(doc, extras, steps, [&] { again.push_back("third"); }));
+    EXPECT_EQ(steps.log, (std::vector<std::string>{"steps", "save", "ask"}));
+    EXPECT_EQ(doc.m_bRunning, 0);
+
+    CRunStops::Registration later = RunStops().Add([] {});
+    later.Release();
+    EXPECT_EQ(again, std::vector<std::string>{"second"});
 }
 
 TEST_F(CloseSequence, ProfileIsWrittenBeforeTheQuestionsAndCancelKeepsRunning)
 {
     Steps steps;
     steps.answer = false;
-    EXPECT_FALSE(RunCloseSequence(doc, extras, steps));
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps, {}));
     EXPECT_EQ(steps.log, (std::vector<std::string>{"steps", "save", "ask"}));
     EXPECT_EQ(log.hints, std::vector<int>{HINT_RELEASE_IMAGE_SOURCES});
     steps.answer = true;
-    EXPECT_TRUE(RunCloseSequence(doc, extras, steps));
+    EXPECT_TRUE(RunCloseSequence(doc, extras, steps, {}));
 }

@@ -428,7 +428,7 @@ TEST_F(ChainRun, ClosingStopsLetsContinueAndJoinsTheWorker)
     AddFlagellum();
     ASSERT_EQ(StartChainTracing(doc, extras, image.get(), settings), ChainStart::Started);
     WaitForNextPoint();
-    EXPECT_FALSE(RunCloseSequence(doc, extras, steps));
+    EXPECT_FALSE(RunCloseSequence(doc, extras, steps, {}));
     EXPECT_TRUE(doc.m_evStop.IsSet());
     // The user cancelled: the program runs on, and the worker's last posts still report.
     RunUntilReported(2);

@@ -76,6 +76,7 @@ void CDialogBatchProgress::Run(CBatchRunner& runner, std::function<void()> done)
         return;
     m_pRunner = &runner;
     m_done = std::move(done);
+    m_runStop = RunStops().Add([this] { OnAbort(); });
     // Not modal: the main window's close and its menu's end of the program stay with the user
     // and end the run first.
     auto* main = parentWidget() ? qobject_cast<QMainWindow*>(parentWidget()->window()) : nullptr;
@@ -125,6 +126,9 @@ void CDialogBatchProgress::Finish()
     m_pRunner = nullptr;
     m_fence.reset();
     hide();
+    // The end is told once `done` has put back what the run changed; a run `done` starts
+    // registers anew.
+    CRunStops::Registration ended = std::move(m_runStop);
     if (auto done = std::move(m_done)) {
         m_done = nullptr;
         done();

@@ -6,6 +6,7 @@
 
 #include "browser/BatchRunner.h"
 #include "browser/ConvSettings.h"
+#include "shell/RunStops.h"
 #include "widgets/ui/FileDialogEx.h"
 
 #include <QDialog>
@@ -33,11 +34,14 @@ public:
 
     // Starts a run: the window opens when the runner begins, one file goes per tick, and `done`
     // is called once the run has ended, whichever way (also when nothing ran). While it goes
-    // the user reaches this window, dialogs and the main window's menu bar only.
+    // the user reaches this window, dialogs and the main window's menu bar only. The run is
+    // registered in RunStops() until `done` has returned: the program's close stops it as 中止
+    // does and waits for its end.
     void Run(CBatchRunner& runner, std::function<void()> done);
-    // Ends a run still going now, as 中止 ends it at its next file (the runner's End finishes
-    // the outputs and puts the document's rows back), then `done`. The window holds the runner
-    // only while it runs: whoever owns them calls this before either goes.
+    // Ends a run still going now, before its next step (the runner's End finishes the outputs
+    // and puts the document's rows back; a file whose rows are being measured is left), then
+    // `done`. The window holds the runner only while it runs: whoever owns them calls this
+    // before either goes.
     void Stop();
     bool Running() const { return m_pRunner != nullptr; }
     // The pacing between files, 17 ms (tests may set 0).
@@ -78,6 +82,7 @@ private:
     QProgressBar* m_bar;
     QPushButton* m_abort;
     std::unique_ptr<CRunInputFence> m_fence;
+    CRunStops::Registration m_runStop;
 };
 
 class CFileDialogConv : public CFileDialogEx {

@@ -351,7 +351,6 @@ CFinpView::CFinpView(CZorvelDoc& doc, QWidget* parent) : CFileView(doc, parent)
 {
     setObjectName(QStringLiteral("InputFiles"));
     m_doc.AddObserver(this);
-    m_runStop = RunStops().Add({[this] { return BatchRunning(); }, [this] { EndBatchRun(); }});
 }
 
 CFinpView::~CFinpView()

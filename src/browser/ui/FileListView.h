@@ -11,7 +11,6 @@
 #include "document/HintBus.h"
 #include "document/UpdateHints.h"
 #include "image/ArrangeRules.h"
-#include "shell/RunStops.h"
 #include "widgets/ui/ListViewEx.h"
 
 #include <QAbstractTableModel>
@@ -154,9 +153,10 @@ public:
     void RunBatchOnSelection(int mode);
     void AnalyzeFiles(std::vector<std::string> names, int mode, std::function<void()> after);
     bool BatchRunning() const;
-    // A run still going ends now, as its 中止 ends it, and what it changed is put back. The
-    // close ends it (registered in RunStops()) before it saves or asks anything, the main window
-    // before the panes and the document the run uses go, the list itself before its runner goes.
+    // A run still going ends now, without finishing its file in hand, and what it changed is
+    // put back: the main window before the panes and the document the run uses go, the list
+    // itself before its runner goes. (The close stops a run as its 中止 does and waits for it:
+    // see CDialogBatchProgress::Run.)
     void EndBatchRun();
     // A multi-page TIFF or movie stands for its frames; false stops the run (said why).
     bool OpenBatchInput(std::vector<std::string>& names, const char* oneMovieMessage);
@@ -187,7 +187,6 @@ private:
     std::unique_ptr<CBatchRunner> m_runner;
     std::unique_ptr<CBatchSequenceLink> m_fileStep;
     std::unique_ptr<CBatchCalcDocLink> m_calcLink;
-    CRunStops::Registration m_runStop;
 };
 
 class CFoutView : public CFileView, public CDocObserver, public COutputHost {

@@ -40,8 +40,6 @@ CCalcFormView::CCalcFormView(CZorvelDoc& doc, int kind, QWidget* parent)
     m_runTimer = new QTimer(this);
     m_runTimer->setInterval(0);
     connect(m_runTimer, &QTimer::timeout, this, &CCalcFormView::StepRun);
-    m_runStop =
-        RunStops().Add({[this] { return m_runTimer->isActive(); }, [this] { AbortSteppedRun(); }});
 }
 
 CCalcFormView::~CCalcFormView()
@@ -325,6 +323,8 @@ bool CCalcFormView::BeginSteppedRun()
     m_form->setEnabled(false);
     AppState().m_bFrameRunGoing = 1;
     m_runTimer->start();
+    // The close stops the run as 中止 does.
+    m_runStop = RunStops().Add([this] { AbortSteppedRun(); });
     return true;
 }
 
@@ -380,4 +380,6 @@ void CCalcFormView::EndSteppedRun()
     AppState().m_bFrameRunGoing = 0;
     if (m_core)
         m_core->EndSteppedRun();
+    // Ended once its result is written.
+    m_runStop.Release();
 }

@@ -906,7 +906,7 @@ TEST_F(PaneWindowTest, TheCloseEndsEachPanesRunBeforeItAsks)
                    " result=" + (fs::exists(result) ? "written" : "none") +
                    " pane=" + (calculate->isEnabled() ? "enabled" : "waiting");
         };
-        EXPECT_FALSE(RunCloseSequence(doc, DocExtras(), steps));
+        EXPECT_FALSE(RunCloseSequence(doc, DocExtras(), steps, {}));
         EXPECT_EQ(atResultDialog, "run=0 progress=hidden");
         EXPECT_EQ(steps.asked, "run=0 progress=hidden result=written pane=enabled");
         EXPECT_EQ(script.Pending(), 0);
