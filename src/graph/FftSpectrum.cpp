@@ -35,13 +35,9 @@ void LoadRegion(CFFT2d& fft, const CDib& source)
 {
     if (!fft.IsReady())
         return;
+    // Any frame but a plain 8-bit one is read through GetValue: its samples, or the grey the
+    // view shows of its colours.
     const CDib* image = &source;
-    std::unique_ptr<CDib> grey;
-    if (source.IsColour()) {
-        grey = MakeGreyImage(source.GetWidth(), source.GetHeight());
-        if (grey && grey->ConvertToGrey(&source))
-            image = grey.get();
-    }
     const int n = fft.m_size;
     const int width = image->GetWidth(), height = image->GetHeight();
     int top = fft.m_regionTop, left = fft.m_regionLeft;

@@ -16,8 +16,8 @@ class CDib;
 inline constexpr double kSpectrumFullScale = 262143.0;
 
 // Loads the region at the object's offsets (m_regionTop, m_regionLeft) times the factor table,
-// transposed; a colour image is taken in grey. Negative offsets pad with zero rows and columns
-// and are stored back as 0. Clears the transformed flag.
+// transposed; a colour image is read in the grey the view shows of it (CDib::GetValue). Negative
+// offsets pad with zero rows and columns and are stored back as 0. Clears the transformed flag.
 void LoadRegion(CFFT2d& fft, const CDib& image);
 // The first index and count of the low-band marks (0 when the lower limit is out of range).
 int GetLowBandMarks(const CFFT2d& fft, int& first);

@@ -1,5 +1,6 @@
 #include "image/Dib.h"
 
+#include "image/MonoGrey.h"
 #include "platform/Ui.h"
 
 #include <algorithm>
@@ -421,10 +422,24 @@ double CDib::GetValueChecked(int row, int column, int& outside) const
         outside = 1;
         return 0;
     }
-    return RowPtr(row)[column];
+    return CDib::GetValue(row, column);
 }
 
-double CDib::GetValue(int row, int column) const { return RowPtr(row)[column]; }
+double CDib::GetValue(int row, int column) const
+{
+    const std::uint8_t* line = RowPtr(row);
+    const int bits = GetBitCount();
+    if (bits == 8)
+        return line[column];
+    // Any other pixel reads as the view shows it in grey: by the mono mode.
+    const int mode = theRGBquad.m_monoMode;
+    if (bits == 24 || bits == 32) {
+        const int px = bits / 8;
+        return mono::GreyOfPixel(mode, px, line + static_cast<std::size_t>(column) * px);
+    }
+    const RGBQUAD q = PixelColor(row, column);
+    return mono::Grey(mode, bits == 16 ? 2 : 1, q.rgbBlue, q.rgbGreen, q.rgbRed);
+}
 
 int CDib::TruncateValue(double value)
 {

@@ -119,6 +119,9 @@ public:
     // The pixel's colour as doubles; all three 0 outside the image or on an image that is not
     // addressable.
     virtual void GetRGB(int row, int column, double& blue, double& green, double& red) const;
+    // The grey value of a pixel as the view shows it: the byte of an 8-bit image, the grey of
+    // any other pixel's colour by the mono mode (image/MonoGrey.h), as the view converts colour
+    // images. The checked read gives 0 and sets `outside` for a pixel outside the image.
     virtual double GetValueChecked(int row, int column, int& outside) const;
     virtual double GetValue(int row, int column) const;
     virtual int SetValue(int row, int column, double value);

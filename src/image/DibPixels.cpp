@@ -6,6 +6,7 @@
 // treats them as: a mismatch is refused instead of reading or writing past a row.
 
 #include "image/Dib.h"
+#include "image/MonoGrey.h"
 #include "image/VectorClones.h"
 
 #include <algorithm>
@@ -141,39 +142,42 @@ inline void WeighRow(const Byte* s, Byte* d, int width, Weigh weigh)
                                        std::uint16_t(s[Px * c + 2])));
 }
 
-// One row of grey samples from blue, green, red pixels by the mono mode. Every weighted sum
-// stays below 65536, so the vectors can work in 16 bits.
+// The mono rule of one mode as a function object, so that the row loop inlines it.
+template <int Mode, int Px>
+struct MonoWeigh {
+    std::uint16_t operator()(std::uint16_t b, std::uint16_t g, std::uint16_t r) const
+    {
+        return mono::Grey<Mode, Px>(b, g, r);
+    }
+};
+
+// One row of grey samples from blue, green, red pixels by the mono mode. The rule is
+// mono::Grey's; each mode gets its own loop, in 16 bits, so that it vectorises.
 template <int Px>
 ZORVEL_VECTOR_CLONES void GreyRow(const Byte* s, Byte* d, int width, int mode)
 {
     using U = std::uint16_t;
     switch (mode) {
         case 0:
-            WeighRow<Px>(s, d, width, [](U, U, U r) { return r; });
+            WeighRow<Px>(s, d, width, MonoWeigh<0, Px>{});
             break;
         case 1:
-            WeighRow<Px>(s, d, width, [](U, U g, U) { return g; });
+            WeighRow<Px>(s, d, width, MonoWeigh<1, Px>{});
             break;
         case 2:
-            WeighRow<Px>(s, d, width, [](U b, U, U) { return b; });
+            WeighRow<Px>(s, d, width, MonoWeigh<2, Px>{});
             break;
         case 3:
-            WeighRow<Px>(s, d, width, [](U b, U g, U r) { return U(r + g + b) / 3; });
+            WeighRow<Px>(s, d, width, MonoWeigh<3, Px>{});
             break;
         case 4:
-            WeighRow<Px>(s, d, width,
-                         [](U b, U g, U r) { return U(30 * r + 59 * g + 11 * b) / 100; });
+            WeighRow<Px>(s, d, width, MonoWeigh<4, Px>{});
             break;
         case 5:
-            WeighRow<Px>(s, d, width, [](U, U g, U r) { return U(30 * r + 70 * g) / 100; });
+            WeighRow<Px>(s, d, width, MonoWeigh<5, Px>{});
             break;
         case 6:
-            // The 24-bit weights favour red; 32-bit sources are weighed evenly.
-            if constexpr (Px == 3)
-                WeighRow<Px>(s, d, width, [](U b, U g, U r) { return U(20 * r + 4 * g + b) / 25; });
-            else
-                WeighRow<Px>(s, d, width,
-                             [](U b, U g, U r) { return U(33 * r + 34 * g + 33 * b) / 100; });
+            WeighRow<Px>(s, d, width, MonoWeigh<6, Px>{});
             break;
         default:
             break;  // the fresh section already holds 0 everywhere

@@ -11,6 +11,7 @@
 #include "app/DialogBars.h"
 #include "app/SubFrame.h"
 #include "app/ToolBars.h"
+#include "browser/ui/BatchDialogs.h"
 #include "browser/ui/FileListView.h"
 #include "calc/CalcV.h"
 #include "calc/FigurePane.h"
@@ -901,6 +902,156 @@ TEST_F(ImageViewCommands, DrawnFigureBrightnessOverAStackAndStillsFollowsTheInve
         EXPECT_EQ(values.at(number), name == "a.tif" ? 255 - (page++ == 0 ? 120 : 130) : 55);
     }
     // Only the count of the rows and the report of the written file.
+    for (const auto& m : ui->messages)
+        if (m.text.find("items checked") == std::string::npos &&
+            m.text.rfind("計算結果書き込み正常終了", 0) != 0)
+            ADD_FAILURE() << m.text;
+}
+
+// A still with a dark cell (60) on a bright background (220) and an ellipse inside the cell:
+// the drawn-figure pane's 楕円形 / 輝度平均 gives 60. A batch conversion of that still with
+// 明るい物体, RGB, 反転 and モノクロ化 ticked as a user ticks them leaves the view showing the
+// loaded row inverted in a colour-coded copy (195 under the ellipse, in the view and in イメージ >
+// 書き込み); the same measurement then gives 195, what the view shows, not a pixel a third of
+// the way along the row.
+TEST_F(ImageViewCommands, EllipseBrightnessAfterAColourCodedTrailConversionIsWhatTheViewShows)
+{
+    struct MonoBack {
+        int mono = theRGBquad.m_rgbToMonoOnLoad;
+        ~MonoBack() { theRGBquad.m_rgbToMonoOnLoad = mono; }
+    } monoBack;
+    const fs::path folder = dir / "cell";
+    const fs::path out = dir / "trail";
+    fs::create_directories(folder);
+    fs::create_directories(out);
+    {
+        auto still = GreyImage(240, 160, 220);
+        for (int r = 40; r < 120; ++r)
+            std::memset(still->RowPtr(r) + 140, 60, 80);
+        ASSERT_EQ(still->SaveByType(folder / "cell.bmp", 1, kImageBmp, 1), 1);
+    }
+    CCiliaView& view = StartShown();
+    auto* files = Frame().findChild<CFinpView*>(QStringLiteral("InputFiles"));
+    ASSERT_NE(files, nullptr);
+    {
+        const TextPair pair{folder.string() + "/", "*.bmp"};
+        Doc().m_strInputDir = pair.first;
+        Doc().m_strInputFilter = pair.second;
+        Doc().UpdateAllViews(nullptr, HINT_FINP_SHOW_FOLDER, &pair);
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return !files->Model().Listing() && files->Model().rowCount() == 1; }));
+    }
+    ASSERT_TRUE(
+        testsupport::ChooseFromInputListMenu(*files, {}, QString::fromUtf8("全選択 + 格納")));
+    auto* rows = Frame().findChild<CZorvelView*>();
+    ASSERT_NE(rows, nullptr);
+    int cellRow = -1, number = -1;
+    for (int i = 0; i < rows->Logic().ItemCount(); ++i)
+        if (CRowRecord& row = *rows->Logic().ItemRow(i); row.m_strName == "cell.bmp") {
+            // Centre (row 80, column 180), half axes 15 and 20, in (row, column) x 1000: the
+            // figure measured (how it is drawn is not what is run here).
+            row.m_ellipses = {
+                CPointRun{{Vec2(80000, 180000), Vec2(95000, 180000), Vec2(95000, 200000)}}};
+            cellRow = i;
+            number = row.m_nNumber;
+        }
+    ASSERT_GE(cellRow, 0);
+    // A double click loads the row; on the loaded row it lets the row go, and a second one
+    // loads it again.
+    const auto loadRow = [&] {
+        const QRect cell = rows->visualRect(
+            rows->model()->index(cellRow, rows->horizontalHeader()->logicalIndex(1)));
+        if (rows->Logic().m_nLoadedRow == cellRow) {
+            QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+            if (!testsupport::WaitFor([&] { return rows->Logic().m_nLoadedRow == -1; }))
+                return false;
+        }
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, cell.center());
+        return testsupport::WaitFor(
+            [&] { return rows->Logic().m_nLoadedRow == cellRow && Doc().m_bImageLoaded; });
+    };
+    // 楕円形 / 輝度平均 of the drawn-figure pane, its result written as a user chooses.
+    int runs = 0;
+    const auto measure = [&]() -> double {
+        Trigger(FindPaneKind(6)->command);
+        Spin(20);
+        auto* pane = dynamic_cast<CCalcViewD*>(Frame().ToolPaneWidget());
+        EXPECT_NE(pane, nullptr);
+        if (!pane)
+            return -1;
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(pane->ControlAs<QRadioButton>(
+                                            IDC_FIG_KIND_FIRST + 3)),  // 楕円形
+                                        static_cast<QAbstractButton*>(pane->ControlAs<QRadioButton>(
+                                            IDC_FIG_ITEM_FIRST + 12))}) {  // 輝度平均
+            EXPECT_NE(button, nullptr);
+            if (!button)
+                return -1;
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+            Spin(20);
+        }
+        EXPECT_TRUE(pane->ControlAs<QRadioButton>(IDC_FIG_ITEM_FIRST + 12)->isChecked());
+        const fs::path result = dir / ("ellipse" + std::to_string(++runs) + ".csv");
+        ModalScript script;
+        script.Then<CFileOutput>([&](CFileOutput& d) {
+            d.SeparatorGroup()->button(SEP_COMMA)->click();
+            TypePathAndReturn(d, result);
+        });
+        QTest::mouseClick(pane->ControlAs<QPushButton>(IDC_CALCULATE), Qt::LeftButton);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(result); }));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return Doc().m_bFrameRunFlag == 0; }));
+        const std::string text = testsupport::ReadFile(result);
+        const std::map<int, double> values = ValuesByNumber(text, "Frame No.,I_0");
+        EXPECT_EQ(values.count(number), 1u) << text;
+        return values.count(number) ? values.at(number) : -1;
+    };
+
+    ASSERT_TRUE(loadRow());
+    EXPECT_EQ(measure(), 60);
+
+    // 画像ファイル切り出し > 全選択＋切り出し with 明るい物体, RGB, 反転 and モノクロ化.
+    bool taken = false;
+    {
+        ModalScript script;
+        script.Then<CFileDialogConv>([&](CFileDialogConv& dlg) {
+            const auto setCheck = [&](int id, bool on) {
+                QCheckBox* box = dlg.Check(id);
+                if (box->isChecked() != on)
+                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            };
+            setCheck(1144, false);  // 輝度変換
+            setCheck(1177, true);   // 反転
+            setCheck(1145, true);   // モノクロ化
+            setCheck(1206, true);   // 明るい物体
+            setCheck(1578, true);   // RGB
+            taken = dlg.Check(1177)->isChecked() && dlg.Check(1145)->isChecked() &&
+                    dlg.Check(1206)->isChecked() && dlg.Check(1578)->isChecked();
+            TypePathAndReturn(dlg, out / "trail_000.bmp");
+        });
+        ASSERT_TRUE(testsupport::ChooseFromInputListMenu(*files,
+                                                         QString::fromUtf8("画像ファイル切り出し"),
+                                                         QString::fromUtf8("全選択＋切り出し")));
+        ASSERT_TRUE(
+            testsupport::WaitFor([&] { return !files->BatchRunning() && script.Pending() == 0; }));
+    }
+    ASSERT_TRUE(taken);
+    ASSERT_TRUE(fs::exists(out / "trail_000.bmp"));
+
+    // The row again: the view shows the cell inverted under the ellipse, as イメージ > 書き込み
+    // writes it.
+    ASSERT_TRUE(loadRow());
+    Spin(20);
+    const CDib* shown = view.Cilia().GetDisplayedImage();
+    ASSERT_NE(shown, nullptr);
+    const int px = std::max(1, shown->GetBitCount() / 8);
+    for (int k = 0; k < px; ++k)
+        EXPECT_EQ(int(shown->RowPtr(80)[180 * px + k]), 195) << k;
+    const QImage written = WriteFromImageMenu(dir / "shown.bmp");
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.pixel(180, 80), qRgb(195, 195, 195));
+    EXPECT_EQ(written.pixel(20, 20), qRgb(35, 35, 35));
+    Shot("colour-coded-cell");
+
+    EXPECT_EQ(measure(), 195);
     for (const auto& m : ui->messages)
         if (m.text.find("items checked") == std::string::npos &&
             m.text.rfind("計算結果書き込み正常終了", 0) != 0)
