@@ -361,22 +361,3 @@ TEST(RowListDialogValues, JumpAndTailRules)
     t.n = 1;
     EXPECT_FALSE(t.Valid());
 }
-
-TEST(RowListDialogValues, NumberTexts)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-        int value;
-    };
-    for (const Case& c : {Case{"12", true, 12}, Case{" +3 ", true, 3}, Case{"-0", true, 0},
-                          Case{"-2147483648", true, INT32_MIN}, Case{"2147483647", true, INT32_MAX},
-                          Case{"2147483648", false, 0}, Case{"", false, 0}, Case{"+", false, 0},
-                          Case{"1 2", false, 0}, Case{"0x10", false, 0}}) {
-        int v = 0;
-        EXPECT_EQ(ParseRowNumber(c.text, v), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
-    }
-}

@@ -5,6 +5,7 @@
 
 #include "document/ParamRecord.h"
 #include "shell/FrameTitle.h"
+#include "support/TypedIntegers.h"
 
 #include <algorithm>
 #include <functional>
@@ -289,12 +290,23 @@ TEST_F(RowEditing, NumberEdits)
     EXPECT_EQ(doc.m_bRowsEdited, 1);
     EXPECT_TRUE(list.EndNumberEdit(0, ""));  // ignored
     EXPECT_EQ(Row(0).m_nNumber, -7);
-    for (const char* bad : {"1a", "99999999999", "-", "1-2", "2147483648"}) {
+    // Every typed text as the typed-integer reading takes it: a refused one gets the message
+    // and keeps the number the row had.
+    for (const testsupport::TypedInteger& c : testsupport::TypedIntegers()) {
+        if (!*c.text)
+            continue;
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        ASSERT_TRUE(list.EndNumberEdit(0, "-7"));
         ui.Clear();
-        EXPECT_FALSE(list.EndNumberEdit(0, bad)) << bad;
-        ASSERT_EQ(ui.messages.size(), 1u) << bad;
-        EXPECT_EQ(ui.messages[0].text, "整数値を入力して下さい");
-        EXPECT_EQ(Row(0).m_nNumber, -7);
+        EXPECT_EQ(list.EndNumberEdit(0, c.text), c.value.has_value());
+        if (c.value) {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(Row(0).m_nNumber, *c.value);
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, "整数値を入力して下さい");
+            EXPECT_EQ(Row(0).m_nNumber, -7);
+        }
     }
     // Back at the saved number, the two special rows still edited; then they too.
     EXPECT_TRUE(list.EndNumberEdit(0, "1"));
