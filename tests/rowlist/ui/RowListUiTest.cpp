@@ -1612,6 +1612,52 @@ TEST_F(RowListUser, TheRowTextEditorsTakeReturnAndDropEscape)
     }
 }
 
+// A file name renamed through dialog 191, and a comment written through 151, each typed and
+// ended with Return: the title shows the point file's mark, as after every column's action, and
+// the close asks about the point file.
+TEST_F(RowListUser, ATextChangedThroughItsColumnMarksThePointFile)
+{
+    const struct {
+        const char* what;
+        int column;
+        const char* typed;
+    } cases[] = {{"file name", kColImage, "d.bmpx"}, {"comment", kColComment, "note"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(
+            "data number    number of points\r\n"
+            "         0              0 [d.bmp ]\r\n"
+            "         1              0 [e.bmp ]\r\n");
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        const QString marked = QStringLiteral("](*)   Header");
+        ASSERT_FALSE(Frame().windowTitle().contains(marked)) << Frame().windowTitle().toStdString();
+        Click("d.bmp");
+        {
+            KeyAnsweredBoxes boxes;
+            DialogActor<CRecordEditorDialog> editor([&](CRecordEditorDialog& d) {
+                QLineEdit* edit = d.Edit();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+            ClickHeader(c.column);
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{"1 lines are selected"});
+            ASSERT_EQ(editor.acted, 1);
+        }
+        const CRowRecord* row = list->Logic().ItemRow(0);
+        EXPECT_EQ(c.column == kColImage ? row->m_strName : row->m_strComment, c.typed);
+        // The title is written in the idle pass, which comes when the event loop waits.
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            Spin(5);
+            return Frame().windowTitle().contains(marked);
+        })) << Frame().windowTitle().toStdString();
+        EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("  EDIT(*)")));
+        EXPECT_EQ(CloseAndSave(),
+                  std::vector<std::string>{file.string() + "\nに加えた変更を保存しますか？\n"});
+    }
+}
+
 // The load boxes of the jump dialog ("Go and load image.") and of the row selection (1563),
 // opened from the row menu: a box the user ticked on a list with image rows shows cleared (and
 // disabled) on a list without any, and ticked again on the next list with image rows. The jump's
