@@ -37,8 +37,8 @@ std::string FormatField(double value);
 // selected: the entry as typed, for the user to mend, wherever the window's own rule is silent;
 // or the value the field had before, put back, where the rule says so.
 enum class RefusedEntry { KeptTyped, PreviousBack };
-inline const std::string& RefusedEntryText(RefusedEntry rule, const std::string& typed,
-                                           const std::string& previous)
+inline std::string RefusedEntryText(RefusedEntry rule, const std::string& typed,
+                                    const std::string& previous)
 {
     return rule == RefusedEntry::PreviousBack ? previous : typed;
 }
