@@ -14,3 +14,13 @@ std::string SubtractBaseRangeMessage()
 {
     return platform::Format("Key-in a valid value: 0 ... %d!\n", SubtractBaseMaximum());
 }
+
+std::string SubtractBaseText(int base)
+{
+    return platform::Format("%d", base);
+}
+
+std::string MarkThresholdText(double threshold)
+{
+    return platform::FormatField(threshold);
+}

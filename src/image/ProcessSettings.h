@@ -6,6 +6,8 @@
 // panes show the subtraction switch, and the image loader applies them (FrameTreatment.h).
 // None is written to the parameter file; they live as long as the program.
 
+#include "platform/FieldCheck.h"
+
 #include <string>
 
 // Processing modes of ProcessChoice and ProcessMode.
@@ -43,6 +45,11 @@ int SubtractBaseMaximum();
 inline constexpr double kMarkThresholdMin = 5.0;
 inline constexpr double kMarkThresholdMax = 90.0;
 
-// The processing pane's refusals of an output base or a mark threshold out of range.
+// The refusals of an output base or a mark threshold out of range (the processing pane's, the
+// conversion dialog's threshold): their messages, and the field shows its previous value again.
 std::string SubtractBaseRangeMessage();  // "Key-in a valid value: 0 ... %d!\n"
 inline constexpr const char* kMarkThresholdRangeMessage = "Key-in a valid value: 5.0 ... 90.0!\n";
+inline constexpr platform::RefusedEntry kOutOfRangeEntry = platform::RefusedEntry::PreviousBack;
+// The fields' texts.
+std::string SubtractBaseText(int base);
+std::string MarkThresholdText(double threshold);

@@ -2,6 +2,8 @@
 // The values a pane's controls show, by dialog id, as the pane's window-free logic reads and
 // writes them; the pane's window copies them to and from its widgets (the data exchange).
 
+#include "platform/FieldCheck.h"
+
 #include <map>
 #include <string>
 
@@ -32,10 +34,12 @@ struct CPaneControls {
         return it == enabled.end() || it->second;
     }
     void Enable(int id, bool on) { enabled[id] = on; }
-    // The entry of `id` was refused: it stays as typed, for the user to mend, and its control
-    // takes the focus. False, for the check to return.
-    bool Refuse(int id)
+    // The entry of `id` was refused: its control takes the focus and shows what `rule` says,
+    // the entry as typed or `previous`. False, for the check to return.
+    bool Refuse(int id, platform::RefusedEntry rule = platform::RefusedEntry::KeptTyped,
+                const std::string& previous = {})
     {
+        texts[id] = platform::RefusedEntryText(rule, Text(id), previous);
         focus = id;
         return false;
     }

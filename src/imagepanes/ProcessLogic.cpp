@@ -41,11 +41,11 @@ void CProcessLogic::WriteControls()
     c.values[IDC_MARK_END] = s.MarkEnd;
     c.values[IDC_MARK_START_COLOR] = s.MarkStartColor;
     c.values[IDC_MARK_END_COLOR] = s.MarkEndColor;
-    c.texts[IDC_MARK_THRESHOLD] = platform::FormatField(s.MarkThreshold);
+    c.texts[IDC_MARK_THRESHOLD] = MarkThresholdText(s.MarkThreshold);
     c.values[IDC_OUTPUT_CHANNEL] = s.OutputChannel;
     c.values[IDC_REFERENCE_OPERATION] = s.ReferenceOperation;
     c.values[IDC_PROCESS_SUBTRACT] = s.SubtractBackground;
-    c.texts[IDC_PROCESS_SUBTRACT_BASE] = std::to_string(s.SubtractBase);
+    c.texts[IDC_PROCESS_SUBTRACT_BASE] = SubtractBaseText(s.SubtractBase);
     c.values[IDC_MEAN_CORRECTION] = s.SubtractMeanCorrection;
     c.values[IDC_PROCESS_RGB_TO_MONO] = theRGBquad.m_rgbToMonoOnLoad;
     c.values[IDC_PROCESS_WIDTH] = theRGBquad.m_widthResampling;
@@ -62,7 +62,8 @@ bool CProcessLogic::ReadControls()
         return c.Refuse(IDC_PROCESS_SUBTRACT_BASE);
     if (*base < 0 || *base > SubtractBaseMaximum()) {
         RangeMessage(SubtractBaseRangeMessage());
-        return c.Refuse(IDC_PROCESS_SUBTRACT_BASE);
+        return c.Refuse(IDC_PROCESS_SUBTRACT_BASE, kOutOfRangeEntry,
+                        SubtractBaseText(s.SubtractBase));
     }
     const std::optional<double> threshold =
         platform::CheckDoubleField(c.Text(IDC_MARK_THRESHOLD), -DBL_MAX, DBL_MAX);
@@ -70,7 +71,7 @@ bool CProcessLogic::ReadControls()
         return c.Refuse(IDC_MARK_THRESHOLD);
     if (*threshold < kMarkThresholdMin || *threshold > kMarkThresholdMax) {
         RangeMessage(kMarkThresholdRangeMessage);
-        return c.Refuse(IDC_MARK_THRESHOLD);
+        return c.Refuse(IDC_MARK_THRESHOLD, kOutOfRangeEntry, MarkThresholdText(s.MarkThreshold));
     }
 
     s.ProcessChoice = c.Value(IDC_PROCESS_CHOICE);

@@ -49,9 +49,9 @@ public:
     CPaneControls& Controls() { return m_controls; }
     const CPaneControls& Controls() const { return m_controls; }
 
-    // The data exchange. The output base and the mark threshold are refused out of range with
-    // the pane's own messages; a refused field shows its previous value again and takes the
-    // focus, and nothing is stored.
+    // The data exchange; nothing is stored while a field is refused, and the refused field
+    // takes the focus. An output base or a mark threshold out of range gets the pane's own
+    // message and shows its previous value again; an entry that is no number stays as typed.
     void WriteControls();
     bool ReadControls();
     // The enabling rule (UpdateProcessControls).

@@ -56,7 +56,7 @@ public:
 
     // The data exchange: settings into the controls, and the controls into the settings. A
     // value out of its range is refused with the library's message; then nothing is stored,
-    // the field shows its previous value again and takes the focus.
+    // the field keeps the entry as typed and takes the focus.
     void WriteControls();
     bool ReadControls();
 

@@ -33,4 +33,14 @@ std::optional<double> CheckDoubleField(std::string_view text, double min, double
 // A double as the library wrote it into an edit: 15 significant digits, C locale.
 std::string FormatField(double value);
 
+// What a field shows after its entry was refused, with the keyboard back in it and the text
+// selected: the entry as typed, for the user to mend, wherever the window's own rule is silent;
+// or the value the field had before, put back, where the rule says so.
+enum class RefusedEntry { KeptTyped, PreviousBack };
+inline std::string RefusedEntryText(RefusedEntry rule, const std::string& typed,
+                                    const std::string& previous)
+{
+    return rule == RefusedEntry::PreviousBack ? previous : typed;
+}
+
 }  // namespace platform

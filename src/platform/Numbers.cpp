@@ -90,6 +90,21 @@ std::optional<std::int64_t> ParseInt64(std::string_view text)
     return ParseWhole<std::int64_t>(text);
 }
 
+std::optional<int> ReadTypedInteger(std::string_view text)
+{
+    if (text.empty() || text.find_first_not_of(" +-0123456789") != std::string_view::npos)
+        return std::nullopt;
+    int value = 0;
+    switch (ScanInt(text, value)) {
+        case NumberScan::Number:
+            return value;
+        case NumberScan::NoNumber:
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
 namespace {
 
 NumberScan ScanDoublePrefix(std::string_view text, double& value, std::size_t& used)

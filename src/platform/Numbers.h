@@ -25,6 +25,12 @@ std::optional<std::int64_t> ParseInt64(std::string_view text);
 double ToDouble(std::string_view text, std::size_t* used = nullptr);
 int ToInt(std::string_view text, std::size_t* used = nullptr);
 
+// A whole number typed into one of the program's integer fields (a row's number, the renumber
+// base): only blanks, signs and digits may stand in it, and it is then read as C atoi reads it
+// ("--5", "- 3", "-" and " " are 0, "3 4" is 3). None for an empty text, any other character,
+// or a number int cannot hold.
+std::optional<int> ReadTypedInteger(std::string_view text);
+
 // The same prefix parses for numbers a reader takes from a file ("%lg" and "%d" as sscanf
 // reads them), telling a number the type cannot hold from no number at all: a double must be
 // finite (an overflow such as "1e400", "inf" and "nan" are out of range), an int must lie

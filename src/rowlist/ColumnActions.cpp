@@ -187,7 +187,9 @@ void CRowListLogic::ApplyColumnAction(int column)
         platform::Format("%d lines are selected", static_cast<int>(selected.size())),
         platform::kAppCaption, platform::Icon::Information);
     bool ask = true;
-    // Figures deleted or converted mark the point file; texts are the edit mark's.
+    // A row changed by any column, in its texts as in its figures, marks the point file after
+    // the last selected row or at a Cancel. The mark stays until a save, also when a later edit
+    // puts a text back (the edit mark compares the texts).
     bool changed = false;
     for (int item : selected) {
         if (item < 0 || item >= m_nItems - 2)
@@ -208,6 +210,7 @@ void CRowListLogic::ApplyColumnAction(int column)
                     r.SetName(std::move(text));
             });
             RedrawItem(item);
+            changed = true;
             continue;
         }
         if (ask) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -127,12 +128,12 @@ bool CRowListLogic::EndNumberEdit(int item, const std::string& text)
     CRowRecord* row = ItemRow(item);
     if (!row || text.empty())
         return true;
-    int number = 0;
-    const bool legal = text.find_first_not_of(" +-0123456789") == std::string::npos;
-    if (!legal || !ParseRowNumber(text, number)) {
+    const std::optional<int> typed = platform::ReadTypedInteger(text);
+    if (!typed) {
         platform::MessageBox("整数値を入力して下さい");
         return false;
     }
+    const int number = *typed;
     m_doc.EditRowValue(*row, [number](CRowRecord& r) { r.SetNumber(number); });
     if (item == m_nItems - 1)
         m_doc.m_params.m_nNumberStep = number;

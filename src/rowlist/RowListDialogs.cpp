@@ -1,10 +1,5 @@
 #include "rowlist/RowListDialogs.h"
 
-#include "platform/Numbers.h"
-
-#include <charconv>
-#include <climits>
-
 void RowSelectValues::OnOpen()
 {
     if (end > bottom)
@@ -74,39 +69,4 @@ unsigned& KeptJumpLine()
 {
     static unsigned line = 0;
     return line;
-}
-
-namespace {
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
-
-bool ParseRowNumber(const std::string& text, int& value)
-{
-    std::string_view t = Trimmed(text);
-    bool negative = false;
-    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
-        negative = t.front() == '-';
-        t = Trimmed(t.substr(1));
-    }
-    if (t.empty())
-        return false;
-    long long v = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (ec != std::errc() || end != t.data() + t.size())
-        return false;
-    if (negative)
-        v = -v;
-    if (v < INT_MIN || v > INT_MAX)
-        return false;
-    value = static_cast<int>(v);
-    return true;
 }

@@ -70,7 +70,3 @@ struct JumpValues {
     void Clamp();
 };
 unsigned& KeptJumpLine();
-
-// A whole number with an optional sign and spaces (the number edit of the list): false for an
-// empty text, other characters or a value outside int.
-bool ParseRowNumber(const std::string& text, int& value);

@@ -43,36 +43,14 @@ void CRenumberHistory::Reset(int base)
 
 bool CRenumberHistory::IsValidText(std::string_view text)
 {
-    return !text.empty() && text.find_first_not_of(" +-0123456789") == std::string_view::npos &&
-           ParseValue(text).has_value();
-}
-
-std::optional<int> CRenumberHistory::ParseValue(std::string_view text)
-{
-    std::size_t i = text.find_first_not_of(' ');
-    if (i == std::string_view::npos)
-        return 0;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-')
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        // Past the int range either way: refused, not wrapped or saturated.
-        if (value > 2147483648LL)
-            return std::nullopt;
-    }
-    // No digits read as 0, as a bare sign or blank does.
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return static_cast<int>(value);
+    return platform::ReadTypedInteger(text).has_value();
 }
 
 RenumberCommit CRenumberHistory::Commit(const std::string& input)
 {
     RenumberCommit c;
-    c.valid = IsValidText(input);
+    const std::optional<int> value = platform::ReadTypedInteger(input);
+    c.valid = value.has_value();
     c.text = c.valid ? input : std::string("0");
     auto end = m_entries.begin() + m_count;
     auto it = std::find(m_entries.begin(), end, c.text);
@@ -85,7 +63,7 @@ RenumberCommit CRenumberHistory::Commit(const std::string& input)
         ++m_count;
     c.selected = static_cast<int>(
         std::find(m_entries.begin(), m_entries.begin() + m_count, c.text) - m_entries.begin());
-    if (c.valid)
-        c.value = *ParseValue(c.text);
+    if (value)
+        c.value = *value;
     return c;
 }

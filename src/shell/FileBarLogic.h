@@ -41,17 +41,14 @@ public:
 
     // The only entry becomes the base, formatted "%d".
     void Reset(int base);
-    // Checks and records a text; an invalid one (empty, or other characters than
-    // " +-0123456789") is replaced by "0". The caller shows kInvalidMessage for it.
+    // Checks and records a text; one that platform::ReadTypedInteger refuses is replaced by
+    // "0". The caller shows kInvalidMessage for it.
     RenumberCommit Commit(const std::string& text);
     int Count() const { return m_count; }
     const std::string& Entry(int index) const { return m_entries[static_cast<std::size_t>(index)]; }
 
-    // Only blanks, signs and digits, and a value ParseValue reads.
+    // A text the typed-integer reading takes.
     static bool IsValidText(std::string_view text);
-    // Leading blanks, one optional sign, then the digits up to the first other character (no
-    // digits read as 0); none when the number does not fit an int.
-    static std::optional<int> ParseValue(std::string_view text);
 
 private:
     std::array<std::string, kEntries> m_entries;

@@ -56,8 +56,8 @@ public:
 
     CPaneControls& Controls() { return m_controls; }
     void WriteControls();
-    // False (nothing stored, the field shows its old value and takes the focus) when a value is
-    // refused.
+    // False (nothing stored, the field keeps the entry as typed and takes the focus) when a
+    // value is refused.
     bool ReadControls();
     // The enabling rules; `syncWeighted` first makes the weighted fit follow the subtraction.
     void ApplyEnableRules(bool syncWeighted);

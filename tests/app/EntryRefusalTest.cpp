@@ -242,9 +242,10 @@ struct Case {
     // has one) and its message.
     const char* typed2 = nullptr;
     std::string message2 = {};
-    // The further entry's refusal shows the previous value again (the conversion dialog's
-    // mark threshold does so for a number outside its range).
-    bool showsPrevious2 = false;
+    // What the field shows after the further entry's refusal: as typed, unless the window's
+    // rule puts the previous value back (the processing pane's output base and mark threshold,
+    // the conversion dialog's mark threshold, for a number outside the range).
+    platform::RefusedEntry shown2 = platform::RefusedEntry::KeptTyped;
 };
 
 // The class library's words, as the program speaks them.
@@ -458,7 +459,8 @@ std::vector<Case> Cases()
              d->m_s.PresetRange(10, 0);
              return Dialog(d, d->Edit(1534));
          },
-         "2O", kNumber, Case::OnLeaving, "95", kMarkThresholdRangeMessage, true},
+         "2O", kNumber, Case::OnLeaving, "95", kMarkThresholdRangeMessage,
+         platform::RefusedEntry::PreviousBack},
         {"260 count", [] { return MeasureDialog(1248); }, "2x", kInteger},
         {"260 interval", [] { return MeasureDialog(1246); }, "0", kBadValueMessage},
         {"drawn-figure items W",
@@ -475,8 +477,21 @@ std::vector<Case> Cases()
         {"tone pane gamma", [] { return OpenPane<CToneView>("edit1130", "check1118"); }, "20",
          NumberRange("1e-06", "10"), Case::OnLeaving, "x", kNumber},
         {"processing pane threshold",
-         [] { return OpenPane<CProcessView>("edit1534", "check1564"); }, "2O", kNumber,
-         Case::OnLeaving, "95", kMarkThresholdRangeMessage},
+         [] {
+             Opened o = OpenPane<CProcessView>("edit1534", "check1564");
+             o.held = [] { return platform::FormatField(theProcessSettings.MarkThreshold); };
+             return o;
+         },
+         "2O", kNumber, Case::OnLeaving, "99", kMarkThresholdRangeMessage,
+         platform::RefusedEntry::PreviousBack},
+        {"processing pane output base",
+         [] {
+             Opened o = OpenPane<CProcessView>("edit1533", "check1564");
+             o.held = [] { return std::to_string(theProcessSettings.SubtractBase); };
+             return o;
+         },
+         "x", kInteger, Case::OnLeaving, "70000", SubtractBaseRangeMessage(),
+         platform::RefusedEntry::PreviousBack},
         {"tone pane input base (with arrows)",
          [] { return OpenPane<CToneView>("edit1122", "check1118"); }, "300", IntRange("0", "255"),
          Case::OnLeaving, "1O", kInteger},
@@ -663,8 +678,9 @@ TEST(EntryRefusal, ARefusedEntryGetsOneMessageKeepsTheFocusAndRunsNothing)
 
 // Every field check of every dialog and pane speaks the class library's words in the program's
 // language: an entry that is no number gets the parse message, a number outside the field's
-// range the range message naming both ends, and nothing is said in English. Each message box,
-// and each dialog, is as wide as its caption needs.
+// range the range message naming both ends, and nothing is said in English. The field then
+// shows the entry as typed, or its previous value where the window's rule puts it back. Each
+// message box, and each dialog, is as wide as its caption needs.
 TEST(EntryRefusal, EveryFieldCheckSpeaksJapanese)
 {
     KeyAnsweredBoxes boxes;
@@ -673,12 +689,12 @@ TEST(EntryRefusal, EveryFieldCheckSpeaksJapanese)
         struct Entry {
             const char* typed;
             std::string message;
-            bool showsPrevious;
+            platform::RefusedEntry shown;
         };
-        std::vector<Entry> entries = {{c.typed, c.message, false}};
+        std::vector<Entry> entries = {{c.typed, c.message, platform::RefusedEntry::KeptTyped}};
         if (c.typed2)
-            entries.push_back({c.typed2, c.message2, c.showsPrevious2});
-        for (const auto& [typed, message, showsPrevious] : entries) {
+            entries.push_back({c.typed2, c.message2, c.shown2});
+        for (const auto& [typed, message, shown] : entries) {
             SCOPED_TRACE(std::string(c.name) + ", \"" + typed + "\"");
             Opened o = c.open();
             QWidget* window = o.window.get();
@@ -709,7 +725,9 @@ TEST(EntryRefusal, EveryFieldCheckSpeaksJapanese)
                 EXPECT_EQ(o.held(), held);
             }
             EXPECT_EQ(QApplication::focusWidget(), o.edit);
-            EXPECT_EQ(o.edit->text(), showsPrevious ? before : QString::fromUtf8(typed));
+            EXPECT_EQ(o.edit->text(), shown == platform::RefusedEntry::PreviousBack
+                                          ? before
+                                          : QString::fromUtf8(typed));
             EXPECT_EQ(o.edit->selectedText(), o.edit->text());
             o.window.reset();
         }

@@ -161,8 +161,10 @@ TEST_F(ProcessLogic, OutOfRangeValuesAreRefusedWithThePanesMessages)
             pane.OnSubtractBase();
         ASSERT_EQ(ui.messages.size(), 1u) << c.text;
         EXPECT_EQ(ui.messages[0].text, c.message);
-        // The entry stays as typed for the user to mend; the setting keeps its value.
-        EXPECT_EQ(C().Text(c.id), c.text);
+        // A number out of range gives way to the previous value, an entry that is no number
+        // stays as typed for the user to mend; the setting keeps its value either way.
+        const bool number = std::string(c.text) != "base";
+        EXPECT_EQ(C().Text(c.id), number ? c.previous : c.text);
         EXPECT_EQ(C().focus, c.id);
         EXPECT_EQ(theProcessSettings.OutputChannel, 0);
         pane.WriteControls();

@@ -4,6 +4,9 @@
 #include <locale.h>
 #include <cmath>
 #include "support/TestSupport.h"
+#include "support/TypedIntegers.h"
+
+#include <cstdlib>
 
 using namespace platform;
 
@@ -70,6 +73,18 @@ TEST(Numbers, PrefixParsesLikeAtofAndAtoi)
     EXPECT_EQ(ToInt("99999999999"), INT_MAX);
     EXPECT_EQ(ToInt("-99999999999"), INT_MIN);
     EXPECT_EQ(ToInt("+"), 0);
+}
+
+// A typed integer: the texts of the shared table, each accepted one read as C atoi reads it.
+TEST(Numbers, TypedIntegersAreReadAsAtoiReadsThem)
+{
+    for (const testsupport::TypedInteger& c : testsupport::TypedIntegers()) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(ReadTypedInteger(c.text), c.value);
+        if (c.value) {
+            EXPECT_EQ(*c.value, std::atoi(c.text));
+        }
+    }
 }
 
 // The file readers' scans tell a number the type cannot hold from no number: an overflowing,

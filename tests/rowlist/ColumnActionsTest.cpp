@@ -5,6 +5,7 @@
 
 #include "figure/ToolTable.h"
 #include "rowlist/RowListDialogs.h"
+#include "shell/FrameTitle.h"
 #include "shell/ProgramSettings.h"
 
 namespace {
@@ -135,28 +136,44 @@ TEST_F(ColumnActions, RowsAreReclassifiedAfterADeletion)
     EXPECT_EQ(list.ItemText(2, kColBase), "---");
 }
 
+// Comments and names through their columns: a text confirmed as it stands marks nothing; a
+// changed one is the row's, and the point file is marked after the last selected row (or at the
+// Cancel that ends the command), as every column's action marks it.
 TEST_F(ColumnActions, CommentsAndNamesAreEditedRowByRow)
 {
     Open();
+    host.textAnswers = {std::string("d.bmp")};
+    window.selected = {3};
+    list.OnColumnClick(kColImage);
+    EXPECT_EQ(host.edited.back(), (std::pair<int, std::string>{191, "d.bmp"}));
+    EXPECT_EQ(doc.m_bRowsEdited, 0);
+    EXPECT_EQ(doc.m_bPointModified, 0) << "nothing changed";
+    EXPECT_FALSE(doc.IsModified());
+
     window.selected = {0, 1, 2};
     host.textAnswers = {std::string("first"), std::nullopt};
     list.OnColumnClick(kColComment);
     EXPECT_EQ(Row(0).m_strComment, "first");
     EXPECT_EQ(Row(1).m_strComment, "");
-    EXPECT_EQ(host.edited.size(), 2u);
-    EXPECT_EQ(host.edited[0].first, 151);
+    EXPECT_EQ(host.edited.size(), 3u);
+    EXPECT_EQ(host.edited[1].first, 151);
     EXPECT_EQ(doc.m_bRowsEdited, 1);
-    EXPECT_EQ(doc.m_bPointModified, 0) << "a text is no figure";
+    EXPECT_EQ(doc.m_bPointModified, 1) << "marked at the Cancel after a changed row";
     host.textAnswers = {std::string("")};
     window.selected = {0};
     list.OnColumnClick(kColComment);
     EXPECT_EQ(doc.m_bRowsEdited, 0) << "the comment is back as it was read";
+    EXPECT_EQ(doc.m_bPointModified, 1) << "the point file's mark stays until a save";
+    EXPECT_TRUE(doc.IsModified());
+
     host.textAnswers = {std::string("e.bmp")};
     window.selected = {3};
     list.OnColumnClick(kColImage);
-    EXPECT_EQ(host.edited.back(), (std::pair<int, std::string>{191, "d.bmp"}));
     EXPECT_EQ(Row(3).m_strName, "e.bmp");
     EXPECT_EQ(doc.m_bRowsEdited, 1);
+    EXPECT_EQ(doc.m_bPointModified, 1);
+    EXPECT_NE(BuildFrameTitle(doc).find("](*)   Header"), std::string::npos)
+        << BuildFrameTitle(doc);
 }
 
 TEST_F(RowListCommands, ContextMenuRowsAndEnables)
@@ -360,23 +377,4 @@ TEST(RowListDialogValues, JumpAndTailRules)
     EXPECT_FALSE(t.Valid());
     t.n = 1;
     EXPECT_FALSE(t.Valid());
-}
-
-TEST(RowListDialogValues, NumberTexts)
-{
-    struct Case {
-        const char* text;
-        bool ok;
-        int value;
-    };
-    for (const Case& c : {Case{"12", true, 12}, Case{" +3 ", true, 3}, Case{"-0", true, 0},
-                          Case{"-2147483648", true, INT32_MIN}, Case{"2147483647", true, INT32_MAX},
-                          Case{"2147483648", false, 0}, Case{"", false, 0}, Case{"+", false, 0},
-                          Case{"1 2", false, 0}, Case{"0x10", false, 0}}) {
-        int v = 0;
-        EXPECT_EQ(ParseRowNumber(c.text, v), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(v, c.value) << c.text;
-        }
-    }
 }

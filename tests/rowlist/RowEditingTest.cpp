@@ -5,6 +5,7 @@
 
 #include "document/ParamRecord.h"
 #include "shell/FrameTitle.h"
+#include "support/TypedIntegers.h"
 
 #include <algorithm>
 #include <functional>
@@ -289,12 +290,23 @@ TEST_F(RowEditing, NumberEdits)
     EXPECT_EQ(doc.m_bRowsEdited, 1);
     EXPECT_TRUE(list.EndNumberEdit(0, ""));  // ignored
     EXPECT_EQ(Row(0).m_nNumber, -7);
-    for (const char* bad : {"1a", "99999999999", "-", "1-2", "2147483648"}) {
+    // Every typed text as the typed-integer reading takes it: a refused one gets the message
+    // and keeps the number the row had.
+    for (const testsupport::TypedInteger& c : testsupport::TypedIntegers()) {
+        if (!*c.text)
+            continue;
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        ASSERT_TRUE(list.EndNumberEdit(0, "-7"));
         ui.Clear();
-        EXPECT_FALSE(list.EndNumberEdit(0, bad)) << bad;
-        ASSERT_EQ(ui.messages.size(), 1u) << bad;
-        EXPECT_EQ(ui.messages[0].text, "整数値を入力して下さい");
-        EXPECT_EQ(Row(0).m_nNumber, -7);
+        EXPECT_EQ(list.EndNumberEdit(0, c.text), c.value.has_value());
+        if (c.value) {
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(Row(0).m_nNumber, *c.value);
+        } else {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_EQ(ui.messages[0].text, "整数値を入力して下さい");
+            EXPECT_EQ(Row(0).m_nNumber, -7);
+        }
     }
     // Back at the saved number, the two special rows still edited; then they too.
     EXPECT_TRUE(list.EndNumberEdit(0, "1"));
@@ -337,6 +349,7 @@ struct EditMark : RowEditing {
         doc.OnNewDocument();
         ASSERT_TRUE(OpenText(kFiveRows));
         baseline = Shown();
+        pointMarked = false;
     }
     std::vector<std::string> Shown()
     {
@@ -349,15 +362,19 @@ struct EditMark : RowEditing {
     {
         doc.OnSavePointFile();
         baseline = Shown();
+        pointMarked = false;
     }
     // The title's mark and the close question say whether the rows differ from the file (or
-    // `other`, where a row stands that is not the one saved, with the same values).
+    // `other`, where a row stands that is not the one saved, with the same values); the point
+    // file's own mark, once a column action changed a text, stays until a save and the close
+    // asks then too.
     void Check(const std::string& after, std::optional<bool> other = std::nullopt)
     {
         SCOPED_TRACE("after " + after);
         const bool differs = other.value_or(Shown() != baseline);
         EXPECT_EQ(BuildFrameTitle(doc).substr(0, 9), differs ? "  EDIT(*)" : "  EDIT( )");
-        EXPECT_EQ(doc.IsModified(), differs) << "the close asks";
+        EXPECT_EQ(doc.m_bPointModified != 0, pointMarked) << "the point file's mark";
+        EXPECT_EQ(doc.IsModified(), differs || pointMarked) << "the close asks";
     }
     // The rows named (absent rows left out), selected and clicked as the user does.
     void Pick(std::vector<const char*> names)
@@ -382,11 +399,14 @@ struct EditMark : RowEditing {
     }
     void Column(int column, const char* row, std::vector<std::string> answers = {})
     {
+        const std::vector<std::string> before = Shown();
         Pick({row});
         for (std::string& a : answers)
             host.textAnswers.push_back(std::move(a));
         list.OnColumnClick(column);
         host.textAnswers.clear();
+        if ((column == kColComment || column == kColImage) && Shown() != before)
+            pointMarked = true;
     }
     void Renumber(int base, bool distinct = false)
     {
@@ -444,6 +464,8 @@ struct EditMark : RowEditing {
     }
 
     std::vector<std::string> baseline;
+    // A text changed through its column since the open or the last save.
+    bool pointMarked = false;
     int renumberedFrom = 0;
     ScriptedFilePrompts prompts;
 };

@@ -1,5 +1,7 @@
 #include "shell/FileBarLogic.h"
 
+#include "support/TypedIntegers.h"
+
 #include <gtest/gtest.h>
 
 TEST(OutputSlots, FindsAddsAndRefusesWhenFull)
@@ -16,42 +18,23 @@ TEST(OutputSlots, FindsAddsAndRefusesWhenFull)
     EXPECT_EQ(slots.Commit("*.png"), 11);
 }
 
-TEST(RenumberBase, AcceptsSignedIntegersOnly)
+// The typed integers of the shared table: one the reading takes becomes the base and stays as
+// typed; a refused one is shown as "0".
+TEST(RenumberBase, ReadsTypedIntegersAsAtoiDoes)
 {
-    struct Case {
-        const char* text;
-        bool valid;
-        int value;
-        const char* shown;
-    } cases[] = {{"120", true, 120, "120"},
-                 {" -7", true, -7, " -7"},
-                 {"12 34", true, 12, "12 34"},
-                 {"+5", true, 5, "+5"},
-                 {"1.5", false, 0, "0"},
-                 {"", false, 0, "0"},
-                 {"abc", false, 0, "0"},
-                 // Blanks, signs and digits only: the digits after one sign, or 0 without any.
-                 {"- 3", true, 0, "- 3"},
-                 {"+", true, 0, "+"},
-                 {"-", true, 0, "-"},
-                 {" ", true, 0, " "},
-                 {"+-5", true, 0, "+-5"},
-                 {"5-3", true, 5, "5-3"},
-                 {"2147483647", true, 2147483647, "2147483647"},
-                 {"-2147483648", true, -2147483647 - 1, "-2147483648"},
-                 {"2147483648", false, 0, "0"},
-                 {"99999999999999999999", false, 0, "0"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+    for (const testsupport::TypedInteger& c : testsupport::TypedIntegers()) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
         CRenumberHistory h;
         h.Reset(1);
         const RenumberCommit r = h.Commit(c.text);
-        EXPECT_EQ(r.valid, c.valid);
-        EXPECT_EQ(r.text, c.shown);
-        if (c.valid) {
-            EXPECT_EQ(r.value, c.value);
+        EXPECT_EQ(r.valid, c.value.has_value());
+        EXPECT_EQ(CRenumberHistory::IsValidText(c.text), c.value.has_value());
+        const std::string shown = c.value ? c.text : "0";
+        EXPECT_EQ(r.text, shown);
+        if (c.value) {
+            EXPECT_EQ(r.value, *c.value);
         }
-        EXPECT_EQ(h.Entry(r.selected), c.shown);
+        EXPECT_EQ(h.Entry(r.selected), shown);
     }
 }
 

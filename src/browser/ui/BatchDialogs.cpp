@@ -419,7 +419,7 @@ void CFileDialogConv::ShowValues()
     setInt(1533, theProcessSettings.SubtractBase);
     // As the data exchange writes a double, so that taking it back keeps the value.
     Edit(1534)->setText(
-        QString::fromStdString(platform::FormatField(theProcessSettings.MarkThreshold)));
+        QString::fromStdString(MarkThresholdText(theProcessSettings.MarkThreshold)));
     m_widthRescale->setCurrentIndex(std::clamp(m_s.m_nWidthRescale, 0, kWidthRescaleCount - 1));
     if (QAbstractButton* b = m_tiff->button(m_s.m_nTiffOrder ? 1 : 0))
         b->setChecked(true);
@@ -508,7 +508,9 @@ bool CFileDialogConv::TakeMarkThreshold()
     }
     if (CConvSettings::SetMarkThreshold(*v))
         return true;
-    edit->setText(QString::fromStdString(platform::FormatField(theProcessSettings.MarkThreshold)));
+    edit->setText(QString::fromStdString(
+        platform::RefusedEntryText(kOutOfRangeEntry, edit->text().toStdString(),
+                                   MarkThresholdText(theProcessSettings.MarkThreshold))));
     return false;
 }
 

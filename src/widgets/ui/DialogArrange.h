@@ -51,8 +51,8 @@ public:
     QRadioButton* Radio(int id) const;
     CColourSwatch* Swatch() const { return m_swatch; }
     QLabel* SizeLabel() const { return m_size; }
-    // The edits into the values: false (after the message, with the field's previous value
-    // shown again) when one is refused.
+    // The edits into the values: false (after the message, with the refused entry kept as
+    // typed) when one is refused.
     bool ReadEdits();
     // What each field's kill focus does; false when an entry is refused.
     bool OnEditDone(int id);

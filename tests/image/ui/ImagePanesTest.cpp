@@ -170,7 +170,7 @@ TEST_F(ImagePanes, TheProcessingPaneFollowsItsRules)
     Type(base, "70000");
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, "Key-in a valid value: 0 ... 65535!\n");
-    EXPECT_EQ(base->text(), "70000");
+    EXPECT_EQ(base->text(), "128") << "the previous value back";
     EXPECT_EQ(theProcessSettings.SubtractBase, 128);
     Type(base, "128");
     auto* threshold = Find<QLineEdit>(pane, "edit1534");

@@ -753,6 +753,54 @@ TEST_F(RowListUser, F2EditsTheNumberWhereverTheRowWasClicked)
     EXPECT_TRUE(Doc().m_bRowsEdited) << "the edit mark";
 }
 
+// Numbers typed over a row's number as a user types them, F2 and Return: blanks, signs and
+// digits are read as C atoi reads them, without a message; a letter is refused with one and the
+// row keeps its number.
+TEST_F(RowListUser, TypedNumbersAreReadAsAtoiReadsThem)
+{
+    const struct {
+        const char* typed;
+        int number;  // -1: refused, the row keeps its own
+        const char* name;
+    } cases[] = {{"--5", 0, "a.bmp"}, {"+-3", 0, "b.bmp"}, {"- 3", 0, "c.bmp"},
+                 {"3 4", 3, "d.bmp"}, {"-", 0, "e.bmp"},   {" ", 0, "f.bmp"},
+                 {"+7", 7, "g.bmp"},  {"1a", -1, "h.bmp"}};
+    std::string text = "data number    number of points\r\n";
+    int number = 11;
+    for (const auto& c : cases)
+        text += platform::Format("%10d              0 [%s ]\r\n", number++, c.name);
+    StartOn(text);
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        const int item = Item(c.name);
+        const int before = list->Logic().ItemRow(item)->m_nNumber;
+        ui->messages.clear();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, NumberCell(item));
+        QTest::keyClick(list, Qt::Key_F2);
+        const QModelIndex index = list->model()->index(item, kColNumber);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return list->indexWidget(index) != nullptr; }));
+        auto* editor = qobject_cast<QLineEdit*>(list->indexWidget(index));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        Spin(20);
+        const int shown = c.number < 0 ? before : c.number;
+        EXPECT_EQ(list->Logic().ItemRow(item)->m_nNumber, shown);
+        EXPECT_EQ(index.data().toString(), QString::number(shown));
+        if (c.number < 0) {
+            ASSERT_EQ(ui->messages.size(), 1u);
+            EXPECT_EQ(ui->messages[0].text, "整数値を入力して下さい");
+            if (QWidget* open = list->indexWidget(index))
+                QTest::keyClick(open, Qt::Key_Escape);
+        } else {
+            EXPECT_TRUE(ui->messages.empty()) << ui->messages.front().text;
+        }
+    }
+}
+
 // A track opened for editing: sorting waits (its menu command is grey and the header click does
 // nothing) while points are traced on the next frames; the point on the last frame ends the
 // track, the registration is confirmed, and the saved track runs from its own first frame to
@@ -1591,6 +1639,52 @@ TEST_F(RowListUser, TheRowTextEditorsTakeReturnAndDropEscape)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(row->m_strComment, c.comment);
         EXPECT_EQ(row->m_strName, c.name);
+    }
+}
+
+// A file name renamed through dialog 191, and a comment written through 151, each typed and
+// ended with Return: the title shows the point file's mark, as after every column's action, and
+// the close asks about the point file.
+TEST_F(RowListUser, ATextChangedThroughItsColumnMarksThePointFile)
+{
+    const struct {
+        const char* what;
+        int column;
+        const char* typed;
+    } cases[] = {{"file name", kColImage, "d.bmpx"}, {"comment", kColComment, "note"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartOn(
+            "data number    number of points\r\n"
+            "         0              0 [d.bmp ]\r\n"
+            "         1              0 [e.bmp ]\r\n");
+        Frame().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+        const QString marked = QStringLiteral("](*)   Header");
+        ASSERT_FALSE(Frame().windowTitle().contains(marked)) << Frame().windowTitle().toStdString();
+        Click("d.bmp");
+        {
+            KeyAnsweredBoxes boxes;
+            DialogActor<CRecordEditorDialog> editor([&](CRecordEditorDialog& d) {
+                QLineEdit* edit = d.Edit();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+            ClickHeader(c.column);
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{"1 lines are selected"});
+            ASSERT_EQ(editor.acted, 1);
+        }
+        const CRowRecord* row = list->Logic().ItemRow(0);
+        EXPECT_EQ(c.column == kColImage ? row->m_strName : row->m_strComment, c.typed);
+        // The title is written in the idle pass, which comes when the event loop waits.
+        EXPECT_TRUE(testsupport::WaitFor([&] {
+            Spin(5);
+            return Frame().windowTitle().contains(marked);
+        })) << Frame().windowTitle().toStdString();
+        EXPECT_TRUE(Frame().windowTitle().startsWith(QStringLiteral("  EDIT(*)")));
+        EXPECT_EQ(CloseAndSave(),
+                  std::vector<std::string>{file.string() + "\nに加えた変更を保存しますか？\n"});
     }
 }
 
