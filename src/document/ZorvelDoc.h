@@ -55,8 +55,6 @@ extern const char* const kImageFilesFilter;
 std::vector<std::string> BuildInputFilterList(std::string_view filterText,
                                               const std::vector<std::string>& userExtensions);
 
-// Percent weights of red, green and blue for a monochrome mode (0..6).
-std::array<int, 3> GetMonoWeights(int monoMode);
 // The mean grey level of an image as background subtraction uses it (CDib::GetMeanLevel; 0 for
 // an empty image or a colour image that is not 24-bit).
 int ComputeImageMean(const CDib& image);

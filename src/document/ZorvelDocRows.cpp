@@ -665,24 +665,6 @@ void CZorvelDoc::SelectRowAbove()
 // =============================================================================================
 // Background subtraction
 
-std::array<int, 3> GetMonoWeights(int monoMode)
-{
-    switch (monoMode) {
-        case 0:
-            return {100, 0, 0};
-        case 1:
-            return {0, 100, 0};
-        case 2:
-            return {0, 0, 100};
-        case 4:
-            return {30, 59, 11};
-        case 5:
-            return {30, 70, 0};
-        default:
-            return {33, 34, 33};
-    }
-}
-
 int ComputeImageMean(const CDib& image)
 {
     const int px = image.PixelBytes();
