@@ -1836,6 +1836,9 @@ private:
 };
 
 constexpr int kBatchPointRows = 6000;
+// A stop lets the run finish its file in hand: thousands of rows, minutes on a loaded machine
+// with the sanitizer. Just short of the harness's limit for a script that tells nothing new.
+constexpr int kFinishingFileInHandMs = 280000;
 
 // The "<name>[k]=value" lines of a graph-program data file: the most values of one name.
 int DatRows(const fs::path& path)
@@ -1984,7 +1987,7 @@ void BatchClose(const QString& which, const fs::path& folder)
     if (abort) {
         // The run's own 中止 at the same point, the program left open.
         ClickAt(progress->AbortButton()->mapToGlobal(progress->AbortButton()->rect().center()));
-        WaitFor([&] { return !list->BatchRunning(); }, 120000);
+        WaitFor([&] { return !list->BatchRunning(); }, kFinishingFileInHandMs);
     } else if (which.endsWith(QLatin1String("-alt-f4"))) {
         // The main window taken by a double click on a row, which loads nothing while the run
         // goes, nor does Ctrl+S save; then the window manager's key.
@@ -2013,7 +2016,7 @@ void BatchClose(const QString& which, const fs::path& folder)
     // The close ends the run and the program; a close that is not heard leaves the run to its
     // end and the window up.
     if (!abort) {
-        WaitFor([&] { return closed; }, 120000);
+        WaitFor([&] { return closed; }, kFinishingFileInHandMs);
         Say(QStringLiteral("closed %1 frame=%2")
                 .arg(closed ? "yes" : "no")
                 .arg(ShownByWindowManager(Frame()) ? "shown" : "gone"));
