@@ -321,25 +321,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder under `root` whose path is at least `chars` characters long, of ASCII and Japanese
-// names, with the file "fig.ref" in it.
-fs::path LongFolder(const fs::path& root, int chars)
-{
-    fs::path folder = root;
-    for (int i = 0; QString::fromStdString(folder.string()).size() < chars; ++i) {
-        std::string name;
-        if (i % 2)
-            name = std::string(60, static_cast<char>('a' + i));
-        else
-            for (int k = 0; k < 4; ++k)
-                name += "長い名前のフォルダ";
-        folder /= name;
-    }
-    fs::create_directories(folder);
-    std::ofstream(folder / "fig.ref") << "x";
-    return folder;
-}
-
 // A dialog that shows a path, a file name or what the user typed, made as the program makes it
 // and given `folder`'s path (or the path of "fig.ref" in it) where the program gives one.
 struct LongTextCase {
@@ -494,8 +475,8 @@ bool ShowsWhole(const QDialog& dialog, const QString& text)
 // and the path whole in its label's tooltip.
 TEST_F(DialogFrame, DialogsShowingLongPathsKeepTheirTemplateSize)
 {
-    const fs::path shortFolder = LongFolder(dir / "s", 0);
-    const fs::path longFolder = LongFolder(dir / "l", 400);
+    const fs::path shortFolder = testsupport::LongFolder(dir / "s", 0);
+    const fs::path longFolder = testsupport::LongFolder(dir / "l", 400);
     const QString longPath = QString::fromStdString(longFolder.string());
     ASSERT_GE(longPath.size(), 400);
     for (const LongTextCase& c : DialogsShowingPaths(Doc())) {

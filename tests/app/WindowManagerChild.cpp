@@ -2407,25 +2407,6 @@ void DialogFrames()
         LookAtDialog(QString::fromLatin1(name), open);
 }
 
-// A folder under `root` whose path is at least `chars` characters long, of ASCII and Japanese
-// names, with "fig.ref" in it.
-fs::path LongFolder(const fs::path& root, int chars)
-{
-    fs::path folder = root;
-    for (int i = 0; QString::fromStdString(folder.string()).size() < chars; ++i) {
-        std::string name;
-        if (i % 2)
-            name = std::string(60, static_cast<char>('a' + i));
-        else
-            for (int k = 0; k < 4; ++k)
-                name += "長い名前のフォルダ";
-        folder /= name;
-    }
-    fs::create_directories(folder);
-    std::ofstream(folder / "fig.ref") << "x";
-    return folder;
-}
-
 // A dialog put up by `open` (which returns once it is closed and says what it answered): once it
 // is up, framed and active, whether it lies inside the screen with each of its buttons, then a
 // click through the server on the button `button` picks of it: "long <name> inside=<yes|no>
@@ -2497,7 +2478,7 @@ QAbstractButton* RejectButtonOf(QDialog& dialog)
 void LongPaths(const fs::path& root)
 {
     Xdo({"mousemove", "5", "5"});
-    const fs::path folder = LongFolder(root / "long", 420);
+    const fs::path folder = testsupport::LongFolder(root / "long", 420);
     const std::string file = (folder / "fig.ref").string();
     ClickInLongPathDialog(
         QStringLiteral("avi-rate"),

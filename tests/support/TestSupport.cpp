@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <fstream>
 #include <grp.h>
 #include <map>
@@ -300,6 +301,28 @@ std::string ReadFile(const std::filesystem::path& path)
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::filesystem::path LongFolder(const std::filesystem::path& root, int chars)
+{
+    const auto characters = [](const std::string& utf8) {
+        // Every byte but a continuation byte starts a character.
+        return std::count_if(utf8.begin(), utf8.end(),
+                             [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    };
+    std::filesystem::path folder = root;
+    for (int i = 0; characters(folder.string()) < chars; ++i) {
+        std::string name;
+        if (i % 2)
+            name = std::string(60, static_cast<char>('a' + i));
+        else
+            for (int k = 0; k < 4; ++k)
+                name += "長い名前のフォルダ";
+        folder /= name;
+    }
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "fig.ref") << "x";
+    return folder;
 }
 
 void WriteFile(const std::filesystem::path& path, std::string_view bytes)

@@ -87,6 +87,9 @@ std::filesystem::path DataPath(std::string_view relative);
 std::string ReadFile(const std::filesystem::path& path);
 // Writes `bytes` as the whole file, making its folder first.
 void WriteFile(const std::filesystem::path& path, std::string_view bytes);
+// A folder under `root` whose path is at least `chars` characters long, of ASCII and Japanese
+// names, made with the file "fig.ref" in it.
+std::filesystem::path LongFolder(const std::filesystem::path& root, int chars);
 // Writes a black 24-bit BMP of the given size; false when it cannot be written.
 bool WriteBlankBmp(const std::filesystem::path& path, int width = 64, int height = 48);
 // A grey 64 x 48 movie of one level per frame, coded by ffmpeg with `codec` (its encoder
