@@ -2350,9 +2350,9 @@ QString DialogFrameFacts(QWidget* window)
     return facts;
 }
 
-// A dialog put up by `open` (which returns once it is closed); once it is up, framed and active,
-// its facts are told as "dialog <name> ...", then it is closed as its Cancel closes it.
-void LookAtDialog(const QString& name, const std::function<void()>& open)
+// Runs `open`, which puts up a dialog and returns once it is closed; once the dialog is up,
+// framed and active, `act` is given it, once. False when no dialog came up.
+bool WhenDialogUp(const std::function<void()>& open, const std::function<void(QDialog&)>& act)
 {
     ActivateFrame();
     bool looked = false;
@@ -2364,14 +2364,24 @@ void LookAtDialog(const QString& name, const std::function<void()>& open)
             return;
         looked = true;
         poll.stop();
-        Shot(("dialog-" + name.toStdString()).c_str());
-        Say(QStringLiteral("dialog %1 %2").arg(name, DialogFrameFacts(dialog)));
-        QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+        act(*dialog);
     });
     poll.start();
     open();
     poll.stop();
-    if (!looked)
+    return looked;
+}
+
+// A dialog put up by `open` (which returns once it is closed); once it is up, framed and active,
+// its facts are told as "dialog <name> ...", then it is closed as its Cancel closes it.
+void LookAtDialog(const QString& name, const std::function<void()>& open)
+{
+    const bool up = WhenDialogUp(open, [&](QDialog& dialog) {
+        Shot(("dialog-" + name.toStdString()).c_str());
+        Say(QStringLiteral("dialog %1 %2").arg(name, DialogFrameFacts(&dialog)));
+        QTimer::singleShot(0, &dialog, [d = &dialog] { d->done(QDialog::Rejected); });
+    });
+    if (!up)
         Say(QStringLiteral("dialog %1 not-up").arg(name));
 }
 
@@ -2415,17 +2425,10 @@ void ClickInLongPathDialog(const QString& name,
                            const std::function<QAbstractButton*(QDialog&)>& button,
                            const std::function<QString()>& open)
 {
-    ActivateFrame();
     QString facts;
-    bool looked = false;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (looked || !dialog || !dialog->isActiveWindow() || !Framed(dialog))
-            return;
-        looked = true;
-        poll.stop();
+    QString answer;
+    const bool up = WhenDialogUp([&] { answer = open(); }, [&](QDialog& shown) {
+        QDialog* dialog = &shown;
         Settle();
         Shot(("long-" + name.toStdString()).c_str());
         const QRect screen = dialog->screen()->geometry();
@@ -2443,18 +2446,14 @@ void ClickInLongPathDialog(const QString& name,
         }
         facts += QStringLiteral(" buttons=") + (outside.isEmpty() ? QStringLiteral("all-inside")
                                                                   : outside.join(QLatin1Char('|')));
-        QPointer<QDialog> up(dialog);
+        QPointer<QDialog> stillUp(dialog);
         Click(button(*dialog));
-        const bool closed = WaitFor([&] { return !up || !up->isVisible(); }, 5000);
+        const bool closed = WaitFor([&] { return !stillUp || !stillUp->isVisible(); }, 5000);
         facts += QStringLiteral(" click=") + (closed ? "closed" : "missed");
         if (!closed)
             QTimer::singleShot(0, dialog, [dialog] { dialog->done(QDialog::Rejected); });
     });
-    poll.start();
-    const QString answer = open();
-    poll.stop();
-    Say(QStringLiteral("long %1 %2 %3")
-            .arg(name, looked ? facts : QStringLiteral("not-up"), answer));
+    Say(QStringLiteral("long %1 %2 %3").arg(name, up ? facts : QStringLiteral("not-up"), answer));
 }
 
 // The button of `dialog` whose text is `text`.
